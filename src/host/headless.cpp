@@ -1,0 +1,57 @@
+#include "host/headless.h"
+
+#include <sys/statvfs.h>
+
+#include "host/keys.h"
+
+namespace host {
+
+HeadlessHost::HeadlessHost() = default;
+
+void HeadlessHost::push_keys(const std::vector<int>& keys) {
+    for (int k : keys) {
+        if (key::is_ext(k)) {
+            pending_.push_back(0);
+            pending_.push_back(key::scan(k));
+        } else {
+            pending_.push_back(k & 0xFF);
+        }
+    }
+}
+
+void HeadlessHost::push_text(const std::string& text) {
+    for (unsigned char c : text) pending_.push_back(c);
+}
+
+int HeadlessHost::key_read() {
+    if (pending_.empty()) throw ScriptEnd{};
+    int b = pending_.front();
+    pending_.pop_front();
+    return b;
+}
+
+void HeadlessHost::tone(int hz, int ms) {
+    tones.push_back({hz, ms});
+    clock_ms += ms;
+}
+
+std::optional<std::string> HeadlessHost::current_directory(int drive) {
+    if (drive != 0 && drive != 3) return std::nullopt;
+    return start_directory;
+}
+
+std::optional<uint64_t> HeadlessHost::disk_free(int drive) {
+    if (free_bytes) return free_bytes;
+    std::string p = drive_host_path(drive);
+    if (p.empty()) return std::nullopt;
+    struct statvfs st {};
+    if (statvfs(p.c_str(), &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+}
+
+std::string HeadlessHost::drive_host_path(int drive) {
+    if (drive != 0 && drive != 3) return {};
+    return host_root;
+}
+
+}  // namespace host

@@ -1,0 +1,62 @@
+// The headless host: a program runs in-process on a script of keys. When the script runs out
+// while the program waits for a key, the run ends (ScriptEnd is thrown to the test's runner).
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace host {
+
+struct ScriptEnd {};
+
+struct Tone {
+    int hz, ms;
+    bool operator==(const Tone&) const = default;
+};
+
+class HeadlessHost : public Host {
+public:
+    HeadlessHost();
+
+    // Appends whole keys (see keys.h): ordinary characters and ext(scan) codes.
+    void push_keys(const std::vector<int>& keys);
+    // Appends the characters of a text as ordinary keys.
+    void push_text(const std::string& text);
+
+    int key_read() override;
+    bool key_waiting() override { return !pending_.empty(); }
+    void tone(int hz, int ms) override;
+    void delay_ms(int ms) override { clock_ms += ms; }
+    DateTime now() override { return clock; }
+    int video_mode() override { return mode; }
+    bool video_is_ega() override { return ega; }
+    int dos_version_major() override { return dos_major; }
+    std::optional<std::string> current_directory(int drive) override;
+    std::optional<uint64_t> disk_free(int drive) override;
+    std::string drive_host_path(int drive) override;
+    void stdout_write(const std::string& text) override { out += text; }
+    int console_key_read() override { return key_read(); }
+    void screen_begin() override { screen_up = true; }
+    void screen_end() override { screen_up = false; }
+
+    // What a test sets or reads.
+    int mode = 3;
+    bool ega = true;
+    int dos_major = 5;
+    std::optional<std::string> start_directory = std::string("C:\\");
+    std::string host_root;                      // host directory of drive C:, may be empty
+    std::optional<uint64_t> free_bytes;         // overrides the free space of every drive
+    DateTime clock{2026, 12, 20, 10, 30, 0};
+    long long clock_ms = 0;                     // total of all delays and tones
+    std::vector<Tone> tones;
+    std::string out;                            // standard output
+    bool screen_up = false;
+
+private:
+    std::deque<int> pending_;
+};
+
+}  // namespace host

@@ -1,0 +1,145 @@
+// The host layer: everything the programs need from the machine (the text screen, the keyboard,
+// the speaker, the clock, drives and directories, standard output). The rest of the system reaches
+// the machine only through a Host. Two hosts exist: the terminal host of the real programs and the
+// headless host of the tests.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+constexpr int screen_cols = 80;
+constexpr int screen_rows = 25;
+constexpr int screen_cells = screen_cols * screen_rows;
+
+// Ends a program run from anywhere below the program's own entry: the real main returns the code
+// after the terminal is restored, a test reads it.
+struct ProgramExit {
+    int code;
+};
+
+// A rectangle moved up (lines > 0) or down (lines < 0) by the video service, kept so that the
+// terminal can send it as a scroll. 0-based, inclusive.
+struct ScrollHint {
+    int left, top, right, bottom, lines;
+};
+
+// The text screen memory: 2,000 cells of 16 bits (character low byte in code page 437, attribute
+// high byte) and the video services that act on it. Writes outside the screen are dropped.
+class Display {
+public:
+    Display();
+
+    uint16_t cell(int index) const {
+        return (index >= 0 && index < screen_cells) ? cells_[index] : 0;
+    }
+    void put(int index, uint16_t value) {
+        if (index >= 0 && index < screen_cells) {
+            cells_[index] = value;
+            ++generation_;
+        }
+    }
+    const std::array<uint16_t, screen_cells>& cells() const { return cells_; }
+
+    // Cursor, 0-based like the video service. Row 25 and beyond is below the screen: invisible.
+    void set_cursor(int col, int row) {
+        cursor_col_ = col;
+        cursor_row_ = row;
+        ++generation_;
+    }
+    int cursor_col() const { return cursor_col_; }
+    int cursor_row() const { return cursor_row_; }
+    bool cursor_visible() const {
+        return cursor_row_ >= 0 && cursor_row_ < screen_rows && cursor_col_ >= 0 && cursor_col_ < screen_cols;
+    }
+
+    // Video services 06h / 07h: scroll the rectangle (0-based, inclusive) up (lines > 0) or down
+    // (lines < 0); lines 0 blanks it. Opened lines are blanks in attr. Coordinates are clipped.
+    void scroll(int left, int top, int right, int bottom, int lines, uint8_t attr);
+
+    // Scrolls done since the terminal last took them.
+    std::vector<ScrollHint> take_scroll_hints();
+
+    // Changes with every write, so a view can tell whether it is up to date.
+    uint64_t generation() const { return generation_; }
+
+private:
+    std::array<uint16_t, screen_cells> cells_{};
+    int cursor_col_ = 0;
+    int cursor_row_ = 0;
+    uint64_t generation_ = 0;
+    std::vector<ScrollHint> hints_;
+};
+
+struct DateTime {
+    int year, month, day, hour, minute, second;
+};
+
+// What the program does on Ctrl-C / Ctrl-Break.
+enum class BreakAction {
+    Continue,  // goes on as if nothing was pressed
+    Abort,     // the program's abort routine runs and the program ends
+};
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    Display display;
+
+    // --- keyboard: the PC key stream -------------------------------------------------------
+    // Next byte of the key stream: an ordinary character, or 0 followed (on the next call) by
+    // the PC scan code of an extended key. Blocks; the screen is shown before waiting.
+    virtual int key_read() = 0;
+    // True when a key byte is waiting.
+    virtual bool key_waiting() = 0;
+
+    // --- speaker, time -----------------------------------------------------------------------
+    virtual void tone(int hz, int ms) = 0;
+    virtual void delay_ms(int ms) = 0;
+    // Called during long work so the screen still reaches the terminal now and then.
+    virtual void work_tick() {}
+    virtual DateTime now() = 0;
+
+    // --- video -------------------------------------------------------------------------------
+    // The current video mode: 3 (80x25 colour) or 7 (monochrome); 0 when the screen can not be
+    // used at all (standard input or output is not a terminal).
+    virtual int video_mode() = 0;
+    // True when the adapter answers the EGA information call (an EGA or VGA).
+    virtual bool video_is_ega() = 0;
+
+    // --- DOS basics --------------------------------------------------------------------------
+    virtual int dos_version_major() { return 5; }
+    virtual int dos_version_minor() { return 0; }
+    // Current drive, 1 = A:.
+    virtual int current_drive() { return 3; }
+    // The current directory of a drive (0 = current) as a DOS path with its drive, for example
+    // "C:\" or "C:\LOGS"; nothing when the drive is not there.
+    virtual std::optional<std::string> current_directory(int drive) = 0;
+    // Free bytes of a drive (0 = current), unclamped; nothing when the drive is not there.
+    virtual std::optional<uint64_t> disk_free(int drive) = 0;
+    // The host directory a drive maps to (0 = current); empty when none.
+    virtual std::string drive_host_path(int drive) = 0;
+
+    // --- break and stdout --------------------------------------------------------------------
+    void set_break_action(BreakAction a) { break_action_ = a; }
+    BreakAction break_action() const { return break_action_; }
+    // Standard output for messages written before (or after) the screen is up.
+    virtual void stdout_write(const std::string& text) = 0;
+    // Wait for one key on the plain console (before the screen is set up).
+    virtual int console_key_read() { return key_read(); }
+
+    // Takes over the terminal (the screen becomes visible). Called by the video set-up.
+    virtual void screen_begin() {}
+    // Gives the terminal back in its normal mode.
+    virtual void screen_end() {}
+
+protected:
+    BreakAction break_action_ = BreakAction::Continue;
+};
+
+}  // namespace host

@@ -1,0 +1,17 @@
+// The scene list editor: drawing the list, moving over it, and its key loop.
+#pragma once
+
+#include "shell/state.h"
+
+namespace zemra {
+
+// Runs the editor; gives 27 for ESC or the scan code of the ALT key that ended it.
+int scene_editor(Zemra& z);
+void list_draw(Zemra& z, int first);
+void scene_draw(Zemra& z, int row, int index);
+void scene_slot_clear(Zemra& z, int row);
+// Moves the cursor and the window by an extended key (scan code); gives the new top_scene.
+int list_navigate(Zemra& z, int code);
+void mark_toggle(Zemra& z, int index);
+
+}  // namespace zemra

@@ -1,0 +1,33 @@
+// The prompt line, message boxes, questions, input boxes, letter choices and menus.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "screen/screen.h"
+
+namespace screen {
+
+// The main program's prompt texts, indexed from 0 (code page 437 bytes).
+const std::vector<std::string>& main_prompt_texts();
+
+void prompt_text(Screen& s, const char* text, uint8_t attr);
+void prompt_show(Screen& s, int index);            // main program: an index into prompt_texts
+void prompt_show_text(Screen& s, const char* text);  // configuration program: the text itself
+
+void message_box(Screen& s, const char* text);
+// Asks question_text; row 0 is the default row 20. 1 yes, 0 no, -1 ESC (0 when the box can't be shown).
+int ask_yes_no(Screen& s, int row);
+// 1 when accepted with ENTER, 0 when cancelled. buf holds at most max characters plus the zero.
+int ask_line(Screen& s, const char* label, char* buf, int max);
+// The 1-based position of the chosen key in keys, or 255 for ESC.
+int ask_choice(Screen& s, const char* text, const char* keys);
+int key_index(int key, const char* keys);
+
+void popup_open(Screen& s, const PopupMenu& m, SaveBuffer& buf);
+int popup_run(Screen& s, PopupMenu& m);
+void popup_close(Screen& s, const PopupMenu& m, const SaveBuffer& buf);
+void menu_title_mark(Screen& s, const PopupMenu& m);
+void menu_bar_show(Screen& s);
+
+}  // namespace screen

@@ -1,0 +1,145 @@
+// The text-screen library shared by both programs: video set-up, colour sets, and the primitives
+// that every other part draws with. All coordinates are 1-based (column x 1-80, row y 1-25).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace screen {
+
+using host::screen_cells;
+using host::screen_cols;
+using host::screen_rows;
+
+// Palette numbers: 0 not set, 1 or 7 Mono, 2 CGA, 3 EGA.
+enum Palette : uint8_t { palette_unset = 0, palette_mono = 1, palette_cga = 2, palette_ega = 3, palette_mono7 = 7 };
+
+struct ColourSet {
+    uint8_t prompt, marked, info_frame, message_frame, normal, info_text, box_frame, message_text,
+        choice_hot, dialog_frame, prompt_hot, selection, choice, popup_bar, box_text, menu_hot,
+        popup_frame, pulldown_bar, menu_text, alt_bar, value_text, field_bar;
+};
+static_assert(sizeof(ColourSet) == 22);
+
+ColourSet colour_set_mono();
+ColourSet colour_set_cga();
+ColourSet colour_set_ega();
+
+enum FrameStyle : uint8_t { frame_none = 0, frame_single = 1, frame_double = 2 };
+
+struct MenuColours {
+    uint8_t frame, text, title, bar, style;
+};
+
+struct ScreenWindow {
+    int16_t left, top, right, bottom;
+};
+
+// A saved rectangle: its cells, two bytes each, row by row.
+using SaveBuffer = std::vector<uint16_t>;
+
+// A pull-down or pop-up menu.
+struct PopupMenu {
+    int16_t left, top, right, bottom;
+    uint8_t count;
+    uint8_t current;
+    uint8_t title_column;
+    uint8_t title_width;
+    std::string items;     // item texts separated by newlines
+    std::string hot_keys;  // one hot character per item, optionally followed by ESC (27)
+};
+
+// The library's state for one program run. Everything the library keeps between calls is here.
+struct Screen {
+    explicit Screen(host::Host& h) : host(h) {}
+
+    host::Host& host;
+
+    uint8_t snow_check = 0;
+    uint8_t palette = palette_unset;
+    int video_mode = 3;
+    bool mono_memory = false;  // screen memory at B000h (mode 7)
+    ColourSet colours = colour_set_ega();
+
+    MenuColours pulldown_colours{};
+    MenuColours popup_colours{};
+    MenuColours menu_colours{};  // the record the menu operations use
+
+    std::array<uint16_t, screen_cols> menu_bar_row{};
+
+    // Dialogues (prompt line, questions).
+    const std::vector<std::string>* prompt_texts = nullptr;  // the main program's table
+    int current_prompt = 11;
+    char question_text[81] = {};
+    std::vector<uint8_t> exit_keys;  // scan codes that end any menu
+    bool config_program = false;     // the configuration program's variants of the dialogues
+
+    // Hooks the program sets: whether beeps are off, and how row 24 (the status line) is drawn
+    // again after a letter choice.
+    std::function<bool()> sound_off = [] { return false; };
+    std::function<void()> status_redraw = [] {};
+    // Called by colour_set_select after the colour fields are set: re-colours the program's
+    // own screen records (the scene list's display attributes).
+    std::function<void()> recolour_hook = [] {};
+
+    // Counts retrace polls (snow checking); there is no CGA status port here.
+    uint64_t retrace_polls = 0;
+};
+
+// --- key input (whole keys: characters 0-255, extended keys 256 + scan code) ---
+int key_read(Screen& s);
+bool key_waiting(Screen& s);
+
+// --- set-up and colours ---
+bool video_is_ega(Screen& s);
+void video_select_memory(Screen& s, int bios_mode);
+// Runs the video set-up steps 1-4. check_mode: whether the mode test applies (always in the
+// configuration program, only without a palette in the main program). Returns false after the
+// "80 column ..." message when the display mode is not usable.
+bool video_setup(Screen& s, bool check_mode);
+void colour_set_select(Screen& s, uint8_t palette);
+void menu_colours_build(Screen& s);
+void menu_colours_use(Screen& s, const MenuColours& m);
+void cursor_hide(Screen& s);
+void cursor_put(Screen& s, int x, int y);
+int cursor_x(const Screen& s);
+int cursor_y(const Screen& s);
+
+// --- rectangles ---
+void screen_clear(Screen& s, uint8_t attr);
+void window_clear(Screen& s, int left, int top, int right, int bottom, uint8_t attr);
+enum class ScrollDir { up, down };
+void window_scroll(Screen& s, int left, int top, int right, int bottom, ScrollDir dir, int lines, uint8_t attr);
+void window_save(Screen& s, const ScreenWindow& w, SaveBuffer& buf);
+void window_restore(Screen& s, const ScreenWindow& w, const SaveBuffer& buf);
+
+// --- direct cell writes ---
+inline int cell_index(int x, int y) { return (y - 1) * screen_cols + (x - 1); }
+void cell_put(Screen& s, int index, uint16_t cell);
+uint16_t cell_get(const Screen& s, int index);
+uint8_t cell_attr_get(const Screen& s, int x, int y);
+uint8_t cell_char_get(const Screen& s, int x, int y);
+void cell_attr_set(Screen& s, int x, int y, uint8_t attr);
+void cells_fill(Screen& s, uint8_t ch, uint8_t attr, int x, int y, int count);
+void text_put(Screen& s, const char* text, int x, int y, uint8_t attr);
+void text_put_padded(Screen& s, const char* text, int x, int y, uint8_t attr);
+void attrs_fill(Screen& s, int x, int y, int count, uint8_t attr);
+void box_single(Screen& s, int left, int top, int right, int bottom, uint8_t frame, uint8_t interior);
+void box_double(Screen& s, int left, int top, int right, int bottom, uint8_t frame, uint8_t interior);
+
+// --- row buffers ---
+bool is_hot_char(uint8_t c);
+void row_buffer_set_attrs(std::array<uint16_t, screen_cols>& buf, uint8_t attr, int count);
+void row_buffer_put_text(std::array<uint16_t, screen_cols>& buf, const char* text);
+void row_buffer_mark_hot(std::array<uint16_t, screen_cols>& buf, uint8_t attr, int count);
+
+// --- speaker and time ---
+void tone(Screen& s, int hz, int ms);
+void delay_ms(Screen& s, int ms);
+
+}  // namespace screen

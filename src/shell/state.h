@@ -1,0 +1,54 @@
+// The main program's state: everything the program keeps for the whole run, in one object, so
+// that a run (or a test) starts from the state at start-up by creating a fresh one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "scenes/timecode.h"
+#include "screen/screen.h"
+
+namespace zemra {
+
+struct Zemra {
+    explicit Zemra(host::Host& h);
+    Zemra(const Zemra&) = delete;
+    Zemra& operator=(const Zemra&) = delete;
+
+    host::Host& host;
+    screen::Screen scr;
+
+    // The scene log.
+    scenes::SceneList list;
+    scenes::SceneRecord entry_record;
+    uint16_t flags = scenes::pf_is_log | scenes::pf_auto_hour;
+    uint16_t entry_mode = scenes::entry_mode_at_start;
+    int8_t timecode_hour = 0;
+
+    // The current list's path (at most 80 characters).
+    char current_file[81] = {};
+    // The directory first proposed by the save prompt and the first search path.
+    std::string save_directory;
+    std::string search_path;
+
+    // Printer settings.
+    uint8_t printer_choice = 0;  // 0 LPT1, 1 LPT2, 2 LPT3
+    uint8_t line_end_set = 3;    // 1 carriage return, 2 line feed
+
+    // The menu bar loop.
+    int menu_index = 1;
+    screen::PopupMenu file_menu{}, editor_menu{}, search_menu{}, utilities_menu{}, parameters_menu{}, set_menu{};
+    screen::PopupMenu* open_menu = nullptr;
+    screen::SaveBuffer pulldown_save;  // the pull-down menus' save area
+
+    // The scene under the cursor.
+    int cursor_scene() const { return list.top_scene + list.cursor_row - 1; }
+    bool modified() const { return flags & scenes::pf_modified; }
+    void set_modified() { flags |= scenes::pf_modified; }
+};
+
+// Program entry: runs the whole program and gives its exit code.
+int program_main(host::Host& h, const std::vector<std::string>& args);
+
+}  // namespace zemra

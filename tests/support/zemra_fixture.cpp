@@ -1,0 +1,21 @@
+#include "support/zemra_fixture.h"
+
+#include "shell/shell.h"
+
+namespace zmtest {
+
+ZemraEnv::ZemraEnv() : z(std::make_unique<zemra::Zemra>(host)) {
+    zemra::startup_prepare(*z);
+}
+
+ProgramRun run_program(host::HeadlessHost& h, const std::vector<std::string>& args) {
+    ProgramRun r;
+    try {
+        r.exit_code = zemra::program_main(h, args);
+    } catch (const host::ScriptEnd&) {
+        r.script_ended = true;
+    }
+    return r;
+}
+
+}  // namespace zmtest
