@@ -19,11 +19,19 @@ void HeadlessHost::push_keys(const std::vector<int>& keys) {
     }
 }
 
+void HeadlessHost::push_keys_paced(const std::vector<int>& keys) {
+    for (int k : keys) {
+        pending_.push_back(pace_mark);
+        push_keys({k});
+    }
+}
+
 void HeadlessHost::push_text(const std::string& text) {
     for (unsigned char c : text) pending_.push_back(c);
 }
 
 int HeadlessHost::key_read() {
+    while (!pending_.empty() && pending_.front() == pace_mark) pending_.pop_front();
     if (pending_.empty()) throw ScriptEnd{};
     int b = pending_.front();
     pending_.pop_front();

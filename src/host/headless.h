@@ -21,13 +21,17 @@ class HeadlessHost : public Host {
 public:
     HeadlessHost();
 
-    // Appends whole keys (see keys.h): ordinary characters and ext(scan) codes.
+    // Appends whole keys (see keys.h): ordinary characters and ext(scan) codes. They are typed
+    // ahead: key_waiting() sees them at once.
     void push_keys(const std::vector<int>& keys);
+    // Appends whole keys that are each typed only once the program waits for a key, the way a
+    // user answers what the screen shows: key_waiting() does not see them before that.
+    void push_keys_paced(const std::vector<int>& keys);
     // Appends the characters of a text as ordinary keys.
     void push_text(const std::string& text);
 
     int key_read() override;
-    bool key_waiting() override { return !pending_.empty(); }
+    bool key_waiting() override { return !pending_.empty() && pending_.front() != pace_mark; }
     void tone(int hz, int ms) override;
     void delay_ms(int ms) override { clock_ms += ms; }
     DateTime now() override { return clock; }
@@ -56,6 +60,7 @@ public:
     bool screen_up = false;
 
 private:
+    static constexpr int pace_mark = -1;
     std::deque<int> pending_;
 };
 

@@ -1,6 +1,13 @@
 // The terminal host: the real programs' host, on a Linux terminal through ncursesw.
+//
+// The display cells reach the terminal whenever the program waits for a key or sleeps, and at
+// most every 100 ms during long work. Terminal input is read in raw mode and becomes the PC key
+// stream. Drive C: is the directory the program was started in. The terminal is given back in
+// its normal mode on every way out (normal end, ProgramExit, SIGTERM / SIGHUP, crash signals),
+// and around a stop (Ctrl Z, SIGTSTP).
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "host/host.h"
@@ -11,6 +18,8 @@ class TerminalHost : public Host {
 public:
     TerminalHost();
     ~TerminalHost() override;
+    TerminalHost(const TerminalHost&) = delete;
+    TerminalHost& operator=(const TerminalHost&) = delete;
 
     int key_read() override;
     bool key_waiting() override;
@@ -27,6 +36,14 @@ public:
     int console_key_read() override;
     void screen_begin() override;
     void screen_end() override;
+
+    // Called (inside key_read / key_waiting) on Ctrl C or SIGINT when set; it may throw
+    // ProgramExit. Unset: with BreakAction::Continue the break is dropped; with Abort the screen
+    // is cleared to light grey on black and the program ends with code 0.
+    std::function<void()> on_break;
+    // Called once on SIGTERM or SIGHUP, before the terminal is given back and the program ends
+    // with 128 + the signal number (for a last save). The program has a few seconds for it.
+    std::function<void(int)> on_terminate;
 
     struct Impl;
 

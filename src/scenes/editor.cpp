@@ -1,10 +1,251 @@
-// (stub, to be written)
 #include "scenes/editor.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/keys.h"
+#include "logfile/logfile.h"
+#include "scenes/blocks.h"
+#include "scenes/entry.h"
+#include "screen/dialogs.h"
+#include "screen/screen.h"
+#include "search/find.h"
+#include "shell/shell.h"
+
 namespace zemra {
-int scene_editor(Zemra&) { return 27; }
-void list_draw(Zemra&, int) {}
-void scene_draw(Zemra&, int, int) {}
-void scene_slot_clear(Zemra&, int) {}
-int list_navigate(Zemra& z, int) { return z.list.top_scene; }
-void mark_toggle(Zemra&, int) {}
+
+using scenes::list_rows;
+
+namespace {
+
+// The extended keys that end the editor: ALT F, ALT E, ALT S, ALT U, ALT X.
+constexpr int editor_exit_keys[] = {33, 18, 31, 22, 45};
+
+constexpr int prompt_editor = 12;
+constexpr int prompt_menu_level = 11;
+
+// The scan codes the list moves by.
+constexpr int scan_home = 71, scan_up = 72, scan_pgup = 73, scan_end = 79, scan_down = 80, scan_pgdn = 81;
+
+bool is_exit_key(int scan) {
+    return std::find(std::begin(editor_exit_keys), std::end(editor_exit_keys), scan) != std::end(editor_exit_keys);
+}
+
+// A zero-terminated copy of a fixed text field of at most n characters.
+std::string field_text(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+
+// Rows 2-23, the whole list, moved by one scene.
+void list_scroll(Zemra& z, screen::ScrollDir dir) {
+    screen::window_scroll(z.scr, 1, 2, 80, 23, dir, 2, z.scr.colours.normal);
+}
+
+void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * std::max<int>(z.list.cursor_row, 1)); }
+
+}  // namespace
+
+void scene_draw(Zemra& z, int row, int index) {
+    if (row < 1 || row > list_rows || index < 0 || index >= scenes::max_scenes) return;
+    const scenes::SceneRecord& r = z.list.scenes[index];
+    const std::string desc = field_text(r.description, sizeof r.description - 1);
+    const std::string id = field_text(r.reel_id, sizeof r.reel_id - 1);
+    const std::string code = field_text(r.reel_code, sizeof r.reel_code - 1);
+    const std::string mode = scenes::record_mode_text(r.scene_flags);
+
+    char first[128];
+    std::snprintf(first, sizeof first, "%3d %02d:%02d:%02d:%02d   %s", index + 1, r.in_point.hours,
+                  r.in_point.minutes, r.in_point.seconds, r.in_point.frames, desc.c_str());
+    char second[128];
+    std::snprintf(second, sizeof second, "    %02d:%02d:%02d:%02d   -%02d:%02d:%02d:%02d-    %s    %s    %s",
+                  r.out_point.hours, r.out_point.minutes, r.out_point.seconds, r.out_point.frames,
+                  r.duration.hours, r.duration.minutes, r.duration.seconds, r.duration.frames, mode.c_str(),
+                  id.c_str(), code.c_str());
+    screen::text_put_padded(z.scr, first, 1, 2 * row, r.display_colour);
+    screen::text_put_padded(z.scr, second, 1, 2 * row + 1, r.display_colour);
+}
+
+void scene_slot_clear(Zemra& z, int row) {
+    if (row < 1 || row > list_rows) return;
+    screen::cells_fill(z.scr, ' ', z.scr.colours.normal, 1, 2 * row, 80);
+    screen::cells_fill(z.scr, ' ', z.scr.colours.normal, 1, 2 * row + 1, 80);
+}
+
+void list_draw(Zemra& z, int first) {
+    for (int i = 1; i <= list_rows; ++i) {
+        const int index = first + i - 1;
+        if (index >= 0 && index < z.list.scene_count) scene_draw(z, i, index);
+        else scene_slot_clear(z, i);
+    }
+}
+
+void mark_toggle(Zemra& z, int index) {
+    if (index < 0 || index >= z.list.scene_count) return;
+    scenes::SceneRecord& r = z.list.scenes[index];
+    r.scene_flags ^= scenes::flag_marked;
+    r.display_colour = (r.scene_flags & scenes::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
+    scene_draw(z, z.list.cursor_row, index);
+    z.set_modified();
+}
+
+int list_navigate(Zemra& z, int code) {
+    scenes::SceneList& l = z.list;
+    const int n = l.scene_count;
+    switch (code) {
+        case scan_home:
+            if (l.top_scene > 0) list_draw(z, 0);
+            l.top_scene = 0;
+            l.cursor_row = 1;
+            break;
+        case scan_up:
+            if (l.cursor_row > 1) {
+                --l.cursor_row;
+            } else if (l.top_scene > 0) {
+                --l.top_scene;
+                list_scroll(z, screen::ScrollDir::down);
+                scene_draw(z, 1, l.top_scene);
+            }
+            break;
+        case scan_pgup:
+            if (l.cursor_row > 1) {
+                l.cursor_row = 1;
+            } else if (l.top_scene > 0) {
+                l.top_scene = static_cast<int16_t>(std::max(l.top_scene - 10, 0));
+                list_draw(z, l.top_scene);
+            }
+            break;
+        case scan_end:
+            if (n < list_rows) {
+                l.cursor_row = static_cast<int16_t>(n);
+            } else {
+                l.top_scene = static_cast<int16_t>(n - list_rows);
+                list_draw(z, l.top_scene);
+                l.cursor_row = list_rows;
+            }
+            break;
+        case scan_down:
+            if (l.cursor_row < list_rows && l.cursor_row < n) {
+                ++l.cursor_row;
+            } else if (n - list_rows > l.top_scene) {
+                ++l.top_scene;
+                list_scroll(z, screen::ScrollDir::up);
+                scene_draw(z, list_rows, l.top_scene + list_rows - 1);
+            }
+            break;
+        case scan_pgdn:
+            if (n < list_rows) {
+                l.cursor_row = static_cast<int16_t>(n);
+            } else if (l.cursor_row < list_rows) {
+                l.cursor_row = list_rows;
+            } else if (n - list_rows > l.top_scene) {
+                l.top_scene = static_cast<int16_t>(std::min(l.top_scene + 10, n - list_rows));
+                list_draw(z, l.top_scene);
+            }
+            break;
+        default: break;
+    }
+    if (code >= 62 && code <= 67) function_key(z, code, nullptr);
+    return l.top_scene;
+}
+
+int scene_editor(Zemra& z) {
+    scenes::SceneList& l = z.list;
+    z.scr.current_prompt = prompt_editor;
+    screen::prompt_show(z.scr, prompt_editor);
+
+    int result = 0;
+    while (result == 0) {
+        cursor_to_row(z);
+        int k = screen::key_read(z.scr);
+        if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
+
+        const int s = z.cursor_scene();
+        // A scene stands under the cursor (the keys that need scenes do nothing otherwise).
+        const bool has_scene = l.scene_count > 0 && l.cursor_row >= 1 && s >= 0 && s < l.scene_count;
+
+        if (k == host::key::esc) {
+            result = 27;
+        } else if (host::key::is_ext(k)) {
+            const int scan = host::key::scan(k);
+            if (is_exit_key(scan)) result = scan;
+            else list_navigate(z, scan);
+        } else {
+            switch (k) {
+                case host::key::enter:
+                case 'M':
+                    if (has_scene) mark_toggle(z, s);
+                    break;
+                case 'A':
+                    scene_append(z);
+                    if (l.scene_count > 10) {
+                        l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
+                        l.cursor_row = list_rows;
+                    } else {
+                        l.top_scene = 0;
+                    }
+                    list_draw(z, l.top_scene);
+                    break;
+                case 'I':
+                    if (l.scene_count > 0) {
+                        if (has_scene) {
+                            scene_insert(z, l.top_scene);
+                            list_draw(z, l.top_scene);
+                        }
+                    } else {
+                        scene_append(z);
+                        if (l.scene_count < list_rows) l.top_scene = 0;
+                        else if (l.scene_count - l.top_scene < list_rows)
+                            l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
+                        list_draw(z, l.top_scene);
+                    }
+                    break;
+                case 'E':
+                    if (has_scene) scene_edit(z, s);
+                    break;
+                case 'B':
+                    if (has_scene) {
+                        block_choose_and_run(z);
+                        screen::prompt_show(z.scr, prompt_editor);
+                    }
+                    break;
+                case 'R':
+                    if (has_scene) {
+                        scenes::SceneRecord& r = l.scenes[s];
+                        const int c = record_mode_choose(z, r.scene_flags);
+                        if (c != 255 && ((c ^ r.scene_flags) & scenes::record_mode_bits) != 0) {
+                            r.scene_flags = static_cast<uint8_t>((r.scene_flags & ~scenes::record_mode_bits) |
+                                                                 (c & scenes::record_mode_bits));
+                            scene_draw(z, l.cursor_row, s);
+                            z.set_modified();
+                        }
+                    }
+                    break;
+                case 'T':
+                    if (has_scene) {
+                        scene_trim(z, s);
+                        screen::prompt_show(z.scr, prompt_editor);
+                    }
+                    break;
+                case 'F':
+                    if (has_scene) {
+                        find_in_log(z);
+                        screen::prompt_show(z.scr, prompt_editor);
+                    }
+                    break;
+                case host::key::ctrl_s:
+                    log_quick_save(z);
+                    screen::prompt_show(z.scr, prompt_editor);
+                    break;
+                default: break;
+            }
+        }
+        status_modified_show(z);
+    }
+
+    z.scr.current_prompt = prompt_menu_level;
+    screen::prompt_show(z.scr, prompt_menu_level);
+    screen::cursor_hide(z.scr);
+    return result;
+}
+
 }  // namespace zemra

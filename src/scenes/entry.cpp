@@ -1,9 +1,494 @@
-// (stub, to be written)
 #include "scenes/entry.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/keys.h"
+#include "scenes/editor.h"
+#include "screen/dialogs.h"
+#include "screen/editors.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+
 namespace zemra {
-bool record_mode_set_range(Zemra&, int, int) { return false; }
-bool hour_set_range(Zemra&, int, int) { return false; }
-void entry_mode_next(Zemra&) {}
-void trim_sign_toggle(Zemra&) {}
-void durations_total(Zemra&, int, int) {}
+
+using scenes::list_rows;
+using scenes::max_scenes;
+using scenes::SceneRecord;
+using scenes::Timecode;
+
+namespace {
+
+constexpr int prompt_time_code = 6;
+constexpr int prompt_duration = 7;
+constexpr int prompt_description = 8;
+constexpr int prompt_editor = 12;
+constexpr int prompt_record_mode = 16;
+
+constexpr int key_enter = 13, key_esc = 27, key_f2 = 60, key_left = 75, key_right = 77;
+
+// The highest hour a typed or computed time code may hold.
+constexpr int max_hours = 99;
+
+constexpr uint16_t entry_mode_bits = scenes::enter_in | scenes::enter_out | scenes::enter_duration;
+
+// A rejected time-code part.
+void reject_beep(Zemra& z) {
+    if (!(z.flags & scenes::pf_sound_off)) screen::tone(z.scr, 1100, 300);
+}
+
+void timecode_show(Zemra& z, const Timecode& t, int x, int y) {
+    screen::text_put(z.scr, scenes::timecode_text(t).c_str(), x, y, screen::cell_attr_get(z.scr, x, y));
+}
+
+int8_t part_value(const Timecode& t, int p) {
+    switch (p) {
+        case 0: return t.hours;
+        case 1: return t.minutes;
+        case 2: return t.seconds;
+        default: return t.frames;
+    }
+}
+
+bool hours_in_range(const Timecode& t) { return t.hours >= 0 && t.hours <= max_hours; }
+
+// The two rows of a scene about to be typed on list row r.
+void new_scene_rows_draw(Zemra& z) {
+    const int r = z.list.cursor_row;
+    const uint8_t normal = z.scr.colours.normal;
+    char first[40];
+    std::snprintf(first, sizeof first, "    %02d:00:00:00", z.entry_record.in_point.hours);
+    char second[80];
+    std::snprintf(second, sizeof second, "    %02d:00:00:00   -00:00:00:00-    %s", z.entry_record.out_point.hours,
+                  scenes::record_mode_text(scenes::default_record_mode).c_str());
+    screen::text_put_padded(z.scr, first, 1, 2 * r, normal);
+    screen::text_put_padded(z.scr, second, 1, 2 * r + 1, normal);
+}
+
+uint8_t mark_colour(const Zemra& z, const SceneRecord& r) {
+    return (r.scene_flags & scenes::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The time-code field editor
+
+int timecode_edit(Zemra& z, Timecode& t, uint16_t g, int x, int y) {
+    const bool auto_hour = (g & scenes::pf_auto_hour) != 0;
+    int p = 3;
+    int8_t v = t.frames;
+    int e = 0;
+    for (;;) {
+        const int cx = x + 3 * p;
+        screen::cursor_put(z.scr, cx, y);
+        const uint8_t attr = screen::cell_attr_get(z.scr, cx, y);
+        screen::attrs_fill(z.scr, cx, y, 2, z.scr.colours.selection);
+        const int k = screen::two_digit_edit(z.scr, v);
+        screen::attrs_fill(z.scr, cx, y, 2, attr);
+
+        if (k == key_esc) return key_esc;
+        if (k == key_f2) return key_f2;
+
+        switch (p) {
+            case 0:
+                t.hours = v;
+                if (k != key_right) return key_enter;
+                break;
+            case 1:
+                if (v < 60) {
+                    t.minutes = v;
+                    e = 0;
+                    if (auto_hour) return key_enter;
+                } else {
+                    ++e;
+                }
+                break;
+            case 2:
+                if (v < 60) {
+                    t.seconds = v;
+                    e = 0;
+                } else {
+                    ++e;
+                }
+                break;
+            default:
+                if (v < scenes::frame_rate) {
+                    t.frames = v;
+                    e = 0;
+                } else {
+                    ++e;
+                }
+                break;
+        }
+
+        if (e == 0) {
+            if (k == 0 || k == key_left) {
+                if (p > 0) --p;
+            } else if (k == key_enter) {
+                return key_enter;
+            } else if (k == key_right) {
+                if (p < 3) ++p;
+            }
+            if (auto_hour && p == 0) p = 1;  // the hour part is never edited
+            v = part_value(t, p);
+        } else {
+            reject_beep(z);
+        }
+    }
+}
+
+int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t f) {
+    const int row = 2 * z.list.cursor_row + (row_out ? 1 : 0);
+    screen::prompt_show(z.scr, prompt_time_code);
+    for (;;) {
+        if (f & scenes::pf_auto_tag) {
+            t = tag;
+            timecode_show(z, t, 5, row);
+        }
+        const int k = timecode_edit(z, t, z.flags, 5, row);
+        if (k == key_esc) return key_esc;
+        if (k == key_f2) {
+            t = tag;
+            timecode_show(z, t, 5, row);
+            continue;
+        }
+        return key_enter;
+    }
+}
+
+int duration_entry(Zemra& z, Timecode& d) {
+    const int row = 2 * z.list.cursor_row + 1;
+    screen::prompt_show(z.scr, prompt_duration);
+    for (;;) {
+        const int k = timecode_edit(z, d, z.flags, 20, row);
+        if (k == key_enter || k == key_esc) return k;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// One scene's entry
+
+bool scene_entry(Zemra& z, int index, uint16_t f) {
+    SceneRecord& er = z.entry_record;
+    const uint16_t mode = z.entry_mode & entry_mode_bits;
+    const int r = z.list.cursor_row;
+    Timecode tag = (index > 0) ? z.list.scenes[index - 1].out_point : er.in_point;
+
+    for (;;) {
+        if (mode & scenes::enter_in) {
+            Timecode w = er.in_point;
+            if (point_entry(z, w, tag, false, f) == key_esc) return false;
+            er.in_point = w;
+            tag = w;
+        }
+        if (mode & scenes::enter_duration) {
+            Timecode w = er.duration;
+            if (duration_entry(z, w) == key_esc) return false;
+            er.duration = w;
+        }
+        if (mode & scenes::enter_out) {
+            Timecode w = er.out_point;
+            if (point_entry(z, w, tag, true, f) == key_esc) return false;
+            er.out_point = w;
+        }
+
+        if (mode == (scenes::enter_in | scenes::enter_out)) {
+            if (scenes::duration_from_points(er)) break;
+            screen::message_box(z.scr, "Invalid Duration");
+        } else if (mode == (scenes::enter_in | scenes::enter_duration)) {
+            // The computed out point must stay a time code that can be typed: hours 0-99.
+            SceneRecord c = er;
+            scenes::out_from_duration(c);
+            if (hours_in_range(c.out_point)) {
+                er.out_point = c.out_point;
+                break;
+            }
+            screen::message_box(z.scr, "Invalid Duration");
+        } else {
+            if (scenes::in_from_duration(er)) break;
+            screen::message_box(z.scr, "Invalid IN Point");
+        }
+    }
+
+    screen::prompt_show(z.scr, prompt_description);
+    screen::cursor_put(z.scr, 19, 2 * r);
+    er.description[sizeof er.description - 1] = 0;
+    return screen::line_edit(z.scr, 57, er.description, er.display_colour, z.scr.colours.selection) >= 0;
+}
+
+void entry_record_prepare(Zemra& z) {
+    SceneRecord& er = z.entry_record;
+    er = SceneRecord{};  // all 83 bytes zero
+    const int8_t h = (z.flags & scenes::pf_auto_hour) ? z.timecode_hour : int8_t{0};
+    er.in_point.hours = h;
+    er.out_point.hours = h;
+    er.display_colour = z.scr.colours.normal;
+    er.scene_flags = scenes::default_record_mode;
+}
+
+int new_scene_row(Zemra& z, int n) {
+    if (n <= 10) return n + 1;
+    z.list.top_scene = static_cast<int16_t>(n - list_rows);
+    list_draw(z, z.list.top_scene);
+    return 12;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Append, insert, edit
+
+void scene_append(Zemra& z) {
+    scenes::SceneList& l = z.list;
+    l.cursor_row = static_cast<int16_t>(new_scene_row(z, l.scene_count));
+    if (l.scene_count >= max_scenes) {
+        screen::message_box(z.scr, "List is full!");
+        screen::prompt_show(z.scr, prompt_editor);
+        return;
+    }
+    for (;;) {
+        if (l.cursor_row > list_rows) {
+            screen::window_scroll(z.scr, 1, 2, 80, 23, screen::ScrollDir::up, 2, z.scr.colours.normal);
+            l.cursor_row = list_rows;
+        }
+        screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+        entry_record_prepare(z);
+        new_scene_rows_draw(z);
+
+        if (!scene_entry(z, l.scene_count, z.flags)) {
+            if (l.scene_count >= 1 && l.scene_count <= 10) l.cursor_row = l.scene_count;
+            screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+            screen::prompt_show(z.scr, prompt_editor);
+            return;
+        }
+
+        l.scenes[l.scene_count] = z.entry_record;
+        scene_draw(z, l.cursor_row, l.scene_count);
+        z.set_modified();
+        ++l.cursor_row;
+        ++l.scene_count;
+        status_count_show(z, l.scene_count);
+        if (l.scene_count >= max_scenes) {
+            screen::prompt_show(z.scr, prompt_editor);
+            return;
+        }
+    }
+}
+
+void scene_insert(Zemra& z, int top) {
+    scenes::SceneList& l = z.list;
+    const int i = top + l.cursor_row - 1;
+    if (l.scene_count >= max_scenes) {
+        screen::message_box(z.scr, "List is full!");
+        return;
+    }
+    if (i < 0 || i > l.scene_count) return;
+
+    screen::window_scroll(z.scr, 1, 2 * l.cursor_row, 80, 23, screen::ScrollDir::down, 2, z.scr.colours.normal);
+    entry_record_prepare(z);
+    screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+    new_scene_rows_draw(z);
+
+    if (scene_entry(z, i, z.flags)) {
+        std::copy_backward(l.scenes.begin() + i, l.scenes.begin() + l.scene_count,
+                           l.scenes.begin() + l.scene_count + 1);
+        ++l.scene_count;
+        l.scenes[i] = z.entry_record;
+        z.set_modified();
+    }
+    screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+    status_count_show(z, l.scene_count);
+    screen::prompt_show(z.scr, prompt_editor);
+}
+
+void scene_edit(Zemra& z, int index) {
+    if (index < 0 || index >= z.list.scene_count) return;
+    z.entry_record = z.list.scenes[index];
+    if (scene_entry(z, index, 0)) {
+        z.list.scenes[index] = z.entry_record;
+        z.set_modified();
+    }
+    scene_draw(z, z.list.cursor_row, index);
+    screen::cursor_put(z.scr, 1, 2 * z.list.cursor_row);
+    screen::prompt_show(z.scr, prompt_editor);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trim
+
+bool trim_amount_entry(Zemra& z, Timecode& a) {
+    const screen::ScreenWindow w{17, 8, 63, 11};
+    screen::SaveBuffer saved;
+    screen::window_save(z.scr, w, saved);
+    const uint8_t text = z.scr.colours.box_text;
+    screen::box_single(z.scr, w.left, w.top, w.right, w.bottom, z.scr.colours.box_frame, text);
+    screen::text_put(z.scr, "Enter amount to trim:", 20, 9, text);
+    screen::text_put(z.scr, scenes::timecode_text(a).c_str(), 20, 10, text);
+    int k;
+    do {
+        k = timecode_edit(z, a, 0, 20, 10);
+    } while (k != key_enter && k != key_esc);
+    screen::window_restore(z.scr, w, saved);
+    return k == key_enter;
+}
+
+void scene_trim(Zemra& z, int index) {
+    if (index < 0 || index >= z.list.scene_count) return;
+    SceneRecord& s = z.list.scenes[index];
+    Timecode amount;
+    s.display_colour = z.scr.colours.selection;
+    scene_draw(z, z.list.cursor_row, index);
+
+    const int c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
+    if (c == 1 || c == 2) {
+        z.entry_record = s;
+        if (trim_amount_entry(z, amount)) {
+            SceneRecord& er = z.entry_record;
+            Timecode& point = (c == 1) ? er.in_point : er.out_point;
+            if (z.entry_mode & scenes::trim_add) scenes::timecode_add(point, amount);
+            else scenes::timecode_subtract(point, amount);
+            // A trimmed point keeps hours 0-99, and the out point may not fall before the in point.
+            if (!hours_in_range(point) || !scenes::duration_from_points(er)) {
+                screen::message_box(z.scr, "Invalid Trim Amount");
+            } else {
+                s = er;
+                z.set_modified();
+            }
+        }
+    }
+    s.display_colour = mark_colour(z, s);
+    scene_draw(z, z.list.cursor_row, index);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Record modes
+
+int record_mode_choose(Zemra& z, uint8_t b) {
+    screen::prompt_show(z.scr, prompt_record_mode);
+    const screen::ScreenWindow w{15, 10, 61, 12};
+    screen::SaveBuffer saved;
+    screen::window_save(z.scr, w, saved);
+    screen::box_single(z.scr, w.left, w.top, w.right, w.bottom, z.scr.colours.box_frame, z.scr.colours.box_text);
+    screen::text_put(z.scr, "Record Mode:  ", 16, 11, z.scr.colours.dialog_frame);
+    screen::cursor_put(z.scr, 30, 11);
+
+    bool accepted = false;
+    for (;;) {
+        screen::text_put(z.scr, scenes::record_mode_text(b).c_str(), 30, 11, z.scr.colours.field_bar);
+        int k = screen::key_read(z.scr);
+        if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
+        if (k == key_enter) {
+            accepted = true;
+            break;
+        }
+        if (k == key_esc) break;
+        if (k == 'V') b ^= scenes::flag_video;
+        else if (k == '1') b ^= scenes::flag_audio1;
+        else if (k == '2') b ^= scenes::flag_audio2;
+    }
+    screen::window_restore(z.scr, w, saved);
+    screen::prompt_show(z.scr, z.scr.current_prompt);
+    return accepted ? b : 255;
+}
+
+bool record_mode_set_range(Zemra& z, int first, int end) {
+    first = std::max(first, 0);
+    end = std::min(end, max_scenes);
+    if (end <= 0 || first >= end) return false;
+    const int c = record_mode_choose(z, scenes::default_record_mode);
+    if (c == 255) return false;
+    const uint8_t bits = static_cast<uint8_t>(c) & scenes::record_mode_bits;
+    for (int i = first; i < end; ++i) {
+        uint8_t& f = z.list.scenes[i].scene_flags;
+        f = static_cast<uint8_t>((f & ~scenes::record_mode_bits) | bits);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hours
+
+bool timecode_hour_ask(Zemra& z) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", z.timecode_hour);
+    if (screen::ask_line(z.scr, "Time Code Hour:", text, 2) != 1) return false;
+    // The number at the start of the text; an empty or non-numeric text gives 0.
+    const char* p = text;
+    while (*p == ' ') ++p;
+    bool negative = false;
+    if (*p == '-' || *p == '+') negative = (*p++ == '-');
+    int v = 0;
+    while (*p >= '0' && *p <= '9' && v < 1000) v = v * 10 + (*p++ - '0');
+    if (negative) v = -v;
+    if (v < 0 || v > max_hours) return false;
+    z.timecode_hour = static_cast<int8_t>(v);
+    return true;
+}
+
+bool hour_set_range(Zemra& z, int first, int end) {
+    first = std::max(first, 0);
+    end = std::min(end, max_scenes);
+    if (end <= 0 || first >= end) return false;
+    if (!(z.flags & scenes::pf_auto_hour)) {
+        screen::message_box(z.scr, " AUTO-HOUR must be ON.");
+        return false;
+    }
+    if (!timecode_hour_ask(z)) return false;
+    const int h = z.timecode_hour;
+    // A scene that runs past the end of an hour keeps its out point that many hours after its
+    // in point, so its duration still holds.
+    for (int i = first; i < end; ++i) {
+        const SceneRecord& r = z.list.scenes[i];
+        const int out_hours = h + (r.out_point.hours - r.in_point.hours);
+        if (out_hours < 0 || out_hours > max_hours) {
+            screen::message_box(z.scr, "Invalid Hour");
+            return false;
+        }
+    }
+    for (int i = first; i < end; ++i) {
+        SceneRecord& r = z.list.scenes[i];
+        const int span = r.out_point.hours - r.in_point.hours;
+        r.in_point.hours = static_cast<int8_t>(h);
+        r.out_point.hours = static_cast<int8_t>(h + span);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// F6 and F7
+
+void entry_mode_next(Zemra& z) {
+    uint16_t next;
+    switch (z.entry_mode & entry_mode_bits) {
+        case scenes::enter_in | scenes::enter_out: next = scenes::enter_in | scenes::enter_duration; break;
+        case scenes::enter_in | scenes::enter_duration: next = scenes::enter_duration | scenes::enter_out; break;
+        default: next = scenes::enter_in | scenes::enter_out; break;
+    }
+    z.entry_mode = static_cast<uint16_t>((z.entry_mode & ~entry_mode_bits) | next);
+    status_entry_mode_show(z);
+}
+
+void trim_sign_toggle(Zemra& z) {
+    z.entry_mode ^= scenes::trim_add;
+    status_trim_show(z);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Calc duration
+
+void durations_total(Zemra& z, int first, int end) {
+    first = std::max(first, 0);
+    end = std::min(end, max_scenes);
+    scenes::WideTimecode all, marked;
+    for (int i = first; i < end; ++i) {
+        const SceneRecord& r = z.list.scenes[i];
+        scenes::wide_timecode_add(all, r.duration);
+        if (r.scene_flags & scenes::flag_marked) scenes::wide_timecode_add(marked, r.duration);
+    }
+    const std::string text =
+        "ALL " + scenes::wide_timecode_text(all) + "  MARKED " + scenes::wide_timecode_text(marked);
+    screen::message_box(z.scr, text.c_str());
+}
+
 }  // namespace zemra

@@ -1,18 +1,353 @@
-// (stub, to be written)
+// The prompt line, the message box, the yes/no question, the input box, the letter choice on
+// row 24 and the pull-down / pop-up menus. Every box saves exactly the cells under it and puts
+// them back when it closes, so boxes nest as long as they close in reverse order.
 #include "screen/dialogs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "screen/editors.h"
+
 namespace screen {
-const std::vector<std::string>& main_prompt_texts() { static std::vector<std::string> t(18); return t; }
-void prompt_text(Screen&, const char*, uint8_t) {}
-void prompt_show(Screen&, int) {}
-void prompt_show_text(Screen&, const char*) {}
-void message_box(Screen&, const char*) {}
-int ask_yes_no(Screen&, int) { return 0; }
-int ask_line(Screen&, const char*, char*, int) { return 0; }
-int ask_choice(Screen&, const char*, const char*) { return 255; }
-int key_index(int, const char*) { return 0; }
-void popup_open(Screen&, const PopupMenu&, SaveBuffer&) {}
-int popup_run(Screen& s, PopupMenu&) { int k = key_read(s); return k >= 256 ? k - 256 : k; }
-void popup_close(Screen&, const PopupMenu&, const SaveBuffer&) {}
-void menu_title_mark(Screen&, const PopupMenu&) {}
-void menu_bar_show(Screen&) {}
+
+namespace {
+
+constexpr int key_enter = 13;
+constexpr int key_esc = 27;
+
+// Extended keys the menus handle themselves.
+constexpr int scan_up = 72;
+constexpr int scan_down = 80;
+constexpr int scan_f8 = 66;
+
+bool is_extended(int k) { return k >= 0x100; }
+int scan_of(int k) { return k & 0xFF; }
+
+// Only a-z become A-Z; bytes of 128 and above stay as they are.
+int upper(int k) {
+    if (k >= 'a' && k <= 'z') return k - 'a' + 'A';
+    return k;
+}
+
+bool sound_is_off(Screen& s) { return s.sound_off && s.sound_off(); }
+
+// The text up to its first newline and at most max characters: what one row of a box can show.
+std::string one_row(const char* text, size_t max) {
+    std::string t;
+    if (!text) return t;
+    for (const char* p = text; *p && *p != '\n' && t.size() < max; ++p) t.push_back(*p);
+    return t;
+}
+
+void fill_attrs_for_hot(Screen& s, const std::string& text, int x, int y, uint8_t attr) {
+    for (size_t j = 0; j < text.size(); ++j)
+        if (is_hot_char(static_cast<uint8_t>(text[j]))) cell_attr_set(s, x + static_cast<int>(j), y, attr);
+}
+
+// Takes the save area of a box; false when there is no memory left for it.
+bool save_area_take(Screen& s, SaveBuffer& buf, const ScreenWindow& w) {
+    const size_t cells = static_cast<size_t>(w.right - w.left + 1) * static_cast<size_t>(w.bottom - w.top + 1);
+    if (cells * 2 > s.save_area_room) return false;
+    try {
+        buf.reserve(cells);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void bar_draw(Screen& s, const PopupMenu& m, int item, uint8_t attr) {
+    const int width = m.right - m.left - 1;
+    if (width > 0) attrs_fill(s, m.left + 1, m.top + item, width, attr);
+}
+
+int current_clamped(const PopupMenu& m) {
+    if (m.count == 0) return 0;
+    if (m.current < 1 || m.current > m.count) return 1;
+    return m.current;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The prompt line
+
+const std::vector<std::string>& main_prompt_texts() {
+    // Arrows are the code page 437 characters 24 (up), 25 (down), 26 (right) and 27 (left).
+    static const std::vector<std::string> texts = {
+        "  LOAD FILE: \x18\x19   Drive   Mask   ENTER: select   F8 print   ESC",
+        "  LOAD LIST: \x18\x19   Drive   Mask   ENTER: select   F8 print   ESC",
+        "  FILE INFO: \x18\x19   Drive   Mask   ENTER: select   F8 print   ESC",
+        "  LOAD CFG: \x18\x19   Drive   Mask   ENTER: select   F8 print   ESC",
+        "  SELECT PATH: \x18\x19   Drive   Mask   ENTER: select   F8 print   ESC",
+        "  SELECT FILE: \x18\x19   Drive   Mask   ENTER: select   F8 print   ESC",
+        " TIME CODE:   \x1b \x1a   + -   ENTER accept   F2 tag   ESC cancel",
+        " DURATION:    \x1b \x1a   + -   ENTER accept            ESC cancel",
+        " DESCRIPTION: \x1b \x1a   ENTER accept  BKSP-DEL  ESC cancel",
+        " ENTER to mark block end...            ESC cancel",
+        " BLOCK:  Copy    Move    Delete    Save    F5-set    F8-print    ESC",
+        " F3-edit    F5-set    F6-entry    F7-trim mode    F8-print    ALT X-quit",
+        " Append  Insert  Edit  Block  Mark  Recmode  Find  Trim  F5-F6-F7-F8  ESC",
+        " \x18\x19 and ENTER, or press first letter ....    F8-print   ESC quit",
+        " ESC to cancel....",
+        " REEL INFO:  \x18\x19    ENTER edit info    F8 print    ESC",
+        " press:  Video   audio 1   audio 2   ENTER-accept  ESC-cancel",
+        " ERROR ",
+    };
+    return texts;
+}
+
+void prompt_text(Screen& s, const char* text, uint8_t attr) {
+    cells_fill(s, ' ', attr, 1, screen_rows, screen_cols);
+    text_put(s, one_row(text, screen_cols).c_str(), 1, screen_rows, attr);
+}
+
+void prompt_show_text(Screen& s, const char* text) {
+    const std::string t = one_row(text, screen_cols);
+    prompt_text(s, t.c_str(), s.colours.prompt);
+    fill_attrs_for_hot(s, t, 1, screen_rows, s.colours.prompt_hot);
+}
+
+void prompt_show(Screen& s, int index) {
+    const std::vector<std::string>& texts = s.prompt_texts ? *s.prompt_texts : main_prompt_texts();
+    if (index < 0 || index >= static_cast<int>(texts.size())) return;
+    prompt_show_text(s, texts[static_cast<size_t>(index)].c_str());
+}
+
+void question_set(Screen& s, const std::string& text) {
+    const size_t n = std::min(text.size(), sizeof s.question_text - 1);
+    std::memcpy(s.question_text, text.data(), n);
+    s.question_text[n] = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Message box
+
+void message_box(Screen& s, const char* text) {
+    const ScreenWindow w{20, 20, 60, 22};
+    SaveBuffer save;
+    window_save(s, w, save);
+    box_single(s, w.left, w.top, w.right, w.bottom, s.colours.message_frame, s.colours.message_text);
+    text_put(s, "Press any key", 33, 22, s.colours.message_frame);
+    // The interior is columns 21 to 59; the configuration program keeps one blank before the frame.
+    const std::string t = one_row(text, s.config_program ? 38 : 39);
+    text_put(s, t.c_str(), 21, 21, s.colours.message_text);
+    cursor_hide(s);
+    if (!sound_is_off(s)) tone(s, 1000, 300);
+    key_read(s);
+    window_restore(s, w, save);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Yes/no question
+
+int ask_yes_no(Screen& s, int row) {
+    ScreenWindow w{};
+    int hint_x = 0, question_x = 0;
+    if (s.config_program) {
+        w = {26, 7, 74, 9};
+        hint_x = 37;
+        question_x = 28;
+    } else {
+        if (row == 0) row = 20;
+        w = {16, static_cast<int16_t>(row), 64, static_cast<int16_t>(row + 2)};
+        question_x = 18;
+    }
+
+    SaveBuffer save;
+    if (!save_area_take(s, save, w)) {
+        s.box_failed = true;
+        message_box(s, "Out of free memory-1");
+        return 0;
+    }
+    s.box_failed = false;
+
+    cursor_hide(s);
+    window_save(s, w, save);
+    box_single(s, w.left, w.top, w.right, w.bottom, s.colours.dialog_frame, s.colours.box_text);
+
+    static const char hint[] = "Press Y or N, ESC to cancel";
+    if (!s.config_program) hint_x = 40 - static_cast<int>(std::strlen(hint)) / 2;
+    text_put(s, hint, hint_x, w.bottom, s.colours.dialog_frame);
+
+    // The question stays inside the frame: from its column to the column before the right edge.
+    const std::string q = one_row(s.question_text, static_cast<size_t>(w.right - question_x));
+    text_put(s, q.c_str(), question_x, w.top + 1, s.colours.box_text);
+    s.question_text[0] = 0;
+
+    int result = 0;
+    for (;;) {
+        const int k = key_read(s);
+        if (is_extended(k)) continue;
+        const int c = upper(k);
+        if (c == 'Y' || c == key_enter) {
+            result = 1;
+            break;
+        }
+        if (c == 'N') {
+            result = 0;
+            break;
+        }
+        if (c == key_esc) {
+            result = -1;
+            break;
+        }
+    }
+
+    window_restore(s, w, save);
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input box
+
+int ask_line(Screen& s, const char* label, char* buf, int max) {
+    const ScreenWindow w{15, 11, 63, 14};
+    SaveBuffer save;
+    if (!save_area_take(s, save, w)) {
+        s.box_failed = true;
+        message_box(s, "Out of free memory-2");
+        return 0;
+    }
+    s.box_failed = false;
+
+    window_save(s, w, save);
+    box_single(s, w.left, w.top, w.right, w.bottom, s.colours.dialog_frame, s.colours.box_text);
+    if (!s.config_program) prompt_show(s, 14);
+
+    // Label and field start at column 17; the interior ends at column 62.
+    text_put(s, one_row(label, 46).c_str(), 17, 12, s.colours.box_text);
+
+    const int m = std::clamp(max, 0, 45);
+
+    // A value longer than the field would run over the frame: the field shows and edits its first
+    // m characters, and ESC gives back the whole old value.
+    const std::string old_value = buf;
+    if (static_cast<int>(old_value.size()) > m) buf[m] = 0;
+
+    text_put(s, buf, 17, 13, s.colours.box_text);
+    cursor_put(s, 17, 13);
+    const int r = line_edit(s, m, buf, s.colours.box_text, s.colours.field_bar);
+    if (r < 0) std::memcpy(buf, old_value.c_str(), old_value.size() + 1);
+
+    cursor_hide(s);
+    window_restore(s, w, save);
+    return r >= 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Letter choice on row 24
+
+int ask_choice(Screen& s, const char* text, const char* keys) {
+    const std::string t = one_row(text, screen_cols);
+    cells_fill(s, ' ', s.colours.choice, 1, 24, screen_cols);
+    text_put(s, t.c_str(), 1, 24, s.colours.choice);
+    fill_attrs_for_hot(s, t, 1, 24, static_cast<uint8_t>(s.colours.choice_hot | 0x80));
+    cursor_put(s, 1, 24);
+
+    int result = 0;
+    for (;;) {
+        const int k = key_read(s);
+        if (is_extended(k)) continue;
+        const int c = upper(k);
+        if (c == key_esc) {
+            result = 255;
+            break;
+        }
+        const int p = key_index(c, keys);
+        if (p != 0) {
+            result = p;
+            break;
+        }
+    }
+
+    if (s.status_redraw) s.status_redraw();
+    return result;
+}
+
+int key_index(int key, const char* keys) {
+    if (!keys || key < 0 || key > 255) return 0;
+    for (int i = 0; keys[i]; ++i)
+        if (static_cast<unsigned char>(keys[i]) == key) return i + 1;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menus
+
+void popup_open(Screen& s, const PopupMenu& m, SaveBuffer& buf) {
+    const ScreenWindow w{m.left, m.top, m.right, m.bottom};
+    window_save(s, w, buf);
+    const MenuColours& c = s.menu_colours;
+    if (c.style == frame_single) box_single(s, m.left, m.top, m.right, m.bottom, c.frame, c.text);
+    else if (c.style == frame_double) box_double(s, m.left, m.top, m.right, m.bottom, c.frame, c.text);
+    text_put(s, m.items.c_str(), m.left + 2, m.top + 1, c.text);
+    const int cur = current_clamped(m);
+    if (cur) bar_draw(s, m, cur, c.bar);
+}
+
+int popup_run(Screen& s, PopupMenu& m) {
+    const MenuColours& c = s.menu_colours;
+    int cur = current_clamped(m);
+    if (cur) bar_draw(s, m, cur, c.bar);
+
+    auto move_to = [&](int item) {
+        if (item == cur) return;
+        bar_draw(s, m, cur, c.text);
+        cur = item;
+        bar_draw(s, m, cur, c.bar);
+    };
+
+    int result = 0;
+    for (;;) {
+        const int k = key_read(s);
+        if (!is_extended(k)) {
+            const int ch = upper(k);
+            if (ch == key_enter) {
+                result = cur;
+                break;
+            }
+            const int p = key_index(ch, m.hot_keys.c_str());
+            if (p == 0) continue;
+            if (p <= m.count) move_to(p);
+            result = p;
+            break;
+        }
+        const int code = scan_of(k);
+        if (code == scan_f8) {
+            result = code;
+            break;
+        }
+        if (code == scan_up) {
+            if (m.count) move_to(cur > 1 ? cur - 1 : m.count);
+            continue;
+        }
+        if (code == scan_down) {
+            if (m.count) move_to(cur < m.count ? cur + 1 : 1);
+            continue;
+        }
+        if (std::find(s.exit_keys.begin(), s.exit_keys.end(), static_cast<uint8_t>(code)) != s.exit_keys.end()) {
+            result = code;
+            break;
+        }
+    }
+
+    m.current = static_cast<uint8_t>(cur);
+    return result;
+}
+
+void popup_close(Screen& s, const PopupMenu& m, const SaveBuffer& buf) {
+    window_restore(s, ScreenWindow{m.left, m.top, m.right, m.bottom}, buf);
+}
+
+void menu_title_mark(Screen& s, const PopupMenu& m) {
+    attrs_fill(s, m.title_column, 1, m.title_width, s.menu_colours.title);
+}
+
+void menu_bar_show(Screen& s) {
+    for (int i = 0; i < screen_cols; ++i) cell_put(s, i, s.menu_bar_row[static_cast<size_t>(i)]);
+}
+
 }  // namespace screen

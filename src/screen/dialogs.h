@@ -15,6 +15,9 @@ void prompt_text(Screen& s, const char* text, uint8_t attr);
 void prompt_show(Screen& s, int index);            // main program: an index into prompt_texts
 void prompt_show_text(Screen& s, const char* text);  // configuration program: the text itself
 
+// Copies a question into question_text (at most 80 characters) for ask_yes_no.
+void question_set(Screen& s, const std::string& text);
+
 void message_box(Screen& s, const char* text);
 // Asks question_text; row 0 is the default row 20. 1 yes, 0 no, -1 ESC (0 when the box can't be shown).
 int ask_yes_no(Screen& s, int row);

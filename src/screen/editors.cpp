@@ -1,9 +1,269 @@
-// (stub, to be written)
+// The line editor, the two-digit field editor, cell shifting for insertion and deletion, the path
+// helpers, the keyboard flush and the free-space test.
 #include "screen/editors.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace screen {
-void keyboard_flush(Screen& s) { while (key_waiting(s)) key_read(s); }
-int path_file_name(const char* path) {
-    int i = 0; for (int j = 0; path[j]; ++j) if (path[j] == '\\' || path[j] == ':') i = j + 1;
+
+namespace {
+
+constexpr int key_backspace = 8;
+constexpr int key_enter = 13;
+constexpr int key_esc = 27;
+
+constexpr int scan_home = 71;
+constexpr int scan_left = 75;
+constexpr int scan_right = 77;
+constexpr int scan_end = 79;
+constexpr int scan_del = 83;
+constexpr int scan_ctrl_left = 115;
+constexpr int scan_ctrl_right = 116;
+constexpr int scan_shift_f11 = 135;
+constexpr int scan_shift_f12 = 136;
+
+// The longest text the line editor takes.
+constexpr int line_max = 85;
+
+inline uint16_t make_cell(uint8_t ch, uint8_t attr) { return static_cast<uint16_t>(attr << 8 | ch); }
+
+bool is_separator(char c) { return c == '\\' || c == ':'; }
+
+// Steps 1 and 2 of both path helpers: from the end back to the last backslash or colon, or 0.
+size_t separator_scan(const char* path) {
+    size_t i = std::strlen(path);
+    while (i > 0 && !is_separator(path[i])) --i;
     return i;
 }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Line editor
+
+int line_edit(Screen& s, int m, char* buf, uint8_t normal, uint8_t preselect) {
+    m = std::clamp(m, 0, line_max);
+    const std::string entry = buf;  // given back on ESC
+    std::string text = entry;
+    int len = static_cast<int>(text.size());
+    int e = 0;
+    const int x0 = cursor_x(s);
+    const int y0 = cursor_y(s);
+    const int c0 = cell_index(x0, y0);
+
+    bool selected = false;
+    if (preselect != 0 && len != 0) {
+        attrs_fill(s, x0, y0, len, preselect);
+        selected = true;
+    }
+    auto unselect = [&] {
+        if (!selected) return;
+        attrs_fill(s, x0, y0, len, normal);
+        selected = false;
+    };
+
+    for (;;) {
+        cursor_put(s, x0 + e, y0);
+        const int k = key_read(s);
+        if (k == key_enter) {
+            std::memcpy(buf, text.c_str(), text.size() + 1);
+            return len;
+        }
+        if (k == key_esc) {
+            std::memcpy(buf, entry.c_str(), entry.size() + 1);
+            return -1;
+        }
+        const int c = c0 + e;
+        if (k >= 0x100) {
+            unselect();
+            switch (k & 0xFF) {
+                case scan_del:
+                    if (len > 0 && e < len) {
+                        // Pulls in the cells after e up to the blank right of the text, as
+                        // Backspace does; one more would drag the cell beyond that blank (a box
+                        // frame, say) into the field.
+                        cells_delete(s, c + 1, len - e - 1);
+                        text.erase(static_cast<size_t>(e), 1);
+                        --len;
+                    }
+                    break;
+                case scan_home:
+                case scan_ctrl_left: e = 0; break;
+                case scan_end:
+                case scan_ctrl_right: e = len; break;
+                case scan_left:
+                    if (e > 0) --e;
+                    break;
+                case scan_right:
+                    if (e < len) ++e;
+                    break;
+                case scan_shift_f11:  // start of the word to the left
+                    while (e > 0 && text[static_cast<size_t>(e - 1)] == ' ') --e;
+                    while (e > 0 && text[static_cast<size_t>(e - 1)] != ' ') --e;
+                    break;
+                case scan_shift_f12:  // start of the next word
+                    while (e < len && text[static_cast<size_t>(e)] != ' ') ++e;
+                    while (e < len && text[static_cast<size_t>(e)] == ' ') ++e;
+                    break;
+                default: break;
+            }
+            continue;
+        }
+        if (k == key_backspace) {
+            unselect();
+            if (len > 0 && e > 0) {
+                cells_delete(s, c, len - e);
+                text.erase(static_cast<size_t>(e - 1), 1);
+                --len;
+                --e;
+            }
+            continue;
+        }
+        // Any other character is inserted; the first one replaces a pre-selected text.
+        if (selected) {
+            cells_fill(s, ' ', normal, x0, y0, len);
+            text.clear();
+            len = 0;
+            e = 0;
+            selected = false;
+        }
+        if (len < m) {
+            cells_insert(s, static_cast<uint8_t>(k), normal, c0 + e, len - e);
+            text.insert(static_cast<size_t>(e), 1, static_cast<char>(k));
+            ++len;
+            ++e;
+        } else {
+            tone(s, 500, 80);  // a full field beeps whatever the sound setting
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Two-digit editor
+
+int two_digit_edit(Screen& s, int8_t& v) {
+    const int x = cursor_x(s);
+    const int y = cursor_y(s);
+    const uint8_t a = cell_attr_get(s, x, y);
+    char t[3] = {};
+    auto reprint = [&] {
+        const int shown = std::clamp<int>(v, 0, 99);
+        t[0] = static_cast<char>('0' + shown / 10);
+        t[1] = static_cast<char>('0' + shown % 10);
+    };
+    reprint();
+
+    auto echo = [&](char d) {
+        const int cx = cursor_x(s);
+        const int cy = cursor_y(s);
+        cell_put(s, cell_index(cx, cy), make_cell(static_cast<uint8_t>(d), cell_attr_get(s, cx, cy)));
+        cursor_put(s, cx + 1, cy);
+    };
+
+    // Reads keys until a digit comes; returns -1 with the digit in d, or the code that ends the
+    // entry.
+    auto read_digit = [&](char& d) -> int {
+        for (;;) {
+            const int k = key_read(s);
+            if (k >= 0x100) return k & 0xFF;
+            if (k == key_enter || k == key_esc) return k;
+            if (k == '+' || k == '=') {
+                if (v < 99) ++v;
+                reprint();
+                text_put(s, t, x, y, a);
+            } else if (k == '-' || k == '_') {
+                if (v > 0) --v;
+                reprint();
+                text_put(s, t, x, y, a);
+            } else if (k >= '0' && k <= '9') {
+                d = static_cast<char>(k);
+                return -1;
+            }
+        }
+    };
+
+    char d = 0;
+    int r = read_digit(d);
+    if (r >= 0) return r;
+    t[0] = d;
+    v = static_cast<int8_t>((t[0] - '0') * 10 + (t[1] - '0'));
+    echo(d);
+
+    r = read_digit(d);
+    if (r >= 0) return r;
+    t[1] = d;
+    echo(d);
+    v = static_cast<int8_t>((t[0] - '0') * 10 + (t[1] - '0'));
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cell shifting
+
+void cells_insert(Screen& s, uint8_t ch, uint8_t attr, int c, int n) {
+    for (int i = c + n - 1; i >= c; --i) cell_put(s, i + 1, cell_get(s, i));
+    cell_put(s, c, make_cell(ch, attr));
+}
+
+void cells_delete(Screen& s, int c, int n) {
+    for (int i = c; i <= c + n; ++i) cell_put(s, i - 1, cell_get(s, i));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paths
+
+void path_directory(char* path) {
+    size_t i = separator_scan(path);
+    if (path[i] == ':') {
+        path[i + 1] = '\\';
+        ++i;
+    }
+    // A separator found at position 0 (a path from the root, "\NAME") belongs to the directory.
+    if (i > 0 || is_separator(path[0])) ++i;
+    path[i] = 0;
+}
+
+std::string path_directory(const std::string& path) {
+    std::vector<char> b(path.begin(), path.end());
+    b.resize(path.size() + 2, 0);
+    path_directory(b.data());
+    return std::string(b.data());
+}
+
+int path_file_name(const char* path) {
+    const size_t i = separator_scan(path);
+    return is_separator(path[i]) ? static_cast<int>(i) + 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard and disk
+
+void keyboard_flush(Screen& s) {
+    while (key_waiting(s)) key_read(s);
+}
+
+uint32_t disk_free_bytes(Screen& s, char* text, int drive) {
+    uint32_t n = 0;  // a drive the host does not know has no room
+    if (drive >= 0) {
+        const std::optional<uint64_t> free = s.host.disk_free(drive);
+        if (free) n = static_cast<uint32_t>(std::min<uint64_t>(*free, 0xFFFFFFFFu));
+    }
+    if (text) std::snprintf(text, 11, "%lu", static_cast<unsigned long>(n));
+    return n;
+}
+
+int disk_has_room(Screen& s, const char* path, uint32_t required) {
+    int drive = 0;
+    if (path && path[0] && path[1] == ':') {
+        const unsigned char l = static_cast<unsigned char>(path[0]);
+        const int u = (l >= 'a' && l <= 'z') ? l - 'a' + 'A' : l;
+        drive = (u >= 'A' && u <= 'Z') ? u - 64 : -1;
+    }
+    return disk_free_bytes(s, nullptr, drive) > required ? 1 : 0;
+}
+
 }  // namespace screen

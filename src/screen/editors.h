@@ -26,7 +26,9 @@ int path_file_name(const char* path);
 
 void keyboard_flush(Screen& s);
 
-// Free bytes of a drive (0 current, 1 A:, ...), clamped to 32 bits; also in decimal into text.
+// Free bytes of a drive (0 current, 1 A:, ...), clamped to 32 bits (4294967295 for more); a drive
+// the host rejects has 0. When text is given (at least 11 bytes) the number is also written there
+// in decimal.
 uint32_t disk_free_bytes(Screen& s, char* text, int drive);
 int disk_has_room(Screen& s, const char* path, uint32_t required);
 

@@ -78,6 +78,12 @@ struct Screen {
     char question_text[81] = {};
     std::vector<uint8_t> exit_keys;  // scan codes that end any menu
     bool config_program = false;     // the configuration program's variants of the dialogues
+    // Set by ask_yes_no and ask_line when their box could not be shown (no memory for the save
+    // area), cleared when it could: lets a caller tell "no" from "not asked".
+    bool box_failed = false;
+    // Bytes the dialogue boxes may take for their save areas; a test lowers it to see how the
+    // program carries on when memory is short.
+    size_t save_area_room = static_cast<size_t>(-1);
 
     // Hooks the program sets: whether beeps are off, and how row 24 (the status line) is drawn
     // again after a letter choice.

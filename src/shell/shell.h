@@ -31,7 +31,6 @@ int utilities_commands(Zemra& z);
 // F5-F8 (scan codes 63-66) from a menu (m) or from the editor (nullptr).
 void function_key(Zemra& z, int code, screen::PopupMenu* m);
 bool set_menu(Zemra& z, int first, int end);
-std::string load_choose(Zemra& z);
 
 // --- status line (row 24) ---
 void status_line_draw(Zemra& z);

@@ -6,6 +6,7 @@ namespace zmtest {
 
 ZemraEnv::ZemraEnv() : z(std::make_unique<zemra::Zemra>(host)) {
     zemra::startup_prepare(*z);
+    zemra::main_screen_draw(*z);
 }
 
 ProgramRun run_program(host::HeadlessHost& h, const std::vector<std::string>& args) {

@@ -1,0 +1,399 @@
+#include "host/key_parser.h"
+
+#include <vector>
+
+#include "host/cp437.h"
+#include "host/keys.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint8_t esc = 0x1B;
+constexpr std::size_t max_sequence = 32;  // longer "sequences" are noise
+
+ParsedKey make_key(KeyName name, uint8_t mods, std::size_t used, char32_t ch = 0) {
+    ParsedKey p;
+    p.status = ParsedKey::got_key;
+    p.key = TermKey{name, ch, mods};
+    p.used = used;
+    return p;
+}
+
+ParsedKey make_char(char32_t ch, uint8_t mods, std::size_t used) {
+    return make_key(KeyName::character, mods, used, ch);
+}
+
+ParsedKey make_drop(std::size_t used) {
+    ParsedKey p;
+    p.status = ParsedKey::dropped;
+    p.used = used;
+    return p;
+}
+
+ParsedKey make_incomplete() { return ParsedKey{}; }
+
+// xterm modifier parameter: 1 + bit set (1 Shift, 2 Alt, 4 Ctrl, 8 Meta, taken as Alt).
+uint8_t xterm_mods(int param) {
+    if (param < 2) return 0;
+    const int bits = param - 1;
+    uint8_t m = 0;
+    if (bits & 1) m |= mod_shift;
+    if (bits & 2) m |= mod_alt;
+    if (bits & 4) m |= mod_ctrl;
+    if (bits & 8) m |= mod_alt;
+    return m;
+}
+
+// The keys of "ESC [ n ~" (and rxvt's "ESC [ n $" etc.). F13-F20 are what rxvt and the Linux
+// console send for Shift F3 to Shift F10 (their Shift F1 / F2 are F11 / F12).
+bool tilde_key(int n, KeyName& name, uint8_t& mods) {
+    mods = 0;
+    switch (n) {
+        case 1: case 7: name = KeyName::home; return true;
+        case 2: name = KeyName::ins; return true;
+        case 3: name = KeyName::del; return true;
+        case 4: case 8: name = KeyName::end; return true;
+        case 5: name = KeyName::pgup; return true;
+        case 6: name = KeyName::pgdn; return true;
+        case 11: name = KeyName::f1; return true;
+        case 12: name = KeyName::f2; return true;
+        case 13: name = KeyName::f3; return true;
+        case 14: name = KeyName::f4; return true;
+        case 15: name = KeyName::f5; return true;
+        case 17: name = KeyName::f6; return true;
+        case 18: name = KeyName::f7; return true;
+        case 19: name = KeyName::f8; return true;
+        case 20: name = KeyName::f9; return true;
+        case 21: name = KeyName::f10; return true;
+        case 23: name = KeyName::f11; return true;
+        case 24: name = KeyName::f12; return true;
+        case 25: name = KeyName::f3; mods = mod_shift; return true;
+        case 26: name = KeyName::f4; mods = mod_shift; return true;
+        case 28: name = KeyName::f5; mods = mod_shift; return true;
+        case 29: name = KeyName::f6; mods = mod_shift; return true;
+        case 31: name = KeyName::f7; mods = mod_shift; return true;
+        case 32: name = KeyName::f8; mods = mod_shift; return true;
+        case 33: name = KeyName::f9; mods = mod_shift; return true;
+        case 34: name = KeyName::f10; mods = mod_shift; return true;
+        default: return false;
+    }
+}
+
+// Final letters shared by CSI and SS3: arrows, Home, End, F1-F4.
+bool letter_key(char f, KeyName& name) {
+    switch (f) {
+        case 'A': name = KeyName::up; return true;
+        case 'B': name = KeyName::down; return true;
+        case 'C': name = KeyName::right; return true;
+        case 'D': name = KeyName::left; return true;
+        case 'H': name = KeyName::home; return true;
+        case 'F': name = KeyName::end; return true;
+        case 'P': name = KeyName::f1; return true;
+        case 'Q': name = KeyName::f2; return true;
+        case 'R': name = KeyName::f3; return true;
+        case 'S': name = KeyName::f4; return true;
+        default: return false;
+    }
+}
+
+// rxvt's lower-case arrows: a up, b down, c right, d left.
+bool rxvt_arrow(char f, KeyName& name) {
+    switch (f) {
+        case 'a': name = KeyName::up; return true;
+        case 'b': name = KeyName::down; return true;
+        case 'c': name = KeyName::right; return true;
+        case 'd': name = KeyName::left; return true;
+        default: return false;
+    }
+}
+
+std::vector<int> split_params(std::string_view p) {
+    std::vector<int> out;
+    int cur = -1;
+    for (char c : p) {
+        if (c == ';') {
+            out.push_back(cur);
+            cur = -1;
+        } else if (c >= '0' && c <= '9') {
+            cur = (cur < 0 ? 0 : cur) * 10 + (c - '0');
+            if (cur > 100000) cur = 100000;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+// ESC [ ... : b starts with ESC '['.
+ParsedKey parse_csi(std::string_view b, bool final) {
+    if (b.size() == 2) return final ? make_char('[', mod_alt, 2) : make_incomplete();
+    // Linux console F1-F5: ESC [ [ A .. E.
+    if (b[2] == '[') {
+        if (b.size() == 3) return final ? make_drop(3) : make_incomplete();
+        const char f = b[3];
+        if (f >= 'A' && f <= 'E') return make_key(static_cast<KeyName>(static_cast<int>(KeyName::f1) + (f - 'A')), 0, 4);
+        return make_drop(3);
+    }
+    std::size_t i = 2;
+    while (i < b.size() && static_cast<uint8_t>(b[i]) >= 0x30 && static_cast<uint8_t>(b[i]) <= 0x3F) ++i;
+    if (i - 2 > max_sequence) return make_drop(i);
+    if (i == b.size()) return final ? make_drop(i) : make_incomplete();
+    const uint8_t f = static_cast<uint8_t>(b[i]);
+    const bool is_final = (f >= 0x40 && f <= 0x7E) || f == '$';
+    if (!is_final) return make_drop(i);  // not a sequence: the odd byte is read on its own
+    const std::size_t used = i + 1;
+    const std::string_view params = b.substr(2, i - 2);
+    if (!params.empty() && (params[0] < '0' || params[0] > ';')) return make_drop(used);  // private (replies)
+    const std::vector<int> p = split_params(params);
+    const int p0 = p[0];
+    const uint8_t mods = p.size() >= 2 ? xterm_mods(p[1]) : 0;
+
+    KeyName name{};
+    if (f == '~' || f == '$' || f == '^' || f == '@') {
+        uint8_t extra = 0;
+        if (!tilde_key(p0, name, extra)) return make_drop(used);
+        uint8_t m = static_cast<uint8_t>(mods | extra);
+        if (f == '$') m |= mod_shift;
+        if (f == '^') m |= mod_ctrl;
+        if (f == '@') m |= mod_ctrl | mod_shift;
+        return make_key(name, m, used);
+    }
+    if (letter_key(static_cast<char>(f), name)) {
+        // Some terminals put the modifier first ("ESC [ 5 D"); xterm puts "1 ;" before it.
+        uint8_t m = mods;
+        if (p.size() == 1 && p0 >= 2) m = xterm_mods(p0);
+        return make_key(name, m, used);
+    }
+    if (rxvt_arrow(static_cast<char>(f), name)) return make_key(name, mod_shift, used);
+    if (f == 'Z') return make_key(KeyName::back_tab, mod_shift, used);
+    return make_drop(used);  // keypad 5, focus reports, and anything else
+}
+
+// ESC O ... : b starts with ESC 'O'.
+ParsedKey parse_ss3(std::string_view b, bool final) {
+    if (b.size() == 2) return final ? make_char('O', mod_alt, 2) : make_incomplete();
+    std::size_t i = 2;
+    int mparam = -1;
+    while (i < b.size() && b[i] >= '0' && b[i] <= '9') {
+        mparam = (mparam < 0 ? 0 : mparam) * 10 + (b[i] - '0');
+        if (mparam > 1000) mparam = 1000;
+        ++i;
+    }
+    if (i - 2 > max_sequence) return make_drop(i);
+    if (i == b.size()) return final ? make_drop(i) : make_incomplete();
+    const char f = b[i];
+    const std::size_t used = i + 1;
+    const uint8_t mods = xterm_mods(mparam);
+    KeyName name{};
+    if (letter_key(f, name)) return make_key(name, mods, used);
+    if (rxvt_arrow(f, name)) return make_key(name, static_cast<uint8_t>(mods | mod_ctrl), used);
+    // The keypad in application mode.
+    if (f >= 'p' && f <= 'y') return make_char(static_cast<char32_t>('0' + (f - 'p')), mods, used);
+    switch (f) {
+        case 'M': return make_char(13, mods, used);
+        case 'j': return make_char('*', mods, used);
+        case 'k': return make_char('+', mods, used);
+        case 'l': return make_char(',', mods, used);
+        case 'm': return make_char('-', mods, used);
+        case 'n': return make_char('.', mods, used);
+        case 'o': return make_char('/', mods, used);
+        case 'X': return make_char('=', mods, used);
+        case 'I': return make_char(9, mods, used);
+        default: break;
+    }
+    if (static_cast<uint8_t>(f) < 0x20) return make_drop(i);
+    return make_drop(used);
+}
+
+// A byte of 80h and above that starts no valid UTF-8 character: Meta with its low 7 bits.
+ParsedKey meta_byte(uint8_t c) { return make_char(c & 0x7F, mod_alt, 1); }
+
+ParsedKey parse_utf8(std::string_view b, bool final) {
+    const uint8_t c = static_cast<uint8_t>(b[0]);
+    std::size_t n;
+    char32_t u;
+    uint8_t lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        u = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        u = c & 0x0F;
+        if (c == 0xE0) lo = 0xA0;
+        if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        u = c & 0x07;
+        if (c == 0xF0) lo = 0x90;
+        if (c == 0xF4) hi = 0x8F;
+    } else if (c < 0xC0) {
+        return make_drop(1);  // a stray continuation byte: broken text, not a key
+    } else {
+        return meta_byte(c);
+    }
+    for (std::size_t j = 1; j < n; ++j) {
+        if (j >= b.size()) return final ? meta_byte(c) : make_incomplete();
+        const uint8_t d = static_cast<uint8_t>(b[j]);
+        const uint8_t l = (j == 1) ? lo : 0x80, h = (j == 1) ? hi : 0xBF;
+        if (d < l || d > h) return meta_byte(c);
+        u = (u << 6) | (d & 0x3F);
+    }
+    return make_char(u, 0, n);
+}
+
+}  // namespace
+
+ParsedKey parse_key(std::string_view b, InputEncoding enc, bool final) {
+    if (b.empty()) return make_incomplete();
+    const uint8_t c = static_cast<uint8_t>(b[0]);
+    if (c == esc) {
+        if (b.size() == 1) return final ? make_char(esc, 0, 1) : make_incomplete();
+        const uint8_t d = static_cast<uint8_t>(b[1]);
+        if (d == '[') return parse_csi(b, final);
+        if (d == 'O') return parse_ss3(b, final);
+        // Ctrl C and Ctrl Z keep their meaning after an ESC: the ESC stands alone.
+        if (d == 3 || d == 26) return make_char(esc, 0, 1);
+        // ESC before a key is Alt with that key (ESC ESC [ A is Alt Up).
+        ParsedKey inner = parse_key(b.substr(1), enc, final);
+        if (inner.status == ParsedKey::need_more) return inner;
+        if (inner.status == ParsedKey::dropped) return make_drop(1 + inner.used);
+        if (inner.key.name == KeyName::character && inner.key.ch == esc && inner.used == 1 && inner.key.mods == 0)
+            return make_char(esc, 0, 1);  // ESC ESC: two ESC keys
+        inner.key.mods |= mod_alt;
+        inner.used += 1;
+        return inner;
+    }
+    if (c >= 0x80) {
+        switch (enc) {
+            case InputEncoding::utf8: return parse_utf8(b, final);
+            case InputEncoding::latin1: return make_char(c, 0, 1);
+            case InputEncoding::meta8: return meta_byte(c);
+        }
+    }
+    return make_char(c, 0, 1);
+}
+
+int pc_key(const TermKey& k) {
+    using namespace key;
+    const bool alt = k.mods & mod_alt;
+    const bool ctrl = k.mods & mod_ctrl;
+    const bool shift = k.mods & mod_shift;
+    if (k.name == KeyName::character) {
+        const char32_t ch = k.ch;
+        if (!alt) {
+            if (ch == 0) return ext(3);  // Ctrl @ / Ctrl Space
+            if (ch == 127) return backspace;
+            if (ch == 10) return enter;
+            if (ch < 32) return static_cast<int>(ch);
+            const int c = cp437::from_unicode(ch);
+            return c > 0 ? c : -1;
+        }
+        if (const int s = alt_letter_scan(static_cast<int>(ch)); s != 0 && ch < 128) return ext(s);
+        if (ch >= '1' && ch <= '9') return ext(120 + static_cast<int>(ch - '1'));
+        switch (ch) {
+            case '0': return ext(129);
+            case '-': return ext(130);
+            case '=': return ext(131);
+            case '[': return ext(26);
+            case ']': return ext(27);
+            case ';': return ext(39);
+            case '\'': return ext(40);
+            case '`': return ext(41);
+            case '\\': return ext(43);
+            case ',': return ext(51);
+            case '.': return ext(52);
+            case '/': return ext(53);
+            case 27: return ext(1);
+            case 8: case 127: return ext(14);
+            case 13: case 10: return ext(28);
+            case 9: return ext(165);
+            default: return -1;
+        }
+    }
+    struct Row {
+        uint8_t plain, shift, ctrl, alt;
+    };
+    static const Row table[] = {
+        {0, 0, 0, 0},            // character (not used)
+        {72, 72, 141, 152},      // up
+        {80, 80, 145, 160},      // down
+        {75, 75, 115, 155},      // left
+        {77, 77, 116, 157},      // right
+        {71, 71, 119, 151},      // home
+        {79, 79, 117, 159},      // end
+        {73, 73, 132, 153},      // pgup
+        {81, 81, 118, 161},      // pgdn
+        {82, 82, 146, 162},      // ins
+        {83, 83, 147, 163},      // del
+        {59, 84, 94, 104},       // f1
+        {60, 85, 95, 105},
+        {61, 86, 96, 106},
+        {62, 87, 97, 107},
+        {63, 88, 98, 108},
+        {64, 89, 99, 109},
+        {65, 90, 100, 110},
+        {66, 91, 101, 111},
+        {67, 92, 102, 112},
+        {68, 93, 103, 113},      // f10
+        {133, 135, 137, 139},    // f11
+        {134, 136, 138, 140},    // f12
+        {15, 15, 15, 15},        // back tab
+    };
+    const std::size_t i = static_cast<std::size_t>(k.name);
+    if (i >= sizeof table / sizeof table[0]) return -1;
+    const Row& r = table[i];
+    return ext(alt ? r.alt : ctrl ? r.ctrl : shift ? r.shift : r.plain);
+}
+
+KeyParser::KeyParser(InputEncoding enc, int esc_wait_ms) : enc_(enc), esc_wait_ms_(esc_wait_ms) {}
+
+void KeyParser::add(uint8_t byte) {
+    held_.push_back(static_cast<char>(byte));
+    idle_ms_ = 0;
+    run(false);
+}
+
+void KeyParser::add(std::string_view bytes) {
+    for (char c : bytes) add(static_cast<uint8_t>(c));
+}
+
+void KeyParser::elapse(int ms) {
+    if (held_.empty() || ms <= 0) return;
+    idle_ms_ += ms;
+    if (idle_ms_ >= esc_wait_ms_) run(true);
+}
+
+int KeyParser::wait_ms() const {
+    if (held_.empty()) return -1;
+    return idle_ms_ >= esc_wait_ms_ ? 0 : esc_wait_ms_ - idle_ms_;
+}
+
+int KeyParser::next_key() {
+    if (keys_.empty()) return -1;
+    const int k = keys_.front();
+    keys_.pop_front();
+    return k;
+}
+
+void KeyParser::clear() {
+    held_.clear();
+    keys_.clear();
+    idle_ms_ = 0;
+}
+
+void KeyParser::run(bool final) {
+    std::size_t pos = 0;
+    while (pos < held_.size()) {
+        const ParsedKey p = parse_key(std::string_view(held_).substr(pos), enc_, final);
+        if (p.status == ParsedKey::need_more) break;
+        if (p.status == ParsedKey::got_key) {
+            const int k = pc_key(p.key);
+            if (k >= 0) keys_.push_back(k);
+        }
+        pos += p.used > 0 ? p.used : 1;
+    }
+    held_.erase(0, pos);
+    if (held_.empty()) idle_ms_ = 0;
+}
+
+}  // namespace host

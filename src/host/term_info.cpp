@@ -1,0 +1,50 @@
+#include "host/term_info.h"
+
+#include <term.h>
+
+namespace host::term {
+
+namespace {
+const char* raw_cap(const char* name) {
+    if (cur_term == nullptr) return nullptr;
+    char* s = tigetstr(name);
+    if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
+    return s;
+}
+}  // namespace
+
+Probe probe(int fd) {
+    Probe p;
+    TERMINAL* saved = cur_term;
+    int err = 0;
+    if (setupterm(nullptr, fd, &err) != 0) {
+        set_curterm(saved);
+        return p;
+    }
+    TERMINAL* mine = cur_term;
+    p.usable = raw_cap("cup") != nullptr;
+    const int colours = tigetnum("colors");
+    const int pairs = tigetnum("pairs");
+    p.colours = colours > 0 ? colours : 0;
+    p.pairs = pairs > 0 ? pairs : 0;
+    p.blink = raw_cap("blink") != nullptr;
+    set_curterm(saved);
+    del_curterm(mine);
+    return p;
+}
+
+bool has_cap(const char* name) { return raw_cap(name) != nullptr; }
+
+std::string cap(const char* name) {
+    const char* s = raw_cap(name);
+    return s ? std::string(s) : std::string();
+}
+
+std::string cap(const char* name, int p1, int p2) {
+    const char* s = raw_cap(name);
+    if (s == nullptr) return {};
+    const char* r = tiparm(s, p1, p2);
+    return r ? std::string(r) : std::string();
+}
+
+}  // namespace host::term

@@ -1,0 +1,248 @@
+// Start-up, the title screen, the main screen and the menu bar loop of zemra.
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "host/keys.h"
+#include "logfile/save.h"
+#include "scenes/editor.h"
+#include "screen/dialogs.h"
+#include "screen/editors.h"
+#include "shell/shell.h"
+
+namespace zemra {
+
+using namespace screen;
+
+const char* const help_text =
+    "\n"
+    "\tZemra\n"
+    "\n"
+    "Zemra command line options:\n"
+    "\n"
+    "MONO forces monochrome display values.\n"
+    "    Default: display set from check of hardware.\n"
+    "SNO_ON forces snow checking before refreshing screen.\n"
+    "SNO_OFF forces snow check to off.\n"
+    "\n"
+    "LPx sets the printer number for the parallel printer.\n"
+    "    Default: LP1. (Valid printers are LP1, LP2 and LP3.)\n"
+    "LFOFF turns off the default line feed after printing.\n"
+    "HELP displays this help screen.\n"
+    "\n";
+
+namespace {
+
+// Copies text into a fixed field of size bytes, always terminated.
+void copy_field(char* dst, size_t size, const std::string& text) {
+    const size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(dst, text.data(), n);
+    dst[n] = 0;
+}
+
+// The extended-key codes that end any menu of the main program, in their order.
+const std::vector<uint8_t> main_exit_keys = {77, 75, 61, 63, 64, 65, 66, 68, 18, 33, 31, 22, 45};
+
+}  // namespace
+
+void option_apply(Zemra& z, const std::string& arg) {
+    std::string up = arg;
+    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto has = [&](const char* word) { return up.find(word) != std::string::npos; };
+    if (has("HELP")) {
+        z.host.stdout_write(help_text);
+        throw host::ProgramExit{0};
+    }
+    if (has("MONO")) z.scr.palette = palette_mono;
+    if (has("LFOFF")) z.line_end_set &= static_cast<uint8_t>(~2);
+    if (has("SNO_ON")) z.scr.snow_check = 1;
+    if (has("SNO_OFF")) z.scr.snow_check = 0;
+    if (has("LP1")) z.printer_choice = 0;
+    if (has("LP2")) z.printer_choice = 1;
+    if (has("LP3")) z.printer_choice = 2;
+}
+
+bool startup_prepare(Zemra& z) {
+    // 1. Ctrl-Break lets the program go on as if nothing had been pressed.
+    z.host.set_break_action(host::BreakAction::Continue);
+
+    // 2-3. The start-up directory and the current file.
+    auto dir = z.host.current_directory(0);
+    if (!dir || dir->empty() || dir->size() > 80) {
+        z.host.stdout_write("Drive error or insufficient memory...\n");
+        return false;
+    }
+    std::string d = *dir;
+    if (d.back() != '\\' && d.back() != ':') d += '\\';
+    z.save_directory = d;
+    z.search_path = d;
+    copy_field(z.current_file, sizeof z.current_file, d + "NOFILE.LOG");
+
+    // 4. DOS version.
+    if (z.host.dos_version_major() < 2) {
+        z.host.stdout_write("DOS version 2.00 or higher required.\n");
+        return false;
+    }
+
+    // 5. The menu bar's characters.
+    for (auto& c : z.scr.menu_bar_row) c = static_cast<uint16_t>((c & 0xFF00) | ' ');
+    row_buffer_put_text(z.scr.menu_bar_row, "  File   Editor   Search   Utilities");
+
+    // 6. Video set-up: the mode is checked only when no palette is set.
+    if (!video_setup(z.scr, false)) return false;
+    z.host.screen_begin();
+    menu_colours_build(z.scr);
+    menu_colours_use(z.scr, z.scr.pulldown_colours);
+
+    // 7. Menus and the exit keys.
+    menus_build(z);
+    z.scr.exit_keys = main_exit_keys;
+
+    // 8. The whole screen, cleared; the cursor parked.
+    screen_clear(z.scr, z.scr.colours.normal);
+    cursor_hide(z.scr);
+    return true;
+}
+
+bool startup_init(Zemra& z) {
+    if (!startup_prepare(z)) return false;
+    title_screen_show(z);
+    keyboard_flush(z.scr);
+    key_read(z.scr);
+    main_screen_draw(z);
+    return true;
+}
+
+void title_screen_show(Zemra& z) {
+    Screen& s = z.scr;
+    const uint8_t normal = s.colours.normal;
+    static const int slide[10][4] = {{60, 1, 77, 3}, {55, 1, 72, 3}, {50, 1, 67, 3}, {45, 1, 62, 3},
+                                     {40, 1, 57, 3}, {35, 1, 52, 3}, {30, 2, 47, 4}, {25, 3, 42, 5},
+                                     {20, 4, 37, 6}, {15, 5, 32, 7}};
+    for (const auto& b : slide) {
+        box_single(s, b[0], b[1], b[2], b[3], normal, normal);
+        delay_ms(s, 15);
+        window_clear(s, b[0], b[1], b[2], b[3], normal);
+    }
+    constexpr int pause_ms = 120;
+    box_single(s, 16, 6, 36, 9, normal, normal);
+    delay_ms(s, pause_ms);
+    box_single(s, 18, 7, 50, 12, normal, normal);
+    delay_ms(s, pause_ms);
+    box_double(s, 20, 8, 60, 14, s.colours.message_text, normal);
+
+    auto centred = [&](const char* text, int row, uint8_t attr) {
+        const int n = static_cast<int>(std::strlen(text));
+        text_put(s, text, 40 - n / 2, row, attr);
+    };
+    centred(" Zemra ", 8, s.colours.message_text);
+    centred("Professional", 10, s.colours.marked);
+    centred("Video  Library", 11, s.colours.marked);
+    centred("Management", 12, s.colours.marked);
+    centred("Version 3.01", 22, normal);
+    centred("Press any key to continue...", 16, normal);
+}
+
+void main_screen_draw(Zemra& z) {
+    Screen& s = z.scr;
+    window_clear(s, 1, 2, 80, 23, s.colours.normal);
+    window_clear(s, 1, 24, 80, 24, s.colours.marked);
+    menu_bar_show(s);
+    prompt_show(s, 11);
+    status_line_draw(z);
+    if (z.list.scene_count > 0) list_draw(z, z.list.top_scene);
+}
+
+namespace {
+
+screen::PopupMenu& menu_of(Zemra& z, int index) {
+    switch (index) {
+        case 1: return z.file_menu;
+        case 2: return z.editor_menu;
+        case 3: return z.search_menu;
+        default: return z.utilities_menu;
+    }
+}
+
+int run_handler(Zemra& z, int index) {
+    switch (index) {
+        case 1: return file_commands(z);
+        case 2: return editor_commands(z);
+        case 3: return search_commands(z);
+        default: return utilities_commands(z);
+    }
+}
+
+}  // namespace
+
+void main_loop(Zemra& z) {
+    Screen& s = z.scr;
+    z.menu_index = 1;
+    for (;;) {
+        z.open_menu = &menu_of(z, z.menu_index);
+        menu_title_mark(s, *z.open_menu);
+        popup_open(s, *z.open_menu, z.pulldown_save);
+
+        int k = run_handler(z, z.menu_index);
+
+        if (z.open_menu) {
+            menu_bar_show(s);
+            popup_close(s, *z.open_menu, z.pulldown_save);
+            z.open_menu = nullptr;
+        }
+        if (k == 61) k = scene_editor(z);
+
+        switch (k) {
+            case 45:
+            case 68:
+                if (save_before_leaving(z)) return;
+                prompt_show(s, 11);
+                break;
+            case 33: z.menu_index = 1; break;
+            case 18: z.menu_index = 2; break;
+            case 31: z.menu_index = 3; break;
+            case 22: z.menu_index = 4; break;
+            case 77: z.menu_index = z.menu_index == 4 ? 1 : z.menu_index + 1; break;
+            case 75: z.menu_index = z.menu_index == 1 ? 4 : z.menu_index - 1; break;
+            default: break;
+        }
+    }
+}
+
+bool save_before_leaving(Zemra& z) {
+    if (!z.modified()) return true;
+    std::snprintf(z.scr.question_text, sizeof z.scr.question_text, "Save %s?",
+                  z.current_file + path_file_name(z.current_file));
+    const int answer = ask_yes_no(z.scr, 0);
+    // A question that could not be shown is no answer: the list stays.
+    if (z.scr.box_failed) return false;
+    if (answer == -1) return false;
+    if (answer == 0) {
+        z.flags &= static_cast<uint16_t>(~scenes::pf_modified);
+        return true;
+    }
+    if (log_save_command(z, z.list.scene_count) == 0) return false;
+    z.flags &= static_cast<uint16_t>(~scenes::pf_modified);
+    return true;
+}
+
+void program_end(Zemra& z, int code) {
+    Screen& s = z.scr;
+    screen_clear(s, 0x07);
+    cursor_put(s, 1, 1);
+    throw host::ProgramExit{code};
+}
+
+int program_main(host::Host& h, const std::vector<std::string>& args) {
+    Zemra z(h);
+    try {
+        for (const auto& a : args) option_apply(z, a);
+        if (!startup_init(z)) return 1;
+        main_loop(z);
+        program_end(z, 0);
+    } catch (const host::ProgramExit& e) {
+        return e.code;
+    }
+}
+
+}  // namespace zemra

@@ -1,0 +1,63 @@
+// The status line on row 24.
+#include <cstdio>
+#include <string>
+
+#include "screen/editors.h"
+#include "shell/shell.h"
+
+namespace zemra {
+
+using namespace screen;
+
+namespace {
+void field_put(Zemra& z, const char* text, int column) { text_put(z.scr, text, column, 24, z.scr.colours.marked); }
+}  // namespace
+
+void status_line_draw(Zemra& z) {
+    status_count_show(z, z.list.scene_count);
+    status_auto_hour_show(z);
+    status_auto_tag_show(z);
+    status_entry_mode_show(z);
+    status_trim_show(z);
+    status_file_show(z, z.current_file);
+}
+
+void status_count_show(Zemra& z, int count) {
+    char text[16];
+    std::snprintf(text, sizeof text, "  %3d    ", count);
+    field_put(z, text, 1);
+}
+
+void status_auto_hour_show(Zemra& z) {
+    field_put(z, (z.flags & scenes::pf_auto_hour) ? "AutoHr +   " : "AutoHr -   ", 10);
+}
+
+void status_auto_tag_show(Zemra& z) {
+    field_put(z, (z.flags & scenes::pf_auto_tag) ? "AutoTag +    " : "AutoTag -    ", 21);
+}
+
+void status_entry_mode_show(Zemra& z) {
+    const uint16_t m = z.entry_mode & (scenes::enter_in | scenes::enter_out | scenes::enter_duration);
+    const char* text = "IN-OUT         ";
+    if (m == (scenes::enter_in | scenes::enter_duration)) text = "IN-DURATION    ";
+    else if (m == (scenes::enter_duration | scenes::enter_out)) text = "DURATION-OUT   ";
+    field_put(z, text, 34);
+}
+
+void status_trim_show(Zemra& z) {
+    field_put(z, (z.entry_mode & scenes::trim_add) ? "Trim +    " : "Trim -    ", 49);
+}
+
+void status_modified_show(Zemra& z) { field_put(z, z.modified() ? "* " : "  ", 59); }
+
+void status_file_show(Zemra& z, const char* path) {
+    cells_fill(z.scr, ' ', z.scr.colours.marked, 61, 24, 20);
+    std::string text = (z.flags & scenes::pf_is_log) ? "Log: " : "Pick: ";
+    text += path + path_file_name(path);
+    // The field has 20 cells; a longer name never runs into the prompt line.
+    if (text.size() > 20) text.resize(20);
+    field_put(z, text.c_str(), 61);
+    status_modified_show(z);
+}
+
+}  // namespace zemra

@@ -1,0 +1,253 @@
+// Terminal bytes to PC keys, without a terminal: the tables of what xterm, rxvt and the Linux
+// console send, and the ESC wait driven by a virtual clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/key_parser.h"
+#include "host/keys.h"
+
+namespace {
+
+namespace key = host::key;
+using host::InputEncoding;
+using host::KeyParser;
+
+std::vector<int> drain(KeyParser& p) {
+    std::vector<int> out;
+    for (int k = p.next_key(); k >= 0; k = p.next_key()) out.push_back(k);
+    return out;
+}
+
+// Feeds the bytes at once, then lets the ESC wait run out.
+std::vector<int> keys_of(const std::string& bytes, InputEncoding enc = InputEncoding::utf8) {
+    KeyParser p(enc);
+    p.add(bytes);
+    p.elapse(1000);
+    return drain(p);
+}
+
+std::string show(const std::string& bytes) {
+    std::string s;
+    for (unsigned char c : bytes) {
+        if (c == 0x1B) s += "ESC ";
+        else if (c < 32 || c >= 127) s += "\\x" + std::to_string(c) + " ";
+        else s += static_cast<char>(c), s += ' ';
+    }
+    return s;
+}
+
+struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<int> keys;
+    InputEncoding enc = InputEncoding::utf8;
+};
+
+void check_table(const std::vector<Case>& cases) {
+    for (const Case& c : cases)
+        EXPECT_EQ(keys_of(c.bytes, c.enc), c.keys) << c.what << ": " << show(c.bytes);
+}
+
+TEST(KeyParser, OrdinaryCharactersAndControlKeys) {
+    check_table({
+        {"letters and digits", "aZ9 ", {'a', 'Z', '9', ' '}},
+        {"ENTER as CR", "\r", {key::enter}},
+        {"ENTER as LF", "\n", {key::enter}},
+        {"Backspace as DEL", "\x7f", {key::backspace}},
+        {"Backspace as Ctrl H", "\x08", {key::backspace}},
+        {"Tab", "\t", {key::tab}},
+        {"Ctrl A", "\x01", {1}},
+        {"Ctrl S reaches the program", "\x13", {key::ctrl_s}},
+        {"Ctrl Z is passed on (the host acts on it)", "\x1a", {26}},
+        {"Ctrl C is passed on (the host acts on it)", "\x03", {3}},
+        {"Ctrl @ is the extended key 3, never a bare 0", std::string(1, '\0'), {key::ext(3)}},
+        {"lone ESC", "\x1b", {key::esc}},
+        {"ESC ESC is two ESC keys", "\x1b\x1b", {key::esc, key::esc}},
+    });
+}
+
+TEST(KeyParser, CursorAndEditingKeysInTheirVariants) {
+    check_table({
+        {"xterm Up", "\x1b[A", {key::up}},
+        {"xterm Down", "\x1b[B", {key::down}},
+        {"xterm Right", "\x1b[C", {key::right}},
+        {"xterm Left", "\x1b[D", {key::left}},
+        {"application-mode Up", "\x1bOA", {key::up}},
+        {"application-mode Left", "\x1bOD", {key::left}},
+        {"Home CSI H", "\x1b[H", {key::home}},
+        {"Home SS3 H", "\x1bOH", {key::home}},
+        {"Home 1~ (Linux console, VT220)", "\x1b[1~", {key::home}},
+        {"Home 7~ (rxvt)", "\x1b[7~", {key::home}},
+        {"End CSI F", "\x1b[F", {key::end}},
+        {"End SS3 F", "\x1bOF", {key::end}},
+        {"End 4~", "\x1b[4~", {key::end}},
+        {"End 8~ (rxvt)", "\x1b[8~", {key::end}},
+        {"PgUp", "\x1b[5~", {key::pgup}},
+        {"PgDn", "\x1b[6~", {key::pgdn}},
+        {"Ins", "\x1b[2~", {key::ins}},
+        {"Del", "\x1b[3~", {key::del}},
+        {"Shift Tab", "\x1b[Z", {key::ext(15)}},
+        {"keypad ENTER in application mode", "\x1bOM", {key::enter}},
+        {"keypad digit in application mode", "\x1bOr", {'2'}},
+        {"two keys in one read", "\x1b[A\x1b[B", {key::up, key::down}},
+    });
+}
+
+TEST(KeyParser, FunctionKeysInTheirVariants) {
+    check_table({
+        {"xterm F1", "\x1bOP", {key::f1}},
+        {"xterm F2", "\x1bOQ", {key::f2}},
+        {"xterm F3", "\x1bOR", {key::f3}},
+        {"xterm F4", "\x1bOS", {key::f4}},
+        {"rxvt F1", "\x1b[11~", {key::f1}},
+        {"rxvt F4", "\x1b[14~", {key::f4}},
+        {"F5", "\x1b[15~", {key::f5}},
+        {"Linux console F1", "\x1b[[A", {key::f1}},
+        {"Linux console F3", "\x1b[[C", {key::f3}},
+        {"Linux console F5", "\x1b[[E", {key::f5}},
+        {"F6", "\x1b[17~", {key::f6}},
+        {"F8", "\x1b[19~", {key::f8}},
+        {"F10", "\x1b[21~", {key::f10}},
+        {"F11", "\x1b[23~", {key::f11}},
+        {"F12", "\x1b[24~", {key::f12}},
+        {"xterm Shift F11", "\x1b[23;2~", {key::shift_f11}},
+        {"xterm Shift F12", "\x1b[24;2~", {key::shift_f12}},
+        {"rxvt Shift F11", "\x1b[23$", {key::shift_f11}},
+        {"rxvt Shift F12", "\x1b[24$", {key::shift_f12}},
+        {"xterm Shift F1", "\x1b[1;2P", {key::ext(84)}},
+        {"F13 (rxvt / console Shift F3)", "\x1b[25~", {key::ext(86)}},
+        {"xterm Ctrl F5", "\x1b[15;5~", {key::ext(98)}},
+        {"xterm Alt F4", "\x1b[1;3S", {key::ext(107)}},
+    });
+}
+
+TEST(KeyParser, ModifiedCursorKeys) {
+    check_table({
+        {"xterm Ctrl Left", "\x1b[1;5D", {key::ctrl_left}},
+        {"xterm Ctrl Right", "\x1b[1;5C", {key::ctrl_right}},
+        {"old xterm Ctrl Left", "\x1b[5D", {key::ctrl_left}},
+        {"SS3 Ctrl Right", "\x1bO5C", {key::ctrl_right}},
+        {"rxvt Ctrl Left", "\x1bOd", {key::ctrl_left}},
+        {"rxvt Ctrl Right", "\x1bOc", {key::ctrl_right}},
+        {"rxvt Shift Up is Up", "\x1b[a", {key::up}},
+        {"xterm Shift Down is Down", "\x1b[1;2B", {key::down}},
+        {"xterm Ctrl Home", "\x1b[1;5H", {key::ext(119)}},
+        {"xterm Ctrl PgDn", "\x1b[6;5~", {key::ext(118)}},
+        {"rxvt Ctrl PgUp", "\x1b[5^", {key::ext(132)}},
+        {"xterm Alt Up", "\x1b[1;3A", {key::ext(152)}},
+        {"ESC prefix Alt Up", "\x1b\x1b[A", {key::ext(152)}},
+        {"ESC prefix Alt Del", "\x1b\x1b[3~", {key::ext(163)}},
+        {"ESC prefix Alt F10", "\x1b\x1b[21~", {key::ext(113)}},
+    });
+}
+
+TEST(KeyParser, AltWithLettersFromEscPrefixAndMetaBit) {
+    check_table({
+        {"ESC x", "\x1bx", {key::alt_x}},
+        {"ESC X", "\x1bX", {key::alt_x}},
+        {"ESC f then text", "\x1b" "fab", {key::alt_f, 'a', 'b'}},
+        {"ESC q", "\x1bq", {key::alt_q}},
+        {"ESC m", "\x1bm", {key::alt_m}},
+        {"ESC O alone is Alt O", "\x1bO", {key::alt_o}},
+        {"ESC [ alone is Alt [", "\x1b[", {key::ext(26)}},
+        {"ESC 1", "\x1b" "1", {key::ext(120)}},
+        {"ESC 0", "\x1b" "0", {key::ext(129)}},
+        {"ESC ENTER", "\x1b\r", {key::ext(28)}},
+        {"ESC Backspace", "\x1b\x7f", {key::ext(14)}},
+        {"meta bit, 8-bit mode", "\xf8", {key::alt_x}, InputEncoding::meta8},
+        {"meta bit upper case, 8-bit mode", "\xc1", {key::alt_a}, InputEncoding::meta8},
+        {"meta bit on a byte that starts no UTF-8", "\xf8", {key::alt_x}},
+        {"meta bit: a UTF-8 lead byte without its continuation", "\xe1" "b", {key::alt_a, 'b'}},
+        {"meta bit: a UTF-8 lead byte alone", "\xe1", {key::alt_a}},
+        {"Ctrl C right after ESC keeps its meaning", "\x1b\x03", {key::esc, 3}},
+        {"Ctrl Z right after ESC keeps its meaning", "\x1b\x1a", {key::esc, 26}},
+    });
+}
+
+TEST(KeyParser, TypedCharactersBecomeCodePage437) {
+    check_table({
+        {"e acute", "\xc3\xa9", {130}},
+        {"C cedilla", "\xc3\x87", {128}},
+        {"sharp s", "\xc3\x9f", {225}},
+        {"box drawing", "\xe2\x94\x80", {196}},
+        {"a character not in code page 437 is dropped", "\xe2\x82\xac" "a", {'a'}},
+        {"an emoji is dropped", "\xf0\x9f\x98\x80" "a", {'a'}},
+        {"an overlong encoding is no character", "\xc0\xaf", {}},
+        {"Latin-1 locale", "\xe9", {130}, InputEncoding::latin1},
+        {"ESC before a UTF-8 letter: Alt with no PC code", "\x1b\xc3\xa9" "a", {'a'}},
+    });
+}
+
+TEST(KeyParser, SequencesWithoutAPcKeyAreDropped) {
+    check_table({
+        {"unknown tilde key", "\x1b[99~a", {'a'}},
+        {"focus in", "\x1b[I", {}},
+        {"device attributes reply", "\x1b[?62;22c", {}},
+        {"bracketed paste markers", "\x1b[200~hi\x1b[201~", {'h', 'i'}},
+        {"keypad 5", "\x1b[E", {}},
+        {"a control byte inside a sequence is read on its own", "\x1b[1\x03", {3}},
+    });
+}
+
+TEST(KeyParser, LoneEscWaitsForTheSequenceThatMayFollow) {
+    KeyParser p;
+    EXPECT_EQ(p.wait_ms(), -1);
+    p.add(0x1b);
+    EXPECT_FALSE(p.has_key());
+    EXPECT_EQ(p.wait_ms(), KeyParser::default_esc_wait_ms);
+    p.elapse(KeyParser::default_esc_wait_ms - 1);
+    EXPECT_FALSE(p.has_key());
+    EXPECT_EQ(p.wait_ms(), 1);
+    p.elapse(1);
+    EXPECT_EQ(drain(p), std::vector<int>{key::esc});
+    EXPECT_EQ(p.wait_ms(), -1);
+}
+
+TEST(KeyParser, SequenceArrivingInPiecesWithinTheWait) {
+    KeyParser p;
+    p.add(0x1b);
+    p.elapse(20);
+    p.add('[');
+    p.elapse(20);
+    p.add(std::string_view("1;5"));
+    EXPECT_FALSE(p.has_key());
+    p.add('D');
+    EXPECT_EQ(drain(p), std::vector<int>{key::ctrl_left});
+}
+
+TEST(KeyParser, KeyTypedAfterTheWaitIsNotAlt) {
+    KeyParser p;
+    p.add(0x1b);
+    p.elapse(KeyParser::default_esc_wait_ms + 10);
+    p.add('x');
+    EXPECT_EQ(drain(p), (std::vector<int>{key::esc, 'x'}));
+}
+
+TEST(KeyParser, UnfinishedUtf8WaitsThenCompletes) {
+    KeyParser p;
+    p.add(0xc3);
+    EXPECT_FALSE(p.has_key());
+    EXPECT_GE(p.wait_ms(), 0);
+    p.add(0xa9);
+    EXPECT_EQ(drain(p), std::vector<int>{130});
+}
+
+TEST(KeyParser, WholeKeyStagesAgree) {
+    // The logical key and its PC code, for the keys whose codes the program names.
+    using host::KeyName;
+    using host::TermKey;
+    EXPECT_EQ(host::pc_key(TermKey{KeyName::f10, 0, 0}), key::f10);
+    EXPECT_EQ(host::pc_key(TermKey{KeyName::f11, 0, host::mod_shift}), key::shift_f11);
+    EXPECT_EQ(host::pc_key(TermKey{KeyName::left, 0, host::mod_ctrl}), key::ctrl_left);
+    EXPECT_EQ(host::pc_key(TermKey{KeyName::character, U'z', host::mod_alt}), key::alt_z);
+    EXPECT_EQ(host::pc_key(TermKey{KeyName::character, U'!', host::mod_alt}), -1);
+    const host::ParsedKey pk = host::parse_key("\x1b[24;2~", InputEncoding::utf8, false);
+    EXPECT_EQ(pk.status, host::ParsedKey::got_key);
+    EXPECT_EQ(pk.used, 7u);
+    EXPECT_EQ(pk.key, (TermKey{KeyName::f12, 0, host::mod_shift}));
+    EXPECT_EQ(host::parse_key("\x1b[24;2", InputEncoding::utf8, false).status, host::ParsedKey::need_more);
+}
+
+}  // namespace
