@@ -17,7 +17,11 @@ bool uses_colour(const Caps& caps) {
     return caps.colours >= 8 && caps.pairs >= fg_count(caps) * 8;
 }
 
-int pair_count(const Caps& caps) { return uses_colour(caps) ? fg_count(caps) * 8 : 0; }
+int pair_count(const Caps& caps) {
+    if (!uses_colour(caps)) return 0;
+    const int n = fg_count(caps) * 8;
+    return caps.pairs > n ? n + 1 : n;  // the extra one is black on black, where there is room
+}
 
 PairColours pair_colours(int pair, const Caps& caps) {
     const int n = fg_count(caps);
@@ -34,9 +38,20 @@ Look look_for(uint8_t attr, const Caps& caps, bool blink_on) {
             fg &= 7;
         }
         l.pair = bg * fg_count(caps) + fg;
-        if (l.pair == 0) {  // black on black: a blank on black
-            l.pair = 7;
-            l.blank = true;
+        if (l.pair == 0) {
+            // Black on black. Shown as bold (dark grey) it needs a pair of its own; without one
+            // it is light grey made dim. Plain black on black is a blank on black.
+            const int extra = fg_count(caps) * 8;
+            if (!l.bold) {
+                l.pair = 7;
+                l.blank = true;
+            } else if (pair_count(caps) > extra) {
+                l.pair = extra;
+            } else {
+                l.pair = 7;
+                l.bold = false;
+                l.dim = true;
+            }
         }
     } else {
         // Monochrome, as on the PC's monochrome adapter: black on light grey is reverse video,

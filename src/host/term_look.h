@@ -19,8 +19,9 @@ struct Caps {
 int ansi_colour(int pc);
 
 // Colour pairs are numbered bg * fg_count + fg (PC colour numbers); fg_count is 16 where the
-// terminal has 16 colours, else 8. Pair 0 is the terminal's own and never defined: the one cell
-// that would need it (black on black) is drawn as a blank in another pair with a black background.
+// terminal has 16 colours, else 8. Pair 0 is the terminal's own and never defined: black on
+// black is drawn as a blank in another pair with a black background, and where bold black (dark
+// grey on eight colours) needs it, in pair fg_count * 8 when the terminal has that one.
 int fg_count(const Caps& caps);
 int pair_count(const Caps& caps);  // pairs used, 0 when the terminal is shown in monochrome
 bool uses_colour(const Caps& caps);
@@ -32,6 +33,7 @@ PairColours pair_colours(int pair, const Caps& caps);
 struct Look {
     int pair = 0;
     bool bold = false;
+    bool dim = false;
     bool blink = false;
     bool reverse = false;
     bool underline = false;

@@ -21,6 +21,7 @@ constexpr int notice_pair_attr = 0x70;  // black on light grey
 attr_t curses_attrs(const term::Look& l) {
     attr_t a = A_NORMAL;
     if (l.bold) a |= A_BOLD;
+    if (l.dim) a |= A_DIM;
     if (l.blink) a |= A_BLINK;
     if (l.reverse) a |= A_REVERSE;
     if (l.underline) a |= A_UNDERLINE;

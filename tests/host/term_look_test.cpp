@@ -28,7 +28,7 @@ TEST(TermColours, EveryAttributeGetsAPairWithItsOwnColours) {
     for (const Caps* caps : {&colour16, &colour8}) {
         for (int attr = 0; attr < 128; ++attr) {
             const Look l = host::term::look_for(static_cast<uint8_t>(attr), *caps, true);
-            if (attr == 0) continue;  // black on black: below
+            if ((attr & 0x77) == 0) continue;  // black on black: below
             ASSERT_GT(l.pair, 0) << "attr " << attr;
             ASSERT_LT(l.pair, host::term::pair_count(*caps)) << "attr " << attr;
             const host::term::PairColours c = host::term::pair_colours(l.pair, *caps);
@@ -56,6 +56,26 @@ TEST(TermColours, BlackOnBlackIsABlankOnBlackNotTheTerminalDefault) {
     }
 }
 
+TEST(TermColours, DarkGreyOnBlackStaysVisible) {
+    // Sixteen colours: a pair like any other.
+    const Look l16 = host::term::look_for(0x08, colour16, true);
+    EXPECT_FALSE(l16.blank);
+    EXPECT_EQ(host::term::pair_colours(l16.pair, colour16).fg, 8);
+    // Eight colours with a spare pair: bold black on black.
+    const Caps roomy{8, 256, true};
+    const Look l8 = host::term::look_for(0x08, roomy, true);
+    EXPECT_TRUE(l8.bold);
+    EXPECT_FALSE(l8.blank);
+    EXPECT_EQ(host::term::pair_colours(l8.pair, roomy).fg, 0);
+    EXPECT_EQ(host::term::pair_colours(l8.pair, roomy).bg, 0);
+    EXPECT_LT(l8.pair, host::term::pair_count(roomy));
+    // Eight colours and exactly 64 pairs: dim light grey.
+    const Look tight = host::term::look_for(0x08, colour8, true);
+    EXPECT_TRUE(tight.dim);
+    EXPECT_FALSE(tight.blank);
+    EXPECT_EQ(host::term::pair_colours(tight.pair, colour8).bg, 0);
+}
+
 TEST(TermColours, TooFewPairsFallsBackToMonochrome) {
     EXPECT_TRUE(host::term::uses_colour(colour8));
     EXPECT_FALSE(host::term::uses_colour(Caps{8, 32, true}));
@@ -70,11 +90,11 @@ TEST(TermColours, MonochromeFollowsTheMonochromeAdapter) {
     };
     const Case cases[] = {
         {0x07, Look{}},
-        {0x0F, Look{0, true, false, false, false, false}},
-        {0x70, Look{0, false, false, true, false, false}},
-        {0x01, Look{0, false, false, false, true, false}},
-        {0x00, Look{0, false, false, false, false, true}},
-        {0x87, Look{0, false, true, false, false, false}},
+        {0x0F, Look{.bold = true}},
+        {0x70, Look{.reverse = true}},
+        {0x01, Look{.underline = true}},
+        {0x00, Look{.blank = true}},
+        {0x87, Look{.blink = true}},
     };
     for (const Case& c : cases) EXPECT_EQ(host::term::look_for(c.attr, mono, true), c.look) << "attr " << int(c.attr);
 }

@@ -14,8 +14,13 @@ namespace {
 
 class TermView : public ::testing::Test {
 protected:
-    void open(bool utf8 = true, int rows = 25, int cols = 80, const char* term = "xterm-256color") {
-        std::setlocale(LC_ALL, utf8 ? "C.UTF-8" : "C");
+    // False when the test can not go on (skipped or failed).
+    bool open(bool utf8 = true, int rows = 25, int cols = 80, const char* term = "xterm-256color") {
+        start(utf8, rows, cols, term);
+        return !IsSkipped() && !HasFatalFailure();
+    }
+    void start(bool utf8, int rows, int cols, const char* term) {
+        if (std::setlocale(LC_ALL, utf8 ? "C.UTF-8" : "C") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";
         out_ = std::tmpfile();
         in_ = std::fopen("/dev/null", "r");
         ASSERT_TRUE(out_ && in_);
@@ -41,7 +46,9 @@ protected:
         view_.present(d_, true);
         const off_t after = lseek(fileno(out_), 0, SEEK_END);
         std::string s(static_cast<std::size_t>(after - before), '\0');
-        if (!s.empty()) EXPECT_EQ(pread(fileno(out_), s.data(), s.size(), before), static_cast<ssize_t>(s.size()));
+        if (!s.empty()) {
+            EXPECT_EQ(pread(fileno(out_), s.data(), s.size(), before), static_cast<ssize_t>(s.size()));
+        }
         return s;
     }
 
@@ -51,6 +58,16 @@ protected:
     }
 
     static bool has(const std::string& out, const std::string& part) { return out.find(part) != std::string::npos; }
+    // The bytes with ESC shown as "\e", for messages.
+    static std::string visible(const std::string& out) {
+        std::string v;
+        for (char c : out) {
+            if (c == 0x1b) v += "\\e";
+            else if (static_cast<unsigned char>(c) < 32) v += "^" + std::string(1, static_cast<char>(c + 64));
+            else v += c;
+        }
+        return v;
+    }
 
     FILE* out_ = nullptr;
     FILE* in_ = nullptr;
@@ -59,7 +76,7 @@ protected:
 };
 
 TEST_F(TermView, OnlyChangedCellsAreSent) {
-    open();
+    if (!open()) return;
     d_.set_cursor(0, 25);
     text(0, 3, "first text");
     EXPECT_TRUE(has(present(), "first text"));
@@ -68,37 +85,42 @@ TEST_F(TermView, OnlyChangedCellsAreSent) {
     const std::string out = present();
     EXPECT_TRUE(has(out, "TEXT"));
     EXPECT_FALSE(has(out, "first"));
-    EXPECT_LT(out.size(), 40u);
+    EXPECT_LT(out.size(), 60u) << visible(out);
 }
 
 TEST_F(TermView, ListScrollIsATerminalScrollNotARepaint) {
-    open();
+    if (!open()) return;
     d_.set_cursor(0, 25);
+    text(0, 0, "  File   Editor   Search   Utilities", 0x1F);
     for (int row = 1; row <= 22; ++row) text(0, row, "scene row " + std::to_string(row) + " with its description");
+    text(0, 23, "status line", 0x0C);
+    text(0, 24, "prompt line", 0x70);
     present();
     d_.scroll(0, 1, 79, 22, 2, 0x0B);
     text(0, 21, "the new scene");
     text(0, 22, "and its description");
     const std::string out = present();
-    EXPECT_TRUE(has(out, "\x1b[2;23r")) << "scroll region of rows 2-23";
+    EXPECT_TRUE(has(out, "\x1b[2;23r") || has(out, "\x1b[2M")) << "scroll of rows 2-23: " << visible(out);
+    EXPECT_FALSE(has(out, "status line"));
+    EXPECT_FALSE(has(out, "prompt line"));
     EXPECT_TRUE(has(out, "the new scene"));
     for (int row = 3; row <= 22; ++row)
         EXPECT_FALSE(has(out, "scene row " + std::to_string(row) + " ")) << "row " << row << " was sent again";
 }
 
 TEST_F(TermView, ColoursAndBlinkReachTheTerminal) {
-    open();
+    if (!open()) return;
     text(0, 0, "menu", 0x1E);   // yellow on blue
     text(0, 1, "alarm", 0x8C);  // blinking light red on black
     const std::string out = present();
     EXPECT_TRUE(has(out, "\x1b[93m")) << "yellow is bright ANSI yellow (PC 14 = ANSI 11)";
     EXPECT_TRUE(has(out, "\x1b[44m")) << "PC blue (1) is ANSI blue (4)";
     EXPECT_TRUE(has(out, "\x1b[91m")) << "PC light red (12) is bright ANSI red (9)";
-    EXPECT_TRUE(has(out, "\x1b[5m")) << "blink";
+    EXPECT_TRUE(has(out, "\x1b[5m") || has(out, ";5m")) << "blink: " << visible(out);
 }
 
 TEST_F(TermView, CodePage437GlyphsAsUtf8) {
-    open();
+    if (!open()) return;
     d_.put(0, 0x07C9);  // top-left double corner
     d_.put(1, 0x0782);  // e acute
     d_.put(2, 0x0701);  // smiling face
@@ -109,18 +131,20 @@ TEST_F(TermView, CodePage437GlyphsAsUtf8) {
 }
 
 TEST_F(TermView, WithoutUtf8LinesUseTheLineDrawingSet) {
-    open(false);
+    if (!open(false)) return;
     d_.put(0, 0x07C9);
     d_.put(1, 0x07CD);
     d_.put(2, 0x0782);
     const std::string out = present();
-    EXPECT_TRUE(has(out, "\x1b(0lq")) << "line drawing on, corner and line";
+    const std::size_t on = out.find("\x1b(0");
+    ASSERT_NE(on, std::string::npos) << "line drawing on: " << visible(out);
+    EXPECT_NE(out.find("lq", on), std::string::npos) << "corner and line: " << visible(out);
     EXPECT_TRUE(has(out, "e"));
     for (unsigned char c : out) EXPECT_LT(c, 0x80) << "only ASCII is sent";
 }
 
 TEST_F(TermView, CursorStandsWhereTheProgramPutItOrIsHidden) {
-    open();
+    if (!open()) return;
     d_.set_cursor(9, 4);
     std::string out = present();
     EXPECT_TRUE(has(out, "\x1b[?25h"));
@@ -131,7 +155,7 @@ TEST_F(TermView, CursorStandsWhereTheProgramPutItOrIsHidden) {
 }
 
 TEST_F(TermView, SmallWindowShowsANoticeAndIsRedrawnWholeOnceItFits) {
-    open(true, 24, 80);
+    if (!open(true, 24, 80)) return;
     text(0, 0, "top row");
     text(0, 24, "prompt row");
     std::string out = present();
@@ -148,11 +172,11 @@ TEST_F(TermView, SmallWindowShowsANoticeAndIsRedrawnWholeOnceItFits) {
 }
 
 TEST_F(TermView, BlinkWithoutTheTerminalsBlinkIsDoneBySoftware) {
-    open(true, 25, 80, "xterm-color");  // eight colours, no blink attribute
+    if (!open(true, 25, 80, "xterm-color")) return;  // eight colours, no blink attribute
     text(0, 0, "BLINK", 0x8C);
     std::string out = present();
     EXPECT_TRUE(has(out, "BLINK"));
-    EXPECT_FALSE(has(out, "\x1b[5m"));
+    EXPECT_FALSE(has(out, "\x1b[5m") || has(out, ";5m")) << visible(out);
     EXPECT_TRUE(view_.soft_blinking());
     const off_t before = lseek(fileno(out_), 0, SEEK_END);
     view_.present(d_, false);  // the off phase

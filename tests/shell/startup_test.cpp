@@ -12,6 +12,11 @@ struct OptionCase {
     uint8_t palette, snow, printer, line_end;
 };
 
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << "args";
+    for (const auto& a : c.args) *os << " " << a;
+}
+
 class OptionTest : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(OptionTest, AppliesWordsFoundAsSubstrings) {
