@@ -1,7 +1,7 @@
 #include "host/headless.h"
 
-#include <sys/statvfs.h>
 
+#include "host/disk.h"
 #include "host/keys.h"
 
 namespace host {
@@ -50,11 +50,7 @@ std::optional<std::string> HeadlessHost::current_directory(int drive) {
 
 std::optional<uint64_t> HeadlessHost::disk_free(int drive) {
     if (free_bytes) return free_bytes;
-    std::string p = drive_host_path(drive);
-    if (p.empty()) return std::nullopt;
-    struct statvfs st {};
-    if (statvfs(p.c_str(), &st) != 0) return std::nullopt;
-    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+    return free_space_of(drive_host_path(drive));
 }
 
 std::string HeadlessHost::drive_host_path(int drive) {

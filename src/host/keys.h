@@ -25,6 +25,19 @@ constexpr int home = ext(71), up = ext(72), pgup = ext(73), left = ext(75), righ
 constexpr int end = ext(79), down = ext(80), pgdn = ext(81), ins = ext(82), del = ext(83);
 constexpr int ctrl_left = ext(115), ctrl_right = ext(116);
 
+}  // namespace host::key
+
+// The same extended keys as plain scan codes, the form in which menus and editors report them.
+namespace host::scan {
+
+constexpr int f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 65, f8 = 66, f9 = 67, f10 = 68;
+constexpr int home = 71, up = 72, pgup = 73, left = 75, right = 77, end = 79, down = 80, pgdn = 81;
+constexpr int del = 83, ctrl_left = 115, ctrl_right = 116, shift_f11 = 135, shift_f12 = 136;
+
+}  // namespace host::scan
+
+namespace host::key {
+
 // PC scan code of ALT with a letter (A-Z, either case); 0 for anything else.
 int alt_letter_scan(int ch);
 

@@ -4,7 +4,6 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/statvfs.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "host/disk.h"
 #include "host/key_parser.h"
 #include "host/keys.h"
 #include "host/term_info.h"
@@ -566,11 +566,7 @@ std::optional<std::string> TerminalHost::current_directory(int drive) {
 }
 
 std::optional<uint64_t> TerminalHost::disk_free(int drive) {
-    const std::string p = drive_host_path(drive);
-    if (p.empty()) return std::nullopt;
-    struct statvfs st {};
-    if (statvfs(p.c_str(), &st) != 0) return std::nullopt;
-    return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
+    return free_space_of(drive_host_path(drive));
 }
 
 std::string TerminalHost::drive_host_path(int drive) {

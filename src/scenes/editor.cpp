@@ -20,6 +20,9 @@ using scenes::list_rows;
 
 namespace {
 
+namespace key = host::key;
+namespace scan = host::scan;
+
 // The extended keys that end the editor: ALT F, ALT E, ALT S, ALT U, ALT X.
 constexpr int editor_exit_keys[] = {33, 18, 31, 22, 45};
 
@@ -27,7 +30,6 @@ constexpr int prompt_editor = 12;
 constexpr int prompt_menu_level = 11;
 
 // The scan codes the list moves by.
-constexpr int scan_home = 71, scan_up = 72, scan_pgup = 73, scan_end = 79, scan_down = 80, scan_pgdn = 81;
 
 bool is_exit_key(int scan) {
     return std::find(std::begin(editor_exit_keys), std::end(editor_exit_keys), scan) != std::end(editor_exit_keys);
@@ -92,12 +94,12 @@ int list_navigate(Zemra& z, int code) {
     scenes::SceneList& l = z.list;
     const int n = l.scene_count;
     switch (code) {
-        case scan_home:
+        case scan::home:
             if (l.top_scene > 0) list_draw(z, 0);
             l.top_scene = 0;
             l.cursor_row = 1;
             break;
-        case scan_up:
+        case scan::up:
             if (l.cursor_row > 1) {
                 --l.cursor_row;
             } else if (l.top_scene > 0) {
@@ -106,7 +108,7 @@ int list_navigate(Zemra& z, int code) {
                 scene_draw(z, 1, l.top_scene);
             }
             break;
-        case scan_pgup:
+        case scan::pgup:
             if (l.cursor_row > 1) {
                 l.cursor_row = 1;
             } else if (l.top_scene > 0) {
@@ -114,7 +116,7 @@ int list_navigate(Zemra& z, int code) {
                 list_draw(z, l.top_scene);
             }
             break;
-        case scan_end:
+        case scan::end:
             if (n < list_rows) {
                 l.cursor_row = static_cast<int16_t>(n);
             } else {
@@ -123,7 +125,7 @@ int list_navigate(Zemra& z, int code) {
                 l.cursor_row = list_rows;
             }
             break;
-        case scan_down:
+        case scan::down:
             if (l.cursor_row < list_rows && l.cursor_row < n) {
                 ++l.cursor_row;
             } else if (n - list_rows > l.top_scene) {
@@ -132,7 +134,7 @@ int list_navigate(Zemra& z, int code) {
                 scene_draw(z, list_rows, l.top_scene + list_rows - 1);
             }
             break;
-        case scan_pgdn:
+        case scan::pgdn:
             if (n < list_rows) {
                 l.cursor_row = static_cast<int16_t>(n);
             } else if (l.cursor_row < list_rows) {

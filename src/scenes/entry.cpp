@@ -21,13 +21,15 @@ using scenes::Timecode;
 
 namespace {
 
+namespace key = host::key;
+namespace scan = host::scan;
+
 constexpr int prompt_time_code = 6;
 constexpr int prompt_duration = 7;
 constexpr int prompt_description = 8;
 constexpr int prompt_editor = 12;
 constexpr int prompt_record_mode = 16;
 
-constexpr int key_enter = 13, key_esc = 27, key_f2 = 60, key_left = 75, key_right = 77;
 
 // The highest hour a typed or computed time code may hold.
 constexpr int max_hours = 99;
@@ -89,19 +91,19 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t g, int x, int y) {
         const int k = screen::two_digit_edit(z.scr, v);
         screen::attrs_fill(z.scr, cx, y, 2, attr);
 
-        if (k == key_esc) return key_esc;
-        if (k == key_f2) return key_f2;
+        if (k == key::esc) return key::esc;
+        if (k == scan::f2) return scan::f2;
 
         switch (p) {
             case 0:
                 t.hours = v;
-                if (k != key_right) return key_enter;
+                if (k != scan::right) return key::enter;
                 break;
             case 1:
                 if (v < 60) {
                     t.minutes = v;
                     e = 0;
-                    if (auto_hour) return key_enter;
+                    if (auto_hour) return key::enter;
                 } else {
                     ++e;
                 }
@@ -125,11 +127,11 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t g, int x, int y) {
         }
 
         if (e == 0) {
-            if (k == 0 || k == key_left) {
+            if (k == 0 || k == scan::left) {
                 if (p > 0) --p;
-            } else if (k == key_enter) {
-                return key_enter;
-            } else if (k == key_right) {
+            } else if (k == key::enter) {
+                return key::enter;
+            } else if (k == scan::right) {
                 if (p < 3) ++p;
             }
             if (auto_hour && p == 0) p = 1;  // the hour part is never edited
@@ -149,13 +151,13 @@ int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t f) 
             timecode_show(z, t, 5, row);
         }
         const int k = timecode_edit(z, t, z.flags, 5, row);
-        if (k == key_esc) return key_esc;
-        if (k == key_f2) {
+        if (k == key::esc) return key::esc;
+        if (k == scan::f2) {
             t = tag;
             timecode_show(z, t, 5, row);
             continue;
         }
-        return key_enter;
+        return key::enter;
     }
 }
 
@@ -164,7 +166,7 @@ int duration_entry(Zemra& z, Timecode& d) {
     screen::prompt_show(z.scr, prompt_duration);
     for (;;) {
         const int k = timecode_edit(z, d, z.flags, 20, row);
-        if (k == key_enter || k == key_esc) return k;
+        if (k == key::enter || k == key::esc) return k;
     }
 }
 
@@ -180,18 +182,18 @@ bool scene_entry(Zemra& z, int index, uint16_t f) {
     for (;;) {
         if (mode & scenes::enter_in) {
             Timecode w = er.in_point;
-            if (point_entry(z, w, tag, false, f) == key_esc) return false;
+            if (point_entry(z, w, tag, false, f) == key::esc) return false;
             er.in_point = w;
             tag = w;
         }
         if (mode & scenes::enter_duration) {
             Timecode w = er.duration;
-            if (duration_entry(z, w) == key_esc) return false;
+            if (duration_entry(z, w) == key::esc) return false;
             er.duration = w;
         }
         if (mode & scenes::enter_out) {
             Timecode w = er.out_point;
-            if (point_entry(z, w, tag, true, f) == key_esc) return false;
+            if (point_entry(z, w, tag, true, f) == key::esc) return false;
             er.out_point = w;
         }
 
@@ -328,9 +330,9 @@ bool trim_amount_entry(Zemra& z, Timecode& a) {
     int k;
     do {
         k = timecode_edit(z, a, 0, 20, 10);
-    } while (k != key_enter && k != key_esc);
+    } while (k != key::enter && k != key::esc);
     screen::window_restore(z.scr, w, saved);
-    return k == key_enter;
+    return k == key::enter;
 }
 
 void scene_trim(Zemra& z, int index) {
@@ -378,11 +380,11 @@ int record_mode_choose(Zemra& z, uint8_t b) {
         screen::text_put(z.scr, scenes::record_mode_text(b).c_str(), 30, 11, z.scr.colours.field_bar);
         int k = screen::key_read(z.scr);
         if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
-        if (k == key_enter) {
+        if (k == key::enter) {
             accepted = true;
             break;
         }
-        if (k == key_esc) break;
+        if (k == key::esc) break;
         if (k == 'V') b ^= scenes::flag_video;
         else if (k == '1') b ^= scenes::flag_audio1;
         else if (k == '2') b ^= scenes::flag_audio2;

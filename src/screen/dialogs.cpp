@@ -9,18 +9,17 @@
 #include <string>
 
 #include "screen/editors.h"
+#include "host/keys.h"
 
 namespace screen {
 
 namespace {
 
-constexpr int key_enter = 13;
-constexpr int key_esc = 27;
+namespace key = host::key;
+namespace scan = host::scan;
+
 
 // Extended keys the menus handle themselves.
-constexpr int scan_up = 72;
-constexpr int scan_down = 80;
-constexpr int scan_f8 = 66;
 
 bool is_extended(int k) { return k >= 0x100; }
 int scan_of(int k) { return k & 0xFF; }
@@ -182,7 +181,7 @@ int ask_yes_no(Screen& s, int row) {
         const int k = key_read(s);
         if (is_extended(k)) continue;
         const int c = upper(k);
-        if (c == 'Y' || c == key_enter) {
+        if (c == 'Y' || c == key::enter) {
             result = 1;
             break;
         }
@@ -190,7 +189,7 @@ int ask_yes_no(Screen& s, int row) {
             result = 0;
             break;
         }
-        if (c == key_esc) {
+        if (c == key::esc) {
             result = -1;
             break;
         }
@@ -252,7 +251,7 @@ int ask_choice(Screen& s, const char* text, const char* keys) {
         const int k = key_read(s);
         if (is_extended(k)) continue;
         const int c = upper(k);
-        if (c == key_esc) {
+        if (c == key::esc) {
             result = 255;
             break;
         }
@@ -305,7 +304,7 @@ int popup_run(Screen& s, PopupMenu& m) {
         const int k = key_read(s);
         if (!is_extended(k)) {
             const int ch = upper(k);
-            if (ch == key_enter) {
+            if (ch == key::enter) {
                 result = cur;
                 break;
             }
@@ -316,15 +315,15 @@ int popup_run(Screen& s, PopupMenu& m) {
             break;
         }
         const int code = scan_of(k);
-        if (code == scan_f8) {
+        if (code == scan::f8) {
             result = code;
             break;
         }
-        if (code == scan_up) {
+        if (code == scan::up) {
             if (m.count) move_to(cur > 1 ? cur - 1 : m.count);
             continue;
         }
-        if (code == scan_down) {
+        if (code == scan::down) {
             if (m.count) move_to(cur < m.count ? cur + 1 : 1);
             continue;
         }

@@ -8,23 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "host/keys.h"
+
 namespace screen {
 
 namespace {
 
-constexpr int key_backspace = 8;
-constexpr int key_enter = 13;
-constexpr int key_esc = 27;
+namespace key = host::key;
+namespace scan = host::scan;
 
-constexpr int scan_home = 71;
-constexpr int scan_left = 75;
-constexpr int scan_right = 77;
-constexpr int scan_end = 79;
-constexpr int scan_del = 83;
-constexpr int scan_ctrl_left = 115;
-constexpr int scan_ctrl_right = 116;
-constexpr int scan_shift_f11 = 135;
-constexpr int scan_shift_f12 = 136;
+
 
 // The longest text the line editor takes.
 constexpr int line_max = 85;
@@ -69,11 +62,11 @@ int line_edit(Screen& s, int m, char* buf, uint8_t normal, uint8_t preselect) {
     for (;;) {
         cursor_put(s, x0 + e, y0);
         const int k = key_read(s);
-        if (k == key_enter) {
+        if (k == key::enter) {
             std::memcpy(buf, text.c_str(), text.size() + 1);
             return len;
         }
-        if (k == key_esc) {
+        if (k == key::esc) {
             std::memcpy(buf, entry.c_str(), entry.size() + 1);
             return -1;
         }
@@ -81,7 +74,7 @@ int line_edit(Screen& s, int m, char* buf, uint8_t normal, uint8_t preselect) {
         if (k >= 0x100) {
             unselect();
             switch (k & 0xFF) {
-                case scan_del:
+                case scan::del:
                     if (len > 0 && e < len) {
                         // Pulls in the cells after e up to the blank right of the text, as
                         // Backspace does; one more would drag the cell beyond that blank (a box
@@ -91,21 +84,21 @@ int line_edit(Screen& s, int m, char* buf, uint8_t normal, uint8_t preselect) {
                         --len;
                     }
                     break;
-                case scan_home:
-                case scan_ctrl_left: e = 0; break;
-                case scan_end:
-                case scan_ctrl_right: e = len; break;
-                case scan_left:
+                case scan::home:
+                case scan::ctrl_left: e = 0; break;
+                case scan::end:
+                case scan::ctrl_right: e = len; break;
+                case scan::left:
                     if (e > 0) --e;
                     break;
-                case scan_right:
+                case scan::right:
                     if (e < len) ++e;
                     break;
-                case scan_shift_f11:  // start of the word to the left
+                case scan::shift_f11:  // start of the word to the left
                     while (e > 0 && text[static_cast<size_t>(e - 1)] == ' ') --e;
                     while (e > 0 && text[static_cast<size_t>(e - 1)] != ' ') --e;
                     break;
-                case scan_shift_f12:  // start of the next word
+                case scan::shift_f12:  // start of the next word
                     while (e < len && text[static_cast<size_t>(e)] != ' ') ++e;
                     while (e < len && text[static_cast<size_t>(e)] == ' ') ++e;
                     break;
@@ -113,7 +106,7 @@ int line_edit(Screen& s, int m, char* buf, uint8_t normal, uint8_t preselect) {
             }
             continue;
         }
-        if (k == key_backspace) {
+        if (k == key::backspace) {
             unselect();
             if (len > 0 && e > 0) {
                 cells_delete(s, c, len - e);
@@ -170,7 +163,7 @@ int two_digit_edit(Screen& s, int8_t& v) {
         for (;;) {
             const int k = key_read(s);
             if (k >= 0x100) return k & 0xFF;
-            if (k == key_enter || k == key_esc) return k;
+            if (k == key::enter || k == key::esc) return k;
             if (k == '+' || k == '=') {
                 if (v < 99) ++v;
                 reprint();
