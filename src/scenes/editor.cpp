@@ -29,8 +29,6 @@ constexpr int editor_exit_keys[] = {33, 18, 31, 22, 45};
 constexpr int prompt_editor = 12;
 constexpr int prompt_menu_level = 11;
 
-// The scan codes the list moves by.
-
 bool is_exit_key(int scan) {
     return std::find(std::begin(editor_exit_keys), std::end(editor_exit_keys), scan) != std::end(editor_exit_keys);
 }

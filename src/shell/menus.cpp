@@ -1,7 +1,7 @@
 // The menus of the menu bar, their command handlers, the function keys and the Set menu.
 #include <cstring>
 
-#include "logfile/save.h"
+#include "logfile/logfile.h"
 #include "scenes/editor.h"
 #include "scenes/entry.h"
 #include "screen/dialogs.h"

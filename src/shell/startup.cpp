@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "host/keys.h"
-#include "logfile/save.h"
+#include "logfile/logfile.h"
 #include "scenes/editor.h"
 #include "screen/dialogs.h"
 #include "screen/editors.h"
