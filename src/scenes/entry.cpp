@@ -271,6 +271,7 @@ void scene_append(Zemra& z) {
         ++l.cursor_row;
         ++l.scene_count;
         status_count_show(z, l.scene_count);
+        status_modified_show(z);
         if (l.scene_count >= max_scenes) {
             screen::prompt_show(z.scr, prompt_editor);
             return;

@@ -117,6 +117,14 @@ TEST(Append, AScenesTypedAndStored) {
     EXPECT_EQ(env.at(59, 24, 2), "* ");
 }
 
+TEST(Append, CountAndChangeMarkShowWhileTheNextSceneIsTyped) {
+    AppendEnv env(in_out);
+    env.show();
+    env.append(ks({"10200501", "00000601", "Pan left", 13}));  // the keys run out in the next scene
+    EXPECT_EQ(env.at(1, 24, 6), "    1 ") << env.screen();
+    EXPECT_EQ(env.at(59, 24, 2), "* ");
+}
+
 TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
     AppendEnv env(in_out);
     env.Z().flags |= scenes::pf_auto_hour;

@@ -1,0 +1,59 @@
+# Shared by the end-to-end scripts: a private tmux server with one 80x25 pane running a plain
+# shell in an empty directory, and helpers to wait for what the screen shows.
+# The sourcing script passes the zemra binary as its first argument.
+
+bin=${1:?usage: $0 path/to/zemra}
+case $bin in /*) ;; *) bin=$PWD/$bin ;; esac
+if [ ! -x "$bin" ]; then
+    echo "FAIL: $bin is not an executable" >&2
+    exit 1
+fi
+if ! command -v tmux >/dev/null 2>&1; then
+    echo "FAIL: tmux is needed for this test (apt-get install tmux)" >&2
+    exit 1
+fi
+
+work=$(mktemp -d /tmp/zm-e2e.XXXXXX)
+sock=$work/tmux.sock
+tm() { tmux -S "$sock" "$@"; }
+cleanup() {
+    tm kill-server >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+screen() { tm capture-pane -p -t e2e 2>/dev/null; }
+
+fail() {
+    echo "FAIL: $1" >&2
+    echo "--- screen ---" >&2
+    screen >&2
+    echo "--------------" >&2
+    exit 1
+}
+
+# wait_for SECONDS DESCRIPTION COMMAND...: polls until the command succeeds.
+wait_for() {
+    local limit=$1 what=$2
+    shift 2
+    local end=$((SECONDS + limit))
+    while ! "$@"; do
+        [ $SECONDS -ge $end ] && fail "timed out after ${limit}s waiting for $what"
+        sleep 0.1
+    done
+}
+
+screen_has() { screen | grep -qF -- "$1"; }
+first_row_is() { [ "$(screen | head -n 1 | sed 's/ *$//')" = "$1" ]; }
+file_there() { [ -s "$1" ]; }
+
+# A plain shell in the pane, in an empty directory (no ZM.CFG).
+tm -f /dev/null new-session -d -s e2e -x 80 -y 25 -c "$work" \
+    "env -i HOME=$work PATH=/usr/bin:/bin TERM=tmux-256color LANG=C.UTF-8 PS1='e2e\$ ' bash --norc --noprofile" ||
+    fail "tmux could not start a session"
+tm resize-window -t e2e -x 80 -y 25 >/dev/null 2>&1
+wait_for 10 "the shell prompt" screen_has 'e2e$'
+
+size=$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')
+[ "$size" = 80x25 ] || fail "the pane is $size, not 80x25"
+

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# End to end: a scene typed in the real terminal. F3 opens the editor, A appends, the time codes
+# are typed part by part (frames first), the description with ENTER; the scene's two rows show
+# in the list, the status line counts it and marks the list as changed. ALT X then asks to save,
+# N ends the program with exit code 0.
+# Usage: scene_entry.sh path/to/zemra
+set -u
+. "$(dirname "$0")/lib/common.sh"
+
+row_is() { [ "$(screen | sed -n "$1p" | sed 's/ *$//')" = "$2" ]; }
+
+tm send-keys -t e2e "clear; '$bin'; echo EXIT=\$? > '$work/exit'" Enter
+wait_for 15 "the title screen" screen_has "Press any key to continue..."
+tm send-keys -t e2e Space
+wait_for 10 "the main screen's menu bar" first_row_is "  File   Editor   Search   Utilities"
+
+tm send-keys -t e2e F3
+wait_for 5 "the editor's prompt" screen_has "Append  Insert  Edit  Block"
+tm send-keys -t e2e a
+wait_for 5 "the time code prompt" screen_has "TIME CODE:"
+# Automatic hour is on: frames, seconds and minutes complete each point.
+tm send-keys -t e2e 1 0 2 0 0 5
+tm send-keys -t e2e 2 0 3 0 0 5
+wait_for 5 "the description prompt" screen_has "DESCRIPTION:"
+tm send-keys -t e2e -l "Opening shot"
+tm send-keys -t e2e Enter
+wait_for 5 "the scene's first row" row_is 2 "  1 00:05:20:10   Opening shot"
+row_is 3 "    00:05:30:20   -00:00:10:10-    V A1 A2" || fail "the scene's second row"
+screen_has "    1    AutoHr +" || fail "the status line's count"
+screen_has "* Log: NOFILE.LOG" || fail "the unsaved-changes mark"
+
+# The next append waits at once; ESC ends it, ESC leaves the editor, ALT X asks to save.
+tm send-keys -t e2e Escape
+wait_for 5 "the editor again" screen_has "Append  Insert  Edit  Block"
+tm send-keys -t e2e Escape
+wait_for 5 "the menu level prompt" screen_has "F3-edit    F5-set"
+tm send-keys -t e2e M-x
+wait_for 5 "the save question" screen_has "Save NOFILE.LOG?"
+tm send-keys -t e2e n
+wait_for 10 "the program to end" file_there "$work/exit"
+code=$(cat "$work/exit")
+[ "$code" = EXIT=0 ] || fail "the program ended with $code, expected EXIT=0"
+echo "PASS: a scene typed, shown and counted; the quit question ends the program"
+exit 0
