@@ -63,12 +63,37 @@ void menus_build(Zemra& z) {
     set_menu_fill(z);
 }
 
+namespace {
+
+// The loop every command handler shares: runs menu m; an item goes to item(r), which gives 0 to
+// stay in the menu or the key to leave with; F5 to F8 reach function_key and stay; any other
+// result leaves the menu with itself. before runs ahead of every run of the menu, after behind
+// every result (also the one that leaves).
+template <class Item, class Before, class After>
+int menu_commands(Zemra& z, PopupMenu& m, Item item, Before before, After after) {
+    for (;;) {
+        before();
+        const int r = popup_run(z.scr, m);
+        int leave = 0;
+        if (r >= 1 && r <= m.count) leave = item(r);
+        else if (is_function_key(r)) function_key(z, r, &m);
+        else leave = r;
+        after();
+        if (leave) return leave;
+    }
+}
+
+template <class Item>
+int menu_commands(Zemra& z, PopupMenu& m, Item item) {
+    return menu_commands(z, m, item, [] {}, [] {});
+}
+
+}  // namespace
+
 int file_commands(Zemra& z) {
     Screen& s = z.scr;
     PopupMenu& m = z.file_menu;
-    for (;;) {
-        prompt_show(s, 11);
-        const int r = popup_run(s, m);
+    auto item = [&](int r) {
         switch (r) {
             case 1:  // New log
                 if (save_before_leaving(z)) {
@@ -82,34 +107,22 @@ int file_commands(Zemra& z) {
                     z.list.cursor_row = 1;
                     status_line_draw(z);
                 }
-                break;
-            case 2:  // Load: comes with the file picker and the log files
-                break;
+                return 0;
             case 3:  // Save
                 log_save_command(z, z.list.scene_count);
-                break;
-            case 4:  // Reel info
-            case 5:  // Print queue
-            case 6:  // Text output
-            case 7:  // Merge output
-                break;
-            case 8:  // Quit
+                return 0;
+            case 8:  // Quit: the main loop asks the save question and ends
                 return 68;
-            default:
-                if (is_function_key(r)) {
-                    function_key(z, r, &m);
-                    break;
-                }
-                return r;
+            default:  // Load, Reel info, Print queue, Text output, Merge output: come later
+                return 0;
         }
-    }
+    };
+    return menu_commands(z, m, item, [&] { prompt_show(s, 11); }, [] {});
 }
 
 int editor_commands(Zemra& z) {
-    Screen& s = z.scr;
     PopupMenu& m = z.editor_menu;
-    for (;;) {
-        const int r = popup_run(s, m);
+    return menu_commands(z, m, [&](int r) {
         switch (r) {
             case 1: return 61;  // Edit: the main loop starts the editor
             case 2: function_key(z, 63, &m); break;
@@ -121,61 +134,26 @@ int editor_commands(Zemra& z) {
                 z.flags ^= scenes::pf_auto_tag;
                 status_auto_tag_show(z);
                 break;
-            case 5:  // Read file: comes with the log files
-                break;
             case 6: function_key(z, 66, &m); break;
-            default:
-                if (is_function_key(r)) {
-                    function_key(z, r, &m);
-                    break;
-                }
-                return r;
+            default: break;  // Read file comes with the log files
         }
-    }
+        return 0;
+    });
 }
 
 int search_commands(Zemra& z) {
-    Screen& s = z.scr;
-    PopupMenu& m = z.search_menu;
-    for (;;) {
-        const int r = popup_run(s, m);
-        switch (r) {
-            case 1:  // Search
-            case 2:  // Parameters
-            case 3:  // Zemra report
-                break;
-            default:
-                if (is_function_key(r)) {
-                    function_key(z, r, &m);
-                    break;
-                }
-                return r;
-        }
-    }
+    // Search, Parameters and Zemra report come with the searches.
+    return menu_commands(z, z.search_menu, [](int) { return 0; });
 }
 
 int utilities_commands(Zemra& z) {
-    Screen& s = z.scr;
-    PopupMenu& m = z.utilities_menu;
-    for (;;) {
-        const int r = popup_run(s, m);
-        bool leave = false;
-        switch (r) {
-            case 1:  // File info
-            case 2:  // Rename
-            case 3:  // Move
-            case 4:  // Delete
-            case 5:  // Load CFG
-                break;
-            default:
-                if (is_function_key(r)) function_key(z, r, &m);
-                else leave = true;
-                break;
-        }
-        status_line_draw(z);
-        prompt_show(s, s.current_prompt);
-        if (leave) return r;
-    }
+    // File info, Rename, Move, Delete and Load CFG come with the file picker.
+    return menu_commands(
+        z, z.utilities_menu, [](int) { return 0; }, [] {},
+        [&] {
+            status_line_draw(z);
+            prompt_show(z.scr, z.scr.current_prompt);
+        });
 }
 
 void function_key(Zemra& z, int code, PopupMenu* m) {

@@ -9,10 +9,7 @@ set -u
 
 row_is() { [ "$(screen | sed -n "$1p" | sed 's/ *$//')" = "$2" ]; }
 
-tm send-keys -t e2e "clear; '$bin'; echo EXIT=\$? > '$work/exit'" Enter
-wait_for 15 "the title screen" screen_has "Press any key to continue..."
-tm send-keys -t e2e Space
-wait_for 10 "the main screen's menu bar" first_row_is "  File   Editor   Search   Utilities"
+start_zemra "echo EXIT=\$? > '$work/exit'"
 
 tm send-keys -t e2e F3
 wait_for 5 "the editor's prompt" screen_has "Append  Insert  Edit  Block"

@@ -7,11 +7,7 @@ set -u
 
 . "$(dirname "$0")/lib/common.sh"
 
-tm send-keys -t e2e "clear; '$bin'; echo EXIT=\$? > '$work/exit'; stty -a > '$work/stty'" Enter
-
-wait_for 15 "the title screen" screen_has "Press any key to continue..."
-tm send-keys -t e2e Space
-wait_for 10 "the main screen's menu bar" first_row_is "  File   Editor   Search   Utilities"
+start_zemra "echo EXIT=\$? > '$work/exit'; stty -a > '$work/stty'"
 
 tm send-keys -t e2e F10
 wait_for 10 "the program to end" file_there "$work/exit"

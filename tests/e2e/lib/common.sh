@@ -57,3 +57,12 @@ wait_for 10 "the shell prompt" screen_has 'e2e$'
 size=$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')
 [ "$size" = 80x25 ] || fail "the pane is $size, not 80x25"
 
+
+# start_zemra AFTER: runs zemra in the pane (then the shell command AFTER, which records what a
+# test checks), passes the title screen with a key and waits for the main screen.
+start_zemra() {
+    tm send-keys -t e2e "clear; '$bin'; $1" Enter
+    wait_for 15 "the title screen" screen_has "Press any key to continue..."
+    tm send-keys -t e2e Space
+    wait_for 10 "the main screen's menu bar" first_row_is "  File   Editor   Search   Utilities"
+}
