@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "host/terminal.h"
-#include "shell/state.h"
+#include "shell/shell.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

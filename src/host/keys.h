@@ -33,6 +33,9 @@ namespace host::scan {
 constexpr int f2 = 60, f3 = 61, f4 = 62, f5 = 63, f6 = 64, f7 = 65, f8 = 66, f9 = 67, f10 = 68;
 constexpr int home = 71, up = 72, pgup = 73, left = 75, right = 77, end = 79, down = 80, pgdn = 81;
 constexpr int del = 83, ctrl_left = 115, ctrl_right = 116, shift_f11 = 135, shift_f12 = 136;
+constexpr int alt_e = 18, alt_s = 31, alt_f = 33, alt_u = 22, alt_x = 45;
+
+constexpr bool is_function_key(int code) { return code >= f5 && code <= f8; }  // F5 to F8
 
 }  // namespace host::scan
 

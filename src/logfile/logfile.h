@@ -1,7 +1,7 @@
 // Saving the scene list as a log or pick list file.
 #pragma once
 
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace zemra {
 

@@ -1,7 +1,7 @@
 // Blocks of scenes: choosing a block in the editor and the block commands.
 #pragma once
 
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace zemra {
 

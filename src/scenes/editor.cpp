@@ -11,23 +11,22 @@
 #include "scenes/entry.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"
+#include "scenes/set_menu.h"
 #include "search/find.h"
-#include "shell/shell.h"
+#include "state/status.h"
 
 namespace zemra {
 
-using scenes::list_rows;
+using model::list_rows;
 
 namespace {
 
 namespace key = host::key;
 namespace scan = host::scan;
 
-// The extended keys that end the editor: ALT F, ALT E, ALT S, ALT U, ALT X.
-constexpr int editor_exit_keys[] = {33, 18, 31, 22, 45};
+// The extended keys that end the editor.
+constexpr int editor_exit_keys[] = {scan::alt_f, scan::alt_e, scan::alt_s, scan::alt_u, scan::alt_x};
 
-constexpr int prompt_editor = 12;
-constexpr int prompt_menu_level = 11;
 
 bool is_exit_key(int scan) {
     return std::find(std::begin(editor_exit_keys), std::end(editor_exit_keys), scan) != std::end(editor_exit_keys);
@@ -46,12 +45,12 @@ void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * std::max<int>(z.
 }  // namespace
 
 void scene_draw(Zemra& z, int row, int index) {
-    if (row < 1 || row > list_rows || index < 0 || index >= scenes::max_scenes) return;
-    const scenes::SceneRecord& r = z.list.scenes[index];
+    if (row < 1 || row > list_rows || index < 0 || index >= model::max_scenes) return;
+    const model::SceneRecord& r = z.list.scenes[index];
     const std::string desc = field_text(r.description, sizeof r.description - 1);
     const std::string id = field_text(r.reel_id, sizeof r.reel_id - 1);
     const std::string code = field_text(r.reel_code, sizeof r.reel_code - 1);
-    const std::string mode = scenes::record_mode_text(r.scene_flags);
+    const std::string mode = model::record_mode_text(r.scene_flags);
 
     char first[128];
     std::snprintf(first, sizeof first, "%3d %02d:%02d:%02d:%02d   %s", index + 1, r.in_point.hours,
@@ -81,15 +80,15 @@ void list_draw(Zemra& z, int first) {
 
 void mark_toggle(Zemra& z, int index) {
     if (index < 0 || index >= z.list.scene_count) return;
-    scenes::SceneRecord& r = z.list.scenes[index];
-    r.scene_flags ^= scenes::flag_marked;
-    r.display_colour = (r.scene_flags & scenes::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
+    model::SceneRecord& r = z.list.scenes[index];
+    r.scene_flags ^= model::flag_marked;
+    r.display_colour = (r.scene_flags & model::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
     scene_draw(z, z.list.cursor_row, index);
     z.set_modified();
 }
 
 int list_navigate(Zemra& z, int code) {
-    scenes::SceneList& l = z.list;
+    model::SceneList& l = z.list;
     const int n = l.scene_count;
     switch (code) {
         case scan::home:
@@ -144,14 +143,14 @@ int list_navigate(Zemra& z, int code) {
             break;
         default: break;
     }
-    if (code >= 62 && code <= 67) function_key(z, code, nullptr);
+    if (scan::is_function_key(code)) function_key(z, code, nullptr);
     return l.top_scene;
 }
 
 int scene_editor(Zemra& z) {
-    scenes::SceneList& l = z.list;
-    z.scr.current_prompt = prompt_editor;
-    screen::prompt_show(z.scr, prompt_editor);
+    model::SceneList& l = z.list;
+    z.scr.current_prompt = screen::prompt_editor;
+    screen::prompt_show(z.scr, screen::prompt_editor);
 
     int result = 0;
     while (result == 0) {
@@ -205,16 +204,16 @@ int scene_editor(Zemra& z) {
                 case 'B':
                     if (has_scene) {
                         block_choose_and_run(z);
-                        screen::prompt_show(z.scr, prompt_editor);
+                        screen::prompt_show(z.scr, screen::prompt_editor);
                     }
                     break;
                 case 'R':
                     if (has_scene) {
-                        scenes::SceneRecord& r = l.scenes[s];
+                        model::SceneRecord& r = l.scenes[s];
                         const int c = record_mode_choose(z, r.scene_flags);
-                        if (c != 255 && ((c ^ r.scene_flags) & scenes::record_mode_bits) != 0) {
-                            r.scene_flags = static_cast<uint8_t>((r.scene_flags & ~scenes::record_mode_bits) |
-                                                                 (c & scenes::record_mode_bits));
+                        if (c != 255 && ((c ^ r.scene_flags) & model::record_mode_bits) != 0) {
+                            r.scene_flags = static_cast<uint8_t>((r.scene_flags & ~model::record_mode_bits) |
+                                                                 (c & model::record_mode_bits));
                             scene_draw(z, l.cursor_row, s);
                             z.set_modified();
                         }
@@ -223,18 +222,18 @@ int scene_editor(Zemra& z) {
                 case 'T':
                     if (has_scene) {
                         scene_trim(z, s);
-                        screen::prompt_show(z.scr, prompt_editor);
+                        screen::prompt_show(z.scr, screen::prompt_editor);
                     }
                     break;
                 case 'F':
                     if (has_scene) {
                         find_in_log(z);
-                        screen::prompt_show(z.scr, prompt_editor);
+                        screen::prompt_show(z.scr, screen::prompt_editor);
                     }
                     break;
                 case host::key::ctrl_s:
                     log_quick_save(z);
-                    screen::prompt_show(z.scr, prompt_editor);
+                    screen::prompt_show(z.scr, screen::prompt_editor);
                     break;
                 default: break;
             }
@@ -242,8 +241,8 @@ int scene_editor(Zemra& z) {
         status_modified_show(z);
     }
 
-    z.scr.current_prompt = prompt_menu_level;
-    screen::prompt_show(z.scr, prompt_menu_level);
+    z.scr.current_prompt = screen::prompt_menu_level;
+    screen::prompt_show(z.scr, screen::prompt_menu_level);
     screen::cursor_hide(z.scr);
     return result;
 }

@@ -1,7 +1,7 @@
 // The scene list editor: drawing the list, moving over it, and its key loop.
 #pragma once
 
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace zemra {
 

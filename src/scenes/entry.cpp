@@ -10,39 +10,34 @@
 #include "screen/dialogs.h"
 #include "screen/editors.h"
 #include "screen/screen.h"
-#include "shell/shell.h"
+#include "state/status.h"
 
 namespace zemra {
 
-using scenes::list_rows;
-using scenes::max_scenes;
-using scenes::SceneRecord;
-using scenes::Timecode;
+using model::list_rows;
+using model::max_scenes;
+using model::SceneRecord;
+using model::Timecode;
 
 namespace {
 
 namespace key = host::key;
 namespace scan = host::scan;
 
-constexpr int prompt_time_code = 6;
-constexpr int prompt_duration = 7;
-constexpr int prompt_description = 8;
-constexpr int prompt_editor = 12;
-constexpr int prompt_record_mode = 16;
 
 
 // The highest hour a typed or computed time code may hold.
 constexpr int max_hours = 99;
 
-constexpr uint16_t entry_mode_bits = scenes::enter_in | scenes::enter_out | scenes::enter_duration;
+constexpr uint16_t entry_mode_bits = model::enter_in | model::enter_out | model::enter_duration;
 
 // A rejected time-code part.
 void reject_beep(Zemra& z) {
-    if (!(z.flags & scenes::pf_sound_off)) screen::tone(z.scr, 1100, 300);
+    if (!(z.flags & model::pf_sound_off)) screen::tone(z.scr, 1100, 300);
 }
 
 void timecode_show(Zemra& z, const Timecode& t, int x, int y) {
-    screen::text_put(z.scr, scenes::timecode_text(t).c_str(), x, y, screen::cell_attr_get(z.scr, x, y));
+    screen::text_put(z.scr, model::timecode_text(t).c_str(), x, y, screen::cell_attr_get(z.scr, x, y));
 }
 
 int8_t part_value(const Timecode& t, int p) {
@@ -64,13 +59,13 @@ void new_scene_rows_draw(Zemra& z) {
     std::snprintf(first, sizeof first, "    %02d:00:00:00", z.entry_record.in_point.hours);
     char second[80];
     std::snprintf(second, sizeof second, "    %02d:00:00:00   -00:00:00:00-    %s", z.entry_record.out_point.hours,
-                  scenes::record_mode_text(scenes::default_record_mode).c_str());
+                  model::record_mode_text(model::default_record_mode).c_str());
     screen::text_put_padded(z.scr, first, 1, 2 * r, normal);
     screen::text_put_padded(z.scr, second, 1, 2 * r + 1, normal);
 }
 
 uint8_t mark_colour(const Zemra& z, const SceneRecord& r) {
-    return (r.scene_flags & scenes::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
+    return (r.scene_flags & model::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
 }
 
 }  // namespace
@@ -79,7 +74,7 @@ uint8_t mark_colour(const Zemra& z, const SceneRecord& r) {
 // The time-code field editor
 
 int timecode_edit(Zemra& z, Timecode& t, uint16_t g, int x, int y) {
-    const bool auto_hour = (g & scenes::pf_auto_hour) != 0;
+    const bool auto_hour = (g & model::pf_auto_hour) != 0;
     int p = 3;
     int8_t v = t.frames;
     int e = 0;
@@ -117,7 +112,7 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t g, int x, int y) {
                 }
                 break;
             default:
-                if (v < scenes::frame_rate) {
+                if (v < model::frame_rate) {
                     t.frames = v;
                     e = 0;
                 } else {
@@ -144,9 +139,9 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t g, int x, int y) {
 
 int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t f) {
     const int row = 2 * z.list.cursor_row + (row_out ? 1 : 0);
-    screen::prompt_show(z.scr, prompt_time_code);
+    screen::prompt_show(z.scr, screen::prompt_time_code);
     for (;;) {
-        if (f & scenes::pf_auto_tag) {
+        if (f & model::pf_auto_tag) {
             t = tag;
             timecode_show(z, t, 5, row);
         }
@@ -163,7 +158,7 @@ int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t f) 
 
 int duration_entry(Zemra& z, Timecode& d) {
     const int row = 2 * z.list.cursor_row + 1;
-    screen::prompt_show(z.scr, prompt_duration);
+    screen::prompt_show(z.scr, screen::prompt_duration);
     for (;;) {
         const int k = timecode_edit(z, d, z.flags, 20, row);
         if (k == key::enter || k == key::esc) return k;
@@ -180,42 +175,42 @@ bool scene_entry(Zemra& z, int index, uint16_t f) {
     Timecode tag = (index > 0) ? z.list.scenes[index - 1].out_point : er.in_point;
 
     for (;;) {
-        if (mode & scenes::enter_in) {
+        if (mode & model::enter_in) {
             Timecode w = er.in_point;
             if (point_entry(z, w, tag, false, f) == key::esc) return false;
             er.in_point = w;
             tag = w;
         }
-        if (mode & scenes::enter_duration) {
+        if (mode & model::enter_duration) {
             Timecode w = er.duration;
             if (duration_entry(z, w) == key::esc) return false;
             er.duration = w;
         }
-        if (mode & scenes::enter_out) {
+        if (mode & model::enter_out) {
             Timecode w = er.out_point;
             if (point_entry(z, w, tag, true, f) == key::esc) return false;
             er.out_point = w;
         }
 
-        if (mode == (scenes::enter_in | scenes::enter_out)) {
-            if (scenes::duration_from_points(er)) break;
+        if (mode == (model::enter_in | model::enter_out)) {
+            if (model::duration_from_points(er)) break;
             screen::message_box(z.scr, "Invalid Duration");
-        } else if (mode == (scenes::enter_in | scenes::enter_duration)) {
+        } else if (mode == (model::enter_in | model::enter_duration)) {
             // The computed out point must stay a time code that can be typed: hours 0-99.
             SceneRecord c = er;
-            scenes::out_from_duration(c);
+            model::out_from_duration(c);
             if (hours_in_range(c.out_point)) {
                 er.out_point = c.out_point;
                 break;
             }
             screen::message_box(z.scr, "Invalid Duration");
         } else {
-            if (scenes::in_from_duration(er)) break;
+            if (model::in_from_duration(er)) break;
             screen::message_box(z.scr, "Invalid IN Point");
         }
     }
 
-    screen::prompt_show(z.scr, prompt_description);
+    screen::prompt_show(z.scr, screen::prompt_description);
     screen::cursor_put(z.scr, 19, 2 * r);
     er.description[sizeof er.description - 1] = 0;
     return screen::line_edit(z.scr, 57, er.description, er.display_colour, z.scr.colours.selection) >= 0;
@@ -224,11 +219,11 @@ bool scene_entry(Zemra& z, int index, uint16_t f) {
 void entry_record_prepare(Zemra& z) {
     SceneRecord& er = z.entry_record;
     er = SceneRecord{};  // all 83 bytes zero
-    const int8_t h = (z.flags & scenes::pf_auto_hour) ? z.timecode_hour : int8_t{0};
+    const int8_t h = (z.flags & model::pf_auto_hour) ? z.timecode_hour : int8_t{0};
     er.in_point.hours = h;
     er.out_point.hours = h;
     er.display_colour = z.scr.colours.normal;
-    er.scene_flags = scenes::default_record_mode;
+    er.scene_flags = model::default_record_mode;
 }
 
 int new_scene_row(Zemra& z, int n) {
@@ -242,11 +237,11 @@ int new_scene_row(Zemra& z, int n) {
 // Append, insert, edit
 
 void scene_append(Zemra& z) {
-    scenes::SceneList& l = z.list;
+    model::SceneList& l = z.list;
     l.cursor_row = static_cast<int16_t>(new_scene_row(z, l.scene_count));
     if (l.scene_count >= max_scenes) {
         screen::message_box(z.scr, "List is full!");
-        screen::prompt_show(z.scr, prompt_editor);
+        screen::prompt_show(z.scr, screen::prompt_editor);
         return;
     }
     for (;;) {
@@ -261,7 +256,7 @@ void scene_append(Zemra& z) {
         if (!scene_entry(z, l.scene_count, z.flags)) {
             if (l.scene_count >= 1 && l.scene_count <= 10) l.cursor_row = l.scene_count;
             screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
-            screen::prompt_show(z.scr, prompt_editor);
+            screen::prompt_show(z.scr, screen::prompt_editor);
             return;
         }
 
@@ -273,14 +268,14 @@ void scene_append(Zemra& z) {
         status_count_show(z, l.scene_count);
         status_modified_show(z);
         if (l.scene_count >= max_scenes) {
-            screen::prompt_show(z.scr, prompt_editor);
+            screen::prompt_show(z.scr, screen::prompt_editor);
             return;
         }
     }
 }
 
 void scene_insert(Zemra& z, int top) {
-    scenes::SceneList& l = z.list;
+    model::SceneList& l = z.list;
     const int i = top + l.cursor_row - 1;
     if (l.scene_count >= max_scenes) {
         screen::message_box(z.scr, "List is full!");
@@ -302,7 +297,7 @@ void scene_insert(Zemra& z, int top) {
     }
     screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
     status_count_show(z, l.scene_count);
-    screen::prompt_show(z.scr, prompt_editor);
+    screen::prompt_show(z.scr, screen::prompt_editor);
 }
 
 void scene_edit(Zemra& z, int index) {
@@ -314,7 +309,7 @@ void scene_edit(Zemra& z, int index) {
     }
     scene_draw(z, z.list.cursor_row, index);
     screen::cursor_put(z.scr, 1, 2 * z.list.cursor_row);
-    screen::prompt_show(z.scr, prompt_editor);
+    screen::prompt_show(z.scr, screen::prompt_editor);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -327,7 +322,7 @@ bool trim_amount_entry(Zemra& z, Timecode& a) {
     const uint8_t text = z.scr.colours.box_text;
     screen::box_single(z.scr, w.left, w.top, w.right, w.bottom, z.scr.colours.box_frame, text);
     screen::text_put(z.scr, "Enter amount to trim:", 20, 9, text);
-    screen::text_put(z.scr, scenes::timecode_text(a).c_str(), 20, 10, text);
+    screen::text_put(z.scr, model::timecode_text(a).c_str(), 20, 10, text);
     int k;
     do {
         k = timecode_edit(z, a, 0, 20, 10);
@@ -349,10 +344,10 @@ void scene_trim(Zemra& z, int index) {
         if (trim_amount_entry(z, amount)) {
             SceneRecord& er = z.entry_record;
             Timecode& point = (c == 1) ? er.in_point : er.out_point;
-            if (z.entry_mode & scenes::trim_add) scenes::timecode_add(point, amount);
-            else scenes::timecode_subtract(point, amount);
+            if (z.entry_mode & model::trim_add) model::timecode_add(point, amount);
+            else model::timecode_subtract(point, amount);
             // A trimmed point keeps hours 0-99, and the out point may not fall before the in point.
-            if (!hours_in_range(point) || !scenes::duration_from_points(er)) {
+            if (!hours_in_range(point) || !model::duration_from_points(er)) {
                 screen::message_box(z.scr, "Invalid Trim Amount");
             } else {
                 s = er;
@@ -368,7 +363,7 @@ void scene_trim(Zemra& z, int index) {
 // Record modes
 
 int record_mode_choose(Zemra& z, uint8_t b) {
-    screen::prompt_show(z.scr, prompt_record_mode);
+    screen::prompt_show(z.scr, screen::prompt_record_mode);
     const screen::ScreenWindow w{15, 10, 61, 12};
     screen::SaveBuffer saved;
     screen::window_save(z.scr, w, saved);
@@ -378,7 +373,7 @@ int record_mode_choose(Zemra& z, uint8_t b) {
 
     bool accepted = false;
     for (;;) {
-        screen::text_put(z.scr, scenes::record_mode_text(b).c_str(), 30, 11, z.scr.colours.field_bar);
+        screen::text_put(z.scr, model::record_mode_text(b).c_str(), 30, 11, z.scr.colours.field_bar);
         int k = screen::key_read(z.scr);
         if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
         if (k == key::enter) {
@@ -386,9 +381,9 @@ int record_mode_choose(Zemra& z, uint8_t b) {
             break;
         }
         if (k == key::esc) break;
-        if (k == 'V') b ^= scenes::flag_video;
-        else if (k == '1') b ^= scenes::flag_audio1;
-        else if (k == '2') b ^= scenes::flag_audio2;
+        if (k == 'V') b ^= model::flag_video;
+        else if (k == '1') b ^= model::flag_audio1;
+        else if (k == '2') b ^= model::flag_audio2;
     }
     screen::window_restore(z.scr, w, saved);
     screen::prompt_show(z.scr, z.scr.current_prompt);
@@ -399,12 +394,12 @@ bool record_mode_set_range(Zemra& z, int first, int end) {
     first = std::max(first, 0);
     end = std::min(end, max_scenes);
     if (end <= 0 || first >= end) return false;
-    const int c = record_mode_choose(z, scenes::default_record_mode);
+    const int c = record_mode_choose(z, model::default_record_mode);
     if (c == 255) return false;
-    const uint8_t bits = static_cast<uint8_t>(c) & scenes::record_mode_bits;
+    const uint8_t bits = static_cast<uint8_t>(c) & model::record_mode_bits;
     for (int i = first; i < end; ++i) {
         uint8_t& f = z.list.scenes[i].scene_flags;
-        f = static_cast<uint8_t>((f & ~scenes::record_mode_bits) | bits);
+        f = static_cast<uint8_t>((f & ~model::record_mode_bits) | bits);
     }
     return true;
 }
@@ -433,7 +428,7 @@ bool hour_set_range(Zemra& z, int first, int end) {
     first = std::max(first, 0);
     end = std::min(end, max_scenes);
     if (end <= 0 || first >= end) return false;
-    if (!(z.flags & scenes::pf_auto_hour)) {
+    if (!(z.flags & model::pf_auto_hour)) {
         screen::message_box(z.scr, " AUTO-HOUR must be ON.");
         return false;
     }
@@ -464,16 +459,16 @@ bool hour_set_range(Zemra& z, int first, int end) {
 void entry_mode_next(Zemra& z) {
     uint16_t next;
     switch (z.entry_mode & entry_mode_bits) {
-        case scenes::enter_in | scenes::enter_out: next = scenes::enter_in | scenes::enter_duration; break;
-        case scenes::enter_in | scenes::enter_duration: next = scenes::enter_duration | scenes::enter_out; break;
-        default: next = scenes::enter_in | scenes::enter_out; break;
+        case model::enter_in | model::enter_out: next = model::enter_in | model::enter_duration; break;
+        case model::enter_in | model::enter_duration: next = model::enter_duration | model::enter_out; break;
+        default: next = model::enter_in | model::enter_out; break;
     }
     z.entry_mode = static_cast<uint16_t>((z.entry_mode & ~entry_mode_bits) | next);
     status_entry_mode_show(z);
 }
 
 void trim_sign_toggle(Zemra& z) {
-    z.entry_mode ^= scenes::trim_add;
+    z.entry_mode ^= model::trim_add;
     status_trim_show(z);
 }
 
@@ -483,14 +478,14 @@ void trim_sign_toggle(Zemra& z) {
 void durations_total(Zemra& z, int first, int end) {
     first = std::max(first, 0);
     end = std::min(end, max_scenes);
-    scenes::WideTimecode all, marked;
+    model::WideTimecode all, marked;
     for (int i = first; i < end; ++i) {
         const SceneRecord& r = z.list.scenes[i];
-        scenes::wide_timecode_add(all, r.duration);
-        if (r.scene_flags & scenes::flag_marked) scenes::wide_timecode_add(marked, r.duration);
+        model::wide_timecode_add(all, r.duration);
+        if (r.scene_flags & model::flag_marked) model::wide_timecode_add(marked, r.duration);
     }
     const std::string text =
-        "ALL " + scenes::wide_timecode_text(all) + "  MARKED " + scenes::wide_timecode_text(marked);
+        "ALL " + model::wide_timecode_text(all) + "  MARKED " + model::wide_timecode_text(marked);
     screen::message_box(z.scr, text.c_str());
 }
 

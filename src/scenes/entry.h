@@ -2,7 +2,7 @@
 // and the totals of the Calc duration command.
 #pragma once
 
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace zemra {
 
@@ -12,13 +12,13 @@ void scene_edit(Zemra& z, int index);
 void scene_trim(Zemra& z, int index);
 bool scene_entry(Zemra& z, int index, uint16_t f);
 // Returns 13 (ENTER) or 27 (ESC). row_out: the out row (2r + 1) instead of the in row (2r).
-int point_entry(Zemra& z, scenes::Timecode& t, scenes::Timecode& tag, bool row_out, uint16_t f);
-int duration_entry(Zemra& z, scenes::Timecode& d);
+int point_entry(Zemra& z, model::Timecode& t, model::Timecode& tag, bool row_out, uint16_t f);
+int duration_entry(Zemra& z, model::Timecode& d);
 // Returns 13, 27 or 60 (F2).
-int timecode_edit(Zemra& z, scenes::Timecode& t, uint16_t g, int x, int y);
+int timecode_edit(Zemra& z, model::Timecode& t, uint16_t g, int x, int y);
 void entry_record_prepare(Zemra& z);
 int new_scene_row(Zemra& z, int n);
-bool trim_amount_entry(Zemra& z, scenes::Timecode& a);
+bool trim_amount_entry(Zemra& z, model::Timecode& a);
 // The byte with its record-mode bits as chosen, or 255 when cancelled.
 int record_mode_choose(Zemra& z, uint8_t b);
 bool record_mode_set_range(Zemra& z, int first, int end);

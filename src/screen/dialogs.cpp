@@ -98,6 +98,22 @@ const std::vector<std::string>& main_prompt_texts() {
     return texts;
 }
 
+PopupMenu menu_make(int left, int top, int right, int bottom, int count, int current, int title_column,
+                    int title_width, const char* items, const char* hot_keys) {
+    PopupMenu m;
+    m.left = static_cast<int16_t>(left);
+    m.top = static_cast<int16_t>(top);
+    m.right = static_cast<int16_t>(right);
+    m.bottom = static_cast<int16_t>(bottom);
+    m.count = static_cast<uint8_t>(count);
+    m.current = static_cast<uint8_t>(current);
+    m.title_column = static_cast<uint8_t>(title_column);
+    m.title_width = static_cast<uint8_t>(title_width);
+    m.items = items;
+    m.hot_keys = hot_keys;
+    return m;
+}
+
 void prompt_text(Screen& s, const char* text, uint8_t attr) {
     cells_fill(s, ' ', attr, 1, screen_rows, screen_cols);
     text_put(s, one_row(text, screen_cols).c_str(), 1, screen_rows, attr);
@@ -214,7 +230,7 @@ int ask_line(Screen& s, const char* label, char* buf, int max) {
 
     window_save(s, w, save);
     box_single(s, w.left, w.top, w.right, w.bottom, s.colours.dialog_frame, s.colours.box_text);
-    if (!s.config_program) prompt_show(s, 14);
+    if (!s.config_program) prompt_show(s, prompt_cancel);
 
     // Label and field start at column 17; the interior ends at column 62.
     text_put(s, one_row(label, 46).c_str(), 17, 12, s.colours.box_text);

@@ -74,7 +74,7 @@ struct Screen {
 
     // Dialogues (prompt line, questions).
     const std::vector<std::string>* prompt_texts = nullptr;  // the main program's table
-    int current_prompt = 11;
+    int current_prompt = 11;  // the menu level prompt
     char question_text[81] = {};
     std::vector<uint8_t> exit_keys;  // scan codes that end any menu
     bool config_program = false;     // the configuration program's variants of the dialogues

@@ -1,7 +1,7 @@
 // Find: searching the current list for a text.
 #pragma once
 
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace zemra {
 

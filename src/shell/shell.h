@@ -1,10 +1,11 @@
-// Start-up, the menu bar loop, the menus and their command dispatch, the status line.
+// Start-up, the menu bar loop, the menus and their command dispatch.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "shell/state.h"
+#include "host/keys.h"
+#include "state/state.h"
 
 namespace zemra {
 
@@ -14,7 +15,7 @@ extern const char* const help_text;
 // --- start-up and main loop ---
 void option_apply(Zemra& z, const std::string& arg);  // may throw host::ProgramExit (HELP)
 bool startup_init(Zemra& z);                          // false after a start-up failure (exit code 1)
-// Steps 1-8 of startup_init (everything before the title screen); false after a failure.
+// Everything of startup_init before the title screen; false after a failure.
 bool startup_prepare(Zemra& z);
 void title_screen_show(Zemra& z);
 void main_screen_draw(Zemra& z);
@@ -22,24 +23,31 @@ void main_loop(Zemra& z);
 bool save_before_leaving(Zemra& z);
 [[noreturn]] void program_end(Zemra& z, int code);
 
+// Program entry: runs the whole program and gives its exit code.
+int program_main(host::Host& h, const std::vector<std::string>& args);
+
 // --- menus and dispatch ---
+// What a menu's command handler answers: stay in the menu, or leave it with the scan code of the
+// key that ended it (another menu, the editor, quitting).
+enum MenuAnswer : int {
+    answer_stay = 0,
+    answer_editor = host::scan::f3,
+    answer_quit = host::scan::f10,
+};
+
+// The items of the four pull-down menus.
+enum FileItem : int { file_new = 1, file_load, file_save, file_reel_info, file_print_queue, file_text_output,
+                      file_merge_output, file_quit };
+enum EditorItem : int { editor_edit = 1, editor_set, editor_auto_hour, editor_auto_tag, editor_read_file,
+                        editor_print };
+enum SearchItem : int { search_search = 1, search_parameters, search_report };
+enum UtilitiesItem : int { utilities_file_info = 1, utilities_rename, utilities_move, utilities_delete,
+                           utilities_load_cfg };
+
 void menus_build(Zemra& z);
 int file_commands(Zemra& z);
 int editor_commands(Zemra& z);
 int search_commands(Zemra& z);
 int utilities_commands(Zemra& z);
-// F5-F8 (scan codes 63-66) from a menu (m) or from the editor (nullptr).
-void function_key(Zemra& z, int code, screen::PopupMenu* m);
-bool set_menu(Zemra& z, int first, int end);
-
-// --- status line (row 24) ---
-void status_line_draw(Zemra& z);
-void status_count_show(Zemra& z, int count);
-void status_auto_hour_show(Zemra& z);
-void status_auto_tag_show(Zemra& z);
-void status_entry_mode_show(Zemra& z);
-void status_trim_show(Zemra& z);
-void status_modified_show(Zemra& z);
-void status_file_show(Zemra& z, const char* path);
 
 }  // namespace zemra

@@ -9,6 +9,7 @@
 #include "screen/dialogs.h"
 #include "screen/editors.h"
 #include "shell/shell.h"
+#include "state/status.h"
 
 namespace zemra {
 
@@ -41,7 +42,10 @@ void copy_field(char* dst, size_t size, const std::string& text) {
 }
 
 // The extended-key codes that end any menu of the main program, in their order.
-const std::vector<uint8_t> main_exit_keys = {77, 75, 61, 63, 64, 65, 66, 68, 18, 33, 31, 22, 45};
+namespace scan = host::scan;
+const std::vector<uint8_t> main_exit_keys = {scan::right, scan::left, scan::f3,    scan::f5,    scan::f6,
+                                             scan::f7,    scan::f8,   scan::f10,   scan::alt_e, scan::alt_f,
+                                             scan::alt_s, scan::alt_u, scan::alt_x};
 
 }  // namespace
 
@@ -63,10 +67,10 @@ void option_apply(Zemra& z, const std::string& arg) {
 }
 
 bool startup_prepare(Zemra& z) {
-    // 1. Ctrl-Break lets the program go on as if nothing had been pressed.
+    // Ctrl-Break lets the program go on as if nothing had been pressed.
     z.host.set_break_action(host::BreakAction::Continue);
 
-    // 2-3. The start-up directory and the current file.
+    // The start-up directory and the current file.
     auto dir = z.host.current_directory(0);
     if (!dir || dir->empty() || dir->size() > 80) {
         z.host.stdout_write("Drive error or insufficient memory...\n");
@@ -78,27 +82,27 @@ bool startup_prepare(Zemra& z) {
     z.search_path = d;
     copy_field(z.current_file, sizeof z.current_file, d + "NOFILE.LOG");
 
-    // 4. DOS version.
+    // The DOS version.
     if (z.host.dos_version_major() < 2) {
         z.host.stdout_write("DOS version 2.00 or higher required.\n");
         return false;
     }
 
-    // 5. The menu bar's characters.
+    // The menu bar's characters.
     for (auto& c : z.scr.menu_bar_row) c = static_cast<uint16_t>((c & 0xFF00) | ' ');
     row_buffer_put_text(z.scr.menu_bar_row, "  File   Editor   Search   Utilities");
 
-    // 6. Video set-up: the mode is checked only when no palette is set.
+    // Video set-up: the mode is checked only when no palette is set.
     if (!video_setup(z.scr, false)) return false;
     z.host.screen_begin();
     menu_colours_build(z.scr);
     menu_colours_use(z.scr, z.scr.pulldown_colours);
 
-    // 7. Menus and the exit keys.
+    // Menus and the exit keys.
     menus_build(z);
     z.scr.exit_keys = main_exit_keys;
 
-    // 8. The whole screen, cleared; the cursor parked.
+    // The whole screen, cleared; the cursor parked.
     screen_clear(z.scr, z.scr.colours.normal);
     cursor_hide(z.scr);
     return true;
@@ -148,7 +152,7 @@ void main_screen_draw(Zemra& z) {
     window_clear(s, 1, 2, 80, 23, s.colours.normal);
     window_clear(s, 1, 24, 80, 24, s.colours.marked);
     menu_bar_show(s);
-    prompt_show(s, 11);
+    prompt_show(s, prompt_menu_level);
     status_line_draw(z);
     if (z.list.scene_count > 0) list_draw(z, z.list.top_scene);
 }
@@ -190,20 +194,20 @@ void main_loop(Zemra& z) {
             popup_close(s, *z.open_menu, z.pulldown_save);
             z.open_menu = nullptr;
         }
-        if (k == 61) k = scene_editor(z);
+        if (k == answer_editor) k = scene_editor(z);
 
         switch (k) {
-            case 45:
-            case 68:
+            case scan::alt_x:
+            case answer_quit:
                 if (save_before_leaving(z)) return;
-                prompt_show(s, 11);
+                prompt_show(s, prompt_menu_level);
                 break;
-            case 33: z.menu_index = 1; break;
-            case 18: z.menu_index = 2; break;
-            case 31: z.menu_index = 3; break;
-            case 22: z.menu_index = 4; break;
-            case 77: z.menu_index = z.menu_index == 4 ? 1 : z.menu_index + 1; break;
-            case 75: z.menu_index = z.menu_index == 1 ? 4 : z.menu_index - 1; break;
+            case scan::alt_f: z.menu_index = 1; break;
+            case scan::alt_e: z.menu_index = 2; break;
+            case scan::alt_s: z.menu_index = 3; break;
+            case scan::alt_u: z.menu_index = 4; break;
+            case scan::right: z.menu_index = z.menu_index == 4 ? 1 : z.menu_index + 1; break;
+            case scan::left: z.menu_index = z.menu_index == 1 ? 4 : z.menu_index - 1; break;
             default: break;
         }
     }
@@ -218,11 +222,11 @@ bool save_before_leaving(Zemra& z) {
     if (z.scr.box_failed) return false;
     if (answer == -1) return false;
     if (answer == 0) {
-        z.flags &= static_cast<uint16_t>(~scenes::pf_modified);
+        z.flags &= static_cast<uint16_t>(~model::pf_modified);
         return true;
     }
     if (log_save_command(z, z.list.scene_count) == 0) return false;
-    z.flags &= static_cast<uint16_t>(~scenes::pf_modified);
+    z.flags &= static_cast<uint16_t>(~model::pf_modified);
     return true;
 }
 

@@ -13,7 +13,7 @@ TEST(SceneDraw, TwoRowsInTheirColumnsPaddedToColumn80) {
     SceneEnv env;
     env.fill(122);
     SceneRecord& r = env.add(tc(1, 2, 3, 4), tc(1, 2, 13, 14), "Opening shot, harbour at dawn");
-    r.scene_flags = scenes::flag_video | scenes::flag_audio2;
+    r.scene_flags = model::flag_video | model::flag_audio2;
     std::strcpy(r.reel_id, "A1");
     std::strcpy(r.reel_code, "TAPE01");
     zemra::scene_draw(env.Z(), 4, 122);
@@ -124,7 +124,7 @@ TEST(Navigate, DownScrollsTheListAreaByOneScene) {
 
 TEST(Editor, EmptyListIgnoresKeysThatNeedScenesAndAppendStartsOnRow1) {
     SceneEnv env;
-    env.Z().flags |= scenes::pf_auto_hour;
+    env.Z().flags |= model::pf_auto_hour;
     env.show();
     EXPECT_EQ(env.editor(ks({key::end, "MERTF", key::enter, key::esc})), 27) << env.screen();
     EXPECT_EQ(env.L().cursor_row, 0);
@@ -168,7 +168,7 @@ TEST(Editor, EnterTwiceLeavesTheSceneUnmarkedButModified) {
     env.show();
     ASSERT_EQ(env.at(59, 24, 2), "  ");
     env.editor({key::enter});
-    EXPECT_TRUE(env.L().scenes[1].scene_flags & scenes::flag_marked);
+    EXPECT_TRUE(env.L().scenes[1].scene_flags & model::flag_marked);
     EXPECT_EQ(env.attr(1, 4), env.Z().scr.colours.marked);
     EXPECT_EQ(env.attr(80, 5), env.Z().scr.colours.marked);
 
@@ -178,7 +178,7 @@ TEST(Editor, EnterTwiceLeavesTheSceneUnmarkedButModified) {
     env2.show();
     env2.editor({key::enter, 'm', key::esc});
     const auto& s = env2.L().scenes[1];
-    EXPECT_FALSE(s.scene_flags & scenes::flag_marked);
+    EXPECT_FALSE(s.scene_flags & model::flag_marked);
     EXPECT_EQ(s.display_colour, env2.Z().scr.colours.normal);
     EXPECT_EQ(env2.attr(1, 4), env2.Z().scr.colours.normal);
     EXPECT_TRUE(env2.Z().modified());
@@ -196,7 +196,7 @@ TEST(Editor, FunctionKeysReachTheModeSwitches) {
     env.editor({key::f6, key::f7, key::esc});
     EXPECT_EQ(env.at(34, 24, 15), "IN-OUT         ");
     EXPECT_EQ(env.at(49, 24, 10), "Trim +    ");
-    EXPECT_EQ(env.Z().entry_mode, scenes::entry_mode_at_start);
+    EXPECT_EQ(env.Z().entry_mode, model::entry_mode_at_start);
 }
 
 TEST(Editor, RecordModeKeysTurnEveryTrackOff) {
@@ -204,10 +204,10 @@ TEST(Editor, RecordModeKeysTurnEveryTrackOff) {
     env.fill(2);
     env.show();
     EXPECT_EQ(env.editor(ks({"r", "V12", key::enter, key::esc})), 27);
-    EXPECT_EQ(env.L().scenes[0].scene_flags & scenes::record_mode_bits, 0);
+    EXPECT_EQ(env.L().scenes[0].scene_flags & model::record_mode_bits, 0);
     EXPECT_EQ(env.at(36, 3, 7), "       ") << env.screen();
     EXPECT_TRUE(env.Z().modified());
-    EXPECT_EQ(env.L().scenes[1].scene_flags, scenes::default_record_mode);
+    EXPECT_EQ(env.L().scenes[1].scene_flags, model::default_record_mode);
 }
 
 TEST(Editor, RecordModeCancelledOrUnchangedStoresNothing) {
@@ -217,7 +217,7 @@ TEST(Editor, RecordModeCancelledOrUnchangedStoresNothing) {
         env.fill(1);
         env.show();
         EXPECT_EQ(env.editor(script), 27);
-        EXPECT_EQ(env.L().scenes[0].scene_flags, scenes::default_record_mode);
+        EXPECT_EQ(env.L().scenes[0].scene_flags, model::default_record_mode);
         EXPECT_FALSE(env.Z().modified());
         EXPECT_EQ(env.at(36, 3, 7), "V A1 A2");
     }
@@ -322,7 +322,7 @@ TEST(EditorInsert, OpensASlotBeforeTheSceneUnderTheCursor) {
     env.add(tc(0, 1, 0, 0), tc(0, 2, 0, 0), "one");
     env.add(tc(0, 3, 0, 0), tc(0, 4, 0, 0), "two");
     env.add(tc(0, 5, 0, 0), tc(0, 6, 0, 0), "three");
-    env.Z().flags |= scenes::pf_auto_tag;
+    env.Z().flags |= model::pf_auto_tag;
     env.L().cursor_row = 2;
     env.show();
     EXPECT_EQ(env.editor(ks({"i", key::enter, key::enter, "new", key::enter, key::esc})), 27);

@@ -5,13 +5,13 @@
 #include "screen/dialogs.h"
 
 using namespace scntest;
-using scenes::timecode_text;
+using model::timecode_text;
 
 namespace {
 
-constexpr uint16_t in_out = scenes::enter_in | scenes::enter_out | scenes::trim_add;
-constexpr uint16_t in_duration = scenes::enter_in | scenes::enter_duration | scenes::trim_add;
-constexpr uint16_t duration_out = scenes::enter_duration | scenes::enter_out | scenes::trim_add;
+constexpr uint16_t in_out = model::enter_in | model::enter_out | model::trim_add;
+constexpr uint16_t in_duration = model::enter_in | model::enter_duration | model::trim_add;
+constexpr uint16_t duration_out = model::enter_duration | model::enter_out | model::trim_add;
 
 // The text cursor, 1-based.
 std::pair<int, int> cursor(SceneEnv& env) {
@@ -42,7 +42,7 @@ class TimecodeEdit : public ::testing::TestWithParam<EditCase> {};
 TEST_P(TimecodeEdit, EditsPartByPartFromTheFrames) {
     const auto& c = GetParam();
     SceneEnv env;
-    if (c.sound_off) env.Z().flags |= scenes::pf_sound_off;
+    if (c.sound_off) env.Z().flags |= model::pf_sound_off;
     screen::text_put(env.Z().scr, timecode_text(c.start).c_str(), 5, 2, env.Z().scr.colours.normal);
     Timecode t = c.start;
     int r = -1;
@@ -55,7 +55,7 @@ TEST_P(TimecodeEdit, EditsPartByPartFromTheFrames) {
     for (int x = 5; x < 16; ++x) EXPECT_EQ(env.attr(x, 2), env.Z().scr.colours.normal) << "column " << x;
 }
 
-constexpr uint16_t auto_hour = scenes::pf_auto_hour;
+constexpr uint16_t auto_hour = model::pf_auto_hour;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TimecodeEdit,
@@ -109,7 +109,7 @@ TEST(Append, AScenesTypedAndStored) {
     const SceneRecord& s = env.L().scenes[0];
     expect_scene(s, tc(1, 5, 20, 10), tc(1, 6, 0, 0), tc(0, 0, 39, 20));
     EXPECT_STREQ(s.description, "Pan left");
-    EXPECT_EQ(s.scene_flags, scenes::default_record_mode);
+    EXPECT_EQ(s.scene_flags, model::default_record_mode);
     EXPECT_TRUE(env.Z().modified());
     EXPECT_EQ(env.row(2), pad80("  1 01:05:20:10   Pan left"));
     EXPECT_EQ(env.row(3), pad80("    01:06:00:00   -00:00:39:20-    V A1 A2            "));
@@ -127,7 +127,7 @@ TEST(Append, CountAndChangeMarkShowWhileTheNextSceneIsTyped) {
 
 TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
     AppendEnv env(in_out);
-    env.Z().flags |= scenes::pf_auto_hour;
+    env.Z().flags |= model::pf_auto_hour;
     env.Z().timecode_hour = 3;
     env.show();
     env.append({});
@@ -135,7 +135,7 @@ TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
     EXPECT_EQ(env.row(3), pad80("    03:00:00:00   -00:00:00:00-    V A1 A2"));
 
     AppendEnv env2(in_out);
-    env2.Z().flags |= scenes::pf_auto_hour;
+    env2.Z().flags |= model::pf_auto_hour;
     env2.Z().timecode_hour = 3;
     env2.show();
     env2.append(ks({"001020"}));
@@ -143,7 +143,7 @@ TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
     EXPECT_EQ(cursor(env2), std::make_pair(14, 3));
 
     AppendEnv env3(in_out);
-    env3.Z().flags |= scenes::pf_auto_hour;
+    env3.Z().flags |= model::pf_auto_hour;
     env3.Z().timecode_hour = 3;
     env3.append(ks({"001020", "001520", 13, key::esc, key::esc}));
     ASSERT_EQ(env3.L().scene_count, 1);
@@ -152,14 +152,14 @@ TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
 
 TEST(Append, AutoTagOpensBothPointsOnThePreviousOutPoint) {
     AppendEnv env(in_out);
-    env.Z().flags |= scenes::pf_auto_tag;
+    env.Z().flags |= model::pf_auto_tag;
     env.add(tc(0, 9, 0, 0), tc(0, 10, 0, 15));
     env.show();
     env.append({});
     EXPECT_EQ(env.at(5, 4, 11), "00:10:00:15") << env.screen();
 
     AppendEnv env2(in_out);
-    env2.Z().flags |= scenes::pf_auto_tag;
+    env2.Z().flags |= model::pf_auto_tag;
     env2.add(tc(0, 9, 0, 0), tc(0, 10, 0, 15));
     env2.show();
     EXPECT_EQ(env2.append(ks({13, 13, 13, key::esc, key::esc})), 27);
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Append, F2OnTheFirstSceneCopiesItsOwnInPoint) {
     AppendEnv env(duration_out);
-    env.Z().flags |= scenes::pf_auto_hour;
+    env.Z().flags |= model::pf_auto_hour;
     env.Z().timecode_hour = 2;
     // duration 00:00:05:00 (no hour part with automatic hour), then 11 typed over the out frames
     // and replaced by the tag
@@ -294,7 +294,7 @@ TEST(Append, EscInAPointAddsNothing) {
 
 struct EditEnv : SceneEnv {
     EditEnv() {
-        Z().flags |= scenes::pf_auto_tag;
+        Z().flags |= model::pf_auto_tag;
         add(tc(0, 1, 0, 0), tc(0, 2, 0, 0), "first");
         add(tc(0, 5, 0, 0), tc(0, 6, 0, 0), "second");
         L().cursor_row = 2;
@@ -363,8 +363,8 @@ TEST_P(Trim, ChangesOnePointAndTheDurationOrRefuses) {
     const auto& c = GetParam();
     auto prepare = [&](SceneEnv& env) {
         env.add(c.in, c.out, "trimmed");
-        if (c.plus) env.Z().entry_mode |= scenes::trim_add;
-        else env.Z().entry_mode &= static_cast<uint16_t>(~scenes::trim_add);
+        if (c.plus) env.Z().entry_mode |= model::trim_add;
+        else env.Z().entry_mode &= static_cast<uint16_t>(~model::trim_add);
         env.show();
         std::vector<int> k{c.point};
         k.insert(k.end(), c.amount.begin(), c.amount.end());
@@ -392,7 +392,7 @@ TEST_P(Trim, ChangesOnePointAndTheDurationOrRefuses) {
         SceneRecord want;
         want.in_point = c.want_in;
         want.out_point = c.want_out;
-        ASSERT_TRUE(scenes::duration_from_points(want));
+        ASSERT_TRUE(model::duration_from_points(want));
         expect_scene(s, c.want_in, c.want_out, want.duration);
         EXPECT_STREQ(s.description, "trimmed");
         EXPECT_TRUE(first.Z().modified());
@@ -455,7 +455,7 @@ TEST(RecordMode, ChoiceBoxAndCancel) {
     env.show();
     screen::prompt_show(env.Z().scr, 12);
     env.keys({'v'});
-    env.run([&] { zemra::record_mode_choose(env.Z(), scenes::default_record_mode); });
+    env.run([&] { zemra::record_mode_choose(env.Z(), model::default_record_mode); });
     EXPECT_EQ(env.at(16, 11, 21), "Record Mode:  A1 A2  ") << env.screen();
     EXPECT_EQ(env.attr(30, 11), env.Z().scr.colours.field_bar);
     EXPECT_EQ(env.at(1, 25, 7), " press:");
@@ -467,35 +467,35 @@ TEST(RecordMode, ChoiceBoxAndCancel) {
     const std::string before = env2.screen();
     env2.keys({'V', '2', key::f1, key::esc});
     int r = 0;
-    env2.run([&] { r = zemra::record_mode_choose(env2.Z(), scenes::default_record_mode | scenes::flag_marked); });
+    env2.run([&] { r = zemra::record_mode_choose(env2.Z(), model::default_record_mode | model::flag_marked); });
     EXPECT_EQ(r, 255);
     EXPECT_EQ(env2.screen(), before);
 
     SceneEnv env3;
     env3.keys({'V', '2', key::enter});
-    env3.run([&] { r = zemra::record_mode_choose(env3.Z(), scenes::default_record_mode | scenes::flag_marked); });
-    EXPECT_EQ(r, scenes::flag_audio1 | scenes::flag_marked);
+    env3.run([&] { r = zemra::record_mode_choose(env3.Z(), model::default_record_mode | model::flag_marked); });
+    EXPECT_EQ(r, model::flag_audio1 | model::flag_marked);
 }
 
 TEST(RecordMode, SetRangeStartsFromAllTracksAndKeepsMarks) {
     SceneEnv env;
     env.fill(4);
-    env.L().scenes[1].scene_flags |= scenes::flag_marked;
-    env.L().scenes[2].scene_flags = scenes::flag_video;
+    env.L().scenes[1].scene_flags |= model::flag_marked;
+    env.L().scenes[2].scene_flags = model::flag_video;
     env.keys({'1', key::enter});
     bool changed = false;
     env.run([&] { changed = zemra::record_mode_set_range(env.Z(), 1, 3); });
     EXPECT_TRUE(changed);
-    const uint8_t va2 = scenes::flag_video | scenes::flag_audio2;
-    EXPECT_EQ(env.L().scenes[0].scene_flags, scenes::default_record_mode);
-    EXPECT_EQ(env.L().scenes[1].scene_flags, va2 | scenes::flag_marked);
+    const uint8_t va2 = model::flag_video | model::flag_audio2;
+    EXPECT_EQ(env.L().scenes[0].scene_flags, model::default_record_mode);
+    EXPECT_EQ(env.L().scenes[1].scene_flags, va2 | model::flag_marked);
     EXPECT_EQ(env.L().scenes[2].scene_flags, va2);
-    EXPECT_EQ(env.L().scenes[3].scene_flags, scenes::default_record_mode);
+    EXPECT_EQ(env.L().scenes[3].scene_flags, model::default_record_mode);
 
     env.keys({'1', key::esc});
     env.run([&] { changed = zemra::record_mode_set_range(env.Z(), 0, 4); });
     EXPECT_FALSE(changed);
-    EXPECT_EQ(env.L().scenes[0].scene_flags, scenes::default_record_mode);
+    EXPECT_EQ(env.L().scenes[0].scene_flags, model::default_record_mode);
 
     // Empty ranges ask nothing.
     EXPECT_TRUE(env.run([&] { changed = zemra::record_mode_set_range(env.Z(), 0, 0); }));
@@ -508,7 +508,7 @@ TEST(RecordMode, SetRangeStartsFromAllTracksAndKeepsMarks) {
 
 struct HourEnv : SceneEnv {
     HourEnv() {
-        Z().flags |= scenes::pf_auto_hour;
+        Z().flags |= model::pf_auto_hour;
         Z().timecode_hour = 5;
         add(tc(0, 1, 0, 0), tc(0, 2, 0, 0));
         add(tc(1, 3, 0, 0), tc(1, 4, 0, 0));
@@ -556,12 +556,12 @@ TEST(Hour, AskOffersTheCurrentHourAndReadsTheNumberAtTheStart) {
 
 TEST(Hour, AutoHourMustBeOn) {
     HourEnv shown;
-    shown.Z().flags &= static_cast<uint16_t>(~scenes::pf_auto_hour);
+    shown.Z().flags &= static_cast<uint16_t>(~model::pf_auto_hour);
     shown.set(0, 4, {});
     EXPECT_EQ(shown.message().substr(0, 22), " AUTO-HOUR must be ON.") << shown.screen();
 
     HourEnv env;
-    env.Z().flags &= static_cast<uint16_t>(~scenes::pf_auto_hour);
+    env.Z().flags &= static_cast<uint16_t>(~model::pf_auto_hour);
     EXPECT_FALSE(env.set(0, 4, {' '}));
     EXPECT_EQ(env.Z().timecode_hour, 5);
     EXPECT_EQ(env.L().scenes[1].in_point.hours, 1);
@@ -593,7 +593,7 @@ TEST(SetMenu, HourAndRecordModeWorkOnTheWholeList) {
     HourEnv env2;
     env2.show();
     EXPECT_EQ(env2.editor(ks({key::f5, "R", "V", 13, key::esc})), 27) << env2.screen();
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(env2.L().scenes[i].scene_flags, scenes::flag_audio1 | scenes::flag_audio2);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(env2.L().scenes[i].scene_flags, model::flag_audio1 | model::flag_audio2);
     EXPECT_EQ(env2.at(36, 3, 7), "A1 A2  ");
 }
 
@@ -610,9 +610,9 @@ TEST(Modes, F6CyclesTheEntryModeAndF7TheTrimDirection) {
     }
     zemra::trim_sign_toggle(env.Z());
     EXPECT_EQ(env.at(49, 24, 10), "Trim -    ");
-    EXPECT_FALSE(env.Z().entry_mode & scenes::trim_add);
+    EXPECT_FALSE(env.Z().entry_mode & model::trim_add);
     zemra::entry_mode_next(env.Z());  // the trim direction is kept
-    EXPECT_EQ(env.Z().entry_mode, scenes::enter_in | scenes::enter_duration);
+    EXPECT_EQ(env.Z().entry_mode, model::enter_in | model::enter_duration);
     zemra::trim_sign_toggle(env.Z());
     EXPECT_EQ(env.at(49, 24, 10), "Trim +    ");
 }

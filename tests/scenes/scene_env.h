@@ -10,15 +10,16 @@
 #include <vector>
 
 #include "scenes/editor.h"
-#include "scenes/timecode.h"
+#include "model/scene.h"
 #include "shell/shell.h"
+#include "state/status.h"
 #include "support/zemra_fixture.h"
 
 namespace scntest {
 
 namespace key = host::key;
-using scenes::SceneRecord;
-using scenes::Timecode;
+using model::SceneRecord;
+using model::Timecode;
 
 inline Timecode tc(int h, int m, int s, int f) {
     return {static_cast<int8_t>(h), static_cast<int8_t>(m), static_cast<int8_t>(s), static_cast<int8_t>(f)};
@@ -55,11 +56,11 @@ inline std::string pad80(std::string s) {
 
 struct SceneEnv : zmtest::ZemraEnv {
     SceneEnv() {
-        Z().flags = scenes::pf_is_log;  // automatic hour and tag off unless a test sets them
+        Z().flags = model::pf_is_log;  // automatic hour and tag off unless a test sets them
         zemra::status_line_draw(Z());
     }
     zemra::Zemra& Z() { return *z; }
-    scenes::SceneList& L() { return z->list; }
+    model::SceneList& L() { return z->list; }
 
     // Appends a scene with the duration computed from its points.
     SceneRecord& add(const Timecode& in, const Timecode& out, const char* desc = "", bool marked = false) {
@@ -67,8 +68,8 @@ struct SceneEnv : zmtest::ZemraEnv {
         r = SceneRecord{};
         r.in_point = in;
         r.out_point = out;
-        scenes::duration_from_points(r);
-        r.scene_flags = scenes::default_record_mode | (marked ? scenes::flag_marked : 0);
+        model::duration_from_points(r);
+        r.scene_flags = model::default_record_mode | (marked ? model::flag_marked : 0);
         r.display_colour = marked ? Z().scr.colours.marked : Z().scr.colours.normal;
         std::strncpy(r.description, desc, sizeof r.description - 1);
         return r;
@@ -97,7 +98,7 @@ struct SceneEnv : zmtest::ZemraEnv {
     }
     // Whether rows 1-11 show the scenes from index top on, and blanks after the last.
     ::testing::AssertionResult shows_from(int top) {
-        for (int r = 1; r <= scenes::list_rows; ++r) {
+        for (int r = 1; r <= model::list_rows; ++r) {
             const int i = top + r - 1;
             const int want = i < L().scene_count ? i + 1 : 0;
             if (shown_number(r) != want)

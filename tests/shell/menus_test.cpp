@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "scenes/editor.h"
-#include "scenes/timecode.h"
+#include "model/scene.h"
 #include "screen/dialogs.h"
+#include "scenes/set_menu.h"
 #include "shell/shell.h"
+#include "state/status.h"
 #include "support/zemra_fixture.h"
 
 using namespace zmtest;
@@ -120,7 +122,7 @@ struct MenuEnv : ZemraEnv {
             r.in_point = {1, static_cast<int8_t>(i % 60), 0, 0};
             r.out_point = {1, static_cast<int8_t>(i % 60), 10, 0};
             r.duration = {0, 0, 10, 0};
-            r.scene_flags = scenes::default_record_mode;
+            r.scene_flags = model::default_record_mode;
             r.display_colour = z->scr.colours.normal;
             std::snprintf(r.description, sizeof r.description, "Scene %d", i + 1);
         }
@@ -178,7 +180,7 @@ TEST(Menus, F5WithAnEmptyListDoesNothing) {
 TEST(Menus, CalcDurationShowsTheTotals) {
     MenuEnv e;
     e.add_scenes(3);
-    e.z->list.scenes[1].scene_flags |= scenes::flag_marked;
+    e.z->list.scenes[1].scene_flags |= model::flag_marked;
     e.keys({'c'});
     e.run([&] { zemra::set_menu(*e.z, 0, 3); });
     EXPECT_EQ(e.at(21, 21, 35), "ALL 00:00:30:00  MARKED 00:00:10:00") << e.screen();
@@ -248,9 +250,9 @@ TEST(QuitQuestion, AQuestionThatCannotBeShownKeepsTheList) {
 TEST(StatusLine, FieldsFollowTheState) {
     MenuEnv e;
     e.add_scenes(123);
-    e.z->flags &= static_cast<uint16_t>(~scenes::pf_is_log);
-    e.z->flags |= scenes::pf_auto_tag | scenes::pf_modified;
-    e.z->entry_mode = scenes::enter_duration | scenes::enter_out;
+    e.z->flags &= static_cast<uint16_t>(~model::pf_is_log);
+    e.z->flags |= model::pf_auto_tag | model::pf_modified;
+    e.z->entry_mode = model::enter_duration | model::enter_out;
     std::strcpy(e.z->current_file, "C:\\NOFILE.PIK");
     zemra::status_line_draw(*e.z);
     EXPECT_EQ(e.row(24), "  123    AutoHr +   AutoTag +    DURATION-OUT   Trim -    * Pick: NOFILE.PIK    ");

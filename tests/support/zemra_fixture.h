@@ -7,7 +7,7 @@
 
 #include "host/headless.h"
 #include "host/keys.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/screen_dump.h"
 
 namespace zmtest {

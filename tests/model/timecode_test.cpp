@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "scene_env.h"
-#include "scenes/entry.h"
+#include "model/scene.h"
+#include "model/timecode.h"
 
-using namespace scntest;
-using scenes::timecode_text;
+using model::SceneRecord;
+using model::Timecode;
+using model::timecode_text;
+
+namespace {
+
+Timecode tc(int h, int m, int s, int f) {
+    return Timecode{static_cast<int8_t>(h), static_cast<int8_t>(m), static_cast<int8_t>(s), static_cast<int8_t>(f)};
+}
+
+}  // namespace
 
 namespace {
 
@@ -21,8 +30,8 @@ class TimecodeArith : public ::testing::TestWithParam<ArithCase> {};
 TEST_P(TimecodeArith, CarriesAndBorrowsOneFieldAtATime) {
     const auto& c = GetParam();
     Timecode t = c.t;
-    if (c.add) scenes::timecode_add(t, c.a);
-    else scenes::timecode_subtract(t, c.a);
+    if (c.add) model::timecode_add(t, c.a);
+    else model::timecode_subtract(t, c.a);
     EXPECT_EQ(timecode_text(t), timecode_text(c.want));
 }
 
@@ -57,7 +66,7 @@ TEST(TimecodeCompare, AfterMeansStrictlyLater) {
         {tc(1, 2, 4, 0), tc(1, 2, 3, 29), true},    {tc(-1, 0, 0, 0), tc(0, 0, 0, 0), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(scenes::timecode_compare(c.a, c.b), c.after) << timecode_text(c.a) << " vs " << timecode_text(c.b);
+        EXPECT_EQ(model::timecode_compare(c.a, c.b), c.after) << timecode_text(c.a) << " vs " << timecode_text(c.b);
 }
 
 // --- the third time code of a scene ---
@@ -82,17 +91,17 @@ TEST_P(TimecodeDerive, ComputesTheThirdOrRefuses) {
     const SceneRecord before = r;
     switch (c.what) {
         case Derive::duration:
-            EXPECT_EQ(scenes::duration_from_points(r), c.ok);
+            EXPECT_EQ(model::duration_from_points(r), c.ok);
             if (c.ok) {
                 EXPECT_EQ(timecode_text(r.duration), timecode_text(c.want));
             }
             break;
         case Derive::out:
-            EXPECT_TRUE(scenes::out_from_duration(r));
+            EXPECT_TRUE(model::out_from_duration(r));
             EXPECT_EQ(timecode_text(r.out_point), timecode_text(c.want));
             break;
         case Derive::in:
-            EXPECT_EQ(scenes::in_from_duration(r), c.ok);
+            EXPECT_EQ(model::in_from_duration(r), c.ok);
             if (c.ok) {
                 EXPECT_EQ(timecode_text(r.in_point), timecode_text(c.want));
             } else {
@@ -137,19 +146,19 @@ TEST(TimecodeDerive, RoundTripsAgree) {
                 SceneRecord r;
                 r.in_point = tc(h, m, 59 - m, f);
                 r.duration = tc(1, 59 - m, m, 29 - f);
-                scenes::out_from_duration(r);
+                model::out_from_duration(r);
                 SceneRecord back = r;
                 back.duration = {};
-                ASSERT_TRUE(scenes::duration_from_points(back));
+                ASSERT_TRUE(model::duration_from_points(back));
                 EXPECT_EQ(back.duration, r.duration) << timecode_text(r.in_point);
                 back.in_point = {};
-                ASSERT_TRUE(scenes::in_from_duration(back));
+                ASSERT_TRUE(model::in_from_duration(back));
                 EXPECT_EQ(back.in_point, r.in_point);
             }
 }
 
 TEST(RecordModeText, SevenCharactersForEveryTrackSet) {
-    using namespace scenes;
+    using namespace model;
     EXPECT_EQ(record_mode_text(flag_video | flag_audio1 | flag_audio2), "V A1 A2");
     EXPECT_EQ(record_mode_text(flag_video | flag_audio2), "V A2   ");
     EXPECT_EQ(record_mode_text(flag_video | flag_audio1), "V A1   ");
@@ -160,38 +169,11 @@ TEST(RecordModeText, SevenCharactersForEveryTrackSet) {
     EXPECT_EQ(record_mode_text(flag_marked | flag_in_block), "       ");
 }
 
-// --- Calc duration ---
-
-TEST(DurationsTotal, ShowsAllAndMarkedTotals) {
-    SceneEnv env;
-    env.add(tc(0, 0, 0, 0), tc(0, 0, 30, 20), "", true);
-    env.add(tc(0, 1, 0, 0), tc(0, 2, 0, 15));
-    env.add(tc(0, 3, 0, 0), tc(0, 3, 0, 0), "", true);
-    env.run([&] { zemra::durations_total(env.Z(), 0, 3); });
-    EXPECT_EQ(env.message(), pad80("ALL 00:01:31:05  MARKED 00:00:30:20").substr(0, 39)) << env.screen();
-
-    SceneEnv env2;
-    env2.fill(5);
-    env2.run([&] { zemra::durations_total(env2.Z(), 2, 2); });
-    EXPECT_EQ(env2.message().substr(0, 35), "ALL 00:00:00:00  MARKED 00:00:00:00") << env2.screen();
-}
-
-TEST(DurationsTotal, ShowsTrueHoursPastTheByteRange) {
-    SceneEnv env;
-    env.add(tc(0, 0, 0, 0), tc(65, 0, 0, 0), "", true);
-    env.add(tc(0, 0, 0, 0), tc(65, 0, 0, 0));
-    ASSERT_EQ(env.L().scenes[0].duration.hours, 65);
-    env.run([&] { zemra::durations_total(env.Z(), 0, 2); });
-    EXPECT_EQ(env.message().substr(0, 36), "ALL 130:00:00:00  MARKED 65:00:00:00") << env.screen();
-    EXPECT_EQ(env.tones_of(1000), 1);
-    EXPECT_FALSE(env.Z().modified());
-}
-
 TEST(DurationsTotal, ManyLongScenesAddUpWithoutWrapping) {
-    scenes::WideTimecode w;
-    for (int i = 0; i < 500; ++i) scenes::wide_timecode_add(w, tc(99, 59, 59, 29));
+    model::WideTimecode w;
+    for (int i = 0; i < 500; ++i) model::wide_timecode_add(w, tc(99, 59, 59, 29));
     // 500 x (100 hours - 1 frame)
-    EXPECT_EQ(scenes::wide_timecode_text(w), "49999:59:43:10");
+    EXPECT_EQ(model::wide_timecode_text(w), "49999:59:43:10");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "host/host.h"
-#include "scenes/timecode.h"
+#include "model/flags.h"
+#include "model/scene.h"
 #include "screen/screen.h"
 
 namespace zemra {
@@ -20,10 +21,10 @@ struct Zemra {
     screen::Screen scr;
 
     // The scene log.
-    scenes::SceneList list;
-    scenes::SceneRecord entry_record;
-    uint16_t flags = scenes::pf_is_log | scenes::pf_auto_hour;
-    uint16_t entry_mode = scenes::entry_mode_at_start;
+    model::SceneList list;
+    model::SceneRecord entry_record;
+    uint16_t flags = model::pf_is_log | model::pf_auto_hour;
+    uint16_t entry_mode = model::entry_mode_at_start;
     int8_t timecode_hour = 0;
 
     // The current list's path (at most 80 characters).
@@ -44,11 +45,8 @@ struct Zemra {
 
     // The scene under the cursor.
     int cursor_scene() const { return list.top_scene + list.cursor_row - 1; }
-    bool modified() const { return flags & scenes::pf_modified; }
-    void set_modified() { flags |= scenes::pf_modified; }
+    bool modified() const { return flags & model::pf_modified; }
+    void set_modified() { flags |= model::pf_modified; }
 };
-
-// Program entry: runs the whole program and gives its exit code.
-int program_main(host::Host& h, const std::vector<std::string>& args);
 
 }  // namespace zemra

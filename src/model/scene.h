@@ -1,0 +1,60 @@
+// Scene records and the scene list: the record of one scene (the same 83 bytes in memory and in
+// files), its flag bits and record mode, and the list of up to 500 scenes with its window.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "model/timecode.h"
+
+namespace model {
+
+constexpr int max_scenes = 500;
+// Scenes shown at once in the list window (two rows each).
+constexpr int list_rows = 11;
+
+// scene_flags bits
+constexpr uint8_t flag_marked = 0x01;
+constexpr uint8_t flag_in_block = 0x02;
+constexpr uint8_t flag_video = 0x04;
+constexpr uint8_t flag_audio1 = 0x08;
+constexpr uint8_t flag_audio2 = 0x10;
+constexpr uint8_t record_mode_bits = flag_video | flag_audio1 | flag_audio2;
+constexpr uint8_t default_record_mode = record_mode_bits;
+
+#pragma pack(push, 1)
+struct SceneRecord {
+    Timecode in_point;
+    Timecode out_point;
+    Timecode duration;
+    uint8_t scene_flags = 0;
+    uint8_t display_colour = 0;
+    char description[58] = {};
+    char reel_id[4] = {};
+    char reel_code[7] = {};
+};
+#pragma pack(pop)
+static_assert(sizeof(SceneRecord) == 83);
+static_assert(offsetof(SceneRecord, scene_flags) == 12);
+static_assert(offsetof(SceneRecord, description) == 14);
+static_assert(offsetof(SceneRecord, reel_id) == 72);
+static_assert(offsetof(SceneRecord, reel_code) == 76);
+
+struct SceneList {
+    std::array<SceneRecord, max_scenes> scenes{};
+    int16_t scene_count = 0;
+    int16_t top_scene = 0;
+    int16_t cursor_row = 1;
+};
+
+// The third time code of a scene from the other two; false when the pair is impossible.
+bool duration_from_points(SceneRecord& r);
+bool out_from_duration(SceneRecord& r);
+bool in_from_duration(SceneRecord& r);
+
+// The 7-character record mode text of a scene_flags byte.
+std::string record_mode_text(uint8_t flags);
+
+}  // namespace model

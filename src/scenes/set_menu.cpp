@@ -1,0 +1,70 @@
+#include "scenes/set_menu.h"
+
+#include "host/keys.h"
+#include "scenes/editor.h"
+#include "scenes/entry.h"
+#include "screen/dialogs.h"
+#include "state/status.h"
+
+namespace zemra {
+
+using namespace screen;
+namespace scan = host::scan;
+
+namespace {
+
+void set_menu_fill(Zemra& z) {
+    z.set_menu = menu_make(31, 13, 48, 21, 7, 1, 0, 0,
+                           "Mark\nUnmark\nHour\nRecord mode\nSort\nCalc duration\nESCape", "MUHRSCE\x1b");
+}
+
+}  // namespace
+
+void function_key(Zemra& z, int code, PopupMenu* m) {
+    Screen& s = z.scr;
+    switch (code) {
+        case scan::f5:  // the Set menu for the whole list
+            if (z.list.scene_count == 0) return;
+            if (m) popup_close(s, *m, z.pulldown_save);
+            if (set_menu(z, 0, z.list.scene_count)) list_draw(z, z.list.top_scene);
+            if (m) {
+                popup_open(s, *m, z.pulldown_save);
+                cursor_hide(s);
+            }
+            prompt_show(s, s.current_prompt);
+            status_modified_show(z);
+            break;
+        case scan::f6: entry_mode_next(z); break;
+        case scan::f7: trim_sign_toggle(z); break;
+        case scan::f8:  // the scene listing comes with the printer
+            break;
+        default: break;
+    }
+}
+
+bool set_menu(Zemra& z, int first, int end) {
+    Screen& s = z.scr;
+    set_menu_fill(z);
+    prompt_show(s, prompt_choose);
+    menu_colours_use(s, s.popup_colours);
+    SaveBuffer save;
+    popup_open(s, z.set_menu, save);
+    const int r = popup_run(s, z.set_menu);
+    bool changed = false;
+    switch (r) {
+        case set_mark:
+        case set_unmark:
+            break;
+        case set_hour: changed = hour_set_range(z, first, end); break;
+        case set_record_mode: changed = record_mode_set_range(z, first, end); break;
+        case set_sort: break;
+        case set_calc_duration: durations_total(z, first, end); break;
+        default: break;  // ESCape, ESC and the keys that end the menu
+    }
+    popup_close(s, z.set_menu, save);
+    if (changed) z.set_modified();
+    menu_colours_use(s, s.pulldown_colours);
+    return changed;
+}
+
+}  // namespace zemra
