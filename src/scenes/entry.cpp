@@ -407,7 +407,7 @@ bool record_mode_set_range(Zemra& z, int first, int end) {
 // ---------------------------------------------------------------------------------------------
 // Hours
 
-bool timecode_hour_ask(Zemra& z) {
+bool timecode_hour_ask(Zemra& z, int& hour) {
     char text[8];
     std::snprintf(text, sizeof text, "%02d", z.timecode_hour);
     if (screen::ask_line(z.scr, "Time Code Hour:", text, 2) != 1) return false;
@@ -420,7 +420,7 @@ bool timecode_hour_ask(Zemra& z) {
     while (*p >= '0' && *p <= '9' && v < 1000) v = v * 10 + (*p++ - '0');
     if (negative) v = -v;
     if (v < 0 || v > max_hours) return false;
-    z.timecode_hour = static_cast<int8_t>(v);
+    hour = v;
     return true;
 }
 
@@ -432,8 +432,8 @@ bool hour_set_range(Zemra& z, int first, int end) {
         screen::message_box(z.scr, " AUTO-HOUR must be ON.");
         return false;
     }
-    if (!timecode_hour_ask(z)) return false;
-    const int h = z.timecode_hour;
+    int h = 0;
+    if (!timecode_hour_ask(z, h)) return false;
     // A scene that runs past the end of an hour keeps its out point that many hours after its
     // in point, so its duration still holds.
     for (int i = first; i < end; ++i) {
@@ -450,6 +450,8 @@ bool hour_set_range(Zemra& z, int first, int end) {
         r.in_point.hours = static_cast<int8_t>(h);
         r.out_point.hours = static_cast<int8_t>(h + span);
     }
+    // Only an hour that was applied becomes the hour of new scenes.
+    z.timecode_hour = static_cast<int8_t>(h);
     return true;
 }
 
@@ -486,7 +488,7 @@ void durations_total(Zemra& z, int first, int end) {
     }
     const std::string text =
         "ALL " + model::wide_timecode_text(all) + "  MARKED " + model::wide_timecode_text(marked);
-    screen::message_box(z.scr, text.c_str());
+    screen::message_box_whole(z.scr, text.c_str());
 }
 
 }  // namespace zemra

@@ -23,7 +23,8 @@ bool trim_amount_entry(Zemra& z, model::Timecode& a);
 int record_mode_choose(Zemra& z, uint8_t b);
 bool record_mode_set_range(Zemra& z, int first, int end);
 bool hour_set_range(Zemra& z, int first, int end);
-bool timecode_hour_ask(Zemra& z);
+// Asks the hour 0 to 99; true with hour set when a valid hour was accepted.
+bool timecode_hour_ask(Zemra& z, int& hour);
 void entry_mode_next(Zemra& z);
 void trim_sign_toggle(Zemra& z);
 void durations_total(Zemra& z, int first, int end);

@@ -140,19 +140,36 @@ void question_set(Screen& s, const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Message box
 
-void message_box(Screen& s, const char* text) {
-    const ScreenWindow w{20, 20, 60, 22};
+namespace {
+
+void message_box_in(Screen& s, const char* text, const ScreenWindow& w, int room) {
     SaveBuffer save;
     window_save(s, w, save);
     box_single(s, w.left, w.top, w.right, w.bottom, s.colours.message_frame, s.colours.message_text);
     text_put(s, "Press any key", 33, 22, s.colours.message_frame);
-    // The interior is columns 21 to 59; the configuration program keeps one blank before the frame.
-    const std::string t = one_row(text, s.config_program ? 38 : 39);
-    text_put(s, t.c_str(), 21, 21, s.colours.message_text);
+    const std::string t = one_row(text, room);
+    text_put(s, t.c_str(), w.left + 1, 21, s.colours.message_text);
     cursor_hide(s);
     if (!sound_is_off(s)) tone(s, 1000, 300);
     key_read(s);
     window_restore(s, w, save);
+}
+
+}  // namespace
+
+void message_box(Screen& s, const char* text) {
+    // The interior is columns 21 to 59; the configuration program keeps one blank before the frame.
+    message_box_in(s, text, ScreenWindow{20, 20, 60, 22}, s.config_program ? 38 : 39);
+}
+
+void message_box_whole(Screen& s, const char* text) {
+    const int n = static_cast<int>(std::strlen(text));
+    if (n <= 39) return message_box(s, text);
+    // Widened on both sides so that the whole text fits, up to the screen's width.
+    const int room = std::min(n, screen_cols - 2);
+    const int left = std::max(1, 40 - (room + 1) / 2 - 1);
+    message_box_in(s, text, ScreenWindow{static_cast<int16_t>(left), 20, static_cast<int16_t>(left + room + 1), 22},
+                   room);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,13 +256,17 @@ int ask_line(Screen& s, const char* label, char* buf, int max) {
 
     // A value longer than the field would run over the frame: the field shows and edits its first
     // m characters, and ESC gives back the whole old value.
+    // ENTER on the value as shown gives the whole value back, so that a long path accepted
+    // unchanged is not cut.
     const std::string old_value = buf;
-    if (static_cast<int>(old_value.size()) > m) buf[m] = 0;
+    const bool cut = static_cast<int>(old_value.size()) > m;
+    if (cut) buf[m] = 0;
+    const std::string shown = buf;
 
     text_put(s, buf, 17, 13, s.colours.box_text);
     cursor_put(s, 17, 13);
     const int r = line_edit(s, m, buf, s.colours.box_text, s.colours.field_bar);
-    if (r < 0) std::memcpy(buf, old_value.c_str(), old_value.size() + 1);
+    if (r < 0 || (cut && shown == buf)) std::memcpy(buf, old_value.c_str(), old_value.size() + 1);
 
     cursor_hide(s);
     window_restore(s, w, save);

@@ -46,6 +46,8 @@ void prompt_show_text(Screen& s, const char* text);  // configuration program: t
 void question_set(Screen& s, const std::string& text);
 
 void message_box(Screen& s, const char* text);
+// A message box widened, where the text needs it, to show the whole text.
+void message_box_whole(Screen& s, const char* text);
 // Asks question_text; row 0 is the default row 20. 1 yes, 0 no, -1 ESC (0 when the box can't be shown).
 int ask_yes_no(Screen& s, int row);
 // 1 when accepted with ENTER, 0 when cancelled. buf holds at most max characters plus the zero.

@@ -34,4 +34,13 @@ TEST(DurationsTotal, ShowsTrueHoursPastTheByteRange) {
     EXPECT_FALSE(env.Z().modified());
 }
 
+TEST(DurationsTotal, TotalsOfTenThousandHoursAndMoreAreShownWhole) {
+    SceneEnv env;
+    for (int i = 0; i < 500; ++i) env.add(tc(0, 0, 0, 0), tc(99, 0, 0, 0), "", i % 2 == 0);
+    env.run([&] { zemra::durations_total(env.Z(), 0, 500); });
+    const std::string want = "ALL 49500:00:00:00  MARKED 24750:00:00:00";
+    EXPECT_NE(env.row(21).find(want), std::string::npos) << env.screen();
+    EXPECT_NE(env.row(22).find("Press any key"), std::string::npos) << env.screen();
+}
+
 }  // namespace

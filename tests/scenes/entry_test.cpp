@@ -579,6 +579,10 @@ TEST(Hour, RefusedWhenAScenesOutPointWouldPass99Hours) {
     EXPECT_FALSE(env.set(0, 4, ks({"99", 13, ' '})));
     EXPECT_EQ(env.L().scenes[2].in_point.hours, 1);
     EXPECT_EQ(env.L().scenes[0].in_point.hours, 0);
+    // The refused hour is not kept for new scenes, nor offered again.
+    EXPECT_EQ(env.Z().timecode_hour, 5);
+    EXPECT_TRUE(env.set(0, 4, ks({13})));
+    EXPECT_EQ(env.Z().timecode_hour, 5);
 }
 
 TEST(SetMenu, HourAndRecordModeWorkOnTheWholeList) {

@@ -263,6 +263,21 @@ TEST_F(AskLine, ALongOldValueStaysInsideTheBoxAndComesBackOnEsc) {
     EXPECT_EQ(std::string(buf), old);
 }
 
+TEST_F(AskLine, EnterOnALongValueAsShownGivesTheWholeValueBack) {
+    const std::string old = "C:\\" + std::string(57, 'D');  // 60 characters, 45 shown
+    char buf[81];
+    std::strcpy(buf, old.c_str());
+    h.push_keys({k::enter});
+    EXPECT_EQ(screen::ask_line(s, "Drive/Path:", buf, 80), 1);
+    EXPECT_EQ(std::string(buf), old);
+
+    // An edit gives what was edited.
+    std::strcpy(buf, old.c_str());
+    h.push_keys({k::end, k::backspace, k::enter});
+    EXPECT_EQ(screen::ask_line(s, "Drive/Path:", buf, 80), 1);
+    EXPECT_EQ(std::string(buf), old.substr(0, 44));
+}
+
 TEST_F(AskLine, TheConfigurationProgramKeepsThePromptLine) {
     s.config_program = true;
     const Cells before = cells();
