@@ -11,6 +11,7 @@
 #include "scenes/entry.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"
+#include "screen/text.h"
 #include "scenes/set_menu.h"
 #include "search/find.h"
 #include "state/status.h"
@@ -32,24 +33,21 @@ bool is_exit_key(int scan) {
     return std::find(std::begin(editor_exit_keys), std::end(editor_exit_keys), scan) != std::end(editor_exit_keys);
 }
 
-// A zero-terminated copy of a fixed text field of at most n characters.
-std::string field_text(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
-
-// Rows 2-23, the whole list, moved by one scene.
-void list_scroll(Zemra& z, screen::ScrollDir dir) {
-    screen::window_scroll(z.scr, 1, 2, 80, 23, dir, 2, z.scr.colours.normal);
-}
 
 void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * std::max<int>(z.list.cursor_row, 1)); }
 
 }  // namespace
 
+void list_scroll(Zemra& z, screen::ScrollDir dir) {
+    screen::window_scroll(z.scr, 1, 2, 80, 23, dir, 2, z.scr.colours.normal);
+}
+
 void scene_draw(Zemra& z, int row, int index) {
     if (row < 1 || row > list_rows || index < 0 || index >= model::max_scenes) return;
     const model::SceneRecord& r = z.list.scenes[index];
-    const std::string desc = field_text(r.description, sizeof r.description - 1);
-    const std::string id = field_text(r.reel_id, sizeof r.reel_id - 1);
-    const std::string code = field_text(r.reel_code, sizeof r.reel_code - 1);
+    const std::string desc = screen::field_text(r.description, sizeof r.description - 1);
+    const std::string id = screen::field_text(r.reel_id, sizeof r.reel_id - 1);
+    const std::string code = screen::field_text(r.reel_code, sizeof r.reel_code - 1);
     const std::string mode = model::record_mode_text(r.scene_flags);
 
     char first[128];
@@ -156,7 +154,7 @@ int scene_editor(Zemra& z) {
     while (result == 0) {
         cursor_to_row(z);
         int k = screen::key_read(z.scr);
-        if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
+        k = screen::upper_key(k);
 
         const int s = z.cursor_scene();
         // A scene stands under the cursor (the keys that need scenes do nothing otherwise).

@@ -10,6 +10,8 @@ int scene_editor(Zemra& z);
 void list_draw(Zemra& z, int first);
 void scene_draw(Zemra& z, int row, int index);
 void scene_slot_clear(Zemra& z, int row);
+// Moves the list window (rows 2-23) by one scene.
+void list_scroll(Zemra& z, screen::ScrollDir dir);
 // Moves the cursor and the window by an extended key (scan code); gives the new top_scene.
 int list_navigate(Zemra& z, int code);
 void mark_toggle(Zemra& z, int index);

@@ -10,6 +10,7 @@
 #include "screen/dialogs.h"
 #include "screen/editors.h"
 #include "screen/screen.h"
+#include "screen/text.h"
 #include "state/status.h"
 
 namespace zemra {
@@ -73,8 +74,8 @@ uint8_t mark_colour(const Zemra& z, const SceneRecord& r) {
 // ---------------------------------------------------------------------------------------------
 // The time-code field editor
 
-int timecode_edit(Zemra& z, Timecode& t, uint16_t g, int x, int y) {
-    const bool auto_hour = (g & model::pf_auto_hour) != 0;
+int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
+    const bool auto_hour = (program_flags & model::pf_auto_hour) != 0;
     int p = 3;
     int8_t v = t.frames;
     int e = 0;
@@ -137,11 +138,11 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t g, int x, int y) {
     }
 }
 
-int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t f) {
+int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t program_flags) {
     const int row = 2 * z.list.cursor_row + (row_out ? 1 : 0);
     screen::prompt_show(z.scr, screen::prompt_time_code);
     for (;;) {
-        if (f & model::pf_auto_tag) {
+        if (program_flags & model::pf_auto_tag) {
             t = tag;
             timecode_show(z, t, 5, row);
         }
@@ -168,7 +169,7 @@ int duration_entry(Zemra& z, Timecode& d) {
 // ---------------------------------------------------------------------------------------------
 // One scene's entry
 
-bool scene_entry(Zemra& z, int index, uint16_t f) {
+bool scene_entry(Zemra& z, int index, uint16_t program_flags) {
     SceneRecord& er = z.entry_record;
     const uint16_t mode = z.entry_mode & entry_mode_bits;
     const int r = z.list.cursor_row;
@@ -177,7 +178,7 @@ bool scene_entry(Zemra& z, int index, uint16_t f) {
     for (;;) {
         if (mode & model::enter_in) {
             Timecode w = er.in_point;
-            if (point_entry(z, w, tag, false, f) == key::esc) return false;
+            if (point_entry(z, w, tag, false, program_flags) == key::esc) return false;
             er.in_point = w;
             tag = w;
         }
@@ -188,7 +189,7 @@ bool scene_entry(Zemra& z, int index, uint16_t f) {
         }
         if (mode & model::enter_out) {
             Timecode w = er.out_point;
-            if (point_entry(z, w, tag, true, f) == key::esc) return false;
+            if (point_entry(z, w, tag, true, program_flags) == key::esc) return false;
             er.out_point = w;
         }
 
@@ -246,7 +247,7 @@ void scene_append(Zemra& z) {
     }
     for (;;) {
         if (l.cursor_row > list_rows) {
-            screen::window_scroll(z.scr, 1, 2, 80, 23, screen::ScrollDir::up, 2, z.scr.colours.normal);
+            list_scroll(z, screen::ScrollDir::up);
             l.cursor_row = list_rows;
         }
         screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
@@ -375,7 +376,7 @@ int record_mode_choose(Zemra& z, uint8_t b) {
     for (;;) {
         screen::text_put(z.scr, model::record_mode_text(b).c_str(), 30, 11, z.scr.colours.field_bar);
         int k = screen::key_read(z.scr);
-        if (k >= 'a' && k <= 'z') k -= 'a' - 'A';
+        k = screen::upper_key(k);
         if (k == key::enter) {
             accepted = true;
             break;

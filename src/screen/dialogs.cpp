@@ -9,6 +9,7 @@
 #include <string>
 
 #include "screen/editors.h"
+#include "screen/text.h"
 #include "host/keys.h"
 
 namespace screen {
@@ -18,17 +19,6 @@ namespace {
 namespace key = host::key;
 namespace scan = host::scan;
 
-
-// Extended keys the menus handle themselves.
-
-bool is_extended(int k) { return k >= 0x100; }
-int scan_of(int k) { return k & 0xFF; }
-
-// Only a-z become A-Z; bytes of 128 and above stay as they are.
-int upper(int k) {
-    if (k >= 'a' && k <= 'z') return k - 'a' + 'A';
-    return k;
-}
 
 bool sound_is_off(Screen& s) { return s.sound_off && s.sound_off(); }
 
@@ -132,9 +122,7 @@ void prompt_show(Screen& s, int index) {
 }
 
 void question_set(Screen& s, const std::string& text) {
-    const size_t n = std::min(text.size(), sizeof s.question_text - 1);
-    std::memcpy(s.question_text, text.data(), n);
-    s.question_text[n] = 0;
+    copy_field(s.question_text, text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -212,8 +200,8 @@ int ask_yes_no(Screen& s, int row) {
     int result = 0;
     for (;;) {
         const int k = key_read(s);
-        if (is_extended(k)) continue;
-        const int c = upper(k);
+        if (host::key::is_ext(k)) continue;
+        const int c = upper_key(k);
         if (c == 'Y' || c == key::enter) {
             result = 1;
             break;
@@ -286,8 +274,8 @@ int ask_choice(Screen& s, const char* text, const char* keys) {
     int result = 0;
     for (;;) {
         const int k = key_read(s);
-        if (is_extended(k)) continue;
-        const int c = upper(k);
+        if (host::key::is_ext(k)) continue;
+        const int c = upper_key(k);
         if (c == key::esc) {
             result = 255;
             break;
@@ -339,8 +327,8 @@ int popup_run(Screen& s, PopupMenu& m) {
     int result = 0;
     for (;;) {
         const int k = key_read(s);
-        if (!is_extended(k)) {
-            const int ch = upper(k);
+        if (!host::key::is_ext(k)) {
+            const int ch = upper_key(k);
             if (ch == key::enter) {
                 result = cur;
                 break;
@@ -351,7 +339,7 @@ int popup_run(Screen& s, PopupMenu& m) {
             result = p;
             break;
         }
-        const int code = scan_of(k);
+        const int code = host::key::scan(k);
         if (code == scan::f8) {
             result = code;
             break;

@@ -18,28 +18,16 @@ namespace key = host::key;
 namespace scan = host::scan;
 
 
-
 // The longest text the line editor takes.
 constexpr int line_max = 85;
-
-inline uint16_t make_cell(uint8_t ch, uint8_t attr) { return static_cast<uint16_t>(attr << 8 | ch); }
-
-bool is_separator(char c) { return c == '\\' || c == ':'; }
-
-// Steps 1 and 2 of both path helpers: from the end back to the last backslash or colon, or 0.
-size_t separator_scan(const char* path) {
-    size_t i = std::strlen(path);
-    while (i > 0 && !is_separator(path[i])) --i;
-    return i;
-}
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Line editor
 
-int line_edit(Screen& s, int m, char* buf, uint8_t normal, uint8_t preselect) {
-    m = std::clamp(m, 0, line_max);
+int line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect) {
+    max_length = std::clamp(max_length, 0, line_max);
     const std::string entry = buf;  // given back on ESC
     std::string text = entry;
     int len = static_cast<int>(text.size());
@@ -124,7 +112,7 @@ int line_edit(Screen& s, int m, char* buf, uint8_t normal, uint8_t preselect) {
             e = 0;
             selected = false;
         }
-        if (len < m) {
+        if (len < max_length) {
             cells_insert(s, static_cast<uint8_t>(k), normal, c0 + e, len - e);
             text.insert(static_cast<size_t>(e), 1, static_cast<char>(k));
             ++len;
@@ -153,7 +141,7 @@ int two_digit_edit(Screen& s, int8_t& v) {
     auto echo = [&](char d) {
         const int cx = cursor_x(s);
         const int cy = cursor_y(s);
-        cell_put(s, cell_index(cx, cy), make_cell(static_cast<uint8_t>(d), cell_attr_get(s, cx, cy)));
+        cell_put(s, cell_index(cx, cy), cell_make(static_cast<uint8_t>(d), cell_attr_get(s, cx, cy)));
         cursor_put(s, cx + 1, cy);
     };
 
@@ -199,7 +187,7 @@ int two_digit_edit(Screen& s, int8_t& v) {
 
 void cells_insert(Screen& s, uint8_t ch, uint8_t attr, int c, int n) {
     for (int i = c + n - 1; i >= c; --i) cell_put(s, i + 1, cell_get(s, i));
-    cell_put(s, c, make_cell(ch, attr));
+    cell_put(s, c, cell_make(ch, attr));
 }
 
 void cells_delete(Screen& s, int c, int n) {
@@ -207,56 +195,10 @@ void cells_delete(Screen& s, int c, int n) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Paths
-
-void path_directory(char* path) {
-    size_t i = separator_scan(path);
-    if (path[i] == ':') {
-        path[i + 1] = '\\';
-        ++i;
-    }
-    // A separator found at position 0 (a path from the root, "\NAME") belongs to the directory.
-    if (i > 0 || is_separator(path[0])) ++i;
-    path[i] = 0;
-}
-
-std::string path_directory(const std::string& path) {
-    std::vector<char> b(path.begin(), path.end());
-    b.resize(path.size() + 2, 0);
-    path_directory(b.data());
-    return std::string(b.data());
-}
-
-int path_file_name(const char* path) {
-    const size_t i = separator_scan(path);
-    return is_separator(path[i]) ? static_cast<int>(i) + 1 : 0;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Keyboard and disk
+// Keyboard
 
 void keyboard_flush(Screen& s) {
     while (key_waiting(s)) key_read(s);
-}
-
-uint32_t disk_free_bytes(Screen& s, char* text, int drive) {
-    uint32_t n = 0;  // a drive the host does not know has no room
-    if (drive >= 0) {
-        const std::optional<uint64_t> free = s.host.disk_free(drive);
-        if (free) n = static_cast<uint32_t>(std::min<uint64_t>(*free, 0xFFFFFFFFu));
-    }
-    if (text) std::snprintf(text, 11, "%lu", static_cast<unsigned long>(n));
-    return n;
-}
-
-int disk_has_room(Screen& s, const char* path, uint32_t required) {
-    int drive = 0;
-    if (path && path[0] && path[1] == ':') {
-        const unsigned char l = static_cast<unsigned char>(path[0]);
-        const int u = (l >= 'a' && l <= 'z') ? l - 'a' + 'A' : l;
-        drive = (u >= 'A' && u <= 'Z') ? u - 64 : -1;
-    }
-    return disk_free_bytes(s, nullptr, drive) > required ? 1 : 0;
 }
 
 }  // namespace screen

@@ -117,7 +117,6 @@ namespace {
 inline void retrace_wait(Screen& s) {
     if (s.snow_check) ++s.retrace_polls;
 }
-inline uint16_t make_cell(uint8_t ch, uint8_t attr) { return static_cast<uint16_t>(attr << 8 | ch); }
 }  // namespace
 
 void cell_put(Screen& s, int index, uint16_t cell) {
@@ -133,12 +132,12 @@ uint8_t cell_char_get(const Screen& s, int x, int y) { return cell_get(s, cell_i
 
 void cell_attr_set(Screen& s, int x, int y, uint8_t attr) {
     const int i = cell_index(x, y);
-    cell_put(s, i, make_cell(cell_get(s, i) & 0xFF, attr));
+    cell_put(s, i, cell_make(cell_get(s, i) & 0xFF, attr));
 }
 
 void cells_fill(Screen& s, uint8_t ch, uint8_t attr, int x, int y, int count) {
     const int start = cell_index(x, y);
-    for (int i = 0; i < count; ++i) cell_put(s, start + i, make_cell(ch, attr));
+    for (int i = 0; i < count; ++i) cell_put(s, start + i, cell_make(ch, attr));
 }
 
 void text_put(Screen& s, const char* text, int x, int y, uint8_t attr) {
@@ -150,7 +149,7 @@ void text_put(Screen& s, const char* text, int x, int y, uint8_t attr) {
             pos = cell_index(x, row);
             continue;
         }
-        cell_put(s, pos++, make_cell(*p, attr));
+        cell_put(s, pos++, cell_make(*p, attr));
     }
 }
 
@@ -159,15 +158,15 @@ void text_put_padded(Screen& s, const char* text, int x, int y, uint8_t attr) {
     int pos = cell_index(x, y);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (room > 0 && *p) {
-        cell_put(s, pos++, make_cell(*p++, attr));
+        cell_put(s, pos++, cell_make(*p++, attr));
         --room;
     }
-    while (room-- > 0) cell_put(s, pos++, make_cell(' ', attr));
+    while (room-- > 0) cell_put(s, pos++, cell_make(' ', attr));
 }
 
 void attrs_fill(Screen& s, int x, int y, int count, uint8_t attr) {
     const int start = cell_index(x, y);
-    for (int i = 0; i < count; ++i) cell_put(s, start + i, make_cell(cell_get(s, start + i) & 0xFF, attr));
+    for (int i = 0; i < count; ++i) cell_put(s, start + i, cell_make(cell_get(s, start + i) & 0xFF, attr));
 }
 
 namespace {
@@ -176,14 +175,14 @@ struct FrameChars {
 };
 void box_draw(Screen& s, const FrameChars& f, int left, int top, int right, int bottom, uint8_t frame,
               uint8_t interior) {
-    for (int x = left + 1; x <= right - 1; ++x) cell_put(s, cell_index(x, top), make_cell(f.h, frame));
-    cell_put(s, cell_index(right, top), make_cell(f.tr, frame));
-    for (int y = top + 1; y <= bottom - 1; ++y) cell_put(s, cell_index(right, y), make_cell(f.v, frame));
-    cell_put(s, cell_index(right, bottom), make_cell(f.br, frame));
-    for (int x = right - 1; x >= left + 1; --x) cell_put(s, cell_index(x, bottom), make_cell(f.h, frame));
-    cell_put(s, cell_index(left, bottom), make_cell(f.bl, frame));
-    for (int y = bottom - 1; y >= top + 1; --y) cell_put(s, cell_index(left, y), make_cell(f.v, frame));
-    cell_put(s, cell_index(left, top), make_cell(f.tl, frame));
+    for (int x = left + 1; x <= right - 1; ++x) cell_put(s, cell_index(x, top), cell_make(f.h, frame));
+    cell_put(s, cell_index(right, top), cell_make(f.tr, frame));
+    for (int y = top + 1; y <= bottom - 1; ++y) cell_put(s, cell_index(right, y), cell_make(f.v, frame));
+    cell_put(s, cell_index(right, bottom), cell_make(f.br, frame));
+    for (int x = right - 1; x >= left + 1; --x) cell_put(s, cell_index(x, bottom), cell_make(f.h, frame));
+    cell_put(s, cell_index(left, bottom), cell_make(f.bl, frame));
+    for (int y = bottom - 1; y >= top + 1; --y) cell_put(s, cell_index(left, y), cell_make(f.v, frame));
+    cell_put(s, cell_index(left, top), cell_make(f.tl, frame));
     if (right - left >= 2 && bottom - top >= 2) window_clear(s, left + 1, top + 1, right - 1, bottom - 1, interior);
 }
 }  // namespace
@@ -204,7 +203,7 @@ bool is_hot_char(uint8_t c) {
 }
 
 void row_buffer_set_attrs(std::array<uint16_t, screen_cols>& buf, uint8_t attr, int count) {
-    for (int i = 0; i < count && i < screen_cols; ++i) buf[i] = make_cell(buf[i] & 0xFF, attr);
+    for (int i = 0; i < count && i < screen_cols; ++i) buf[i] = cell_make(buf[i] & 0xFF, attr);
 }
 
 void row_buffer_put_text(std::array<uint16_t, screen_cols>& buf, const char* text) {
@@ -214,7 +213,7 @@ void row_buffer_put_text(std::array<uint16_t, screen_cols>& buf, const char* tex
 
 void row_buffer_mark_hot(std::array<uint16_t, screen_cols>& buf, uint8_t attr, int count) {
     for (int i = 0; i < count && i < screen_cols; ++i)
-        if (is_hot_char(buf[i] & 0xFF)) buf[i] = make_cell(buf[i] & 0xFF, attr);
+        if (is_hot_char(buf[i] & 0xFF)) buf[i] = cell_make(buf[i] & 0xFF, attr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -104,7 +104,7 @@ bool key_waiting(Screen& s);
 // --- set-up and colours ---
 bool video_is_ega(Screen& s);
 void video_select_memory(Screen& s, int bios_mode);
-// Runs the video set-up steps 1-4. check_mode: whether the mode test applies (always in the
+// Finds the screen memory, checks the display mode and selects the colours. check_mode: whether the mode test applies (always in the
 // configuration program, only without a palette in the main program). Returns false after the
 // "80 column ..." message when the display mode is not usable.
 bool video_setup(Screen& s, bool check_mode);
@@ -126,6 +126,8 @@ void window_restore(Screen& s, const ScreenWindow& w, const SaveBuffer& buf);
 
 // --- direct cell writes ---
 inline int cell_index(int x, int y) { return (y - 1) * screen_cols + (x - 1); }
+// A cell of the screen memory: the character in the low byte, the attribute in the high byte.
+constexpr uint16_t cell_make(uint8_t ch, uint8_t attr) { return static_cast<uint16_t>(attr << 8 | ch); }
 void cell_put(Screen& s, int index, uint16_t cell);
 uint16_t cell_get(const Screen& s, int index);
 uint8_t cell_attr_get(const Screen& s, int x, int y);

@@ -6,7 +6,8 @@
 #include "scenes/entry.h"
 #include "scenes/set_menu.h"
 #include "screen/dialogs.h"
-#include "screen/editors.h"
+#include "screen/paths.h"
+#include "screen/text.h"
 #include "shell/shell.h"
 #include "state/status.h"
 
@@ -19,9 +20,7 @@ namespace {
 // current_file := its directory part followed by name.
 void current_file_rename(Zemra& z, const char* name) {
     std::string dir = path_directory(std::string(z.current_file));
-    std::string path = dir + name;
-    if (path.size() > 80) path.resize(80);
-    std::memcpy(z.current_file, path.c_str(), path.size() + 1);
+    copy_field(z.current_file, dir + name);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "scenes/editor.h"
 #include "screen/dialogs.h"
 #include "screen/editors.h"
+#include "screen/paths.h"
+#include "screen/text.h"
 #include "shell/shell.h"
 #include "state/status.h"
 
@@ -34,13 +36,6 @@ const char* const help_text =
 
 namespace {
 
-// Copies text into a fixed field of size bytes, always terminated.
-void copy_field(char* dst, size_t size, const std::string& text) {
-    const size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(dst, text.data(), n);
-    dst[n] = 0;
-}
-
 // The extended-key codes that end any menu of the main program, in their order.
 namespace scan = host::scan;
 const std::vector<uint8_t> main_exit_keys = {scan::right, scan::left, scan::f3,    scan::f5,    scan::f6,
@@ -50,8 +45,7 @@ const std::vector<uint8_t> main_exit_keys = {scan::right, scan::left, scan::f3, 
 }  // namespace
 
 void option_apply(Zemra& z, const std::string& arg) {
-    std::string up = arg;
-    for (char& c : up) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string up = upper_text(arg);
     auto has = [&](const char* word) { return up.find(word) != std::string::npos; };
     if (has("HELP")) {
         z.host.stdout_write(help_text);
@@ -80,7 +74,7 @@ bool startup_prepare(Zemra& z) {
     if (d.back() != '\\' && d.back() != ':') d += '\\';
     z.save_directory = d;
     z.search_path = d;
-    copy_field(z.current_file, sizeof z.current_file, d + "NOFILE.LOG");
+    copy_field(z.current_file, d + "NOFILE.LOG");
 
     // The DOS version.
     if (z.host.dos_version_major() < 2) {

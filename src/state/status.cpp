@@ -3,7 +3,7 @@
 
 #include "state/status.h"
 
-#include "screen/editors.h"
+#include "screen/paths.h"
 
 namespace zemra {
 

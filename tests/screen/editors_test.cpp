@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "screen/editors.h"
+#include "screen/paths.h"
 #include "screen_fixture.h"
 
 namespace zmtest {
