@@ -47,7 +47,7 @@ TEST_P(TimecodeEdit, EditsPartByPartFromTheFrames) {
     Timecode t = c.start;
     int r = -1;
     env.keys(c.keys);
-    ASSERT_TRUE(env.run([&] { r = zemra::timecode_edit(env.Z(), t, c.g, 5, 2); })) << "keys ran out";
+    ASSERT_EQ(run_keys([&] { r = zemra::timecode_edit(env.Z(), t, c.g, 5, 2); }), Ran::returned) << "keys ran out";
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(timecode_text(t), timecode_text(c.want));
     EXPECT_EQ(static_cast<int>(env.host.tones.size()), c.beeps);
@@ -373,21 +373,21 @@ TEST_P(Trim, ChangesOnePointAndTheDurationOrRefuses) {
     SceneEnv first;
     prepare(first);
     const SceneRecord before = first.L().scenes[0];
-    const bool returned = first.run([&] { zemra::scene_trim(first.Z(), 0); });
+    const Ran ran = first.run([&] { zemra::scene_trim(first.Z(), 0); });
     if (!c.ok) {
-        ASSERT_FALSE(returned);
+        ASSERT_EQ(ran, Ran::keys_ran_out);
         EXPECT_EQ(first.message().substr(0, 19), "Invalid Trim Amount") << first.screen();
         SceneEnv env;
         prepare(env);
         env.keys({' '});
-        ASSERT_TRUE(env.run([&] { zemra::scene_trim(env.Z(), 0); }));
+        ASSERT_EQ(run_keys([&] { zemra::scene_trim(env.Z(), 0); }), Ran::returned);
         const SceneRecord& s = env.L().scenes[0];
         expect_scene(s, before.in_point, before.out_point, before.duration);
         EXPECT_FALSE(env.Z().modified());
         EXPECT_EQ(s.display_colour, env.Z().scr.colours.normal);
         EXPECT_EQ(env.attr(1, 2), env.Z().scr.colours.normal);
     } else {
-        ASSERT_TRUE(returned) << first.screen();
+        ASSERT_EQ(ran, Ran::returned) << first.screen();
         const SceneRecord& s = first.L().scenes[0];
         SceneRecord want;
         want.in_point = c.want_in;
@@ -426,7 +426,7 @@ TEST(Trim, EscAtTheChoiceOrTheAmountChangesNothing) {
         env.show();
         const std::string before = env.screen();
         env.keys(k);
-        ASSERT_TRUE(env.run([&] { zemra::scene_trim(env.Z(), 0); }));
+        ASSERT_EQ(run_keys([&] { zemra::scene_trim(env.Z(), 0); }), Ran::returned);
         EXPECT_EQ(env.L().scenes[0].display_colour, env.Z().scr.colours.marked);
         EXPECT_EQ(env.L().scenes[0].out_point, tc(0, 0, 20, 0));
         EXPECT_EQ(env.L().scenes[0].in_point, tc(0, 0, 10, 0));
@@ -498,9 +498,9 @@ TEST(RecordMode, SetRangeStartsFromAllTracksAndKeepsMarks) {
     EXPECT_EQ(env.L().scenes[0].scene_flags, model::default_record_mode);
 
     // Empty ranges ask nothing.
-    EXPECT_TRUE(env.run([&] { changed = zemra::record_mode_set_range(env.Z(), 0, 0); }));
+    EXPECT_EQ(run_keys([&] { changed = zemra::record_mode_set_range(env.Z(), 0, 0); }), Ran::returned);
     EXPECT_FALSE(changed);
-    EXPECT_TRUE(env.run([&] { changed = zemra::record_mode_set_range(env.Z(), 3, 3); }));
+    EXPECT_EQ(run_keys([&] { changed = zemra::record_mode_set_range(env.Z(), 3, 3); }), Ran::returned);
     EXPECT_FALSE(changed);
 }
 

@@ -19,6 +19,8 @@ namespace scntest {
 
 namespace key = host::key;
 using model::SceneRecord;
+using zmtest::Ran;
+using zmtest::run_keys;
 using model::Timecode;
 
 inline Timecode tc(int h, int m, int s, int f) {
@@ -62,22 +64,6 @@ struct SceneEnv : zmtest::ZemraEnv {
     zemra::Zemra& Z() { return *z; }
     model::SceneList& L() { return z->list; }
 
-    // Appends a scene with the duration computed from its points.
-    SceneRecord& add(const Timecode& in, const Timecode& out, const char* desc = "", bool marked = false) {
-        SceneRecord& r = L().scenes[L().scene_count++];
-        r = SceneRecord{};
-        r.in_point = in;
-        r.out_point = out;
-        model::duration_from_points(r);
-        r.scene_flags = model::default_record_mode | (marked ? model::flag_marked : 0);
-        r.display_colour = marked ? Z().scr.colours.marked : Z().scr.colours.normal;
-        std::strncpy(r.description, desc, sizeof r.description - 1);
-        return r;
-    }
-    // n scenes; scene i (from 0) runs from minute i for 30 seconds.
-    void fill(int n) {
-        for (int i = 0; i < n; ++i) add(tc(0, i % 60, 0, 0), tc(0, i % 60, 30, 0), ("Scene " + std::to_string(i + 1)).c_str());
-    }
     void show() {
         zemra::list_draw(Z(), L().top_scene);
         zemra::status_line_draw(Z());

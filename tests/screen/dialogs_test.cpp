@@ -63,7 +63,7 @@ TEST_F(ScreenTest, PromptShowTextTakesTheTextItself) {
 
 TEST_F(ScreenTest, MessageBoxShowsTheTextBeepsAndRestores) {
     const Cells before = cells();
-    ASSERT_TRUE(open_until_wait([&] { screen::message_box(s, "File not found"); }));
+    ASSERT_EQ(run_keys([&] { screen::message_box(s, "File not found"); }), Ran::keys_ran_out);
     EXPECT_EQ(bytes(21, 21, 14), "File not found");
     EXPECT_EQ(attr(21, 21), s.colours.message_text);
     EXPECT_EQ(bytes(33, 22, 13), "Press any key");
@@ -84,7 +84,7 @@ TEST_F(ScreenTest, MessageBoxShowsTheTextBeepsAndRestores) {
 
 TEST_F(ScreenTest, MessageBoxWithSoundOffIsSilentButWaits) {
     s.sound_off = [] { return true; };
-    ASSERT_TRUE(open_until_wait([&] { screen::message_box(s, "Disk full"); })) << "it still waits";
+    ASSERT_EQ(run_keys([&] { screen::message_box(s, "Disk full"); }), Ran::keys_ran_out) << "it still waits";
     EXPECT_TRUE(h.tones.empty());
 }
 
@@ -100,7 +100,7 @@ TEST_F(ScreenTest, MessageBoxCutsALongTextToItsInterior) {
         fill_pattern();
         const Cells before = cells();
         s.config_program = config;
-        ASSERT_TRUE(open_until_wait([&] { screen::message_box(s, path.c_str()); }));
+        ASSERT_EQ(run_keys([&] { screen::message_box(s, path.c_str()); }), Ran::keys_ran_out);
         const int shown = config ? 38 : 39;
         EXPECT_EQ(bytes(21, 21, shown), path.substr(0, static_cast<size_t>(shown)));
         if (config) {
@@ -113,7 +113,7 @@ TEST_F(ScreenTest, MessageBoxCutsALongTextToItsInterior) {
 
 TEST_F(ScreenTest, MessageBoxShowsOneRowOnly) {
     const Cells before = cells();
-    ASSERT_TRUE(open_until_wait([&] { screen::message_box(s, "Line one\nLine two\nLine three"); }));
+    ASSERT_EQ(run_keys([&] { screen::message_box(s, "Line one\nLine two\nLine three"); }), Ran::keys_ran_out);
     EXPECT_EQ(bytes(21, 21, 9), "Line one ");
     EXPECT_EQ(ch(21, 22), 196);
     EXPECT_EQ(changes_outside(before, cells(), 20, 20, 60, 22), 0) << dump();
@@ -149,7 +149,7 @@ TEST_F(ScreenTest, AskYesNoDrawsOnItsRow) {
         const Cells before = cells();
         const int r = row ? row : 20;
         screen::question_set(s, "Replace existing file?");
-        ASSERT_TRUE(open_until_wait([&] { screen::ask_yes_no(s, row); }));
+        ASSERT_EQ(run_keys([&] { screen::ask_yes_no(s, row); }), Ran::keys_ran_out);
         EXPECT_EQ(ch(16, r), 218);
         EXPECT_EQ(ch(64, r + 2), 217);
         EXPECT_EQ(attr(16, r), s.colours.dialog_frame);
@@ -165,7 +165,7 @@ TEST_F(ScreenTest, AskYesNoCutsALongQuestionToTheInterior) {
     const Cells before = cells();
     const std::string q = "Save C:\\" + std::string(71, 'Q') + "?";  // 80 characters
     screen::question_set(s, q);
-    ASSERT_TRUE(open_until_wait([&] { screen::ask_yes_no(s, 0); }));
+    ASSERT_EQ(run_keys([&] { screen::ask_yes_no(s, 0); }), Ran::keys_ran_out);
     EXPECT_EQ(bytes(18, 21, 46), q.substr(0, 46));
     EXPECT_EQ(ch(64, 21), 179);
     EXPECT_EQ(changes_outside(before, cells(), 16, 20, 64, 22), 0) << dump();
@@ -175,7 +175,7 @@ TEST_F(ScreenTest, AskYesNoOfTheConfigurationProgramUsesItsOwnBox) {
     s.config_program = true;
     const Cells before = cells();
     screen::question_set(s, "Save changes?" + std::string(60, '!'));
-    ASSERT_TRUE(open_until_wait([&] { screen::ask_yes_no(s, 0); }));
+    ASSERT_EQ(run_keys([&] { screen::ask_yes_no(s, 0); }), Ran::keys_ran_out);
     EXPECT_EQ(ch(26, 7), 218);
     EXPECT_EQ(ch(74, 9), 217);
     EXPECT_EQ(bytes(37, 9, 27), "Press Y or N, ESC to cancel");
@@ -205,7 +205,7 @@ protected:
 TEST_F(AskLine, ShowsTheLabelAndTheOldValueSelected) {
     const Cells before = cells();
     char buf[46] = "*.LOG";
-    ASSERT_TRUE(open_until_wait([&] { screen::ask_line(s, "File Mask:", buf, 45); }));
+    ASSERT_EQ(run_keys([&] { screen::ask_line(s, "File Mask:", buf, 45); }), Ran::keys_ran_out);
     EXPECT_EQ(bytes(17, 12, 10), "File Mask:");
     EXPECT_EQ(bytes(17, 13, 6), "*.LOG ");
     EXPECT_EQ(attr(17, 13), s.colours.field_bar);
@@ -251,7 +251,7 @@ TEST_F(AskLine, ALongOldValueStaysInsideTheBoxAndComesBackOnEsc) {
     const std::string old = "C:\\" + std::string(57, 'D');  // 60 characters
     char buf[81];
     std::strcpy(buf, old.c_str());
-    ASSERT_TRUE(open_until_wait([&] { screen::ask_line(s, "Drive/Path:", buf, 80); }));
+    ASSERT_EQ(run_keys([&] { screen::ask_line(s, "Drive/Path:", buf, 80); }), Ran::keys_ran_out);
     EXPECT_EQ(bytes(17, 13, 45), old.substr(0, 45));
     EXPECT_EQ(ch(63, 13), 179);
     EXPECT_EQ(changes_outside(before, cells(), 15, 11, 63, 14, 24), 0) << dump();
@@ -312,7 +312,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, AskChoice,
 
 TEST_F(ScreenTest, AskChoiceDrawsRow24WithBlinkingHotLetters) {
     const Cells before = cells();
-    ASSERT_TRUE(open_until_wait([&] { screen::ask_choice(s, "  In point or Out point ... or ESC", "IO"); }));
+    ASSERT_EQ(run_keys([&] { screen::ask_choice(s, "  In point or Out point ... or ESC", "IO"); }), Ran::keys_ran_out);
     EXPECT_EQ(row_text(h.display, 24), "  In point or Out point ... or ESC" + std::string(46, ' '));
     const uint8_t hot = s.colours.choice_hot | 0x80;
     std::string picked;

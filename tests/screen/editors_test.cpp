@@ -37,7 +37,7 @@ protected:
 
 TEST_F(LineEdit, PreselectedTextIsShownSelectedAndReplacedByTheFirstCharacter) {
     field("*.LOG");
-    ASSERT_TRUE(open_until_wait([&] { screen::line_edit(s, 45, buf, N, P); }));
+    ASSERT_EQ(run_keys([&] { screen::line_edit(s, 45, buf, N, P); }), Ran::keys_ran_out);
     for (int x = x0; x < x0 + 5; ++x) EXPECT_EQ(attr(x, y0), P);
     EXPECT_EQ(attr(x0 + 5, y0), N);
 
@@ -94,7 +94,7 @@ TEST_P(LineEditKeys, TextScreenAndCursorAgree) {
     const EditCase& c = GetParam();
     field(c.start);
     h.push_keys(c.keys);
-    ASSERT_TRUE(open_until_wait([&] { screen::line_edit(s, 20, buf, N, 0); }));
+    ASSERT_EQ(run_keys([&] { screen::line_edit(s, 20, buf, N, 0); }), Ran::keys_ran_out);
     EXPECT_EQ(cursor_e(), c.cursor);
     const std::string r = c.result;
     EXPECT_EQ(shown(static_cast<int>(r.size()) + 1), r + " ") << "the cells follow the text\n" << dump();
@@ -207,7 +207,7 @@ TEST_F(ScreenTest, TwoDigitEditEchoesTheTensDigitAndMovesOn) {
     screen::cursor_put(s, 40, 10);
     int8_t v = 5;
     h.push_keys({'3'});
-    ASSERT_TRUE(open_until_wait([&] { screen::two_digit_edit(s, v); }));
+    ASSERT_EQ(run_keys([&] { screen::two_digit_edit(s, v); }), Ran::keys_ran_out);
     EXPECT_EQ(v, 35);
     EXPECT_EQ(bytes(40, 10, 2), "35");
     EXPECT_EQ(h.display.cursor_col() + 1, 41);

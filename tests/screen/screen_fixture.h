@@ -6,12 +6,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "host/headless.h"
 #include "host/keys.h"
 #include "screen/screen.h"
+#include "support/run.h"
 #include "support/screen_dump.h"
 
 namespace zmtest {
@@ -29,7 +29,8 @@ protected:
         screen::colour_set_select(s, screen::palette_ega);
         screen::menu_colours_build(s);
         screen::menu_colours_use(s, s.pulldown_colours);
-        s.exit_keys = {77, 75, 61, 63, 64, 65, 66, 68, 18, 33, 31, 22, 45};
+        // Keys that end any menu, as a program sets them.
+        s.exit_keys = {host::scan::right, host::scan::left, host::scan::f3, host::scan::f10, host::scan::alt_x};
         fill_pattern();
     }
 
@@ -44,17 +45,6 @@ protected:
     uint8_t attr(int x, int y) const { return attr_at(h.display, x, y); }
     uint8_t ch(int x, int y) const { return char_at(h.display, x, y); }
     std::string bytes(int x, int y, int n) const { return bytes_at(h.display, x, y, n); }
-
-    // Runs f until it waits for a key that the script does not hold: the screen then shows the
-    // dialogue while it is open. True when f was still waiting.
-    static bool open_until_wait(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const host::ScriptEnd&) {
-            return true;
-        }
-        return false;
-    }
 
     // Cells outside the rectangle that differ between two screens, counted on rows 1 to last_row.
     static int changes_outside(const Cells& a, const Cells& b, int left, int top, int right, int bottom,

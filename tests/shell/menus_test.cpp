@@ -58,7 +58,7 @@ TEST(MainLoop, MovesBetweenMenus) {
     };
     for (const auto& c : cases) {
         Program p(c.keys);
-        ASSERT_TRUE(p.r.script_ended);
+        ASSERT_EQ(p.r.ran, Ran::keys_ran_out);
         EXPECT_EQ(p.open_menu(), c.menu) << p.screen();
     }
 }
@@ -87,7 +87,7 @@ TEST(MainLoop, QuitItemEnds) {
 
 TEST(MainLoop, EscInTheEditorReopensTheMenuItCameFrom) {
     Program p({key::alt_e, key::enter, key::esc});
-    ASSERT_TRUE(p.r.script_ended);
+    ASSERT_EQ(p.r.ran, Ran::keys_ran_out);
     EXPECT_EQ(p.open_menu(), 2) << p.screen();
 }
 
@@ -98,7 +98,7 @@ TEST(MainLoop, AltXInTheEditorQuits) {
 
 TEST(MainLoop, FunctionKeysWorkInEveryMenuAndKeepItOpen) {
     Program p({key::alt_s, key::f6, key::f7});
-    ASSERT_TRUE(p.r.script_ended);
+    ASSERT_EQ(p.r.ran, Ran::keys_ran_out);
     EXPECT_EQ(text_at(p.h.display, 34, 24, 15), "IN-DURATION    ") << p.screen();
     EXPECT_EQ(text_at(p.h.display, 49, 24, 10), "Trim -    ");
     EXPECT_EQ(p.open_menu(), 3);
@@ -115,19 +115,6 @@ TEST(MainLoop, AutoHourTwiceShowsItOnAgain) {
 
 // From here on the state is set up directly.
 struct MenuEnv : ZemraEnv {
-    void add_scenes(int n) {
-        for (int i = 0; i < n; ++i) {
-            auto& r = z->list.scenes[i];
-            r = {};
-            r.in_point = {1, static_cast<int8_t>(i % 60), 0, 0};
-            r.out_point = {1, static_cast<int8_t>(i % 60), 10, 0};
-            r.duration = {0, 0, 10, 0};
-            r.scene_flags = model::default_record_mode;
-            r.display_colour = z->scr.colours.normal;
-            std::snprintf(r.description, sizeof r.description, "Scene %d", i + 1);
-        }
-        z->list.scene_count = static_cast<int16_t>(n);
-    }
     void open(screen::PopupMenu& m) {
         z->open_menu = &m;
         screen::menu_title_mark(z->scr, m);
@@ -137,7 +124,7 @@ struct MenuEnv : ZemraEnv {
 
 TEST(Menus, F5InTheEditorMenuOpensTheSetMenuAndRestoresTheMenu) {
     MenuEnv e;
-    e.add_scenes(3);
+    e.fill(3);
     e.open(e.z->editor_menu);
     e.keys({key::down, key::down, key::f3});  // bar on "auto Hour"
     e.run([&] { screen::popup_run(e.z->scr, e.z->editor_menu); });
@@ -153,7 +140,7 @@ TEST(Menus, F5InTheEditorMenuOpensTheSetMenuAndRestoresTheMenu) {
 
 TEST(Menus, SetMenuShowsItsItemsOnMarkEveryTime) {
     MenuEnv e;
-    e.add_scenes(2);
+    e.fill(2);
     e.keys({key::down, key::down});
     e.run([&] { zemra::set_menu(*e.z, 0, 2); });
     EXPECT_EQ(e.at(33, 14, 4), "Mark") << e.screen();
@@ -179,16 +166,16 @@ TEST(Menus, F5WithAnEmptyListDoesNothing) {
 
 TEST(Menus, CalcDurationShowsTheTotals) {
     MenuEnv e;
-    e.add_scenes(3);
+    e.fill(3);
     e.z->list.scenes[1].scene_flags |= model::flag_marked;
     e.keys({'c'});
     e.run([&] { zemra::set_menu(*e.z, 0, 3); });
-    EXPECT_EQ(e.at(21, 21, 35), "ALL 00:00:30:00  MARKED 00:00:10:00") << e.screen();
+    EXPECT_EQ(e.at(21, 21, 35), "ALL 00:01:30:00  MARKED 00:00:30:00") << e.screen();
 }
 
 TEST(Menus, NewLogEmptiesTheList) {
     MenuEnv e;
-    e.add_scenes(4);
+    e.fill(4);
     e.z->timecode_hour = 7;
     std::strcpy(e.z->current_file, "C:\\LOGS\\REEL1.LOG");
     zemra::list_draw(*e.z, 0);
@@ -205,7 +192,7 @@ TEST(Menus, NewLogEmptiesTheList) {
 
 TEST(QuitQuestion, ModifiedListAsksAndEscKeepsTheProgram) {
     MenuEnv e;
-    e.add_scenes(1);
+    e.fill(1);
     e.z->set_modified();
     bool leave = true;
     e.keys({key::esc});
@@ -249,7 +236,7 @@ TEST(QuitQuestion, AQuestionThatCannotBeShownKeepsTheList) {
 
 TEST(StatusLine, FieldsFollowTheState) {
     MenuEnv e;
-    e.add_scenes(123);
+    e.fill(123);
     e.z->flags &= static_cast<uint16_t>(~model::pf_is_log);
     e.z->flags |= model::pf_auto_tag | model::pf_modified;
     e.z->entry_mode = model::enter_duration | model::enter_out;

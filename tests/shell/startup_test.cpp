@@ -83,7 +83,7 @@ TEST(Startup, MonoSkipsTheModeTest) {
     host::HeadlessHost h;
     h.mode = 5;
     auto r = run_program(h, {"mono"});
-    EXPECT_TRUE(r.script_ended);  // waiting on the title screen
+    EXPECT_EQ(r.ran, Ran::keys_ran_out);  // waiting on the title screen
     EXPECT_EQ(h.out, "");
     EXPECT_EQ(attr_at(h.display, 40, 10), 0x0F);  // Mono "marked"
 }
@@ -108,7 +108,7 @@ TEST(Startup, PaletteFollowsTheVideoMode) {
 TEST(Startup, TitleScreenWaitsForAKey) {
     host::HeadlessHost h;
     auto r = run_program(h, {});
-    ASSERT_TRUE(r.script_ended);
+    ASSERT_EQ(r.ran, Ran::keys_ran_out);
     const auto& d = h.display;
     EXPECT_EQ(text_at(d, 37, 8, 7), " Zemra ") << screen_text(d);
     EXPECT_EQ(attr_at(d, 37, 8), 0x4F);
@@ -129,7 +129,7 @@ TEST(Startup, MainScreenAfterAKey) {
     host::HeadlessHost h;
     h.push_keys_paced({'x'});
     auto r = run_program(h, {});
-    ASSERT_TRUE(r.script_ended);
+    ASSERT_EQ(r.ran, Ran::keys_ran_out);
     const auto& d = h.display;
     EXPECT_EQ(row_text(d, 1).substr(0, 36), "  File   Editor   Search   Utilities") << screen_text(d);
     EXPECT_EQ(row_text(d, 24),

@@ -11,11 +11,7 @@ ZemraEnv::ZemraEnv() : z(std::make_unique<zemra::Zemra>(host)) {
 
 ProgramRun run_program(host::HeadlessHost& h, const std::vector<std::string>& args) {
     ProgramRun r;
-    try {
-        r.exit_code = zemra::program_main(h, args);
-    } catch (const host::ScriptEnd&) {
-        r.script_ended = true;
-    }
+    r.ran = run_keys([&] { r.exit_code = zemra::program_main(h, args); });
     return r;
 }
 

@@ -1,6 +1,7 @@
 // Runs zemra in-process on a headless host with a script of keys.
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "host/headless.h"
 #include "host/keys.h"
 #include "state/state.h"
+#include "support/run.h"
 #include "support/screen_dump.h"
 
 namespace zmtest {
@@ -21,15 +23,25 @@ struct ZemraEnv {
     host::HeadlessHost host;
     std::unique_ptr<zemra::Zemra> z;
 
-    // Runs fn; a ScriptEnd (the keys ran out) ends it quietly. Gives true when fn returned.
     template <class F>
-    bool run(F&& fn) {
-        try {
-            fn();
-            return true;
-        } catch (const host::ScriptEnd&) {
-            return false;
-        }
+    Ran run(F&& fn) {
+        return run_keys(std::forward<F>(fn));
+    }
+    // Appends a scene with the duration computed from its points.
+    model::SceneRecord& add(const model::Timecode& in, const model::Timecode& out, const char* desc = "", bool marked = false) {
+        model::SceneRecord& r = z->list.scenes[z->list.scene_count++];
+        r = model::SceneRecord{};
+        r.in_point = in;
+        r.out_point = out;
+        model::duration_from_points(r);
+        r.scene_flags = model::default_record_mode | (marked ? model::flag_marked : 0);
+        r.display_colour = marked ? z->scr.colours.marked : z->scr.colours.normal;
+        std::strncpy(r.description, desc, sizeof r.description - 1);
+        return r;
+    }
+    // n scenes; scene i (from 0) runs from minute i for 30 seconds.
+    void fill(int n) {
+        for (int i = 0; i < n; ++i) add({0, static_cast<int8_t>(i % 60), 0, 0}, {0, static_cast<int8_t>(i % 60), 30, 0}, ("Scene " + std::to_string(i + 1)).c_str());
     }
     void keys(const std::vector<int>& k) { host.push_keys(k); }
     void text(const std::string& t) { host.push_text(t); }
@@ -42,7 +54,7 @@ struct ZemraEnv {
 // The whole program from its entry on: gives the exit code, or -1 when the keys ran out.
 struct ProgramRun {
     int exit_code = -1;
-    bool script_ended = false;
+    Ran ran = Ran::returned;
 };
 ProgramRun run_program(host::HeadlessHost& h, const std::vector<std::string>& args);
 
