@@ -271,7 +271,10 @@ TEST_F(ScreenTest, KeyboardFlushDropsEveryWaitingKey) {
     h.push_keys({'a', k::f3, k::esc});
     screen::keyboard_flush(s);
     EXPECT_FALSE(h.key_waiting());
-    screen::keyboard_flush(s);  // nothing waiting: returns at once
+    // With nothing waiting it returns at once: a key typed only later is read by the program.
+    h.push_keys_paced({'x'});
+    screen::keyboard_flush(s);
+    EXPECT_EQ(screen::key_read(s), 'x');
 }
 
 // Records which drive was asked for.

@@ -1,6 +1,8 @@
 // Video set-up, colour sets and the drawing primitives.
+#include <array>
 #include <cstring>
 
+#include "screen/dialogs.h"
 #include "screen_fixture.h"
 
 namespace zmtest {
@@ -10,31 +12,37 @@ using screen::ColourSet;
 
 // --- colour sets ---------------------------------------------------------------------------------
 
+// The colour of every role in each palette, in the order of the ColourSet's fields.
 struct PaletteCase {
     uint8_t palette;
-    uint8_t prompt, message_frame, box_frame, selection, menu_hot, pulldown_bar, field_bar;
+    std::array<uint8_t, 22> fields;
 };
 
 class ColourSetSelect : public ScreenTest, public ::testing::WithParamInterface<PaletteCase> {};
 
-TEST_P(ColourSetSelect, FillsTheFieldsOfThePalette) {
+TEST_P(ColourSetSelect, FillsEveryFieldOfThePalette) {
+    static const char* const names[22] = {
+        "prompt",     "marked",       "info_frame", "message_frame", "normal",      "info_text",
+        "box_frame",  "message_text", "choice_hot", "dialog_frame",  "prompt_hot",  "selection",
+        "choice",     "popup_bar",    "box_text",   "menu_hot",      "popup_frame", "pulldown_bar",
+        "menu_text",  "alt_bar",      "value_text", "field_bar"};
     const PaletteCase& c = GetParam();
-    s.colours = {};
+    std::memset(&s.colours, 0xEE, sizeof s.colours);
     screen::colour_set_select(s, c.palette);
-    EXPECT_EQ(s.colours.prompt, c.prompt);
-    EXPECT_EQ(s.colours.message_frame, c.message_frame);
-    EXPECT_EQ(s.colours.box_frame, c.box_frame);
-    EXPECT_EQ(s.colours.selection, c.selection);
-    EXPECT_EQ(s.colours.menu_hot, c.menu_hot);
-    EXPECT_EQ(s.colours.pulldown_bar, c.pulldown_bar);
-    EXPECT_EQ(s.colours.field_bar, c.field_bar);
+    std::array<uint8_t, 22> got;
+    std::memcpy(got.data(), &s.colours, sizeof got);
+    for (int i = 0; i < 22; ++i) EXPECT_EQ(got[i], c.fields[i]) << names[i] << " in palette " << int(c.palette);
 }
 
+constexpr std::array<uint8_t, 22> mono = {0x07, 0x0F, 0x0F, 0x0F, 0x07, 0x07, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F,
+                                          0x70, 0x07, 0x70, 0x07, 0x0F, 0x0F, 0x70, 0x07, 0x70, 0x07, 0x70};
+constexpr std::array<uint8_t, 22> cga = {0x70, 0x04, 0x1E, 0x70, 0x0B, 0x1B, 0x70, 0x71, 0x1E, 0x74, 0x74,
+                                         0x31, 0x1B, 0x31, 0x71, 0x71, 0x71, 0x71, 0x1F, 0x71, 0x1F, 0x47};
+constexpr std::array<uint8_t, 22> ega = {0x70, 0x0C, 0x1E, 0x40, 0x0B, 0x1B, 0x76, 0x4F, 0x1E, 0x70, 0x74,
+                                         0x0E, 0x1B, 0x31, 0x71, 0x13, 0x7B, 0x6F, 0x1F, 0x3F, 0x1F, 0x67};
 INSTANTIATE_TEST_SUITE_P(Palettes, ColourSetSelect,
-                         ::testing::Values(PaletteCase{1, 0x07, 0x0F, 0x0F, 0x70, 0x0F, 0x70, 0x70},
-                                           PaletteCase{7, 0x07, 0x0F, 0x0F, 0x70, 0x0F, 0x70, 0x70},
-                                           PaletteCase{2, 0x70, 0x70, 0x70, 0x31, 0x71, 0x71, 0x47},
-                                           PaletteCase{3, 0x70, 0x40, 0x76, 0x0E, 0x13, 0x6F, 0x67}));
+                         ::testing::Values(PaletteCase{1, mono}, PaletteCase{7, mono}, PaletteCase{2, cga},
+                                           PaletteCase{3, ega}));
 
 TEST_F(ScreenTest, AnInvalidPaletteKeepsTheFieldsButRecomputesMenuBarAndScenes) {
     for (uint8_t p : {4, 5, 6, 8, 200}) {
@@ -65,18 +73,28 @@ TEST_F(ScreenTest, MenuBarRowMarksOnlyTheFourMenuLetters) {
     EXPECT_EQ(hot, "FESU");
 }
 
-TEST_F(ScreenTest, MenuColoursBuildCopiesTheRoles) {
+// The CGA palette makes every menu role visible as a colour of its own.
+TEST_F(ScreenTest, PullDownAndPopUpMenusDrawInTheirRolesColours) {
     screen::colour_set_select(s, screen::palette_cga);
     screen::menu_colours_build(s);
-    const ColourSet& c = s.colours;
-    EXPECT_EQ(s.pulldown_colours.frame, c.menu_hot);
-    EXPECT_EQ(s.pulldown_colours.text, c.menu_text);
-    EXPECT_EQ(s.pulldown_colours.bar, c.pulldown_bar);
-    EXPECT_EQ(s.pulldown_colours.style, screen::frame_single);
-    EXPECT_EQ(s.popup_colours.frame, c.popup_frame);
-    EXPECT_EQ(s.popup_colours.title, c.value_text);
-    EXPECT_EQ(s.popup_colours.bar, c.popup_bar);
-    EXPECT_EQ(s.popup_colours.style, screen::frame_double);
+    screen::PopupMenu m{30, 5, 45, 8, 2, 2, 0, 0, "One\nTwo", "OT"};
+    screen::SaveBuffer buf;
+
+    screen::menu_colours_use(s, s.pulldown_colours);
+    screen::popup_open(s, m, buf);
+    EXPECT_EQ(ch(30, 5), 218) << "single frame";
+    EXPECT_EQ(attr(30, 5), 0x71) << "frame in menu_hot";
+    EXPECT_EQ(attr(32, 6), 0x1F) << "items in menu_text";
+    EXPECT_EQ(attr(32, 7), 0x71) << "bar in pulldown_bar\n" << dump();
+    screen::popup_close(s, m, buf);
+
+    screen::menu_colours_use(s, s.popup_colours);
+    screen::popup_open(s, m, buf);
+    EXPECT_EQ(ch(30, 5), 201) << "double frame";
+    EXPECT_EQ(attr(30, 5), 0x71) << "frame in popup_frame";
+    EXPECT_EQ(attr(32, 6), 0x1B) << "items in info_text";
+    EXPECT_EQ(attr(32, 7), 0x31) << "bar in popup_bar\n" << dump();
+    screen::popup_close(s, m, buf);
 }
 
 // --- video set-up ----------------------------------------------------------------------------
