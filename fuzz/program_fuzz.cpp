@@ -1,0 +1,40 @@
+// The whole main program, headless, on an arbitrary key script: it must end or wait for a key,
+// with the cursor on the screen or parked below it.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "host/headless.h"
+#include "host/keys.h"
+#include "shell/shell.h"
+
+namespace {
+
+// Bytes 0xF0 and above take the next byte as the scan code of an extended key; every other
+// byte is an ordinary key.
+std::vector<int> keys_of(const uint8_t* data, size_t size) {
+    std::vector<int> keys;
+    for (size_t i = 0; i < size && keys.size() < 4000; ++i) {
+        if (data[i] >= 0xF0 && i + 1 < size) keys.push_back(host::key::ext(data[++i]));
+        else keys.push_back(data[i]);
+    }
+    return keys;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    host::HeadlessHost h;
+    h.push_keys_paced(keys_of(data, size));
+    try {
+        zemra::program_main(h, {});
+    } catch (const host::ScriptEnd&) {
+        // waiting for a key the script does not hold
+    }
+    const host::Display& d = h.display;
+    const bool cursor_ok = (d.cursor_col() >= 0 && d.cursor_col() < host::screen_cols && d.cursor_row() >= 0 &&
+                            d.cursor_row() <= host::screen_rows);
+    if (!cursor_ok) std::abort();
+    return 0;
+}
