@@ -98,7 +98,9 @@ using OpenErrorReport = std::function<void(int dos_error)>;
 
 // Reads the binary form: a failed open is reported and gives false; a file that is not exactly
 // 256 bytes, a failed or empty read, or a failed check gives false with no message. On true rec
-// holds the file's settings; on false rec is unchanged.
+// holds the file's settings; on false rec is unchanged. Each program passes a record holding its
+// current settings, so that a version-3000 file leaves the serial settings as they were; the main
+// program then spreads the record over its own state as described at the top of this file.
 bool config_load(const std::string& path, const ConfigReader& read, ConfigRecord& rec,
                  const OpenErrorReport& report = {});
 
