@@ -85,12 +85,11 @@ public:
         }
         const std::string name = trim(text.substr(0, eq));
         const std::string value = trim(text.substr(eq + 1));
-        if (value.empty()) return fault(where + name + " has no value");
-
         const bool is_drive = name.size() == 7 && name.compare(0, 6, "drive_") == 0 && name[6] >= 'a' && name[6] <= 'e';
         bool is_printer = false;
         for (const char* p : printer_names) is_printer = is_printer || name == p;
         if (!is_drive && !is_printer && name != "meta_key") return fault(where + "unknown name " + shown(name));
+        if (value.empty()) return fault(where + name + " has no value");
 
         const auto first = seen_.find(name);
         if (first != seen_.end()) {

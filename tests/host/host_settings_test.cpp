@@ -67,7 +67,8 @@ TEST_F(HostSettingsTest, EachFaultNamesFileLineAndFault) {
                         "com3 = cups:\n"
                         "lpt1 =\n"
                         "= cups\n"
-                        "prn = file:\x01x\n");
+                        "prn = file:\x01x\n"
+                        "dr\x96ve =\n");
     const std::string f = file + ":";
     EXPECT_EQ(r.faults, (std::vector<std::string>{
                             f + "2: unknown name \"drive_f\"",
@@ -82,6 +83,7 @@ TEST_F(HostSettingsTest, EachFaultNamesFileLineAndFault) {
                             f + "11: lpt1 has no value",
                             f + "12: expected \"name = value\", found \"= cups\"",
                             f + "13: control character in the line",
+                            f + "14: unknown name \"dr?ve\"",
                         }));
     // The faulty lines are ignored; the good one stays.
     EXPECT_EQ(r.settings.meta_key, host::MetaKey::escape);
