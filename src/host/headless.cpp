@@ -1,12 +1,25 @@
 #include "host/headless.h"
 
+#include <cstdlib>
+#include <filesystem>
 
-#include "host/disk.h"
 #include "host/keys.h"
 
 namespace host {
 
-HeadlessHost::HeadlessHost() = default;
+HeadlessHost::HeadlessHost() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string templ = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/zemra-host-XXXXXX";
+    if (::mkdtemp(templ.data())) host_root = templ;
+    dos.start(host_root);
+    if (!host_root.empty()) host_root = dos.drive_host_path(3);
+}
+
+HeadlessHost::~HeadlessHost() {
+    if (host_root.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(host_root, ec);
+}
 
 void HeadlessHost::push_keys(const std::vector<int>& keys) {
     for (int k : keys) {
@@ -41,21 +54,6 @@ int HeadlessHost::key_read() {
 void HeadlessHost::tone(int hz, int ms) {
     tones.push_back({hz, ms});
     clock_ms += ms;
-}
-
-std::optional<std::string> HeadlessHost::current_directory(int drive) {
-    if (drive != 0 && drive != 3) return std::nullopt;
-    return start_directory;
-}
-
-std::optional<uint64_t> HeadlessHost::disk_free(int drive) {
-    if (free_bytes) return free_bytes;
-    return free_space_of(drive_host_path(drive));
-}
-
-std::string HeadlessHost::drive_host_path(int drive) {
-    if (drive != 0 && drive != 3) return {};
-    return host_root;
 }
 
 }  // namespace host

@@ -1,5 +1,7 @@
 // The headless host: a program runs in-process on a script of keys. When the script runs out
 // while the program waits for a key, the run ends (ScriptEnd is thrown to the test's runner).
+// Its drive C: is a fresh host directory of its own (`host_root`), removed with the host; the
+// run starts in C:\.
 #pragma once
 
 #include <deque>
@@ -20,6 +22,9 @@ struct Tone {
 class HeadlessHost : public Host {
 public:
     HeadlessHost();
+    ~HeadlessHost() override;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     // Appends whole keys (see keys.h): ordinary characters and ext(scan) codes. They are typed
     // ahead: key_waiting() sees them at once.
@@ -38,9 +43,6 @@ public:
     int video_mode() override { return mode; }
     bool video_is_ega() override { return ega; }
     int dos_version_major() override { return dos_major; }
-    std::optional<std::string> current_directory(int drive) override;
-    std::optional<uint64_t> disk_free(int drive) override;
-    std::string drive_host_path(int drive) override;
     void stdout_write(const std::string& text) override { out += text; }
     int console_key_read() override { return key_read(); }
     void screen_begin() override { screen_up = true; }
@@ -50,9 +52,8 @@ public:
     int mode = 3;
     bool ega = true;
     int dos_major = 5;
-    std::optional<std::string> start_directory = std::string("C:\\");
-    std::string host_root;                      // host directory of drive C:, may be empty
-    std::optional<uint64_t> free_bytes;         // overrides the free space of every drive
+    std::string host_root;                      // host directory of drive C: (made by the host)
+    std::optional<uint64_t>& free_bytes = dos.test_free_bytes;  // overrides every drive's free space
     DateTime clock{2026, 12, 20, 10, 30, 0};
     long long clock_ms = 0;                     // total of all delays and tones
     std::vector<Tone> tones;

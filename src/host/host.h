@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_fs.h"
+
 namespace host {
 
 constexpr int screen_cols = 80;
@@ -90,6 +92,9 @@ public:
     virtual ~Host() = default;
 
     Display display;
+    // The DOS drives, directories and files. The program's start configures it (drives from
+    // the host settings, then start() with the start-up directory).
+    DosFs dos;
 
     // --- keyboard: the PC key stream -------------------------------------------------------
     // Next byte of the key stream: an ordinary character, or 0 followed (on the next call) by
@@ -116,14 +121,14 @@ public:
     virtual int dos_version_major() { return 5; }
     virtual int dos_version_minor() { return 0; }
     // Current drive, 1 = A:.
-    virtual int current_drive() { return 3; }
+    virtual int current_drive() { return dos.current_drive(); }
     // The current directory of a drive (0 = current) as a DOS path with its drive, for example
-    // "C:\" or "C:\LOGS"; nothing when the drive is not there.
-    virtual std::optional<std::string> current_directory(int drive) = 0;
-    // Free bytes of a drive (0 = current), unclamped; nothing when the drive is not there.
-    virtual std::optional<uint64_t> disk_free(int drive) = 0;
+    // "C:\" or "C:\LOGS"; nothing when the drive is not there or DOS can't give it.
+    virtual std::optional<std::string> current_directory(int drive) { return dos.current_directory(drive); }
+    // Free bytes of a drive (0 = current), unclamped; 0 for a drive that is not mapped.
+    virtual std::optional<uint64_t> disk_free(int drive) { return dos.disk_free(drive); }
     // The host directory a drive maps to (0 = current); empty when none.
-    virtual std::string drive_host_path(int drive) = 0;
+    virtual std::string drive_host_path(int drive) { return dos.drive_host_path(drive); }
 
     // --- break and stdout --------------------------------------------------------------------
     void set_break_action(BreakAction a) { break_action_ = a; }

@@ -302,7 +302,11 @@ TEST(DiskFree, ClampsTo32BitsAndWritesDigits) {
                  {std::nullopt, 0, "0"}};
     for (const Case& c : cases) {
         host::HeadlessHost h;
-        h.free_bytes = c.host_free;  // without it the headless host has no drive at all
+        h.free_bytes = c.host_free;
+        if (!c.host_free) {  // no drive at all: C: maps to a directory that is not there
+            h.dos.map_drive(3, "/nonexistent/zemra");
+            h.dos.start(h.host_root);
+        }
         screen::Screen s(h);
         char text[16] = "junk";
         EXPECT_EQ(screen::disk_free_bytes(s, text, 0), c.result);

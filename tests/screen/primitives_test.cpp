@@ -45,12 +45,13 @@ INSTANTIATE_TEST_SUITE_P(Palettes, ColourSetSelect,
                                            PaletteCase{3, ega}));
 
 TEST_F(ScreenTest, AnInvalidPaletteKeepsTheFieldsButRecomputesMenuBarAndScenes) {
+    int hook_calls = 0;  // outlives the loop: the hook stays set for the next round
     for (uint8_t p : {4, 5, 6, 8, 200}) {
         screen::colour_set_select(s, screen::palette_cga);
         const ColourSet before = s.colours;
         screen::row_buffer_put_text(s.menu_bar_row, "  File   Editor");
         screen::row_buffer_set_attrs(s.menu_bar_row, 0x99, 80);
-        int hook_calls = 0;
+        hook_calls = 0;
         s.recolour_hook = [&] { ++hook_calls; };
 
         screen::colour_set_select(s, p);

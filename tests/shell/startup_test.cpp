@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "shell/shell.h"
 #include "support/zemra_fixture.h"
 
@@ -72,7 +74,10 @@ TEST(Startup, FailuresPrintTheirMessageAndExitWithOne) {
     }
     {
         host::HeadlessHost h;
-        h.start_directory.reset();
+        // C: is a directory below the start-up directory: DOS can't give a current directory.
+        std::filesystem::create_directory(h.host_root + "/c");
+        h.dos.map_drive(3, h.host_root + "/c");
+        ASSERT_EQ(h.dos.start(h.host_root), host::DosStart::no_current_directory);
         auto r = run_program(h, {});
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(h.out, "Drive error or insufficient memory...\n");

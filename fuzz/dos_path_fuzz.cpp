@@ -1,0 +1,89 @@
+// Arbitrary DOS paths against a small fixed drive: resolving, opening, finding and changing
+// directory must never fail hard, never reach outside the drive, and keep the current
+// directory a DOS path of at most 80 characters. Also the pure name functions: every alias and
+// every normalized name is a valid 8.3 name.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "host/dos_fs.h"
+#include "host/dos_names.h"
+
+namespace {
+
+void touch(const std::string& path) {
+    if (FILE* f = std::fopen(path.c_str(), "wb")) std::fclose(f);
+}
+
+host::DosFs& drive() {
+    static host::DosFs* fs = [] {
+        char t[] = "/tmp/zemra-path-fuzz-XXXXXX";
+        if (!::mkdtemp(t)) std::abort();
+        const std::string root = t;
+        ::mkdir((root + "/c").c_str(), 0777);
+        ::mkdir((root + "/c/Logs").c_str(), 0777);
+        ::mkdir((root + "/c/Logs/My Projects").c_str(), 0777);
+        touch(root + "/c/readme.txt");
+        touch(root + "/c/README.TXT");
+        touch(root + "/c/Logs/reel one.log");
+        touch(root + "/c/Logs/A.LOG");
+        touch(root + "/outside.log");
+        auto* d = new host::DosFs;
+        d->map_drive(3, root + "/c");
+        d->map_drive(4, root + "/c/Logs");
+        if (d->start(root + "/c") != host::DosStart::ok) std::abort();
+        return d;
+    }();
+    return *fs;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const std::string path(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    std::set<std::string> taken{"A~1", "ABC~1.TXT"};
+    const std::string alias = host::dos_alias(path, taken);
+    if (!host::dos_name_valid(alias) || taken.count(alias)) std::abort();
+    if (const auto n = host::dos_name_normalize(path)) {
+        if (!host::dos_name_valid(*n)) std::abort();
+    }
+    if (host::dos_pattern(path).size() != 11) std::abort();
+
+    host::DosFs& d = drive();
+    switch (data[0] % 5) {
+        case 0: d.exists(path); break;
+        case 1: {
+            const int h = d.open(path, host::OpenMode::read_only);
+            if (h >= 0) {
+                char b[16];
+                if (d.read(h, b, sizeof b) != 0) std::abort();  // every file is empty
+                if (d.close(h) != 0) std::abort();
+            }
+            break;
+        }
+        case 2: {
+            host::DosFind f;
+            for (bool ok = d.find_first(path, data[0], f); ok; ok = d.find_next(f)) {
+                if (f.entry.name != "." && f.entry.name != ".." && !host::dos_name_valid(f.entry.name)) std::abort();
+            }
+            break;
+        }
+        case 3:
+            d.change_directory(path);
+            break;
+        case 4:
+            d.select_drive(data[0] / 5 % 6);
+            break;
+    }
+    const auto cwd = d.current_directory(0);
+    if (!cwd || cwd->size() > 80 || (*cwd)[1] != ':' || (*cwd)[2] != '\\') std::abort();
+    if (!d.take_critical_error().empty()) std::abort();
+    return 0;
+}

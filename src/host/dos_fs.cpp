@@ -1,0 +1,628 @@
+// Drives, paths and names, files and find. The safe save and the fault switch are in
+// dos_save.cpp.
+#include "host/dos_fs.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "host/disk.h"
+#include "host/dos_names.h"
+
+namespace host {
+
+namespace {
+
+std::string join(const std::string& dir, const std::string& name) {
+    if (!dir.empty() && dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+std::string parent_of(const std::string& host_dir) {
+    const size_t slash = host_dir.rfind('/');
+    if (slash == std::string::npos) return host_dir;
+    if (slash == 0) return "/";
+    return host_dir.substr(0, slash);
+}
+
+bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = upper(c);
+    return s;
+}
+
+bool iequal(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> split_dos(const std::string& s) {
+    std::vector<std::string> out;
+    std::string cur;
+    for (char c : s) {
+        if (is_sep(c)) {
+            if (!cur.empty()) out.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) out.push_back(cur);
+    return out;
+}
+
+// Host errors that mean the disk or the device itself failed.
+bool is_device_error(int err) {
+    return err == EIO || err == ENXIO || err == ENODEV || err == ENOMEDIUM || err == ESTALE ||
+           err == EREMOTEIO;
+}
+
+int dos_code_of(int err) {
+    switch (err) {
+        case ENOENT: return dos_error::not_found;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP: return dos_error::path_not_found;
+        case EMFILE:
+        case ENFILE: return dos_error::too_many_open_files;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case EEXIST:
+        case ENOTEMPTY:
+        case ETXTBSY:
+        case EBUSY: return dos_error::access_denied;
+        case EXDEV: return dos_error::not_same_device;
+        case EBADF: return dos_error::invalid_handle;
+        default: return dos_error::other;
+    }
+}
+
+}  // namespace
+
+DosFs::~DosFs() {
+    for (Handle& h : handles_) {
+        if (h.fd < 0) continue;
+        ::close(h.fd);
+        if (h.replacing) ::unlink(h.temp_path.c_str());
+        h.fd = -1;
+    }
+}
+
+// --- errors -----------------------------------------------------------------------------------
+
+bool DosFs::fail(int code) {
+    last_error_ = code;
+    return false;
+}
+
+bool DosFs::fail_host(int err, int drive) {
+    if (is_device_error(err) && drive >= 1 && drive <= drive_count) {
+        critical_error_ = std::string("DISK ERROR on drive ") + static_cast<char>('A' + drive - 1);
+    }
+    return fail(dos_code_of(err));
+}
+
+std::string DosFs::take_critical_error() {
+    std::string t;
+    t.swap(critical_error_);
+    return t;
+}
+
+// --- drives -----------------------------------------------------------------------------------
+
+void DosFs::map_drive(int drive, const std::string& host_dir) {
+    if (drive >= 1 && drive <= drive_count) drives_[drive - 1].configured = host_dir;
+}
+
+int DosFs::drive_of(int drive) const {
+    if (drive == 0) return current_drive_;
+    return (drive >= 1 && drive <= drive_count) ? drive : 0;
+}
+
+DosStart DosFs::start(const std::string& startup_dir) {
+    auto real = [](const std::string& p) -> std::string {
+        if (p.empty()) return {};
+        char buf[PATH_MAX];
+        return ::realpath(p.c_str(), buf) ? std::string(buf) : std::string();
+    };
+    std::string here = real(startup_dir);
+    if (here.empty()) here = startup_dir;
+    for (Drive& d : drives_) {
+        d.root = real(d.configured);
+        d.cwd = "\\";
+        d.cwd_valid = true;
+    }
+    current_drive_ = 3;
+    Drive& c = drives_[2];
+    if (c.configured.empty()) {
+        c.root = here;
+        return DosStart::ok;
+    }
+    for (int drive : {3, 1, 2, 4, 5}) {
+        Drive& d = drives_[drive - 1];
+        if (d.root.empty()) continue;
+        std::string rel;
+        if (here == d.root) {
+            rel.clear();
+        } else if (d.root == "/" && here.size() > 1 && here[0] == '/') {
+            rel = here.substr(1);
+        } else if (here.size() > d.root.size() && here.compare(0, d.root.size(), d.root) == 0 &&
+                   here[d.root.size()] == '/') {
+            rel = here.substr(d.root.size() + 1);
+        } else {
+            continue;
+        }
+        // The DOS names of the directories on the way down.
+        std::string host_dir = d.root, dos;
+        bool on_drive = true;
+        size_t pos = 0;
+        while (on_drive && pos < rel.size()) {
+            size_t slash = rel.find('/', pos);
+            if (slash == std::string::npos) slash = rel.size();
+            const std::string part = rel.substr(pos, slash - pos);
+            pos = slash + 1;
+            if (part.empty()) continue;
+            on_drive = false;
+            for (const Entry& e : list(host_dir)) {
+                if (e.is_dir && e.host_name == part) {
+                    dos += "\\" + e.dos_name;
+                    host_dir = join(host_dir, part);
+                    on_drive = true;
+                    break;
+                }
+            }
+        }
+        if (!on_drive) continue;  // under a hidden host directory: not reachable from DOS
+        current_drive_ = drive;
+        if (dos.empty()) dos = "\\";
+        if (2 + dos.size() > max_current_directory) {
+            d.cwd_valid = false;
+            return DosStart::no_current_directory;
+        }
+        d.cwd = dos;
+        return DosStart::ok;
+    }
+    c.cwd_valid = false;
+    return DosStart::no_current_directory;
+}
+
+std::optional<std::string> DosFs::current_directory(int drive) const {
+    const int d = drive_of(drive);
+    if (d == 0) return std::nullopt;
+    const Drive& dr = drives_[d - 1];
+    if (dr.root.empty() || !dr.cwd_valid) return std::nullopt;
+    return std::string(1, static_cast<char>('A' + d - 1)) + ":" + dr.cwd;
+}
+
+bool DosFs::select_drive(int drive) {
+    if (drive < 1 || drive > drive_count || drives_[drive - 1].root.empty()) return fail(dos_error::path_not_found);
+    current_drive_ = drive;
+    return true;
+}
+
+bool DosFs::change_directory(const std::string& path) {
+    last_error_ = 0;
+    if (dos_has_wildcards(path)) return fail(dos_error::path_not_found);
+    const auto r = resolve(path);
+    if (!r) return false;
+    std::string dos = r->dos_dir;
+    if (!r->last.empty()) {
+        const auto e = lookup(r->host_dir, r->last);
+        if (!e || !e->is_dir) return list_errno_ ? fail_host(list_errno_, r->drive) : fail(dos_error::path_not_found);
+        dos += e->dos_name;
+    } else if (dos.size() > 1) {
+        dos.pop_back();
+    }
+    if (2 + dos.size() > max_current_directory) return fail(dos_error::path_not_found);
+    drives_[r->drive - 1].cwd = dos;
+    drives_[r->drive - 1].cwd_valid = true;
+    return true;
+}
+
+std::string DosFs::drive_host_path(int drive) const {
+    const int d = drive_of(drive);
+    return d == 0 ? std::string() : drives_[d - 1].root;
+}
+
+uint64_t DosFs::disk_free(int drive) const {
+    const std::string root = drive_host_path(drive);
+    if (root.empty()) return 0;
+    if (test_free_bytes) return *test_free_bytes;
+    return free_space_of(root).value_or(0);
+}
+
+// --- paths and names --------------------------------------------------------------------------
+
+std::vector<DosFs::Entry> DosFs::list(const std::string& host_dir) {
+    list_errno_ = 0;
+    std::vector<Entry> out;
+    DIR* dir = ::opendir(host_dir.c_str());
+    if (!dir) {
+        list_errno_ = errno;
+        return out;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* de = ::readdir(dir);
+        if (!de) {
+            if (errno) list_errno_ = errno;
+            break;
+        }
+        if (de->d_name[0] == '.') continue;  // ".", ".." and the host's hidden files
+        struct stat st {};
+        const std::string name = de->d_name;
+        if (::stat(join(host_dir, name).c_str(), &st) != 0) continue;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;  // devices, pipes, sockets
+        Entry e;
+        e.host_name = name;
+        e.is_dir = S_ISDIR(st.st_mode);
+        e.size = static_cast<uint64_t>(st.st_size);
+        e.mtime = st.st_mtime;
+        out.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    if (list_errno_) return {};
+
+    // DOS names: those given out before stay; the rest get their own upper-cased name when
+    // that is a free 8.3 name, else an alias. Names already upper case go first.
+    Names& names = names_[host_dir];
+    std::map<std::string, std::string> kept;
+    std::set<std::string> taken;
+    std::vector<Entry*> fresh;
+    for (Entry& e : out) {
+        const auto it = names.by_host.find(e.host_name);
+        if (it != names.by_host.end()) {
+            kept.insert(*it);
+            taken.insert(it->second);
+        } else {
+            fresh.push_back(&e);
+        }
+    }
+    std::sort(fresh.begin(), fresh.end(), [](const Entry* a, const Entry* b) {
+        const bool va = dos_name_valid(a->host_name), vb = dos_name_valid(b->host_name);
+        if (va != vb) return va;
+        return a->host_name < b->host_name;
+    });
+    for (Entry* e : fresh) {
+        const std::string up = upper(e->host_name);
+        const std::string name = (dos_name_valid(up) && !taken.count(up)) ? up : dos_alias(e->host_name, taken);
+        kept[e->host_name] = name;
+        taken.insert(name);
+    }
+    names.by_host = std::move(kept);
+    for (Entry& e : out) e.dos_name = names.by_host[e.host_name];
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.dos_name < b.dos_name; });
+    return out;
+}
+
+std::optional<DosFs::Entry> DosFs::lookup(const std::string& host_dir, const std::string& component) {
+    const std::vector<Entry> entries = list(host_dir);
+    if (const auto norm = dos_name_normalize(component)) {
+        for (const Entry& e : entries) {
+            if (e.dos_name == *norm) return e;
+        }
+    }
+    // A host name typed in full (a long name, say) is found too, without regard to case.
+    for (const Entry& e : entries) {
+        if (iequal(e.host_name, component)) return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<DosFs::Resolved> DosFs::resolve(const std::string& path) {
+    Resolved r;
+    std::string rest = path;
+    r.drive = current_drive_;
+    if (path.size() >= 2 && path[1] == ':') {
+        const char l = upper(path[0]);
+        if (l < 'A' || l >= 'A' + drive_count) {
+            fail(dos_error::path_not_found);
+            return std::nullopt;
+        }
+        r.drive = l - 'A' + 1;
+        rest = path.substr(2);
+    }
+    const Drive& d = drives_[r.drive - 1];
+    if (d.root.empty() || path.empty()) {
+        fail(dos_error::path_not_found);
+        return std::nullopt;
+    }
+    std::vector<std::string> parts;
+    if (rest.empty() || !is_sep(rest[0])) parts = split_dos(d.cwd);
+    const bool names_dir = rest.empty() || is_sep(rest.back());
+    for (const std::string& p : split_dos(rest)) parts.push_back(p);
+    if (!names_dir && !parts.empty() && parts.back() != "." && parts.back() != "..") {
+        r.last = parts.back();
+        parts.pop_back();
+    }
+    std::vector<std::string> dirs;
+    for (const std::string& p : parts) {
+        if (p == ".") continue;
+        if (p == "..") {
+            if (dirs.empty()) {
+                fail(dos_error::path_not_found);
+                return std::nullopt;
+            }
+            dirs.pop_back();
+            continue;
+        }
+        dirs.push_back(p);
+    }
+    r.host_dir = d.root;
+    r.dos_dir = "\\";
+    for (const std::string& p : dirs) {
+        const auto e = lookup(r.host_dir, p);
+        if (!e || !e->is_dir) {
+            if (list_errno_) fail_host(list_errno_, r.drive);
+            else fail(dos_error::path_not_found);
+            return std::nullopt;
+        }
+        r.host_dir = join(r.host_dir, e->host_name);
+        r.dos_dir += e->dos_name + "\\";
+    }
+    return r;
+}
+
+// --- files ------------------------------------------------------------------------------------
+
+DosFs::Handle* DosFs::handle_of(int handle) {
+    const int i = handle - 5;
+    if (i < 0 || i >= max_open || handles_[i].fd < 0) return nullptr;
+    return &handles_[i];
+}
+
+int DosFs::handle_new(const Handle& h) {
+    for (int i = 0; i < max_open; ++i) {
+        if (handles_[i].fd < 0) {
+            handles_[i] = h;
+            return i + 5;
+        }
+    }
+    return -1;
+}
+
+int DosFs::release(int handle) {
+    Handle* h = handle_of(handle);
+    if (h) *h = Handle{};
+    return 0;
+}
+
+int DosFs::open(const std::string& path, OpenMode mode) {
+    last_error_ = 0;
+    const int m = static_cast<int>(mode);
+    if (m < 0 || m > 2) return fail(dos_error::invalid_access), -1;
+    const auto r = resolve(path);
+    if (!r) return -1;
+    if (r->last.empty() || dos_has_wildcards(r->last)) return fail(dos_error::not_found), -1;
+    if (std::none_of(handles_.begin(), handles_.end(), [](const Handle& h) { return h.fd < 0; })) {
+        return fail(dos_error::too_many_open_files), -1;
+    }
+    const auto e = lookup(r->host_dir, r->last);
+    if (!e && list_errno_) return fail_host(list_errno_, r->drive), -1;
+    std::string host_path;
+    int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    if (e) {
+        if (e->is_dir) return fail(dos_error::access_denied), -1;
+        host_path = join(r->host_dir, e->host_name);
+        flags |= mode == OpenMode::read_only ? O_RDONLY : mode == OpenMode::read_write ? O_RDWR : O_WRONLY | O_TRUNC;
+    } else {
+        if (mode != OpenMode::write_create) return fail(dos_error::not_found), -1;
+        const auto name = dos_name_normalize(r->last);
+        if (!name) return fail(dos_error::path_not_found), -1;
+        host_path = join(r->host_dir, *name);
+        flags |= O_WRONLY | O_CREAT | O_EXCL;
+    }
+    const int fd = ::open(host_path.c_str(), flags, 0666);
+    if (fd < 0) return fail_host(errno, r->drive), -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(dos_error::access_denied), -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    Handle h;
+    h.fd = fd;
+    h.drive = r->drive;
+    h.can_read = mode != OpenMode::write_create;
+    h.can_write = mode != OpenMode::read_only;
+    return handle_new(h);
+}
+
+long long DosFs::read(int handle, void* buffer, size_t n) {
+    last_error_ = 0;
+    Handle* h = handle_of(handle);
+    if (!h) return fail(dos_error::invalid_handle), -1;
+    if (!h->can_read) return fail(dos_error::access_denied), -1;
+    auto* p = static_cast<char*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(h->fd, p + done, n - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return fail_host(errno, h->drive), -1;
+        }
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return static_cast<long long>(done);
+}
+
+long long DosFs::write(int handle, const void* buffer, size_t n) {
+    last_error_ = 0;
+    Handle* h = handle_of(handle);
+    if (!h) return fail(dos_error::invalid_handle), -1;
+    if (!h->can_write) return fail(dos_error::access_denied), -1;
+    if (const int err = fault_check(DosFaultOp::write)) {
+        h->failed = true;
+        return fail_host(err, h->drive), -1;
+    }
+    const auto* p = static_cast<const char*>(buffer);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::write(h->fd, p + done, n - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            h->failed = true;
+            return fail_host(errno, h->drive), -1;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return static_cast<long long>(done);
+}
+
+int DosFs::close(int handle) {
+    last_error_ = 0;
+    Handle* h = handle_of(handle);
+    if (!h) return fail(dos_error::invalid_handle), -1;
+    if (h->replacing) return commit(handle);
+    const int drive = h->drive;
+    const int rc = ::close(h->fd);
+    const int err = errno;
+    release(handle);
+    if (rc != 0 && err != EINTR) return fail_host(err, drive), -1;
+    return 0;
+}
+
+long long DosFs::seek(int handle, long long offset, int whence) {
+    last_error_ = 0;
+    Handle* h = handle_of(handle);
+    if (!h) return fail(dos_error::invalid_handle), -1;
+    if (whence < 0 || whence > 2) return fail(dos_error::invalid_function), -1;
+    const off_t pos = ::lseek(h->fd, static_cast<off_t>(offset), whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END);
+    if (pos < 0) return fail_host(errno, h->drive), -1;
+    return static_cast<long long>(pos);
+}
+
+long long DosFs::length(int handle) {
+    last_error_ = 0;
+    Handle* h = handle_of(handle);
+    if (!h) return fail(dos_error::invalid_handle), -1;
+    struct stat st {};
+    if (::fstat(h->fd, &st) != 0) return fail_host(errno, h->drive), -1;
+    return static_cast<long long>(st.st_size);
+}
+
+bool DosFs::exists(const std::string& path) {
+    last_error_ = 0;
+    const auto r = resolve(path);
+    if (!r) return false;
+    if (r->last.empty()) return true;
+    if (dos_has_wildcards(r->last)) return fail(dos_error::not_found);
+    if (lookup(r->host_dir, r->last)) return true;
+    return list_errno_ ? fail_host(list_errno_, r->drive) : fail(dos_error::not_found);
+}
+
+int DosFs::remove(const std::string& path) {
+    last_error_ = 0;
+    const auto r = resolve(path);
+    if (!r) return -1;
+    if (r->last.empty() || dos_has_wildcards(r->last)) return fail(dos_error::not_found), -1;
+    const auto e = lookup(r->host_dir, r->last);
+    if (!e) return (list_errno_ ? fail_host(list_errno_, r->drive) : fail(dos_error::not_found)), -1;
+    if (e->is_dir) return fail(dos_error::access_denied), -1;
+    const std::string host_path = join(r->host_dir, e->host_name);
+    // A file the host does not let us write counts as read-only: DOS does not delete it.
+    if (::access(host_path.c_str(), W_OK) != 0) return fail_host(errno, r->drive), -1;
+    if (::unlink(host_path.c_str()) != 0) return fail_host(errno, r->drive), -1;
+    return 0;
+}
+
+int DosFs::rename(const std::string& from, const std::string& to) {
+    last_error_ = 0;
+    const auto rf = resolve(from);
+    if (!rf) return -1;
+    const auto rt = resolve(to);
+    if (!rt) return -1;
+    if (rf->drive != rt->drive) return fail(dos_error::not_same_device), -1;
+    if (rf->last.empty() || dos_has_wildcards(rf->last)) return fail(dos_error::not_found), -1;
+    const auto src = lookup(rf->host_dir, rf->last);
+    if (!src) return (list_errno_ ? fail_host(list_errno_, rf->drive) : fail(dos_error::not_found)), -1;
+    if (src->is_dir) return fail(dos_error::access_denied), -1;
+    const auto name = dos_name_normalize(rt->last);
+    if (!name) return fail(dos_error::access_denied), -1;
+    if (lookup(rt->host_dir, rt->last) || list_errno_) return fail(dos_error::access_denied), -1;
+    const std::string a = join(rf->host_dir, src->host_name);
+    const std::string b = join(rt->host_dir, *name);
+    if (const int err = fault_check(DosFaultOp::rename)) return fail_host(err, rf->drive), -1;
+    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS) return fail_host(errno, rf->drive), -1;
+        // A file system without the no-replace rename: test, then rename.
+        struct stat st {};
+        if (::lstat(b.c_str(), &st) == 0) return fail(dos_error::access_denied), -1;
+        if (::rename(a.c_str(), b.c_str()) != 0) return fail_host(errno, rf->drive), -1;
+    }
+    return 0;
+}
+
+// --- find -------------------------------------------------------------------------------------
+
+bool DosFs::find_first(const std::string& path, uint8_t attr_mask, DosFind& f) {
+    last_error_ = 0;
+    f = DosFind{};
+    const auto r = resolve(path);
+    if (!r) return false;
+    if (r->last.empty()) return fail(dos_error::no_more_files);
+    const std::string pattern = dos_pattern(r->last);
+    const std::vector<Entry> entries = list(r->host_dir);
+    if (list_errno_) return fail_host(list_errno_, r->drive);
+    const bool dirs = (attr_mask & dos_attr::directory) != 0;
+    auto stamp_of = [](long long t, DosDirEntry& d) {
+        const DosStamp s = dos_stamp(static_cast<std::time_t>(t));
+        d.date = s.date;
+        d.time = s.time;
+    };
+    if (dirs && r->dos_dir != "\\") {
+        const std::string hosts[2] = {r->host_dir, parent_of(r->host_dir)};
+        const char* names[2] = {".", ".."};
+        for (int i = 0; i < 2; ++i) {
+            if (!dos_pattern_match(pattern, names[i])) continue;
+            struct stat st {};
+            DosDirEntry d;
+            d.name = names[i];
+            d.attr = dos_attr::directory;
+            if (::stat(hosts[i].c_str(), &st) == 0) stamp_of(st.st_mtime, d);
+            f.found.push_back(d);
+        }
+    }
+    for (const Entry& e : entries) {
+        if (e.is_dir && !dirs) continue;
+        if (!dos_pattern_match(pattern, e.dos_name)) continue;
+        DosDirEntry d;
+        d.name = e.dos_name;
+        if (e.is_dir) {
+            d.attr = dos_attr::directory;
+        } else {
+            d.size = static_cast<uint32_t>(std::min<uint64_t>(e.size, 0xFFFFFFFFu));
+            if (::access(join(r->host_dir, e.host_name).c_str(), W_OK) != 0) d.attr = dos_attr::read_only;
+        }
+        stamp_of(e.mtime, d);
+        f.found.push_back(d);
+    }
+    if (f.found.empty()) return fail(dos_error::no_more_files);
+    f.entry = f.found[0];
+    f.next = 1;
+    return true;
+}
+
+bool DosFs::find_next(DosFind& f) {
+    last_error_ = 0;
+    if (f.next >= f.found.size()) return fail(dos_error::no_more_files);
+    f.entry = f.found[f.next++];
+    return true;
+}
+
+}  // namespace host

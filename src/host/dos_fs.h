@@ -1,0 +1,229 @@
+// The DOS file services on the host file system: drives A: to E: mapped to host directories,
+// DOS paths resolved without regard to letter case, short aliases for host names that are no
+// 8.3 name, small integer file handles, find-first / find-next, DOS error codes, the text a
+// disk error leaves for the program, and a save that never loses the file it replaces.
+//
+// Every service answers like DOS: a result of -1 (or false) means failure, and last_error()
+// then holds the DOS error code. A host I/O error (EIO, a device that went away) makes the
+// operation fail and leaves "DISK ERROR on drive X" as the pending critical-error text.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// DOS error codes.
+namespace dos_error {
+constexpr int none = 0;
+constexpr int invalid_function = 1;
+constexpr int not_found = 2;
+constexpr int path_not_found = 3;
+constexpr int too_many_open_files = 4;
+constexpr int access_denied = 5;
+constexpr int invalid_handle = 6;
+constexpr int invalid_access = 12;
+constexpr int not_same_device = 17;
+constexpr int no_more_files = 18;
+constexpr int other = 31;  // general failure: anything without a code of its own
+}  // namespace dos_error
+
+// Directory entry attribute bits.
+namespace dos_attr {
+constexpr uint8_t read_only = 0x01;
+constexpr uint8_t hidden = 0x02;
+constexpr uint8_t system = 0x04;
+constexpr uint8_t directory = 0x10;
+}  // namespace dos_attr
+
+enum class OpenMode : int {
+    read_only = 0,     // the file must exist
+    write_create = 1,  // write only; created when missing, truncated when it exists
+    read_write = 2,    // the file must exist
+};
+
+// One entry found by find_first / find_next.
+struct DosDirEntry {
+    std::string name;  // as DOS shows it: 8.3, upper case, or the generated alias
+    uint8_t attr = 0;
+    uint32_t size = 0;  // bytes; a host file of 4 GiB or more shows 0xFFFFFFFF
+    uint16_t date = 0;
+    uint16_t time = 0;
+};
+
+// The state of one search: find_first fills it, find_next steps through it.
+struct DosFind {
+    DosDirEntry entry;  // the entry last found
+    std::vector<DosDirEntry> found;
+    size_t next = 0;
+};
+
+// What start() made of the start-up directory.
+enum class DosStart {
+    ok,
+    no_current_directory,  // not inside any drive, or its DOS path is longer than 80 characters
+};
+
+// The test-only fault switch: which host call fails.
+enum class DosFaultOp { write, fsync, rename };
+
+class DosFs {
+public:
+    static constexpr int drive_count = 5;  // A: to E:
+    static constexpr int max_open = 15;    // files open at once (handles 5 to 19)
+    static constexpr size_t max_current_directory = 80;
+
+    DosFs() = default;
+    ~DosFs();
+    DosFs(const DosFs&) = delete;
+    DosFs& operator=(const DosFs&) = delete;
+
+    // --- set-up -------------------------------------------------------------------------------
+    // Maps a drive (1 = A:) to a host directory; empty unmaps it. Takes effect at start().
+    void map_drive(int drive, const std::string& host_dir);
+    // Sets up the drives for a run started in the host directory `startup_dir`: C: is that
+    // directory unless it was mapped; the current drive and directory are where the start-up
+    // directory lies on the drives (C: first, then A:, B:, D:, E:).
+    DosStart start(const std::string& startup_dir);
+
+    // --- drives and directories (drive numbers: 0 = current, 1 = A:) -------------------------
+    int current_drive() const { return current_drive_; }
+    // The current directory of a drive with its letter: "C:\" or "C:\LOGS\SUB"; nothing for an
+    // unmapped drive, or when the start-up directory could not be given.
+    std::optional<std::string> current_directory(int drive) const;
+    // Selects the current drive; false for a drive that is not mapped.
+    bool select_drive(int drive);
+    // Changes the current directory of the drive named in the path (or the current drive).
+    bool change_directory(const std::string& path);
+    // The host directory of a drive's root; empty when it is not mapped.
+    std::string drive_host_path(int drive) const;
+    // Free bytes of the drive, unclamped; 0 for an unmapped drive or when the host can't say.
+    uint64_t disk_free(int drive) const;
+
+    // --- files --------------------------------------------------------------------------------
+    // A handle (5 and above), or -1.
+    int open(const std::string& path, OpenMode mode);
+    // Bytes read (0 at the end of the file), or -1.
+    long long read(int handle, void* buffer, size_t n);
+    // Bytes written (all of them; short host writes are continued), or -1.
+    long long write(int handle, const void* buffer, size_t n);
+    // 0, or -1. Closing a handle of create_replacing commits it (see there).
+    int close(int handle);
+    // whence 0 start, 1 current position, 2 end of file. The new position, or -1.
+    long long seek(int handle, long long offset, int whence);
+    // The file's length in bytes, or -1.
+    long long length(int handle);
+    // True when the path names an existing file or directory.
+    bool exists(const std::string& path);
+    // Renames or moves a file within one drive. The new name must not exist. 0, or -1.
+    int rename(const std::string& from, const std::string& to);
+    // Deletes a file. 0, or -1.
+    int remove(const std::string& path);
+
+    // --- saving without losing the old file --------------------------------------------------
+    // A handle whose writes go to a new hidden temporary file in the target's directory; the
+    // target stays as it was until commit. -1 when the directory is missing or the target can
+    // not be written.
+    int create_replacing(const std::string& path);
+    // Flushes the temporary file to the disk, closes it, renames it over the target and
+    // flushes the directory. On any failure before the rename the temporary file is removed
+    // and the target is untouched; -1 then. When only the flush of the directory fails the
+    // target already holds the new contents, and the answer is still -1. The handle is gone
+    // afterwards in every case. A handle on which a write failed is never committed.
+    int commit(int handle);
+    // Drops the temporary file; the target is untouched. The handle is gone afterwards.
+    void abort(int handle);
+
+    // --- find ---------------------------------------------------------------------------------
+    // Searches for the entries matching the path's last component (wildcards allowed) with
+    // the attribute mask: normal files always, directories only with the directory bit;
+    // "." and ".." in every directory but a drive's root; host dot-files never. Entries come
+    // in byte order of their names. False (last_error() no_more_files or path_not_found) when
+    // nothing was found.
+    bool find_first(const std::string& path, uint8_t attr_mask, DosFind& f);
+    bool find_next(DosFind& f);
+
+    // --- errors -------------------------------------------------------------------------------
+    int last_error() const { return last_error_; }
+    // The text a disk error left ("DISK ERROR on drive A"), emptied by taking it; empty when
+    // none is pending.
+    std::string take_critical_error();
+    const std::string& critical_error() const { return critical_error_; }
+
+    // --- test-only switches -------------------------------------------------------------------
+    // From now on, the nth (1 = next) host call of the kind fails with the host error `err`
+    // (EIO, ENOSPC, ...). One pending fault per kind; test_clear_faults() removes them.
+    void test_fail_nth(DosFaultOp op, int nth, int err);
+    void test_clear_faults();
+    // How many host calls of the kind were made (faulted ones included).
+    int test_calls(DosFaultOp op) const { return calls_[static_cast<int>(op)]; }
+    // Free space reported for every mapped drive instead of the host's; nothing: the host's.
+    std::optional<uint64_t> test_free_bytes;
+
+private:
+    struct Drive {
+        std::string configured;  // the host directory given by map_drive
+        std::string root;        // the host directory in use (empty: unmapped)
+        std::string cwd = "\\";  // the current directory as DOS names, from the root
+        bool cwd_valid = true;   // false: the start-up directory could not be given
+    };
+    struct Handle {
+        int fd = -1;
+        int drive = 0;
+        bool can_read = false, can_write = false;
+        bool replacing = false;   // create_replacing
+        bool failed = false;      // a write failed: never committed
+        std::string temp_path;    // host path of the temporary file
+        std::string target_path;  // host path the temporary file replaces
+        std::string dir_path;     // host directory of both
+        int target_mode = 0666;
+    };
+    // A host directory entry with its DOS name.
+    struct Entry {
+        std::string host_name;
+        std::string dos_name;
+        bool is_dir = false;
+        uint64_t size = 0;
+        long long mtime = 0;
+    };
+    // DOS names given out in one host directory (stable while the host entry lives).
+    struct Names {
+        std::map<std::string, std::string> by_host;
+    };
+    // A DOS path taken apart: the host directory that holds the last component.
+    struct Resolved {
+        int drive = 0;               // 1 = A:
+        std::string host_dir;        // host path of the directory
+        std::string dos_dir;         // its DOS path from the root ("\" or "\LOGS\")
+        std::string last;            // the last component as typed; empty: the directory itself
+    };
+
+    std::optional<Resolved> resolve(const std::string& path);
+    std::vector<Entry> list(const std::string& host_dir);
+    std::optional<Entry> lookup(const std::string& host_dir, const std::string& component);
+    int drive_of(int drive) const;  // 0 = current; 0 again when out of range
+    Handle* handle_of(int handle);
+    int handle_new(const Handle& h);
+    bool fail(int code);
+    bool fail_host(int err, int drive);
+    int fault_check(DosFaultOp op);
+    int release(int handle);
+
+    std::array<Drive, drive_count> drives_{};
+    int current_drive_ = 3;
+    int list_errno_ = 0;  // host error of the last list(), 0 when it was read
+    std::array<Handle, max_open> handles_{};
+    std::map<std::string, Names> names_;
+    int last_error_ = 0;
+    std::string critical_error_;
+    std::array<int, 3> calls_{};
+    std::array<int, 3> fault_at_{};  // call number that fails (0: none)
+    std::array<int, 3> fault_err_{};
+};
+
+}  // namespace host

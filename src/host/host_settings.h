@@ -1,0 +1,46 @@
+// The host settings file that both programs read at start: $XDG_CONFIG_HOME/zemra/host.conf
+// (~/.config/zemra/host.conf when the variable is unset). It says what the machine looks like
+// to the programs: which host directories are the drives A: to E:, how the Meta key arrives,
+// and where each printer goes.
+//
+// Lines "name = value"; "#" at the start of a line, or after a blank, begins a comment; blank
+// lines are ignored. A faulty line is ignored and gives one fault line naming the file, the
+// line number and the fault; a missing file gives no fault at all.
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+enum class MetaKey {
+    escape,     // Alt arrives as ESC before the key
+    eight_bit,  // Alt sets the 8th bit of the byte
+};
+
+struct HostSettings {
+    std::array<std::string, 5> drives;  // host directories of A: to E:; empty when not mapped
+    std::optional<MetaKey> meta_key;
+    // Printer name ("lpt1" ... "lpt3", "com1" ... "com4", "prn") to its value as written:
+    // "cups", "cups:QUEUE", "parallel:DEVICE", "serial:DEVICE" or "file:PATH".
+    std::map<std::string, std::string> printers;
+};
+
+struct HostSettingsLoad {
+    HostSettings settings;
+    std::vector<std::string> faults;  // one line each, without a line end
+};
+
+// Reads the file at `path`. Nothing is printed.
+HostSettingsLoad host_settings_load(const std::string& path);
+
+// The settings file's path for the given XDG_CONFIG_HOME and HOME values (either may be null
+// or empty; a relative XDG_CONFIG_HOME counts as unset); empty when neither gives one.
+std::string host_settings_path(const char* xdg_config_home, const char* home);
+// The same from the environment.
+std::string host_settings_default_path();
+
+}  // namespace host

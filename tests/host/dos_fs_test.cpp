@@ -1,0 +1,636 @@
+// The DOS file layer on temporary host directories: drives and the start-up directory, names
+// and aliases, handles and error codes, find with wildcards and attribute masks, rename and
+// delete, disk errors, and the save that never loses the old file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "host/dos_fs.h"
+#include "host/dos_names.h"
+#include "host/headless.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::DosFaultOp;
+using host::DosFind;
+using host::DosFs;
+using host::DosStart;
+using host::OpenMode;
+namespace err = host::dos_error;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string t = (fs::temp_directory_path() / "zemra-dos-XXXXXX").string();
+        path = ::mkdtemp(t.data());
+        path = fs::canonical(path).string();
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+void put(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Every host name in a directory, dot-files included.
+std::set<std::string> host_names(const std::string& dir) {
+    std::set<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
+    return out;
+}
+
+std::vector<std::string> find_all(DosFs& d, const std::string& path, uint8_t mask) {
+    std::vector<std::string> out;
+    DosFind f;
+    for (bool ok = d.find_first(path, mask, f); ok; ok = d.find_next(f)) out.push_back(f.entry.name);
+    return out;
+}
+
+std::string read_all(DosFs& d, const std::string& path) {
+    const int h = d.open(path, OpenMode::read_only);
+    if (h < 0) return "<error " + std::to_string(d.last_error()) + ">";
+    std::string out;
+    char buf[64];
+    for (long long n; (n = d.read(h, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    d.close(h);
+    return out;
+}
+
+// C: on a fresh directory, the run started in its root.
+class DosFsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        d.map_drive(3, c.path);
+        ASSERT_EQ(d.start(c.path), DosStart::ok);
+    }
+    std::string at(const std::string& rel) const { return c.path + "/" + rel; }
+
+    TempDir c;
+    DosFs d;
+};
+
+// --- names ------------------------------------------------------------------------------------
+
+TEST(DosNames, ValidNormalizedAndAliased) {
+    EXPECT_TRUE(host::dos_name_valid("README.TXT"));
+    EXPECT_TRUE(host::dos_name_valid("A~1"));
+    EXPECT_FALSE(host::dos_name_valid("readme.txt"));
+    EXPECT_FALSE(host::dos_name_valid("LONGERNAME.TXT"));
+    EXPECT_FALSE(host::dos_name_valid("A.TEXT"));
+    EXPECT_FALSE(host::dos_name_valid("A B.TXT"));
+    EXPECT_FALSE(host::dos_name_valid(".PROFILE"));
+    EXPECT_FALSE(host::dos_name_valid("A."));
+
+    EXPECT_EQ(host::dos_name_normalize("abc.log"), "ABC.LOG");
+    EXPECT_EQ(host::dos_name_normalize("ABCDEFGHIJ.LOGS"), "ABCDEFGH.LOG") << "DOS cuts long names";
+    EXPECT_EQ(host::dos_name_normalize("NAME."), "NAME");
+    EXPECT_EQ(host::dos_name_normalize("A*.LOG"), std::nullopt);
+    EXPECT_EQ(host::dos_name_normalize("A B"), std::nullopt);
+    EXPECT_EQ(host::dos_name_normalize("A.B.C"), std::nullopt);
+    EXPECT_EQ(host::dos_name_normalize(".LOG"), std::nullopt);
+
+    const std::set<std::string> none;
+    EXPECT_EQ(host::dos_alias("My Long Name.text", none), "MYLONG~1.TEX");
+    EXPECT_EQ(host::dos_alias("readme.txt", {"README.TXT"}), "README~1.TXT");
+    EXPECT_EQ(host::dos_alias("archive.tar.gz", none), "ARCHIV~1.GZ");
+    EXPECT_EQ(host::dos_alias("caf\xc3\xa9 menu", none), "CAF_ME~1") << "one _ per UTF-8 character";
+    EXPECT_EQ(host::dos_alias("a+b", none), "A_B~1");
+    EXPECT_EQ(host::dos_alias("reports 1992.log", {"REPORT~1.LOG", "REPORT~2.LOG"}), "REPORT~3.LOG");
+    std::set<std::string> nine;
+    for (int i = 1; i <= 9; ++i) nine.insert("REPORT~" + std::to_string(i) + ".LOG");
+    EXPECT_EQ(host::dos_alias("reports 1992.log", nine), "REPOR~10.LOG") << "the prefix makes room";
+}
+
+TEST(DosNames, WildcardTable) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "A.LOG", true},       {"*.*", "NOEXT", true},        {"*.*", ".", true},
+        {"*.*", "..", true},          {"*", "NOEXT", true},          {"*", "A.LOG", false},
+        {"*", "..", true},            {"*.LOG", "A.LOG", true},      {"*.LOG", "A.PIK", false},
+        {"*.LOG", "..", false},       {"?.LOG", "A.LOG", true},      {"?.LOG", "AB.LOG", false},
+        {"??.LOG", "A.LOG", true},    {"A*.L*", "ABC.LOG", true},    {"A*X.LOG", "ABC.LOG", true},
+        {"*.L?G", "A.LOG", true},     {"*.L?G", "A.LG", false},      {"a.log", "A.LOG", true},
+        {"NAME.", "NAME", true},      {"REPORT~1.*", "REPORT~1.LOG", true},
+        {"ABCDEFGHIJ.LOG", "ABCDEFGH.LOG", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::dos_pattern_match(host::dos_pattern(c.pattern), c.name), c.match)
+            << c.pattern << " against " << c.name;
+    }
+}
+
+TEST(DosNames, DateAndTimeWords) {
+    host::DosStamp s = host::dos_stamp_of(1992, 6, 15, 14, 5, 7);
+    EXPECT_EQ(s.date, (12 << 9) | (6 << 5) | 15);
+    EXPECT_EQ(s.time, (14 << 11) | (5 << 5) | 3);
+    s = host::dos_stamp_of(1975, 3, 3, 3, 3, 3);
+    EXPECT_EQ(s.date, (0 << 9) | (1 << 5) | 1);
+    EXPECT_EQ(s.time, 0);
+    s = host::dos_stamp_of(2110, 1, 1, 0, 0, 0);
+    EXPECT_EQ(s.date, (127 << 9) | (12 << 5) | 31);
+    EXPECT_EQ(s.time, (23 << 11) | (59 << 5) | 29);
+
+    // Local time.
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    s = host::dos_stamp(708617107);  // 15 June 1992 14:05:07 UTC
+    EXPECT_EQ(s.date, (12 << 9) | (6 << 5) | 15);
+    EXPECT_EQ(s.time, (14 << 11) | (5 << 5) | 3);
+    ::setenv("TZ", "EST5", 1);
+    ::tzset();
+    s = host::dos_stamp(708617107);
+    EXPECT_EQ(s.time, (9 << 11) | (5 << 5) | 3);
+    if (old) ::setenv("TZ", saved.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+}
+
+// --- drives and the start-up directory --------------------------------------------------------
+
+TEST(DosDrives, CIsTheStartupDirectoryUnlessMapped) {
+    TempDir t;
+    fs::create_directories(t.path + "/work/sub");
+    DosFs d;
+    ASSERT_EQ(d.start(t.path + "/work"), DosStart::ok);
+    EXPECT_EQ(d.current_drive(), 3);
+    EXPECT_EQ(d.current_directory(0), "C:\\");
+    EXPECT_EQ(d.drive_host_path(3), t.path + "/work");
+    EXPECT_EQ(d.current_directory(1), std::nullopt) << "A: is not mapped";
+}
+
+TEST(DosDrives, StartupDirectoryInsideAMappedDrive) {
+    TempDir t;
+    fs::create_directories(t.path + "/c/Logs/My Projects");
+    fs::create_directories(t.path + "/d/data");
+    DosFs d;
+    d.map_drive(3, t.path + "/c");
+    d.map_drive(4, t.path + "/d");
+    ASSERT_EQ(d.start(t.path + "/c/Logs/My Projects"), DosStart::ok);
+    EXPECT_EQ(d.current_directory(0), "C:\\LOGS\\MYPROJ~1");
+    EXPECT_EQ(d.current_directory(4), "D:\\");
+    // Relative paths go from there.
+    put(t.path + "/c/Logs/My Projects/a.log", "A");
+    EXPECT_EQ(read_all(d, "A.LOG"), "A");
+    EXPECT_EQ(read_all(d, "..\\MYPROJ~1\\a.log"), "A");
+
+    ASSERT_EQ(d.start(t.path + "/d/data"), DosStart::ok);
+    EXPECT_EQ(d.current_drive(), 4);
+    EXPECT_EQ(d.current_directory(0), "D:\\DATA");
+
+    ASSERT_EQ(d.start(t.path), DosStart::no_current_directory) << "on no drive";
+    EXPECT_EQ(d.current_directory(0), std::nullopt);
+    EXPECT_EQ(d.current_directory(4), "D:\\") << "the other drives are there";
+}
+
+TEST(DosDrives, CurrentDirectoryLongerThan80IsNotGiven) {
+    TempDir t;
+    std::string dir = t.path + "/c", dos = "C:";
+    while (dos.size() <= 80) {
+        dir += "/ABCDEFGH";
+        dos += "\\ABCDEFGH";
+    }
+    fs::create_directories(dir);
+    DosFs d;
+    d.map_drive(3, t.path + "/c");
+    EXPECT_EQ(d.start(dir), DosStart::no_current_directory);
+    EXPECT_EQ(d.current_directory(3), std::nullopt);
+    ASSERT_EQ(d.start(fs::path(dir).parent_path().string()), DosStart::ok);
+    EXPECT_EQ(d.current_directory(3)->size(), dos.size() - 9);
+}
+
+TEST_F(DosFsTest, UnmappedDriveIsEmptyAndUnreadable) {
+    EXPECT_EQ(d.open("A:\\X.LOG", OpenMode::read_only), -1);
+    EXPECT_EQ(d.last_error(), err::path_not_found);
+    EXPECT_EQ(d.open("B:X.LOG", OpenMode::write_create), -1);
+    EXPECT_EQ(d.last_error(), err::path_not_found);
+    EXPECT_EQ(find_all(d, "E:\\*.*", 0x10), std::vector<std::string>{});
+    EXPECT_EQ(d.disk_free(1), 0u);
+    EXPECT_FALSE(d.select_drive(2));
+    EXPECT_EQ(d.open("F:\\X.LOG", OpenMode::read_only), -1) << "beyond E:";
+    EXPECT_EQ(d.current_drive(), 3);
+}
+
+TEST_F(DosFsTest, DriveChangesAndFreeSpace) {
+    fs::create_directories(at("logs/old"));
+    EXPECT_TRUE(d.change_directory("\\logs\\OLD"));
+    EXPECT_EQ(d.current_directory(0), "C:\\LOGS\\OLD");
+    EXPECT_TRUE(d.change_directory(".."));
+    EXPECT_EQ(d.current_directory(3), "C:\\LOGS");
+    EXPECT_FALSE(d.change_directory("C:\\NOPE"));
+    EXPECT_EQ(d.last_error(), err::path_not_found);
+    EXPECT_FALSE(d.change_directory("C:\\.."));
+    EXPECT_EQ(d.current_directory(3), "C:\\LOGS");
+
+    EXPECT_GT(d.disk_free(0), 0u);
+    d.test_free_bytes = 5'000'000'000ull;
+    EXPECT_EQ(d.disk_free(3), 5'000'000'000ull) << "unclamped";
+    EXPECT_EQ(d.disk_free(1), 0u) << "unmapped stays 0";
+}
+
+// --- names on the drive -----------------------------------------------------------------------
+
+TEST_F(DosFsTest, NamesAreUpperCaseAliasesStableAndCaseIsIgnored) {
+    put(at("readme.txt"), "lower");
+    put(at("README.TXT"), "upper");
+    put(at("My Long Name.text"), "long");
+    put(at(".profile"), "hidden");
+    fs::create_directory(at("Logs"));
+    put(at("Logs/a.log"), "in logs");
+
+    EXPECT_EQ(find_all(d, "C:\\*.*", 0x10),
+              (std::vector<std::string>{"LOGS", "MYLONG~1.TEX", "README.TXT", "README~1.TXT"}));
+    EXPECT_EQ(read_all(d, "C:\\README.TXT"), "upper") << "the name already upper case keeps it";
+    EXPECT_EQ(read_all(d, "c:\\readme~1.txt"), "lower") << "the alias opens the host file";
+    EXPECT_EQ(read_all(d, "C:\\MYLONG~1.TEX"), "long");
+    EXPECT_EQ(read_all(d, "C:\\my long name.TEXT"), "long") << "the full host name, any case";
+    EXPECT_EQ(read_all(d, "c:\\LoGs\\A.Log"), "in logs");
+    EXPECT_EQ(read_all(d, "C:/logs/./../LOGS/a.log"), "in logs");
+    EXPECT_EQ(read_all(d, "C:\\.profile"), "<error 2>") << "host dot-files are out of reach";
+
+    // Stable for the run: a new host file that would take the alias gets its own.
+    put(at("My Long Name.textile"), "later");
+    EXPECT_EQ(read_all(d, "C:\\MYLONG~1.TEX"), "long");
+    EXPECT_EQ(read_all(d, "C:\\MYLONG~2.TEX"), "later");
+}
+
+TEST_F(DosFsTest, NewFileTakesTheNameAsGivenUnlessOneMatches) {
+    put(at("notes.log"), "old notes");
+    int h = d.open("C:\\new.log", OpenMode::write_create);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(d.write(h, "abc", 3), 3);
+    EXPECT_EQ(d.close(h), 0);
+    h = d.open("C:\\NOTES.LOG", OpenMode::write_create);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(d.close(h), 0);
+    h = d.open("C:\\ABCDEFGHIJ.LOGX", OpenMode::write_create);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(d.close(h), 0);
+    EXPECT_EQ(host_names(c.path), (std::set<std::string>{"ABCDEFGH.LOG", "NEW.LOG", "notes.log"}));
+    EXPECT_EQ(get(at("NEW.LOG")), "abc");
+    EXPECT_EQ(get(at("notes.log")), "") << "the matching file was truncated";
+    EXPECT_TRUE(d.exists("C:\\abcdefghij.log"));
+}
+
+// --- handles and errors -----------------------------------------------------------------------
+
+TEST_F(DosFsTest, ReadWriteSeekLength) {
+    const int h = d.open("C:\\DATA.BIN", OpenMode::write_create);
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(d.write(h, "0123456789", 10), 10);
+    char b[4] = {};
+    EXPECT_EQ(d.read(h, b, 4), -1);
+    EXPECT_EQ(d.last_error(), err::access_denied) << "write-only handle";
+    EXPECT_EQ(d.close(h), 0);
+
+    const int rw = d.open("C:\\data.bin", OpenMode::read_write);
+    ASSERT_GE(rw, 5);
+    EXPECT_EQ(d.length(rw), 10);
+    EXPECT_EQ(d.seek(rw, 4, 0), 4);
+    EXPECT_EQ(d.read(rw, b, 3), 3);
+    EXPECT_EQ(std::string(b, 3), "456");
+    EXPECT_EQ(d.seek(rw, -2, 2), 8);
+    EXPECT_EQ(d.write(rw, "XYZ", 3), 3);
+    EXPECT_EQ(d.length(rw), 11);
+    EXPECT_EQ(d.seek(rw, 0, 1), 11);
+    EXPECT_EQ(d.read(rw, b, 4), 0) << "end of file";
+    EXPECT_EQ(d.close(rw), 0);
+    EXPECT_EQ(get(at("DATA.BIN")), "01234567XYZ");
+
+    const int ro = d.open("C:\\DATA.BIN", OpenMode::read_only);
+    EXPECT_EQ(d.write(ro, "x", 1), -1);
+    EXPECT_EQ(d.last_error(), err::access_denied);
+    EXPECT_EQ(d.close(ro), 0);
+    EXPECT_EQ(d.close(ro), -1);
+    EXPECT_EQ(d.last_error(), err::invalid_handle);
+    EXPECT_EQ(d.read(99, b, 1), -1);
+    EXPECT_EQ(d.last_error(), err::invalid_handle);
+}
+
+TEST_F(DosFsTest, ErrorCodes) {
+    put(at("a.log"), "x");
+    fs::create_directory(at("dir"));
+    ::mkfifo(at("pipe").c_str(), 0666);
+    struct Case {
+        const char* path;
+        OpenMode mode;
+        int code;
+    } cases[] = {
+        {"C:\\MISSING.LOG", OpenMode::read_only, err::not_found},
+        {"C:\\MISSING.LOG", OpenMode::read_write, err::not_found},
+        {"C:\\NODIR\\A.LOG", OpenMode::read_only, err::path_not_found},
+        {"C:\\NODIR\\A.LOG", OpenMode::write_create, err::path_not_found},
+        {"C:\\A.LOG\\B.LOG", OpenMode::read_only, err::path_not_found},
+        {"C:\\DIR", OpenMode::read_only, err::access_denied},
+        {"C:\\DIR", OpenMode::write_create, err::access_denied},
+        {"C:\\*.LOG", OpenMode::read_only, err::not_found},
+        {"C:\\BAD NAME", OpenMode::write_create, err::path_not_found},
+        {"C:\\PIPE", OpenMode::read_only, err::not_found},  // devices and pipes are not listed
+        {"C:\\A.LOG", static_cast<OpenMode>(7), err::invalid_access},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(d.open(k.path, k.mode), -1) << k.path;
+        EXPECT_EQ(d.last_error(), k.code) << k.path;
+    }
+    if (::geteuid() != 0) {  // the super-user may write anything
+        ::chmod(at("a.log").c_str(), 0444);
+        EXPECT_EQ(d.open("C:\\A.LOG", OpenMode::write_create), -1);
+        EXPECT_EQ(d.last_error(), err::access_denied);
+    }
+
+    std::vector<int> open;
+    for (int i = 0; i < DosFs::max_open; ++i) open.push_back(d.open("C:\\A.LOG", OpenMode::read_only));
+    EXPECT_EQ(std::set<int>(open.begin(), open.end()).size(), static_cast<size_t>(DosFs::max_open));
+    EXPECT_EQ(*std::min_element(open.begin(), open.end()), 5);
+    EXPECT_EQ(d.open("C:\\A.LOG", OpenMode::read_only), -1);
+    EXPECT_EQ(d.last_error(), err::too_many_open_files);
+    EXPECT_EQ(d.create_replacing("C:\\A.LOG"), -1);
+    EXPECT_EQ(d.last_error(), err::too_many_open_files);
+    d.close(open[3]);
+    EXPECT_EQ(d.open("C:\\A.LOG", OpenMode::read_only), open[3]) << "the freed handle is given again";
+}
+
+TEST_F(DosFsTest, DiskErrorFailsTheCallAndLeavesTheText) {
+    const int h = d.open("C:\\A.LOG", OpenMode::write_create);
+    d.test_fail_nth(DosFaultOp::write, 2, EIO);
+    EXPECT_EQ(d.write(h, "ok", 2), 2);
+    EXPECT_EQ(d.critical_error(), "");
+    EXPECT_EQ(d.write(h, "no", 2), -1);
+    EXPECT_EQ(d.last_error(), err::other);
+    EXPECT_EQ(d.take_critical_error(), "DISK ERROR on drive C");
+    EXPECT_EQ(d.take_critical_error(), "") << "taken";
+    d.test_fail_nth(DosFaultOp::write, 1, ENOSPC);
+    EXPECT_EQ(d.write(h, "no", 2), -1);
+    EXPECT_EQ(d.critical_error(), "") << "a full disk is no disk error";
+    EXPECT_EQ(d.write(h, "ok", 2), 2);
+    d.close(h);
+    EXPECT_EQ(get(at("A.LOG")), "okok");
+}
+
+// --- find -------------------------------------------------------------------------------------
+
+TEST_F(DosFsTest, FindWithMasksAndDotEntries) {
+    for (const char* n : {"a.log", "B.PIK", "noext", "Longname.txt", ".hidden", "sub/x.log", "sub/y.txt"}) put(at(n), "12345");
+    fs::create_directory(at("sub/deeper"));
+    fs::create_directory(at(".git"));
+    struct Case {
+        const char* path;
+        uint8_t mask;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"C:\\*.*", 0, {"A.LOG", "B.PIK", "LONGNAME.TXT", "NOEXT"}},
+        {"C:\\*.*", 0x10, {"A.LOG", "B.PIK", "LONGNAME.TXT", "NOEXT", "SUB"}},
+        {"C:\\*", 0x10, {"NOEXT", "SUB"}},
+        {"C:\\*.LOG", 0x10, {"A.LOG"}},
+        {"C:\\LONG*.T?T", 0, {"LONGNAME.TXT"}},
+        {"C:\\SUB", 0, {}},
+        {"C:\\SUB", 0x10, {"SUB"}},
+        {"C:\\SUB\\*.*", 0, {"X.LOG", "Y.TXT"}},
+        {"C:\\SUB\\*.*", 0x10, {".", "..", "DEEPER", "X.LOG", "Y.TXT"}},
+        {"C:\\SUB\\*.LOG", 0x16, {"X.LOG"}},
+        {"C:\\SUB\\DEEPER\\*.*", 0x10, {".", ".."}},
+        {"C:\\NONE\\*.*", 0x10, {}},
+    };
+    for (const Case& k : cases) EXPECT_EQ(find_all(d, k.path, k.mask), k.names) << k.path << " mask " << int(k.mask);
+
+    DosFind f;
+    EXPECT_FALSE(d.find_first("C:\\*.XYZ", 0, f));
+    EXPECT_EQ(d.last_error(), err::no_more_files);
+    EXPECT_FALSE(d.find_first("C:\\NONE\\*.*", 0, f));
+    EXPECT_EQ(d.last_error(), err::path_not_found);
+}
+
+TEST_F(DosFsTest, FindGivesSizeAttributeDateAndTime) {
+    put(at("a.log"), std::string(1234, 'x'));
+    fs::create_directory(at("sub"));
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    const timeval tv[2] = {{708617107, 0}, {708617107, 0}};  // 15 June 1992 14:05:07
+    ::utimes(at("a.log").c_str(), tv);
+    const timeval early[2] = {{157766400, 0}, {157766400, 0}};  // 1975
+    ::utimes(at("sub").c_str(), early);
+
+    DosFind f;
+    ASSERT_TRUE(d.find_first("C:\\A.LOG", 0, f));
+    EXPECT_EQ(f.entry.name, "A.LOG");
+    EXPECT_EQ(f.entry.size, 1234u);
+    EXPECT_EQ(f.entry.attr, 0);
+    EXPECT_EQ(f.entry.date, (12 << 9) | (6 << 5) | 15);
+    EXPECT_EQ(f.entry.time, (14 << 11) | (5 << 5) | 3);
+    EXPECT_FALSE(d.find_next(f));
+    ASSERT_TRUE(d.find_first("C:\\SUB", 0x10, f));
+    EXPECT_EQ(f.entry.attr, host::dos_attr::directory);
+    EXPECT_EQ(f.entry.size, 0u);
+    EXPECT_EQ(f.entry.date, (0 << 9) | (1 << 5) | 1) << "clamped to 1980";
+    if (old) ::setenv("TZ", saved.c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+}
+
+// --- rename and delete ------------------------------------------------------------------------
+
+TEST_F(DosFsTest, RenameWithinADriveOnly) {
+    put(at("a.log"), "A");
+    put(at("b.log"), "B");
+    fs::create_directory(at("archive"));
+    TempDir other;
+    d.map_drive(4, other.path);
+    ASSERT_EQ(d.start(c.path), DosStart::ok);
+
+    EXPECT_EQ(d.rename("C:\\A.LOG", "C:\\b.log"), -1);
+    EXPECT_EQ(d.last_error(), err::access_denied) << "the new name exists";
+    EXPECT_EQ(d.rename("C:\\A.LOG", "D:\\A.LOG"), -1);
+    EXPECT_EQ(d.last_error(), err::not_same_device);
+    EXPECT_EQ(d.rename("C:\\NONE.LOG", "C:\\C.LOG"), -1);
+    EXPECT_EQ(d.last_error(), err::not_found);
+    EXPECT_EQ(d.rename("C:\\A.LOG", "C:\\NODIR\\A.LOG"), -1);
+    EXPECT_EQ(d.last_error(), err::path_not_found);
+    EXPECT_EQ(d.rename("C:\\A.LOG", "C:\\A?.LOG"), -1);
+    EXPECT_EQ(d.last_error(), err::access_denied);
+    EXPECT_EQ(d.rename("C:\\ARCHIVE", "C:\\OLD"), -1);
+    EXPECT_EQ(d.last_error(), err::access_denied) << "files only";
+    EXPECT_EQ(host_names(c.path), (std::set<std::string>{"a.log", "b.log", "archive"}));
+
+    EXPECT_EQ(d.rename("C:\\A.LOG", "C:\\first.log"), 0);
+    EXPECT_EQ(d.rename("c:\\first.log", "C:\\ARCHIVE\\FIRST.LOG"), 0) << "a move";
+    EXPECT_EQ(host_names(c.path), (std::set<std::string>{"b.log", "archive"}));
+    EXPECT_EQ(get(at("archive/FIRST.LOG")), "A");
+}
+
+TEST_F(DosFsTest, Delete) {
+    put(at("a.log"), "A");
+    fs::create_directory(at("dir"));
+    EXPECT_EQ(d.remove("C:\\DIR"), -1);
+    EXPECT_EQ(d.last_error(), err::access_denied);
+    EXPECT_EQ(d.remove("C:\\NONE.LOG"), -1);
+    EXPECT_EQ(d.last_error(), err::not_found);
+    EXPECT_EQ(d.remove("C:\\*.LOG"), -1);
+    EXPECT_EQ(d.remove("c:\\A.LOG"), 0);
+    EXPECT_EQ(host_names(c.path), (std::set<std::string>{"dir"}));
+}
+
+// --- saving without losing the old file -------------------------------------------------------
+
+TEST_F(DosFsTest, SafeSaveReplacesOnCommitOnly) {
+    put(at("logs/Scene.log"), "old contents");
+    ::chmod(at("logs/Scene.log").c_str(), 0640);
+    const int h = d.create_replacing("C:\\LOGS\\SCENE.LOG");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(d.write(h, "new ", 4), 4);
+    EXPECT_EQ(d.write(h, "contents", 8), 8);
+    EXPECT_EQ(get(at("logs/Scene.log")), "old contents") << "untouched until commit";
+    EXPECT_EQ(find_all(d, "C:\\LOGS\\*.*", 0x16), (std::vector<std::string>{".", "..", "SCENE.LOG"}))
+        << "the temporary file is never listed";
+    EXPECT_EQ(d.commit(h), 0);
+    EXPECT_EQ(host_names(at("logs")), (std::set<std::string>{"Scene.log"})) << "the host name stays";
+    EXPECT_EQ(get(at("logs/Scene.log")), "new contents");
+    EXPECT_EQ(fs::status(at("logs/Scene.log")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    // A new file; close commits; abort drops everything.
+    int n = d.create_replacing("C:\\LOGS\\new.pik");
+    d.write(n, "pick", 4);
+    EXPECT_EQ(d.close(n), 0);
+    EXPECT_EQ(get(at("logs/NEW.PIK")), "pick");
+    n = d.create_replacing("C:\\LOGS\\SCENE.LOG");
+    d.write(n, "dropped", 7);
+    d.abort(n);
+    EXPECT_EQ(get(at("logs/Scene.log")), "new contents");
+    EXPECT_EQ(host_names(at("logs")), (std::set<std::string>{"Scene.log", "NEW.PIK"}));
+
+    EXPECT_EQ(d.create_replacing("C:\\NODIR\\A.LOG"), -1);
+    EXPECT_EQ(d.last_error(), err::path_not_found);
+    EXPECT_EQ(d.create_replacing("C:\\LOGS"), -1);
+    EXPECT_EQ(d.last_error(), err::access_denied);
+}
+
+TEST_F(DosFsTest, EveryFailedStepOfASaveLeavesTheOldFile) {
+    struct Case {
+        DosFaultOp op;
+        int nth;
+        int error;
+        bool disk_error;
+    } cases[] = {
+        {DosFaultOp::write, 1, EIO, true},     {DosFaultOp::write, 2, ENOSPC, false},
+        {DosFaultOp::write, 3, EIO, true},     {DosFaultOp::fsync, 1, EIO, true},
+        {DosFaultOp::fsync, 1, ENOSPC, false}, {DosFaultOp::rename, 1, EIO, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE("op " + std::to_string(static_cast<int>(k.op)) + " #" + std::to_string(k.nth));
+        put(at("a.log"), "the old file");
+        d.test_fail_nth(k.op, k.nth, k.error);
+        const int h = d.create_replacing("C:\\A.LOG");
+        ASSERT_GE(h, 5);
+        bool ok = true;
+        for (const char* part : {"one ", "two ", "three"}) ok = ok && d.write(h, part, 5) == 5;
+        const int rc = ok ? d.commit(h) : d.close(h);
+        EXPECT_EQ(rc, -1);
+        EXPECT_EQ(get(at("a.log")), "the old file");
+        EXPECT_EQ(host_names(c.path), (std::set<std::string>{"a.log"})) << "no temporary file is left";
+        EXPECT_EQ(d.take_critical_error(), k.disk_error ? "DISK ERROR on drive C" : "");
+        d.test_clear_faults();
+    }
+    // With the faults gone the same save goes through.
+    const int h = d.create_replacing("C:\\A.LOG");
+    d.write(h, "the new file", 12);
+    EXPECT_EQ(d.commit(h), 0);
+    EXPECT_EQ(get(at("a.log")), "the new file");
+}
+
+TEST_F(DosFsTest, FailedDirectoryFlushComesAfterTheReplace) {
+    put(at("a.log"), "old");
+    const int h = d.create_replacing("C:\\A.LOG");
+    d.write(h, "new", 3);
+    d.test_fail_nth(DosFaultOp::fsync, 2, EIO);
+    EXPECT_EQ(d.commit(h), -1) << "reported, so the program does not count it as saved";
+    EXPECT_EQ(get(at("a.log")), "new") << "the new file is whole; nothing is lost";
+    EXPECT_EQ(host_names(c.path), (std::set<std::string>{"a.log"}));
+    EXPECT_EQ(d.test_calls(DosFaultOp::fsync), 2);
+    EXPECT_EQ(d.test_calls(DosFaultOp::rename), 1);
+}
+
+TEST_F(DosFsTest, FileSizeLimitLeavesTheOldFile) {
+    put(at("a.log"), "old");
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int h = d.create_replacing("C:\\A.LOG");
+    const std::string big(300, 'x');
+    const long long w = d.write(h, big.data(), big.size());
+    const int rc = d.close(h);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(rc, -1);
+    EXPECT_EQ(get(at("a.log")), "old");
+    EXPECT_EQ(host_names(c.path), (std::set<std::string>{"a.log"}));
+}
+
+TEST(DosFsLifetime, OpenTemporaryFilesGoWithTheObject) {
+    TempDir t;
+    {
+        DosFs d;
+        d.start(t.path);
+        d.create_replacing("C:\\A.LOG");
+        EXPECT_EQ(host_names(t.path).size(), 1u);
+    }
+    EXPECT_TRUE(host_names(t.path).empty());
+}
+
+// --- the host -----------------------------------------------------------------------------------
+
+TEST(HeadlessDrives, TheHostServesDriveCFromItsOwnDirectory) {
+    std::string root;
+    {
+        host::HeadlessHost h;
+        root = h.host_root;
+        ASSERT_FALSE(root.empty());
+        EXPECT_EQ(h.current_drive(), 3);
+        EXPECT_EQ(h.current_directory(0), "C:\\");
+        EXPECT_EQ(h.drive_host_path(0), root);
+        EXPECT_EQ(h.current_directory(1), std::nullopt);
+        h.free_bytes = 1234;
+        EXPECT_EQ(h.disk_free(3), 1234u);
+        EXPECT_EQ(h.disk_free(2), 0u);
+        const int f = h.dos.open("C:\\X.LOG", OpenMode::write_create);
+        h.dos.close(f);
+        EXPECT_TRUE(fs::exists(root + "/X.LOG"));
+    }
+    EXPECT_FALSE(fs::exists(root)) << "removed with the host";
+}
+
+}  // namespace
