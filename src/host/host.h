@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/printer.h"
+
 namespace host {
 
 constexpr int screen_cols = 80;
@@ -90,6 +92,8 @@ public:
     virtual ~Host() = default;
 
     Display display;
+    // The printers by name, at their defaults until the host settings configure them.
+    Printers printers;
 
     // --- keyboard: the PC key stream -------------------------------------------------------
     // Next byte of the key stream: an ordinary character, or 0 followed (on the next call) by
