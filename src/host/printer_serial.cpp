@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "host/printer.h"
+#include "host/printer_serial.h"
 #include "host/printer_fd.h"
 
 namespace host {
@@ -37,8 +37,9 @@ speed_t speed_code(unsigned baud) {
     return best->code;
 }
 
-// The line control byte as termios flags: raw, no flow control, receiver on, modem lines ignored.
-void apply_line(termios& t, const SerialLine& line) {
+}  // namespace
+
+void serial_line_to_termios(const SerialLine& line, termios& t) {
     cfmakeraw(&t);
     t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
@@ -61,6 +62,8 @@ void apply_line(termios& t, const SerialLine& line) {
     cfsetospeed(&t, code);
     cfsetispeed(&t, code);
 }
+
+namespace {
 
 class SerialPort : public PrinterPort {
 public:
@@ -110,7 +113,7 @@ private:
     bool configure() {
         termios t{};
         if (::tcgetattr(fd_, &t) != 0) return false;
-        apply_line(t, line_);
+        serial_line_to_termios(line_, t);
         return ::tcsetattr(fd_, TCSANOW, &t) == 0;
     }
 
