@@ -1,6 +1,7 @@
 // serial:DEVICE printers: the device in raw mode with the framing of the PC serial controller's
 // line control byte, at the nearest standard speed. A byte the line does not take within the
 // wait is "the transmitter did not become ready" (the time-out bit).
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -114,7 +115,14 @@ private:
         termios t{};
         if (::tcgetattr(fd_, &t) != 0) return false;
         serial_line_to_termios(line_, t);
-        return ::tcsetattr(fd_, TCSANOW, &t) == 0;
+        if (::tcsetattr(fd_, TCSANOW, &t) == 0) return true;
+        // The C library reports a character size or parity the device did not keep (a
+        // pseudo-terminal keeps neither); the rest of the settings must have been taken.
+        termios got{};
+        if (errno != EINVAL || ::tcgetattr(fd_, &got) != 0) return false;
+        const tcflag_t kept = ~static_cast<tcflag_t>(CSIZE | PARENB);
+        return cfgetospeed(&got) == cfgetospeed(&t) && (got.c_cflag & kept) == (t.c_cflag & kept) &&
+               got.c_iflag == t.c_iflag && got.c_oflag == t.c_oflag && got.c_lflag == t.c_lflag;
     }
 
     std::string device_;
