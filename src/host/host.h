@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/dos_fs.h"
+#include "host/printer.h"
 
 namespace host {
 
@@ -95,6 +96,9 @@ public:
     // The DOS drives, directories and files. The program's start configures it (drives from
     // the host settings, then start() with the start-up directory).
     DosFs dos;
+
+    // The printers by name, at their defaults until the host settings configure them.
+    Printers printers;
 
     // --- keyboard: the PC key stream -------------------------------------------------------
     // Next byte of the key stream: an ordinary character, or 0 followed (on the next call) by
