@@ -93,6 +93,11 @@ struct Screen {
     // own screen records (the scene list's display attributes).
     std::function<void()> recolour_hook = [] {};
 
+    // The file picker's mask, kept between its calls ("*.CFG" in the configuration program).
+    std::string picker_mask = "*.LOG";
+    // F8 in the file picker (main program): prints the working path and the listed names.
+    std::function<void(const std::string& path, const std::vector<std::string>& names)> picker_print;
+
     // Counts retrace polls (snow checking); there is no CGA status port here.
     uint64_t retrace_polls = 0;
 };

@@ -1,0 +1,291 @@
+#include "screen/file_picker.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/dos_fs.h"
+#include "host/keys.h"
+#include "screen/dialogs.h"
+#include "screen/paths.h"
+#include "screen/text.h"
+
+namespace screen {
+
+namespace {
+
+namespace key = host::key;
+namespace scan = host::scan;
+
+constexpr ScreenWindow picker_window{32, 6, 47, 17};
+constexpr int first_row = 7, last_row = 16, list_lines = 10;
+constexpr int bar_x = 33, bar_width = 14, name_x = 34;
+constexpr size_t max_path = 100;
+
+const char* const confprog_prompt = "  LOAD CFG: \x18\x19   Drive   Mask   ENTER: select   ESC";
+const char* const confprog_drive_prompt = "  press A-E for drive letter ...  or ESC";
+
+struct Picker {
+    Screen& s;
+    std::string path;  // the working path: a directory ending in a backslash
+    std::vector<std::string> names;
+    std::vector<uint8_t> attrs;
+    int top = 0;
+    int row = first_row;
+    int prompt = 0;
+    int count() const { return static_cast<int>(names.size()); }
+    int current() const { return top + row - first_row; }
+
+    void show_prompt() {
+        if (s.config_program) prompt_show_text(s, confprog_prompt);
+        else prompt_show(s, prompt);
+    }
+
+    void bar_draw() { attrs_fill(s, bar_x, row, bar_width, s.colours.field_bar); }
+    void bar_remove() {
+        const int i = current();
+        attrs_fill(s, bar_x, row, bar_width, i < count() ? attrs[static_cast<size_t>(i)] : s.colours.box_text);
+    }
+
+    void name_put(int index, int y) {
+        text_put(s, names[static_cast<size_t>(index)].c_str(), name_x, y, attrs[static_cast<size_t>(index)]);
+    }
+    void list_draw() {
+        window_clear(s, name_x, first_row, 46, last_row, s.colours.box_text);
+        for (int i = 0; i < list_lines && top + i < count(); ++i) name_put(top + i, first_row + i);
+    }
+
+    // Working path := its directory part.
+    void cut_to_directory() { path = path_directory(path); }
+
+    // Files matching the mask, then the subdirectories (".." kept, "." not), 100 entries at most.
+    void scan_entries() {
+        names.clear();
+        host::DosFs& fs = s.host.dos;
+        host::DosFind f;
+        const std::string dir = path;
+        if (fs.find_first(dir + s.picker_mask, 0, f)) {
+            do {
+                if (f.entry.attr & host::dos_attr::directory) continue;
+                names.push_back(f.entry.name);
+            } while (count() < picker_max_entries && fs.find_next(f));
+        }
+        if (count() < picker_max_entries && fs.find_first(dir + "*.*", host::dos_attr::directory, f)) {
+            do {
+                if (!(f.entry.attr & host::dos_attr::directory) || f.entry.name == ".") continue;
+                names.push_back("\\" + f.entry.name);
+            } while (count() < picker_max_entries && fs.find_next(f));
+        }
+        s.host.dos.take_critical_error();
+    }
+
+    // Reads the list and shows it; false when nothing was found.
+    bool listing() {
+        window_clear(s, bar_x, first_row, 46, last_row, s.colours.box_text);
+        scan_entries();
+        if (names.empty() && path.size() > 3) {
+            path.resize(3);
+            scan_entries();
+        }
+        if (names.empty()) {
+            attrs.clear();
+            text_put(s, "0 Files.    ", name_x, first_row, s.colours.box_text);
+            return false;
+        }
+        top = 0;
+        row = first_row;
+        // Exchange sort into ascending byte order.
+        for (size_t i = 0; i + 1 < names.size(); ++i)
+            for (size_t j = i + 1; j < names.size(); ++j)
+                if (std::strcmp(names[i].c_str(), names[j].c_str()) > 0) std::swap(names[i], names[j]);
+        attrs.assign(names.size(), s.colours.box_text);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i][0] == '\\') attrs[i] = s.colours.dialog_frame;
+        list_draw();
+        const char letter[2] = {path.empty() ? ' ' : path[0], 0};
+        text_put(s, letter, 42, 6, s.colours.dialog_frame);
+        cells_fill(s, ' ', s.colours.marked, 1, 24, 79);
+        std::string line = path + s.picker_mask;
+        if (line.size() > 81) line.resize(81);
+        text_put(s, line.c_str(), 1, 24, s.colours.marked);
+        return true;
+    }
+
+    // The mask question; false when cancelled.
+    bool mask_question() {
+        path = upper_text(path);
+        char buf[81];
+        copy_field(buf, s.picker_mask);
+        if (ask_line(s, "File Mask:", buf, 45) != 1) return false;
+        std::string mask = upper_text(buf);
+        if (mask.size() >= 2 && mask[0] >= 'A' && mask[0] <= 'E' && mask[1] == ':') {
+            // A whole path: its directory becomes the working path, its name the mask.
+            if (mask.size() < 3 || mask[2] != '\\') mask = mask.substr(0, 2) + '\\' + mask.substr(2);
+            path = mask.substr(0, max_path);
+            const std::string name = mask.substr(static_cast<size_t>(path_file_name(mask.c_str())));
+            mask = name.empty() ? "*.*" : name;
+        }
+        s.picker_mask = mask;
+        cut_to_directory();
+        return true;
+    }
+
+    // The drive question: 1 a drive was chosen, 0 ENTER, -1 ESC.
+    int drive_question() {
+        if (s.config_program) prompt_show_text(s, confprog_drive_prompt);
+        else prompt_show(s, prompt_select_path);
+        attrs_fill(s, 42, 6, 2, s.colours.field_bar);
+        cursor_put(s, 42, 6);
+        int k = 0;
+        for (;;) {
+            k = key_read(s);
+            if (key::is_ext(k)) continue;
+            k = upper_key(k);
+            if (k == key::enter || k == key::esc || (k >= 'A' && k <= 'E')) break;
+        }
+        attrs_fill(s, 42, 6, 2, s.colours.dialog_frame);
+        cursor_hide(s);
+        if (k == key::enter) return 0;
+        if (k == key::esc) return -1;
+        path = std::string(1, static_cast<char>(k)) + ":\\";
+        return 1;
+    }
+
+    void enter_directory(const std::string& entry) {
+        if (path.empty()) return;
+        if (entry.size() < 2 || entry[1] != '.') {
+            path += entry.substr(1) + "\\";
+            if (path.size() > max_path) path.resize(max_path);
+        } else if (entry == "\\..") {
+            path.pop_back();
+            cut_to_directory();
+        }
+    }
+
+    void move(int code) {
+        const int n = count();
+        switch (code) {
+            case scan::up:
+                if (row > first_row) {
+                    bar_remove();
+                    --row;
+                } else if (top > 0) {
+                    bar_remove();
+                    --top;
+                    window_scroll(s, bar_x, first_row, 46, last_row, ScrollDir::down, 1, s.colours.field_bar);
+                    name_put(top, first_row);
+                }
+                break;
+            case scan::down:
+                if (row < last_row && current() + 1 < n) {
+                    bar_remove();
+                    ++row;
+                } else if (top + list_lines < n) {
+                    bar_remove();
+                    ++top;
+                    window_scroll(s, bar_x, first_row, 46, last_row, ScrollDir::up, 1, s.colours.field_bar);
+                    name_put(top + 9, last_row);
+                }
+                break;
+            case scan::pgup:
+                if (row > first_row) {
+                    bar_remove();
+                    row = first_row;
+                } else if (top > 0) {
+                    top = std::max(top - 9, 0);
+                    list_draw();
+                }
+                break;
+            case scan::pgdn:
+                if (row < last_row && current() + 1 < n) {
+                    bar_remove();
+                    row = n >= 11 ? last_row : 6 + n;
+                } else if (n >= 11 && top < n - list_lines) {
+                    top = std::min(top + 9, n - list_lines);
+                    list_draw();
+                }
+                break;
+            case scan::f8:
+                if (!s.config_program && s.picker_print) {
+                    s.picker_print(path, names);
+                    show_prompt();
+                }
+                break;
+            default: break;
+        }
+    }
+};
+
+}  // namespace
+
+bool file_picker(Screen& s, std::string& path, int prompt_index) {
+    Picker p{s, path.substr(0, max_path), {}, {}, 0, first_row, prompt_index};
+    cursor_hide(s);
+    if (!p.mask_question()) return false;
+
+    SaveBuffer save;
+    window_save(s, picker_window, save);
+    SaveBuffer bottom_rows;
+    const ScreenWindow rows_24_25{1, 24, 80, 25};
+    if (s.config_program) window_save(s, rows_24_25, bottom_rows);
+    box_single(s, picker_window.left, picker_window.top, picker_window.right, picker_window.bottom,
+               s.colours.box_frame, s.colours.box_text);
+    const std::string title = std::string("Files ") + (p.path.empty() ? ' ' : p.path[0]) + ":";
+    text_put(s, title.c_str(), 36, 6, s.colours.dialog_frame);
+
+    auto close = [&] {
+        window_restore(s, picker_window, save);
+        if (s.config_program) {
+            window_restore(s, rows_24_25, bottom_rows);
+        } else {
+            prompt_show(s, s.current_prompt);
+            s.status_redraw();
+        }
+    };
+
+    if (!p.listing()) {
+        message_box(s, "File or disk error.");
+        window_restore(s, picker_window, save);
+        if (s.config_program) window_restore(s, rows_24_25, bottom_rows);
+        return false;
+    }
+    p.show_prompt();
+    p.bar_draw();
+
+    bool chosen = false;
+    for (;;) {
+        const int k = upper_key(key_read(s));
+        if (k == key::esc) break;
+        if (k == key::enter) {
+            if (p.count() == 0) {
+                chosen = true;
+                break;
+            }
+            const std::string& entry = p.names[static_cast<size_t>(p.current())];
+            if (entry[0] == '\\') {
+                p.enter_directory(entry);
+                p.listing();
+            } else if (p.path.size() + entry.size() < 80) {
+                p.path += entry;
+                chosen = true;
+                break;
+            } else {
+                message_box(s, "Path name too long.");
+            }
+        } else if (k == 'D') {
+            if (p.drive_question() == 1) p.listing();
+            p.show_prompt();
+        } else if (k == 'M') {
+            if (p.mask_question()) p.listing();
+            p.show_prompt();
+        } else if (key::is_ext(k)) {
+            p.move(key::scan(k));
+        }
+        p.bar_draw();
+    }
+    close();
+    if (!chosen) return false;
+    path = p.path;
+    return true;
+}
+
+}  // namespace screen
