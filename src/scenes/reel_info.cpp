@@ -52,7 +52,7 @@ void find_by_date_choose(Zemra&) {}
 
 void reel_info_print(Zemra&, const ReelInfo&) {}
 
-bool reel_info_open(Zemra& z, const ReelInfo& r) {
+bool reel_info_open(Zemra& z, const ReelInfo& r, ReelInfoMode mode) {
     screen::Screen& s = z.scr;
     z.reel_info_save.clear();
     bool room = save_area_bytes <= s.save_area_room;
@@ -73,7 +73,7 @@ bool reel_info_open(Zemra& z, const ReelInfo& r) {
                        s.colours.box_text);
     screen::text_put(s, "ID #:\nCode:\nProject:\nProducer:\nLocation:\nClient:\nDate:", label_x, first_row,
                      s.colours.box_text);
-    reel_info_show_values(z, r, ReelInfoMode::log);
+    reel_info_show_values(z, r, mode);
     return true;
 }
 
@@ -93,9 +93,6 @@ void reel_info_show_values(Zemra& z, const ReelInfo& r, ReelInfoMode mode) {
 int reel_info_edit(Zemra& z, ReelInfo& r, ReelInfoMode mode) {
     screen::Screen& s = z.scr;
     if (z.reel_info_row < 1 || z.reel_info_row > rows) z.reel_info_row = 1;
-    // The values were drawn by reel_info_open; in template mode the date line ends with the
-    // find-by-date word.
-    if (mode == ReelInfoMode::search_template) reel_info_show_values(z, r, mode);
     int count = 0;
     screen::cursor_hide(s);
     bar_draw(z, z.reel_info_row, s.colours.field_bar);

@@ -12,9 +12,10 @@ namespace zemra {
 
 enum class ReelInfoMode { log, search_template };
 
-// Saves the screen under the window and draws it with r's values; false (after the message,
-// nothing drawn) when there is no memory for the save area.
-bool reel_info_open(Zemra& z, const model::ReelInfo& r);
+// Saves the screen under the window and draws it with r's values (in template mode the date
+// followed by the find-by-date word); false (after the message, nothing drawn) when there is no
+// memory for the save area.
+bool reel_info_open(Zemra& z, const model::ReelInfo& r, ReelInfoMode mode = ReelInfoMode::log);
 // The window's key loop until ESC, then the screen under it back; gives the number of edits the
 // user confirmed. Only after reel_info_open gave true.
 int reel_info_edit(Zemra& z, model::ReelInfo& r, ReelInfoMode mode);

@@ -19,7 +19,7 @@ int reel(SceneEnv& env, ReelInfo& r, const std::vector<int>& k, ReelInfoMode mod
     env.keys(k);
     int count = -1;
     env.run([&] {
-        if (zemra::reel_info_open(env.Z(), r)) count = zemra::reel_info_edit(env.Z(), r, mode);
+        if (zemra::reel_info_open(env.Z(), r, mode)) count = zemra::reel_info_edit(env.Z(), r, mode);
     });
     return count;
 }
