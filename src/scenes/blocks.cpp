@@ -44,7 +44,8 @@ void block_dissolve(Zemra& z) {
     }
 }
 
-// The block commands' buffer: a copy of n + 1 scene records from the heap for one command.
+// Whether the heap has room for a copy or move buffer of n + 1 scene records; the message when
+// it has not.
 bool buffer_available(Zemra& z, int n) {
     try {
         std::vector<SceneRecord> probe(static_cast<size_t>(n) + 1);
