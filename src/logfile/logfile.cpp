@@ -6,6 +6,9 @@ namespace zemra {
 // save (the quit question) keep the list and its unsaved-changes mark.
 int log_save_command(Zemra&, int) { return 0; }
 
+// Saving comes with the log files: the block stays in the list and nothing is written.
+int block_save(Zemra&, int, int) { return 0; }
+
 void log_quick_save(Zemra&) {}
 
 }  // namespace zemra

@@ -1,8 +1,193 @@
 #include "scenes/blocks.h"
 
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "host/keys.h"
+#include "logfile/logfile.h"
+#include "model/scene_ops.h"
+#include "scenes/editor.h"
+#include "scenes/set_menu.h"
+#include "screen/dialogs.h"
+#include "state/status.h"
+
 namespace zemra {
 
-// No block commands yet: B leaves the list as it is.
-void block_choose_and_run(Zemra&) {}
+using model::list_rows;
+using model::SceneRecord;
+
+namespace {
+
+namespace key = host::key;
+namespace scan = host::scan;
+
+void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * std::max<int>(z.list.cursor_row, 1)); }
+
+uint8_t usual_colour(const Zemra& z, const SceneRecord& r) {
+    return (r.scene_flags & model::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
+}
+
+void block_take(Zemra& z, int first, int last) {
+    for (int i = first; i <= last; ++i) {
+        SceneRecord& r = z.list.scenes[i];
+        r.scene_flags |= model::flag_in_block;
+        r.display_colour = z.scr.colours.selection;
+    }
+}
+
+// Every scene leaves the block and gets its usual colour again.
+void block_dissolve(Zemra& z) {
+    for (SceneRecord& r : z.list.scenes) {
+        r.scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
+        r.display_colour = usual_colour(z, r);
+    }
+}
+
+// Whether the heap has room for a copy or move buffer of n + 1 scene records; the message when
+// it has not.
+bool buffer_available(Zemra& z, int n) {
+    try {
+        std::vector<SceneRecord> probe(static_cast<size_t>(n) + 1);
+        (void)probe;
+        return true;
+    } catch (const std::bad_alloc&) {
+        screen::message_box(z.scr, "Not enough memory for buffer.");
+        return false;
+    }
+}
+
+int key_upper(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
+
+}  // namespace
+
+int block_select(Zemra& z, int& first) {
+    model::SceneList& l = z.list;
+    first = 0;
+    if (l.scene_count <= 0) return 0;
+    int s = std::clamp(z.cursor_scene(), 0, l.scene_count - 1);
+    l.scenes[s].scene_flags |= model::flag_in_block;
+    l.scenes[s].display_colour = z.scr.colours.selection;
+    screen::prompt_show(z.scr, screen::prompt_block_end);
+    scene_draw(z, l.cursor_row, s);
+
+    for (;;) {
+        cursor_to_row(z);
+        const int k = screen::key_read(z.scr);
+        if (k == key::esc) {
+            block_dissolve(z);
+            list_draw(z, l.top_scene);
+            return 0;
+        }
+        if (k == key::enter) break;
+        if (!key::is_ext(k)) continue;
+        const int code = key::scan(k);
+        list_navigate(z, code);
+        if (code == scan::f5) {
+            // The Set menu worked on the whole list: a sort may have carried the chosen scene
+            // elsewhere, and a mark took its colour. The block still starts at that scene.
+            for (int i = 0; i < l.scene_count; ++i)
+                if (l.scenes[i].scene_flags & model::flag_in_block) s = i;
+            l.scenes[s].display_colour = z.scr.colours.selection;
+            list_draw(z, l.top_scene);
+        }
+    }
+
+    int e = std::clamp(z.cursor_scene(), 0, l.scene_count - 1);
+    if (e < s) std::swap(s, e);
+    block_dissolve(z);
+    block_take(z, s, e);
+    list_draw(z, l.top_scene);
+    screen::prompt_show(z.scr, screen::prompt_editor);
+    first = s;
+    return e - s + 1;
+}
+
+void block_commands(Zemra& z, int f, int n) {
+    model::SceneList& l = z.list;
+    screen::Screen& sc = z.scr;
+    if (n > 0) {
+        sc.current_prompt = screen::prompt_block;
+        screen::prompt_show(sc, screen::prompt_block);
+        for (bool done = false; !done;) {
+            cursor_to_row(z);
+            const int k = key_upper(screen::key_read(sc));
+            const int d = std::clamp(z.cursor_scene(), 0, std::max<int>(l.scene_count - 1, 0));
+            done = true;
+            if (key::is_ext(k)) {
+                const int code = key::scan(k);
+                if (code == scan::f5) set_menu(z, f, f + n);
+                else if (code == scan::f8) block_print(z, f, f + n);
+                else {
+                    list_navigate(z, code);  // F6 and F7 work here as everywhere
+                    done = false;
+                }
+                continue;
+            }
+            switch (k) {
+                case 'C': block_copy(z, f, n, d); break;
+                case 'M': block_move(z, f, n, d); break;
+                case 'D': block_delete(z, f, n); break;
+                case key::esc: break;
+                case 'S':
+                    block_save(z, f, f + n);
+                    screen::prompt_show(sc, screen::prompt_block);
+                    done = false;
+                    break;
+                default: done = false; break;
+            }
+        }
+    }
+
+    block_dissolve(z);
+    if (l.top_scene > l.scene_count - list_rows) l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
+    if (l.top_scene < 0) l.top_scene = 0;
+    if (l.scene_count < list_rows && l.cursor_row > l.scene_count)
+        l.cursor_row = static_cast<int16_t>(l.scene_count > 0 ? l.scene_count : 1);
+    cursor_to_row(z);
+    list_draw(z, l.top_scene);
+    status_line_draw(z);
+    sc.current_prompt = screen::prompt_editor;
+    screen::prompt_show(sc, screen::prompt_editor);
+}
+
+void block_copy(Zemra& z, int f, int n, int d) {
+    if (z.list.scene_count + n >= model::max_scenes) {
+        screen::message_box(z.scr, "Not enough space to copy block!");
+        return;
+    }
+    if (!buffer_available(z, n)) return;
+    if (model::scenes_copy(z.list, f, n, d)) z.set_modified();
+}
+
+void block_move(Zemra& z, int f, int n, int d) {
+    if (!buffer_available(z, n)) return;
+    if (model::scenes_move(z.list, f, n, d)) z.set_modified();
+}
+
+void block_delete(Zemra& z, int f, int n) {
+    if (model::scenes_delete(z.list, f, n)) z.set_modified();
+}
+
+void block_print(Zemra&, int, int) {}
+
+bool marks_set_range(Zemra& z, int first, int end) {
+    return model::scenes_mark_range(z.list, first, end, true, z.scr.colours.marked);
+}
+
+bool marks_clear_range(Zemra& z, int first, int end) {
+    return model::scenes_mark_range(z.list, first, end, false, z.scr.colours.normal);
+}
+
+int scenes_sort(Zemra& z, int first, int end) {
+    screen::Screen& sc = z.scr;
+    const int c = screen::ask_choice(sc, "  sort by -> Start, End, Duration, descRiption ... or ESC", "SEDR");
+    screen::cursor_hide(sc);
+    if (c < 1 || c > 4) return 0;
+    screen::prompt_text(sc, " Sorting....", static_cast<uint8_t>(sc.colours.prompt | 0x80));
+    static constexpr model::SortKey keys[] = {model::SortKey::start, model::SortKey::end,
+                                              model::SortKey::duration, model::SortKey::description};
+    return model::scenes_sort_by(z.list, first, end, keys[c - 1]);
+}
 
 }  // namespace zemra

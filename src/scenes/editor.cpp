@@ -201,7 +201,9 @@ int scene_editor(Zemra& z) {
                     break;
                 case 'B':
                     if (has_scene) {
-                        block_choose_and_run(z);
+                        int first = 0;
+                        const int n = block_select(z, first);
+                        if (n > 0) block_commands(z, first, n);
                         screen::prompt_show(z.scr, screen::prompt_editor);
                     }
                     break;

@@ -1,6 +1,7 @@
 #include "scenes/set_menu.h"
 
 #include "host/keys.h"
+#include "scenes/blocks.h"
 #include "scenes/editor.h"
 #include "scenes/entry.h"
 #include "screen/dialogs.h"
@@ -52,12 +53,11 @@ bool set_menu(Zemra& z, int first, int end) {
     const int r = popup_run(s, z.set_menu);
     bool changed = false;
     switch (r) {
-        case set_mark:
-        case set_unmark:
-            break;
+        case set_mark: changed = marks_set_range(z, first, end); break;
+        case set_unmark: changed = marks_clear_range(z, first, end); break;
         case set_hour: changed = hour_set_range(z, first, end); break;
         case set_record_mode: changed = record_mode_set_range(z, first, end); break;
-        case set_sort: break;
+        case set_sort: changed = scenes_sort(z, first, end) > 0; break;
         case set_calc_duration: durations_total(z, first, end); break;
         default: break;  // ESCape, ESC and the keys that end the menu
     }

@@ -4,6 +4,7 @@
 #include "logfile/logfile.h"
 #include "scenes/editor.h"
 #include "scenes/entry.h"
+#include "scenes/reel_info.h"
 #include "scenes/set_menu.h"
 #include "screen/dialogs.h"
 #include "screen/paths.h"
@@ -80,8 +81,15 @@ int file_commands(Zemra& z) {
                     current_file_rename(z, "NOFILE.LOG");
                     popup_open(s, m, z.pulldown_save);
                     z.flags |= model::pf_is_log;
+                    model::reel_info_clear(z.reel);
                     z.list.cursor_row = 1;
                     status_line_draw(z);
+                }
+                return answer_stay;
+            case file_reel_info:
+                if (reel_info_open(z, z.reel) && reel_info_edit(z, z.reel, ReelInfoMode::log) != 0) {
+                    z.set_modified();
+                    status_modified_show(z);
                 }
                 return answer_stay;
             case file_save:
@@ -89,7 +97,7 @@ int file_commands(Zemra& z) {
                 return answer_stay;
             case file_quit:  // the main loop asks the save question and ends
                 return answer_quit;
-            default:  // Load, Reel info, Print queue, Text output, Merge output: come later
+            default:  // Load, Print queue, Text output, Merge output: come later
                 return answer_stay;
         }
     };

@@ -7,6 +7,7 @@
 
 #include "host/host.h"
 #include "model/flags.h"
+#include "model/reel_info.h"
 #include "model/scene.h"
 #include "screen/screen.h"
 
@@ -26,6 +27,12 @@ struct Zemra {
     uint16_t flags = model::pf_is_log | model::pf_auto_hour;
     uint16_t entry_mode = model::entry_mode_at_start;
     int8_t timecode_hour = 0;
+    model::ReelInfo reel;
+
+    // The reel information window: the row selected last (1 ID # to 7 Date, kept between
+    // openings in both modes) and the cells under the window while it is open.
+    int reel_info_row = 1;
+    screen::SaveBuffer reel_info_save;
 
     // The current list's path (at most 80 characters).
     char current_file[81] = {};

@@ -61,6 +61,7 @@ TEST_F(ScreenTest, AnInvalidPaletteKeepsTheFieldsButRecomputesMenuBarAndScenes) 
         EXPECT_EQ(s.menu_bar_row[2] >> 8, before.menu_hot) << "F is hot";
         EXPECT_EQ(s.menu_bar_row[3] >> 8, before.menu_text);
         EXPECT_EQ(s.menu_bar_row[79] >> 8, before.menu_text);
+        s.recolour_hook = [] {};  // the counter ends with this pass
     }
 }
 
