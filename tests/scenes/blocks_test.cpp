@@ -51,7 +51,7 @@ TEST(BlockSelect, BOnScene8AndUpThreeTimesGivesScenes5To8) {
     env.show();
     env.keys({key::up, key::up, key::up, key::enter});
     int first = -1, n = -1;
-    EXPECT_TRUE(env.run([&] { n = zemra::block_select(env.Z(), first); }));
+    EXPECT_EQ(env.run([&] { n = zemra::block_select(env.Z(), first); }), Ran::returned);
     EXPECT_EQ(first, 4);
     EXPECT_EQ(n, 4);
     EXPECT_EQ(in_block(env), (std::vector<int>{4, 5, 6, 7}));
@@ -70,7 +70,7 @@ TEST(BlockSelect, WhileChoosingTheFirstEndIsSelectedAndPrompt9Shows) {
     env.show();
     env.keys({key::down});
     int first = 0;
-    EXPECT_FALSE(env.run([&] { zemra::block_select(env.Z(), first); }));
+    EXPECT_EQ(env.run([&] { zemra::block_select(env.Z(), first); }), Ran::keys_ran_out);
     EXPECT_EQ(env.row(25), pad80(block_end_prompt));
     EXPECT_EQ(env.attr(1, 6), env.Z().scr.colours.selection);
     EXPECT_EQ(env.attr(1, 8), env.Z().scr.colours.normal);  // the cursor's scene is not yet in it
@@ -184,7 +184,7 @@ TEST(BlockCommands, CopyRefusedAt490Plus10AndDoneAt490Plus9) {
     SceneEnv env;
     env.fill(490);
     env.keys({'C'});
-    EXPECT_FALSE(env.run([&] { zemra::block_commands(env.Z(), 0, 10); }));
+    EXPECT_EQ(env.run([&] { zemra::block_commands(env.Z(), 0, 10); }), Ran::keys_ran_out);
     EXPECT_EQ(env.message(), "Not enough space to copy block!        ");
     EXPECT_EQ(env.L().scene_count, 490);
     SceneEnv e2;
@@ -201,7 +201,7 @@ TEST(BlockCommands, CopyRefusedAt490Plus10AndDoneAt490Plus9) {
     SceneEnv e3;
     e3.fill(490);
     e3.keys({'C'});
-    EXPECT_TRUE(e3.run([&] { zemra::block_commands(e3.Z(), 0, 9); }));
+    EXPECT_EQ(e3.run([&] { zemra::block_commands(e3.Z(), 0, 9); }), Ran::returned);
     EXPECT_EQ(e3.L().scene_count, 499);
     EXPECT_TRUE(e3.Z().modified());
 }
@@ -315,7 +315,7 @@ TEST(SetMenu, SortAsksForTheKeyAndShowsTheBlinkingBanner) {
     for (int s : {5, 3, 5, 1}) env.add(tc(0, 0, 0, 0), tc(0, 0, s, 0));
     env.keys({'x', 'd'});
     int r = -1;
-    EXPECT_TRUE(env.run([&] { r = zemra::scenes_sort(env.Z(), 0, 4); }));
+    EXPECT_EQ(env.run([&] { r = zemra::scenes_sort(env.Z(), 0, 4); }), Ran::returned);
     EXPECT_EQ(r, 3);
     EXPECT_EQ(env.row(25), pad80(" Sorting...."));
     EXPECT_EQ(env.attr(2, 25), env.Z().scr.colours.prompt | 0x80);

@@ -188,7 +188,7 @@ TEST(ReelInfoWindow, NoMemoryForTheSaveArea) {
     e2.Z().scr.save_area_room = 1079;
     e2.keys({' '});
     bool opened = true;
-    EXPECT_TRUE(e2.run([&] { opened = zemra::reel_info_open(e2.Z(), r); }));
+    EXPECT_EQ(e2.run([&] { opened = zemra::reel_info_open(e2.Z(), r); }), Ran::returned);
     EXPECT_FALSE(opened);
     EXPECT_EQ(e2.screen(), before);
 
