@@ -72,7 +72,7 @@ bool startup_prepare(Zemra& z) {
     }
     std::string d = *dir;
     if (d.back() != '\\' && d.back() != ':') d += '\\';
-    z.save_directory = d;
+    z.startup_directory = d;
     z.search_path = d;
     copy_field(z.current_file, d + "NOFILE.LOG");
 

@@ -36,8 +36,9 @@ struct Zemra {
 
     // The current list's path (at most 80 characters).
     char current_file[81] = {};
-    // The directory first proposed by the save prompt and the first search path.
-    std::string save_directory;
+    // The directory that was current at start, with a trailing backslash: the default of the
+    // save prompt; and the first search path.
+    std::string startup_directory;
     std::string search_path;
 
     // Printer settings.
