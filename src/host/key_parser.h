@@ -8,6 +8,8 @@
 // flood of any length costs time in proportion to its length.
 #pragma once
 
+#include "host/meta_key.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,9 +27,6 @@ enum class InputEncoding {
     meta8,        // the 8th bit is Meta (Alt) with the low 7 bits
 };
 
-// What ALT sends: an ESC before the key (what terminals send when asked), or the key's byte with
-// the 8th bit set (an old terminal's meta key). The host settings choose; escape by default.
-enum class MetaKey { escape, eight_bit };
 
 // An encoding with, for single_byte, the Unicode character of each byte 80h-FFh in the locale
 // (0 where the locale has none). Without a table single_byte reads ISO 8859-1.

@@ -22,8 +22,6 @@ constexpr int bell_gap_ms = 100;      // the bell rings at most this often
 
 TerminalHost::TerminalHost() : impl_(std::make_unique<Impl>(*this)) {
     std::setlocale(LC_ALL, "");
-    char buf[4096];
-    if (getcwd(buf, sizeof buf)) impl_->start_dir = buf;
     if (isatty(0) && tcgetattr(0, &g.orig) == 0) g.have_orig = true;
     tty::install();
     impl_->last_input_ms = monotonic_ms();

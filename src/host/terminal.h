@@ -32,9 +32,6 @@ public:
     DateTime now() override;
     int video_mode() override;
     bool video_is_ega() override;
-    std::optional<std::string> current_directory(int drive) override;
-    std::optional<uint64_t> disk_free(int drive) override;
-    std::string drive_host_path(int drive) override;
     void stdout_write(const std::string& text) override;
     int console_key_read() override;
     bool screen_begin() override;

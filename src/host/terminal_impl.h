@@ -20,7 +20,6 @@ struct TerminalHost::Impl {
     explicit Impl(TerminalHost& o) : owner(o) {}
 
     TerminalHost& owner;
-    std::string start_dir;
 
     // --- input (terminal_input.cpp) ---
     KeyParser parser;
