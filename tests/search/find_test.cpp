@@ -106,15 +106,13 @@ TEST(FindInLog, MarksKeptAfterEscAndTheCursorStaysOnTheSceneAsked) {
     EXPECT_TRUE(env.shows_from(env.L().top_scene));
 }
 
-TEST(FindInLog, NoMoreMatchesAfterTheLastAndTheListDrawnAgain) {
+TEST(FindInLog, NoMoreMatchesAfterTheLastWithItsBeep) {
     SceneEnv env;
     tape_list(env, 15, {1, 13});
     env.show();
     EXPECT_EQ(find(env, ks({"TAPE", key::enter, key::enter, 'Y', 'N'})), Ran::keys_ran_out);
     EXPECT_EQ(env.message(), "No more matches." + std::string(23, ' ')) << env.screen();
-    env.keys({' '});
-    env.Z().scr.question_text[0] = 0;
-    EXPECT_EQ(find(env, {}), Ran::keys_ran_out);  // asks for the text of the next Find
+    EXPECT_EQ(env.tones_of(1000), 1);
 }
 
 TEST(FindInLog, EndOfMatchesRedrawsListAndStatus) {
