@@ -8,6 +8,7 @@
 #include "host/keys.h"
 #include "screen/dialogs.h"
 #include "screen/editors.h"
+#include "search/parameters.h"
 
 namespace zemra {
 
@@ -46,11 +47,11 @@ void bar_draw(Zemra& z, int row, uint8_t attr) { screen::attrs_fill(z.scr, label
 
 }  // namespace
 
-const char* find_by_date_word(Zemra&) { return "IGNORE"; }
-
-void find_by_date_choose(Zemra&) {}
-
 void reel_info_print(Zemra&, const ReelInfo&) {}
+
+void search_template_edit(Zemra& z, ReelInfo& r) {
+    if (reel_info_open(z, r, ReelInfoMode::search_template)) reel_info_edit(z, r, ReelInfoMode::search_template);
+}
 
 bool reel_info_open(Zemra& z, const ReelInfo& r, ReelInfoMode mode) {
     screen::Screen& s = z.scr;
@@ -86,7 +87,7 @@ void reel_info_show_values(Zemra& z, const ReelInfo& r, ReelInfoMode mode) {
                     field_text(r.project, sizeof r.project) + "\n" + field_text(r.producer, sizeof r.producer) +
                     "\n" + field_text(r.location, sizeof r.location) + "\n" +
                     field_text(r.client, sizeof r.client) + "\n" + date;
-    if (mode == ReelInfoMode::search_template) t += find_by_date_word(z);
+    if (mode == ReelInfoMode::search_template) t += date_mode_word(z.search.date_mode);
     screen::text_put(s, t.c_str(), value_x, first_row, s.colours.box_text);
 }
 
@@ -152,7 +153,7 @@ bool reel_info_edit_field(Zemra& z, int row, ReelInfo& r, ReelInfoMode mode) {
             r.year = year;
             confirmed = true;
         }
-        if (mode == ReelInfoMode::search_template) find_by_date_choose(z);
+        if (mode == ReelInfoMode::search_template) find_by_date_choice(z);
     }
     reel_info_show_values(z, r, mode);
     return confirmed;

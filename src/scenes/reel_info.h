@@ -26,12 +26,8 @@ bool reel_info_edit_field(Zemra& z, int row, model::ReelInfo& r, ReelInfoMode mo
 // user confirmed it. The values are changed in place also when it gives false.
 bool reel_date_entry(Zemra& z, int8_t& month, int8_t& day, int8_t& year);
 
-// The find-by-date word of the search parameters shown after the template's date, and the
-// find-by-date choice that follows every date entry in template mode. The search parameters
-// come with the multi-file search; until then the word is the initial one and the choice is not
-// asked.
-const char* find_by_date_word(Zemra& z);
-void find_by_date_choose(Zemra& z);
+// Set Find of the search parameters: the window in template mode on the search template r.
+void search_template_edit(Zemra& z, model::ReelInfo& r);
 // F8 in the window: the printout of the record shown. The printed listings come with the
 // printer; until then nothing is printed.
 void reel_info_print(Zemra& z, const model::ReelInfo& r);

@@ -1,8 +1,119 @@
 #include "search/find.h"
 
+#include <cstring>
+#include <string_view>
+
+#include "screen/dialogs.h"
+#include "screen/text.h"
+#include "search/match.h"
+#include "state/list_view.h"
+#include "state/status.h"
+
 namespace zemra {
 
-// No search yet: F leaves the list and the cursor as they are.
-void find_in_log(Zemra&) {}
+using model::list_rows;
+
+namespace {
+
+// The options pop-up, its item rows and the column of its values.
+constexpr int options_value_x = 29, options_case_row = 11, options_word_row = 12;
+enum FindOptionsItem : int { options_okay = 1, options_case, options_word };
+
+// The description part of list row row's first screen row (columns 19 to 79).
+constexpr int description_x = 19, description_width = 61;
+
+// Brings scene c onto the list window, scrolling only when it is not shown.
+void scene_bring(Zemra& z, int c) {
+    model::SceneList& l = z.list;
+    if (c < l.top_scene) {
+        l.top_scene = static_cast<int16_t>(c);
+        l.cursor_row = 1;
+        list_draw(z, l.top_scene);
+    } else if (l.scene_count < list_rows || c < l.top_scene + list_rows) {
+        l.cursor_row = static_cast<int16_t>(c - l.top_scene + 1);
+    } else {
+        l.top_scene = static_cast<int16_t>(c);
+        l.cursor_row = 1;
+        if (l.top_scene > l.scene_count - list_rows) {
+            l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
+            l.cursor_row = static_cast<int16_t>(c - l.top_scene + 1);
+        }
+        list_draw(z, l.top_scene);
+    }
+}
+
+}  // namespace
+
+int find_next_match(const Zemra& z, int start) {
+    const std::string_view text(z.find_text, strnlen(z.find_text, sizeof z.find_text - 1));
+    for (int i = start < 0 ? 0 : start; i < z.list.scene_count; ++i) {
+        const model::SceneRecord& r = z.list.scenes[static_cast<size_t>(i)];
+        const std::string_view desc(r.description, strnlen(r.description, sizeof r.description - 1));
+        if (match_text(desc, text, z.find_options)) return i;
+    }
+    return -1;
+}
+
+bool find_options_menu(Zemra& z) {
+    screen::Screen& s = z.scr;
+    screen::prompt_show(s, screen::prompt_choose);
+    screen::menu_colours_use(s, s.popup_colours);
+    screen::PopupMenu m =
+        screen::menu_make(15, 9, 38, 14, 4, 1, 0, 0, "Okay\nCase:\nWhole word:\nESCape", "OCWE\x1b");
+    screen::SaveBuffer save;
+    screen::popup_open(s, m, save);
+    bool okay = false;
+    for (;;) {
+        screen::text_put(s, z.find_options.match_case ? "Match " : "Ignore", options_value_x, options_case_row,
+                         s.colours.info_text);
+        screen::text_put(s, z.find_options.whole_word ? "Yes" : "No ", options_value_x, options_word_row,
+                         s.colours.info_text);
+        const int r = screen::popup_run(s, m);
+        if (r == options_case) {
+            z.find_options.match_case = !z.find_options.match_case;
+        } else if (r == options_word) {
+            z.find_options.whole_word = !z.find_options.whole_word;
+        } else {
+            okay = r == options_okay;
+            break;
+        }
+    }
+    screen::popup_close(s, m, save);
+    screen::menu_colours_use(s, s.pulldown_colours);
+    return okay;
+}
+
+void find_in_log(Zemra& z) {
+    screen::Screen& s = z.scr;
+    model::SceneList& l = z.list;
+    if (screen::ask_line(s, "Text to find:", z.find_text, 45) != 1) return;
+    if (!find_options_menu(z)) return;
+    int c = find_next_match(z, 0);
+    if (c < 0) {
+        screen::message_box(s, "No matches found.");
+        return;
+    }
+    while (c >= 0) {
+        scene_bring(z, c);
+        screen::attrs_fill(s, description_x, 2 * l.cursor_row, description_width, s.colours.selection);
+        // The question's box stays off the scene: at the bottom for the upper rows, else at the top.
+        screen::question_set(s, "MARK this scene?");
+        const int answer = screen::ask_yes_no(s, l.cursor_row < 6 ? 0 : 5);
+        model::SceneRecord& r = l.scenes[static_cast<size_t>(c)];
+        if (answer == 1) {
+            r.scene_flags |= model::flag_marked;
+            r.display_colour = s.colours.marked;
+            z.set_modified();
+        } else if (answer < 0) {
+            scene_draw(z, l.cursor_row, c);
+            return;
+        }
+        scene_draw(z, l.cursor_row, c);
+        c = find_next_match(z, c + 1);
+    }
+    screen::message_box(s, "No more matches.");
+    list_draw(z, l.top_scene);
+    status_modified_show(z);
+}
 
 }  // namespace zemra

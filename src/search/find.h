@@ -1,12 +1,21 @@
-// Find: searching the current list for a text.
+// Find: looking for a text in the descriptions of the current list, scene by scene, with the
+// offer to mark each scene found. Its options and text (find_options, find_text in the state)
+// are its own, apart from the search parameters' case and whole-word settings.
 #pragma once
 
 #include "state/state.h"
 
 namespace zemra {
 
-// F in the editor: finds text in the list from the scene under the cursor on; may move
-// top_scene and cursor_row.
+// The first scene from index start to the last whose description holds find_text under
+// find_options; -1 when there is none.
+int find_next_match(const Zemra& z, int start);
+// The options pop-up (Okay, Case, Whole word, ESCape): true for Okay, false when left any other
+// way (the options then keep what was flipped so far).
+bool find_options_menu(Zemra& z);
+// F in the editor (a list with scenes): asks for the text and the options, then shows each
+// matching scene in turn and asks whether to mark it. Moves top_scene and cursor_row to the
+// scenes found.
 void find_in_log(Zemra& z);
 
 }  // namespace zemra

@@ -1,6 +1,9 @@
 // The menus of the menu bar and their command handlers.
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "fileutil/fileutil.h"
 #include "logfile/export.h"
 #include "logfile/logfile.h"
 #include "scenes/editor.h"
@@ -8,8 +11,10 @@
 #include "scenes/reel_info.h"
 #include "scenes/set_menu.h"
 #include "screen/dialogs.h"
+#include "screen/file_picker.h"
 #include "screen/paths.h"
 #include "screen/text.h"
+#include "search/parameters.h"
 #include "shell/shell.h"
 #include "state/status.h"
 
@@ -137,18 +142,53 @@ int editor_commands(Zemra& z) {
 }
 
 int search_commands(Zemra& z) {
-    // Search, Parameters and Zemra report come with the searches.
-    return menu_commands(z, z.search_menu, [](int) { return answer_stay; });
+    Screen& s = z.scr;
+    PopupMenu& m = z.search_menu;
+    return menu_commands(z, m, [&](int r) {
+        switch (r) {
+            case search_parameters:
+                popup_close(s, m, z.pulldown_save);
+                search_parameters_edit(z, search_template_edit);
+                popup_open(s, m, z.pulldown_save);
+                break;
+            default: break;  // Search and Zemra report come with the multi-file search
+        }
+        return answer_stay;
+    });
 }
 
+namespace {
+
+// A file for a Utilities command, picked from the directory of current_file; nothing on ESC.
+std::optional<std::string> utility_file_choose(Zemra& z, int prompt) {
+    std::string path = path_directory(std::string(z.current_file));
+    if (!file_picker(z.scr, path, prompt)) return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
 int utilities_commands(Zemra& z) {
-    // File info, Rename, Move, Delete and Load CFG come with the file picker.
-    return menu_commands(
-        z, z.utilities_menu, [](int) { return answer_stay; }, [] {},
-        [&] {
-            status_line_draw(z);
-            prompt_show(z.scr, z.scr.current_prompt);
-        });
+    auto item = [&](int r) {
+        using FileOperation = void (*)(Zemra&, const std::string&);
+        FileOperation op = nullptr;
+        switch (r) {
+            case utilities_file_info: op = file_info_show; break;
+            case utilities_rename: op = file_rename; break;
+            case utilities_move: op = file_move; break;
+            case utilities_delete: op = file_delete; break;
+            default: break;  // Load CFG comes with the settings file
+        }
+        if (op) {
+            if (const auto path = utility_file_choose(z, r == utilities_file_info ? prompt_file_info : prompt_select_file))
+                op(z, *path);
+        }
+        return answer_stay;
+    };
+    return menu_commands(z, z.utilities_menu, item, [] {}, [&] {
+        status_line_draw(z);
+        prompt_show(z.scr, z.scr.current_prompt);
+    });
 }
 
 }  // namespace zemra

@@ -73,7 +73,7 @@ bool startup_prepare(Zemra& z) {
     std::string d = *dir;
     if (d.back() != '\\' && d.back() != ':') d += '\\';
     z.startup_directory = d;
-    z.search_path = d;
+    copy_field(z.search.search_path, d);
     copy_field(z.current_file, d + "NOFILE.LOG");
 
     // The DOS version.

@@ -9,6 +9,7 @@
 #include "model/flags.h"
 #include "model/reel_info.h"
 #include "model/scene.h"
+#include "model/search_parameters.h"
 #include "screen/screen.h"
 
 namespace zemra {
@@ -37,9 +38,14 @@ struct Zemra {
     // The current list's path (at most 80 characters).
     char current_file[81] = {};
     // The directory that was current at start, with a trailing backslash: the default of the
-    // save prompt; and the first search path.
+    // save prompt, and the first search path.
     std::string startup_directory;
-    std::string search_path;
+
+    // The multi-file search's and the report's parameters (held for the run, never stored).
+    model::SearchParameters search;
+    // Find in the list: its own options (not the search's) and the text last looked for.
+    model::MatchOptions find_options;
+    char find_text[46] = {};
 
     // Printer settings.
     uint8_t printer_choice = 0;  // 0 LPT1, 1 LPT2, 2 LPT3

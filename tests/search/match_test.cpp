@@ -1,0 +1,84 @@
+// The text matcher on its own: no screen, no program state.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "model/flags.h"
+#include "search/match.h"
+
+namespace {
+
+using model::MatchOptions;
+using zemra::match_text;
+
+constexpr MatchOptions ignore_case{false, false}, match_case{true, false};
+constexpr MatchOptions ignore_word{false, true}, match_word{true, true};
+
+struct MatchCase {
+    const char* text;
+    const char* search;
+    MatchOptions options;
+    std::optional<size_t> found;
+};
+
+const MatchCase cases[] = {
+    // An empty search text: at 0 of every text with case respected, nowhere with case ignored.
+    {"anything", "", match_case, 0},
+    {"", "", match_case, 0},
+    {"anything", "", ignore_case, std::nullopt},
+    {"", "", ignore_case, std::nullopt},
+    // Case.
+    {"old tape", "TAPE", ignore_case, 4},
+    {"Tape 2", "TAPE", ignore_case, 0},
+    {"old tape", "TAPE", match_case, std::nullopt},
+    {"TAPE TAPE", "TAPE", match_case, 0},
+    {"a TaPe", "tApE", ignore_case, 2},
+    // Only a-z fold: accented bytes (code page 437: 0x82 é, 0x90 É) compare as they are.
+    {"caf\x82", "CAF\x90", ignore_case, std::nullopt},
+    {"caf\x82", "CAF\x82", ignore_case, 0},
+    {"[x]", "{X}", ignore_case, std::nullopt},  // brackets are not braces in any case
+    {"@", "`", ignore_case, std::nullopt},
+    // The first letters agree at several places; the whole text decides.
+    {"tatatape", "TAPE", ignore_case, 4},
+    {"tap", "TAPE", ignore_case, std::nullopt},
+    // Whole words: only the first occurrence is looked at.
+    {"the cat sat", "cat", ignore_word, 4},
+    {"concatenate", "cat", ignore_word, std::nullopt},
+    {"concatenate the cat", "cat", ignore_word, std::nullopt},
+    {"cat at the start", "CAT", ignore_word, 0},
+    {"at the end a cat", "cat", match_word, 13},
+    {"cat", "cat", match_word, 0},
+    {"cat9", "cat", ignore_word, std::nullopt},
+    {"_cat_", "cat", ignore_word, 1},
+    {"\x82" "cat\x82", "cat", ignore_word, 1},  // bytes of 128 and above separate words
+    {"the CAT", "cat", match_word, std::nullopt},
+    // An empty search text with whole words: at 0 unless a letter or digit follows.
+    {" x", "", match_word, 0},
+    {"x", "", match_word, std::nullopt},
+};
+
+TEST(MatchText, Table) {
+    for (const MatchCase& c : cases) {
+        EXPECT_EQ(match_text(c.text, c.search, c.options), c.found)
+            << '"' << c.text << "\" / \"" << c.search << "\" case " << c.options.match_case << " word "
+            << c.options.whole_word;
+    }
+}
+
+TEST(MatchText, TextIsTakenByLengthNotByTerminator) {
+    // A description field filled to its end has no zero; the caller gives its length.
+    const std::string full(57, 'x');
+    EXPECT_EQ(match_text(full, std::string(57, 'X'), ignore_case), 0u);
+    EXPECT_EQ(match_text(full, std::string(58, 'x'), match_case), std::nullopt);
+    EXPECT_EQ(match_text(full, std::string(58, 'x'), ignore_case), std::nullopt);
+}
+
+TEST(MatchText, SearchOptionsComeFromTheSearchBitsOnly) {
+    EXPECT_EQ(zemra::search_match_options(0), ignore_case);
+    EXPECT_EQ(zemra::search_match_options(model::pf_search_case), match_case);
+    EXPECT_EQ(zemra::search_match_options(model::pf_search_words), ignore_word);
+    EXPECT_EQ(zemra::search_match_options(0xFFFF & ~(model::pf_search_case | model::pf_search_words)), ignore_case);
+}
+
+}  // namespace
