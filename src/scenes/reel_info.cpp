@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/keys.h"
+#include "listing/listing.h"
 #include "screen/dialogs.h"
 #include "screen/editors.h"
 
@@ -50,7 +51,7 @@ const char* find_by_date_word(Zemra&) { return "IGNORE"; }
 
 void find_by_date_choose(Zemra&) {}
 
-void reel_info_print(Zemra&, const ReelInfo&) {}
+void reel_info_print(Zemra& z, const ReelInfo& r) { print_reel_info(z, r); }
 
 bool reel_info_open(Zemra& z, const ReelInfo& r, ReelInfoMode mode) {
     screen::Screen& s = z.scr;

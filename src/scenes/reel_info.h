@@ -32,8 +32,7 @@ bool reel_date_entry(Zemra& z, int8_t& month, int8_t& day, int8_t& year);
 // asked.
 const char* find_by_date_word(Zemra& z);
 void find_by_date_choose(Zemra& z);
-// F8 in the window: the printout of the record shown. The printed listings come with the
-// printer; until then nothing is printed.
+// F8 in the window: the printout of the record shown.
 void reel_info_print(Zemra& z, const model::ReelInfo& r);
 
 }  // namespace zemra

@@ -131,9 +131,14 @@ int search_commands(Zemra& z) {
 }
 
 int utilities_commands(Zemra& z) {
-    // File info, Rename, Move, Delete and Load CFG come with the file picker.
+    // File info, Rename, Move and Delete come with the file utilities.
     return menu_commands(
-        z, z.utilities_menu, [](int) { return answer_stay; }, [] {},
+        z, z.utilities_menu,
+        [&](int r) {
+            if (r == utilities_load_cfg) load_cfg_command(z);
+            return answer_stay;
+        },
+        [] {},
         [&] {
             status_line_draw(z);
             prompt_show(z.scr, z.scr.current_prompt);
