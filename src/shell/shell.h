@@ -15,6 +15,9 @@ extern const char* const help_text;
 
 // --- start-up and main loop ---
 void option_apply(Zemra& z, const std::string& arg);  // may throw host::ProgramExit (HELP)
+// The settings before start-up: "ZM.CFG" when there is one, then every option, left to right,
+// so that the options override the file.
+void settings_at_start(Zemra& z, const std::vector<std::string>& args);
 bool startup_init(Zemra& z);                          // false after a start-up failure (exit code 1)
 // Everything of startup_init before the title screen; false after a failure.
 bool startup_prepare(Zemra& z);

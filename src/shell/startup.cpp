@@ -61,6 +61,11 @@ void option_apply(Zemra& z, const std::string& arg) {
     if (has("LP3")) z.printer_settings.printer_choice = print::printer_lpt3;
 }
 
+void settings_at_start(Zemra& z, const std::vector<std::string>& args) {
+    startup_config_read(z);
+    for (const auto& a : args) option_apply(z, a);
+}
+
 bool startup_prepare(Zemra& z) {
     // F8 in the file picker prints its listing.
     z.scr.picker_print = [&z](const std::string& path, const std::vector<std::string>& names) {
@@ -240,8 +245,7 @@ void program_end(Zemra& z, int code) {
 int program_main(host::Host& h, const std::vector<std::string>& args) {
     Zemra z(h);
     try {
-        startup_config_read(z);
-        for (const auto& a : args) option_apply(z, a);
+        settings_at_start(z, args);
         if (!startup_init(z)) return 1;
         main_loop(z);
         program_end(z, 0);
