@@ -274,6 +274,61 @@ TEST(PrintedListing, AFailedLineStopsAtOnceWithoutAFormFeed) {
     EXPECT_FALSE(env.host.key_waiting());
 }
 
+// A printer that takes everything and counts its printouts; a printout's end can be made to fail
+// (a print queue refusing the job).
+class CountingPort : public host::PrinterPort {
+public:
+    CountingPort(int& ends, bool end_ok) : ends_(ends), end_ok_(end_ok) {}
+    uint8_t initialise() override { return status(); }
+    uint8_t write(std::string_view b, size_t& sent) override {
+        open_ = true;
+        sent = b.size();
+        return status();
+    }
+    uint8_t status() override { return host::printer_selected | host::printer_not_busy; }
+    bool end_printout() override {
+        if (!open_) return true;
+        open_ = false;
+        ++ends_;
+        return end_ok_;
+    }
+
+private:
+    int& ends_;
+    bool end_ok_;
+    bool open_ = false;
+};
+
+TEST(PrintedListing, EachPageOfSinglePageModeReachesThePrinterBeforeTheQuestion) {
+    ListingEnv env;
+    env.fill(4);
+    env.z->lines_per_page = 6;
+    env.z->page_format = print::page_single;
+    int ends = 0;
+    env.host.printers.set_port("lpt1", std::make_unique<CountingPort>(ends, true));
+    env.keys({'Y'});
+    bool ok = false;
+    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 4, false, env.z->current_file); }), Ran::returned);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ends, 2);
+}
+
+TEST(PrintedListing, APrintoutThePrinterDidNotTakeIsNotReportedAsPrinted) {
+    ListingEnv env;
+    env.fill(1);
+    int ends = 0;
+    env.host.printers.set_port("lpt1", std::make_unique<CountingPort>(ends, false));
+    bool ok = true;
+    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 1, false, env.z->current_file); }),
+              Ran::keys_ran_out);
+    EXPECT_NE(env.screen().find("Print error."), std::string::npos);
+    env.keys({' '});
+    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 1, false, env.z->current_file); }),
+              Ran::returned);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ends, 2);
+}
+
 TEST(PrintedListing, TheCommandAsksWhichScenesAndForTheGoAhead) {
     ListingEnv env;
     env.fill(3);
