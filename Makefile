@@ -1,11 +1,17 @@
-# Thin wrapper around CMake. `make run` builds and starts zemra; `make test` builds and runs every test.
+# Thin wrapper around CMake. `make run` builds and starts zemra; `make test` builds and runs every
+# test, then each fuzzer for a few seconds; `make test-sanitize` runs the tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer; `make fuzz` runs each fuzzer for FUZZ_S seconds.
 BUILD   ?= build
+BUILD_SANITIZE ?= build-sanitize
+BUILD_FUZZ ?= build-fuzz
+FUZZ_S  ?= 60
+FUZZ_SMOKE_S ?= 3
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux
+DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang
 
-.PHONY: all deps configure build run test install clean
+.PHONY: all deps configure build run test test-sanitize fuzz fuzz-build fuzz-smoke fuzz-run install clean
 
 all: build
 
@@ -33,9 +39,39 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory fuzz-smoke
+
+test-sanitize: deps
+	@cmake -S . -B $(BUILD_SANITIZE) -G "Unix Makefiles" -DZM_SANITIZE=ON -DZM_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_SANITIZE) -j $(JOBS)
+	cd $(BUILD_SANITIZE) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The fuzzers are built with clang into their own tree.
+fuzz-build: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G "Unix Makefiles" -DZM_FUZZ=ON -DZM_TESTS=OFF -DZM_BENCH=OFF \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS)
+
+fuzz: fuzz-build
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_RUN_S=$(FUZZ_S)
+
+fuzz-smoke: fuzz-build
+	@$(MAKE) --no-print-directory fuzz-run FUZZ_RUN_S=$(FUZZ_SMOKE_S)
+
+# Each fuzzer writes its seeds into its corpus, then runs; any crash fails the target.
+fuzz-run:
+	@set -e; found=0; for f in $(BUILD_FUZZ)/fuzz/*_fuzz; do \
+	  [ -x "$$f" ] || continue; found=1; \
+	  corpus="$$f"_corpus; mkdir -p "$$corpus"; \
+	  ZM_FUZZ_WRITE_SEEDS="$$corpus" "$$f" -runs=0 >/dev/null 2>&1; \
+	  echo "fuzz: $$(basename $$f) for $(FUZZ_RUN_S) s"; \
+	  "$$f" -max_total_time=$(FUZZ_RUN_S) -print_final_stats=0 -artifact_prefix="$$f"- "$$corpus" \
+	    >"$$f".log 2>&1 || { tail -n 40 "$$f".log; echo "fuzz: $$(basename $$f) FAILED (log: $$f.log)"; exit 1; }; \
+	done; [ $$found = 1 ] || { echo "fuzz: no fuzzers built"; exit 1; }
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_FUZZ)

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "host/headless.h"
 #include "host/keys.h"
+#include "seeds.h"
 #include "shell/shell.h"
 
 namespace {
@@ -23,6 +25,17 @@ std::vector<int> keys_of(const uint8_t* data, size_t size) {
 }
 
 }  // namespace
+
+// A few everyday sessions: entering scenes, moving through the menus, the Set menu, quitting.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::string f3 = "\xF0\x3D", f5 = "\xF0\x3F", down = "\xF0\x50", right = "\xF0\x4D", alt_x = "\xF0\x2D";
+    zm_fuzz::write_seeds_if_asked({
+        " " + f3 + "A0102030401020305\rscene one\r\x1b\x1b" + alt_x + "n",
+        " " + right + right + down + "\r" + alt_x,
+        " " + f3 + "A0000000000001000\rx\r\x1b" "B" + down + "\rC\x1b" + f5 + "S\x1b" + alt_x + "\x1b",
+    });
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::HeadlessHost h;

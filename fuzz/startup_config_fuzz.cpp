@@ -9,7 +9,27 @@
 
 #include "config/config.h"
 #include "host/headless.h"
+#include "seeds.h"
 #include "shell/shell.h"
+
+namespace {
+
+std::string image(int16_t version, int16_t lines_per_page) {
+    config::ConfigRecord r;
+    r.lines_per_page = lines_per_page;
+    const auto b = config::config_encode(r);
+    std::string s(b.begin(), b.end());
+    s[2] = static_cast<char>(version & 0xFF);
+    s[3] = static_cast<char>((version >> 8) & 0xFF);
+    return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zm_fuzz::write_seeds_if_asked({image(3010, 60), image(3000, 99), image(3010, 100), image(3010, 60).substr(0, 255)});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 300) return 0;

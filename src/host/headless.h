@@ -45,7 +45,10 @@ public:
     int dos_version_major() override { return dos_major; }
     void stdout_write(const std::string& text) override { out += text; }
     int console_key_read() override { return key_read(); }
-    void screen_begin() override { screen_up = true; }
+    bool screen_begin() override {
+        screen_up = screen_usable;
+        return screen_usable;
+    }
     void screen_end() override { screen_up = false; }
 
     // What a test sets or reads.
@@ -59,6 +62,7 @@ public:
     std::vector<Tone> tones;
     std::string out;                            // standard output
     bool screen_up = false;
+    bool screen_usable = true;                  // whether screen_begin succeeds
 
 private:
     static constexpr int pace_mark = -1;

@@ -142,8 +142,9 @@ public:
     // Wait for one key on the plain console (before the screen is set up).
     virtual int console_key_read() { return key_read(); }
 
-    // Takes over the terminal (the screen becomes visible). Called by the video set-up.
-    virtual void screen_begin() {}
+    // Takes over the terminal (the screen becomes visible). Called by the video set-up. False
+    // when the terminal can not hold the screen (the host has said why on standard error).
+    virtual bool screen_begin() { return true; }
     // Gives the terminal back in its normal mode.
     virtual void screen_end() {}
 

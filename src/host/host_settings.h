@@ -14,12 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace host {
+#include "host/meta_key.h"
 
-enum class MetaKey {
-    escape,     // Alt arrives as ESC before the key
-    eight_bit,  // Alt sets the 8th bit of the byte
-};
+namespace host {
 
 struct HostSettings {
     std::array<std::string, 5> drives;  // host directories of A: to E:; empty when not mapped

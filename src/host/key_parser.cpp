@@ -1,5 +1,6 @@
 #include "host/key_parser.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "host/cp437.h"
@@ -10,7 +11,9 @@ namespace host {
 namespace {
 
 constexpr uint8_t esc = 0x1B;
-constexpr std::size_t max_sequence = 32;  // longer "sequences" are noise
+constexpr std::size_t max_sequence = 32;      // longer parameter runs are noise
+constexpr std::size_t max_intermediates = 4;  // and so are longer runs of intermediate bytes
+constexpr std::size_t max_string = 48;        // terminal string bytes held before skipping
 
 ParsedKey make_key(KeyName name, uint8_t mods, std::size_t used, char32_t ch = 0) {
     ParsedKey p;
@@ -124,7 +127,8 @@ std::vector<int> split_params(std::string_view p) {
     return out;
 }
 
-// ESC [ ... : b starts with ESC '['.
+// ESC [ ... : b starts with ESC '['. Parameter bytes (30h-3Fh), intermediate bytes (20h-2Fh),
+// then one final byte (40h-7Eh); rxvt also ends its modified keys with '$'.
 ParsedKey parse_csi(std::string_view b, bool final) {
     if (b.size() == 2) return final ? make_char('[', mod_alt, 2) : make_incomplete();
     // Linux console F1-F5: ESC [ [ A .. E.
@@ -134,16 +138,27 @@ ParsedKey parse_csi(std::string_view b, bool final) {
         if (f >= 'A' && f <= 'E') return make_key(static_cast<KeyName>(static_cast<int>(KeyName::f1) + (f - 'A')), 0, 4);
         return make_drop(3);
     }
+    const auto byte = [&](std::size_t j) { return static_cast<uint8_t>(b[j]); };
     std::size_t i = 2;
-    while (i < b.size() && static_cast<uint8_t>(b[i]) >= 0x30 && static_cast<uint8_t>(b[i]) <= 0x3F) ++i;
+    while (i < b.size() && byte(i) >= 0x30 && byte(i) <= 0x3F) ++i;
     if (i - 2 > max_sequence) return make_drop(i);
-    if (i == b.size()) return final ? make_drop(i) : make_incomplete();
-    const uint8_t f = static_cast<uint8_t>(b[i]);
-    const bool is_final = (f >= 0x40 && f <= 0x7E) || f == '$';
+    const std::string_view params = b.substr(2, i - 2);
+    const bool private_params = !params.empty() && (params[0] < '0' || params[0] > ';');
+    const std::size_t inter = i;
+    while (i < b.size() && byte(i) >= 0x20 && byte(i) <= 0x2F) ++i;
+    if (i - inter > max_intermediates) return make_drop(i);
+    // rxvt's "ESC [ n $": '$' ends the key unless a final byte follows it at once (a reply such
+    // as "ESC [ 1 ; 2 $ y"); the wait tells.
+    const bool dollar = !private_params && i == inter + 1 && b[inter] == '$';
+    if (dollar && i == b.size() && !final) return make_incomplete();
+    const bool rxvt_dollar = dollar && (i == b.size() || byte(i) < 0x40 || byte(i) > 0x7E);
+    if (rxvt_dollar) i = inter;
+    else if (i == b.size()) return final ? make_drop(i) : make_incomplete();
+    const uint8_t f = byte(i);
+    const bool is_final = (f >= 0x40 && f <= 0x7E) || rxvt_dollar;
     if (!is_final) return make_drop(i);  // not a sequence: the odd byte is read on its own
     const std::size_t used = i + 1;
-    const std::string_view params = b.substr(2, i - 2);
-    if (!params.empty() && (params[0] < '0' || params[0] > ';')) return make_drop(used);  // private (replies)
+    if (private_params || (i != inter && !rxvt_dollar)) return make_drop(used);  // replies
     const std::vector<int> p = split_params(params);
     const int p0 = p[0];
     const uint8_t mods = p.size() >= 2 ? xterm_mods(p[1]) : 0;
@@ -205,10 +220,40 @@ ParsedKey parse_ss3(std::string_view b, bool final) {
     return make_drop(used);
 }
 
-// A byte of 80h and above that starts no valid UTF-8 character: Meta with its low 7 bits.
-ParsedKey meta_byte(uint8_t c) { return make_char(c & 0x7F, mod_alt, 1); }
+// The second byte of the strings a terminal sends back: OSC ], DCS P, APC _, PM ^, SOS X.
+bool string_introducer(uint8_t d) { return d == ']' || d == 'P' || d == '_' || d == '^' || d == 'X'; }
 
-ParsedKey parse_utf8(std::string_view b, bool final) {
+// ESC ] ... up to BEL or ST (ESC \): b starts with a string introducer. The whole string is a
+// reply, never keys. An ESC before anything but '\' ends the string without being part of it.
+// Unfinished when the wait runs out: the ESC and the letter were ALT with that letter, which
+// the caller reads (status need_more with used 0 says so).
+ParsedKey parse_string(std::string_view b, bool final) {
+    const std::size_t n = std::min(b.size(), max_string + 2);
+    for (std::size_t i = 2; i < n; ++i) {
+        const uint8_t c = static_cast<uint8_t>(b[i]);
+        if (c == 0x07) return make_drop(i + 1);
+        if (c == esc) {
+            if (i + 1 == b.size()) return final ? make_drop(i) : make_incomplete();
+            return make_drop(b[i + 1] == '\\' ? i + 2 : i);
+        }
+    }
+    if (b.size() > max_string + 2) {
+        ParsedKey p;
+        p.status = ParsedKey::skip_string;
+        p.used = max_string + 2;
+        return p;
+    }
+    if (final) {
+        ParsedKey p;  // not a string after all: the caller reads ALT with the letter
+        p.status = ParsedKey::need_more;
+        p.used = 1;
+        return p;
+    }
+    return make_incomplete();
+}
+
+ParsedKey parse_utf8(std::string_view b, bool final, bool& invalid) {
+    invalid = false;
     const uint8_t c = static_cast<uint8_t>(b[0]);
     std::size_t n;
     char32_t u;
@@ -226,51 +271,81 @@ ParsedKey parse_utf8(std::string_view b, bool final) {
         u = c & 0x07;
         if (c == 0xF0) lo = 0x90;
         if (c == 0xF4) hi = 0x8F;
-    } else if (c < 0xC0) {
-        return make_drop(1);  // a stray continuation byte: broken text, not a key
     } else {
-        return meta_byte(c);
+        invalid = true;
+        return make_drop(1);
     }
     for (std::size_t j = 1; j < n; ++j) {
-        if (j >= b.size()) return final ? meta_byte(c) : make_incomplete();
+        if (j >= b.size()) {
+            if (!final) return make_incomplete();
+            invalid = true;
+            return make_drop(1);
+        }
         const uint8_t d = static_cast<uint8_t>(b[j]);
         const uint8_t l = (j == 1) ? lo : 0x80, h = (j == 1) ? hi : 0xBF;
-        if (d < l || d > h) return meta_byte(c);
+        if (d < l || d > h) {
+            invalid = true;
+            return make_drop(1);
+        }
         u = (u << 6) | (d & 0x3F);
     }
     return make_char(u, 0, n);
 }
 
-}  // namespace
-
-ParsedKey parse_key(std::string_view b, InputEncoding enc, bool final) {
-    if (b.empty()) return make_incomplete();
+// One key that does not start with ESC: a byte below 80h, or a character of the encoding.
+ParsedKey parse_text(std::string_view b, const Decoding& dec, bool final) {
     const uint8_t c = static_cast<uint8_t>(b[0]);
-    if (c == esc) {
-        if (b.size() == 1) return final ? make_char(esc, 0, 1) : make_incomplete();
-        const uint8_t d = static_cast<uint8_t>(b[1]);
-        if (d == '[') return parse_csi(b, final);
-        if (d == 'O') return parse_ss3(b, final);
-        // Ctrl C and Ctrl Z keep their meaning after an ESC: the ESC stands alone.
-        if (d == 3 || d == 26) return make_char(esc, 0, 1);
-        // ESC before a key is Alt with that key (ESC ESC [ A is Alt Up).
-        ParsedKey inner = parse_key(b.substr(1), enc, final);
-        if (inner.status == ParsedKey::need_more) return inner;
-        if (inner.status == ParsedKey::dropped) return make_drop(1 + inner.used);
-        if (inner.key.name == KeyName::character && inner.key.ch == esc && inner.used == 1 && inner.key.mods == 0)
-            return make_char(esc, 0, 1);  // ESC ESC: two ESC keys
-        inner.key.mods |= mod_alt;
-        inner.used += 1;
-        return inner;
-    }
-    if (c >= 0x80) {
-        switch (enc) {
-            case InputEncoding::utf8: return parse_utf8(b, final);
-            case InputEncoding::latin1: return make_char(c, 0, 1);
-            case InputEncoding::meta8: return meta_byte(c);
+    if (c < 0x80) return make_char(c, 0, 1);
+    bool invalid = false;
+    switch (dec.enc) {
+        case InputEncoding::meta8: return make_char(c & 0x7F, mod_alt, 1);
+        case InputEncoding::utf8: return parse_utf8(b, final, invalid);
+        case InputEncoding::single_byte: {
+            const ParsedKey p = parse_utf8(b, final, invalid);
+            if (!invalid) return p;
+            const char32_t u = dec.has_table ? dec.high[c - 0x80] : c;
+            return u != 0 ? make_char(u, 0, 1) : make_drop(1);
         }
     }
-    return make_char(c, 0, 1);
+    return make_drop(1);
+}
+
+// ESC and the key that follows (Alt with that key), read one level deep.
+ParsedKey alt_of(ParsedKey inner) {
+    if (inner.status == ParsedKey::need_more) return inner;
+    if (inner.status != ParsedKey::got_key) return make_drop(1 + inner.used);
+    inner.key.mods |= mod_alt;
+    inner.used += 1;
+    return inner;
+}
+
+}  // namespace
+
+ParsedKey parse_key(std::string_view b, const Decoding& dec, bool final) {
+    if (b.empty()) return make_incomplete();
+    if (b.size() > KeyParser::max_held) b = b.substr(0, KeyParser::max_held);
+    if (static_cast<uint8_t>(b[0]) != esc) return parse_text(b, dec, final);
+    if (b.size() == 1) return final ? make_char(esc, 0, 1) : make_incomplete();
+    const uint8_t d = static_cast<uint8_t>(b[1]);
+    if (d == '[') return parse_csi(b, final);
+    if (d == 'O') return parse_ss3(b, final);
+    if (string_introducer(d)) {
+        const ParsedKey s = parse_string(b, final);
+        if (!(s.status == ParsedKey::need_more && s.used == 1)) return s;
+        return make_char(d, mod_alt, 2);
+    }
+    // Ctrl C and Ctrl Z keep their meaning after an ESC: the ESC stands alone.
+    if (d == 3 || d == 26) return make_char(esc, 0, 1);
+    if (d == esc) {
+        // ESC before a sequence is Alt with its key (ESC ESC [ A is Alt Up); before anything
+        // else the first ESC is a key of its own.
+        if (b.size() == 2) return final ? make_char(esc, 0, 1) : make_incomplete();
+        const uint8_t e = static_cast<uint8_t>(b[2]);
+        if (e == '[') return alt_of(parse_csi(b.substr(1), final));
+        if (e == 'O') return alt_of(parse_ss3(b.substr(1), final));
+        return make_char(esc, 0, 1);
+    }
+    return alt_of(parse_text(b.substr(1), dec, final));
 }
 
 int pc_key(const TermKey& k) {
@@ -345,11 +420,15 @@ int pc_key(const TermKey& k) {
     return ext(alt ? r.alt : ctrl ? r.ctrl : shift ? r.shift : r.plain);
 }
 
-KeyParser::KeyParser(InputEncoding enc, int esc_wait_ms) : enc_(enc), esc_wait_ms_(esc_wait_ms) {}
+KeyParser::KeyParser(Decoding dec, int esc_wait_ms) : dec_(dec), esc_wait_ms_(esc_wait_ms) {}
 
 void KeyParser::add(uint8_t byte) {
-    held_.push_back(static_cast<char>(byte));
     idle_ms_ = 0;
+    if (skipping_) {
+        skip(byte);
+        return;
+    }
+    held_.push_back(static_cast<char>(byte));
     run(false);
 }
 
@@ -357,13 +436,42 @@ void KeyParser::add(std::string_view bytes) {
     for (char c : bytes) add(static_cast<uint8_t>(c));
 }
 
+// A byte inside a long terminal string: BEL or ST ends it; an ESC before anything else ends it
+// too and starts what follows.
+void KeyParser::skip(uint8_t byte) {
+    ++work_;
+    if (skip_esc_) {
+        skipping_ = skip_esc_ = false;
+        if (byte == '\\') return;
+        held_.push_back(static_cast<char>(esc));
+        held_.push_back(static_cast<char>(byte));
+        run(false);
+        return;
+    }
+    if (byte == 0x07) skipping_ = false;
+    else if (byte == esc) skip_esc_ = true;
+}
+
 void KeyParser::elapse(int ms) {
-    if (held_.empty() || ms <= 0) return;
+    if (ms <= 0) return;
+    if (skipping_) {
+        idle_ms_ = std::min(idle_ms_ + ms, esc_wait_ms_);
+        if (idle_ms_ < esc_wait_ms_) return;
+        // A string that never ended: what comes after the wait is new input.
+        skipping_ = false;
+        idle_ms_ = 0;
+        if (!skip_esc_) return;
+        skip_esc_ = false;
+        held_.push_back(static_cast<char>(esc));
+        ms = esc_wait_ms_;
+    }
+    if (held_.empty()) return;
     idle_ms_ += ms;
     if (idle_ms_ >= esc_wait_ms_) run(true);
 }
 
 int KeyParser::wait_ms() const {
+    if (skipping_) return esc_wait_ms_ - idle_ms_;
     if (held_.empty()) return -1;
     return idle_ms_ >= esc_wait_ms_ ? 0 : esc_wait_ms_ - idle_ms_;
 }
@@ -379,20 +487,44 @@ void KeyParser::clear() {
     held_.clear();
     keys_.clear();
     idle_ms_ = 0;
+    skipping_ = skip_esc_ = false;
 }
 
 void KeyParser::run(bool final) {
     std::size_t pos = 0;
     while (pos < held_.size()) {
-        const ParsedKey p = parse_key(std::string_view(held_).substr(pos), enc_, final);
+        const std::string_view rest = std::string_view(held_).substr(pos);
+        work_ += std::min(rest.size(), max_held);
+        const ParsedKey p = parse_key(rest, dec_, final);
         if (p.status == ParsedKey::need_more) break;
         if (p.status == ParsedKey::got_key) {
             const int k = pc_key(p.key);
             if (k >= 0) keys_.push_back(k);
         }
         pos += p.used > 0 ? p.used : 1;
+        if (p.status == ParsedKey::skip_string) {
+            skip_esc_ = false;
+            skipping_ = true;
+            // What is held beyond the string's start belongs to the string too.
+            for (std::size_t i = pos; i < held_.size(); ++i) {
+                const uint8_t c = static_cast<uint8_t>(held_[i]);
+                if (!skipping_) break;
+                ++pos;
+                if (skip_esc_) {
+                    skipping_ = skip_esc_ = false;
+                    if (c != '\\') pos -= 2;  // the ESC and this byte are new input
+                } else if (c == 0x07) {
+                    skipping_ = false;
+                } else if (c == esc) {
+                    skip_esc_ = true;
+                }
+            }
+        }
     }
     held_.erase(0, pos);
+    // Held bytes are at most one unfinished key; anything longer is noise (never reached by the
+    // parse above, kept as the bound's guarantee).
+    if (held_.size() > max_held) held_.erase(0, held_.size() - max_held);
     if (held_.empty()) idle_ms_ = 0;
 }
 

@@ -4,8 +4,13 @@
 //  2. pc_key: a logical key to the PC code (an ordinary character, or key::ext(scan code)).
 // KeyParser is the push parser on top: bytes and elapsed time in, whole PC keys out. A lone ESC
 // (or an unfinished UTF-8 character) is told from the start of a sequence by a short wait.
+// The parser holds at most max_held bytes and looks at each byte a bounded number of times, so a
+// flood of any length costs time in proportion to its length.
 #pragma once
 
+#include "host/meta_key.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -16,10 +21,20 @@ namespace host {
 
 // How bytes of 80h and above are read.
 enum class InputEncoding {
-    utf8,    // UTF-8 first; a lead byte that starts no valid UTF-8 character is Meta (Alt) + its
-             // low 7 bits, a stray continuation byte is dropped
-    latin1,  // each byte is the ISO 8859-1 character of that number
-    meta8,   // the 8th bit is Meta (Alt)
+    utf8,         // UTF-8; a byte that is no part of a valid UTF-8 character is dropped
+    single_byte,  // a single-byte locale: UTF-8 where the bytes form it (a UTF-8 terminal under
+                  // such a locale), otherwise the locale's character of the byte
+    meta8,        // the 8th bit is Meta (Alt) with the low 7 bits
+};
+
+
+// An encoding with, for single_byte, the Unicode character of each byte 80h-FFh in the locale
+// (0 where the locale has none). Without a table single_byte reads ISO 8859-1.
+struct Decoding {
+    Decoding(InputEncoding e = InputEncoding::utf8) : enc(e) {}  // NOLINT: plain encodings convert
+    InputEncoding enc;
+    bool has_table = false;
+    std::array<char32_t, 128> high{};
 };
 
 enum KeyMods : uint8_t { mod_shift = 1, mod_alt = 2, mod_ctrl = 4 };
@@ -43,6 +58,8 @@ struct ParsedKey {
         need_more,  // the bytes may be the start of a longer sequence: wait for more
         got_key,    // `key` was read from the first `used` bytes
         dropped,    // the first `used` bytes mean nothing here and are dropped
+        skip_string,  // the first `used` bytes open a terminal string (a reply) longer than is
+                      // worth holding: drop them and what follows up to the string's end
     };
     Status status = need_more;
     TermKey key{};
@@ -51,8 +68,8 @@ struct ParsedKey {
 
 // Reads one key from the front of `bytes`. final: no more bytes will follow for now (the wait
 // ran out), so an unfinished sequence is taken as what it is so far; never incomplete then,
-// unless `bytes` is empty.
-ParsedKey parse_key(std::string_view bytes, InputEncoding enc, bool final);
+// unless `bytes` is empty. Looks at no more than the first max_held bytes and never recurses.
+ParsedKey parse_key(std::string_view bytes, const Decoding& dec, bool final);
 
 // The PC code of a logical key: 0-255 an ordinary character, key::ext(scan) an extended key;
 // -1 when the PC keyboard has no such key (the key is dropped).
@@ -61,11 +78,13 @@ int pc_key(const TermKey& k);
 class KeyParser {
 public:
     static constexpr int default_esc_wait_ms = 40;
+    // The most bytes held at any time (the longest key sequence or terminal reply kept whole).
+    static constexpr std::size_t max_held = 64;
 
-    explicit KeyParser(InputEncoding enc = InputEncoding::utf8, int esc_wait_ms = default_esc_wait_ms);
+    explicit KeyParser(Decoding dec = Decoding(), int esc_wait_ms = default_esc_wait_ms);
 
-    void set_encoding(InputEncoding enc) { enc_ = enc; }
-    InputEncoding encoding() const { return enc_; }
+    void set_decoding(const Decoding& dec) { dec_ = dec; }
+    const Decoding& decoding() const { return dec_; }
 
     // A byte came in (the idle time starts again).
     void add(uint8_t byte);
@@ -81,14 +100,23 @@ public:
     // Forgets held bytes and keys.
     void clear();
 
+    std::size_t held() const { return held_.size(); }
+    // Bytes looked at so far, counted over every parse of the held bytes: a measure of the work
+    // done that does not depend on the machine's speed.
+    uint64_t work() const { return work_; }
+
 private:
     void run(bool final);
+    void skip(uint8_t byte);
 
-    InputEncoding enc_;
+    Decoding dec_;
     int esc_wait_ms_;
     int idle_ms_ = 0;
     std::string held_;
     std::deque<int> keys_;
+    bool skipping_ = false;   // inside a long terminal string: bytes are dropped up to its end
+    bool skip_esc_ = false;   // the last skipped byte was an ESC (maybe the start of ST)
+    uint64_t work_ = 0;
 };
 
 }  // namespace host

@@ -1,5 +1,8 @@
 #include "host/term_info.h"
 
+#include <cctype>
+#include <string>
+
 #include <term.h>
 
 namespace host::term {
@@ -11,6 +14,23 @@ const char* raw_cap(const char* name) {
     if (s == nullptr || s == reinterpret_cast<char*>(-1)) return nullptr;
     return s;
 }
+// Padding ("$<5>", "$<2*/>") is a delay for slow terminals, written out only by curses.
+std::string without_padding(const char* s) {
+    std::string out;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* e = p + 2;
+            while (*e && (std::isdigit(static_cast<unsigned char>(*e)) || *e == '.' || *e == '*' || *e == '/')) ++e;
+            if (*e == '>') {
+                p = e;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
 }  // namespace
 
 Probe probe(int fd) {
@@ -22,6 +42,7 @@ Probe probe(int fd) {
         return p;
     }
     TERMINAL* mine = cur_term;
+    p.known = true;
     p.usable = raw_cap("cup") != nullptr;
     const int colours = tigetnum("colors");
     const int pairs = tigetnum("pairs");
@@ -37,14 +58,14 @@ bool has_cap(const char* name) { return raw_cap(name) != nullptr; }
 
 std::string cap(const char* name) {
     const char* s = raw_cap(name);
-    return s ? std::string(s) : std::string();
+    return s ? without_padding(s) : std::string();
 }
 
 std::string cap(const char* name, int p1, int p2) {
     const char* s = raw_cap(name);
     if (s == nullptr) return {};
     const char* r = tiparm(s, p1, p2);
-    return r ? std::string(r) : std::string();
+    return r ? without_padding(r) : std::string();
 }
 
 }  // namespace host::term

@@ -8,15 +8,16 @@ namespace host::term {
 
 // What $TERM offers, read before the screen is taken over (nothing is written to the terminal).
 struct Probe {
-    bool usable = false;  // known to terminfo and able to address the cursor
+    bool known = false;   // known to terminfo
+    bool usable = false;  // known and able to address the cursor
     int colours = 0;
     int pairs = 0;
     bool blink = false;
 };
 Probe probe(int fd);
 
-// A string capability of the current curses terminal, with up to two parameters; empty when
-// the terminal has none.
+// A string capability of the current curses terminal, with up to two parameters, without its
+// padding marks ("$<5>"); empty when the terminal has none.
 std::string cap(const char* name);
 std::string cap(const char* name, int p1, int p2);
 bool has_cap(const char* name);

@@ -87,6 +87,14 @@ bool TermRenderer::open(const Options& o) {
 void TermRenderer::close() {
     if (screen_ == nullptr) return;
     set_term(screen_);
+    if (!isendwin() && !term::has_cap("smcup")) {
+        // No alternate screen: the last picture would stay behind under the shell's prompt.
+        wbkgdset(stdscr, ' ');
+        wattr_set(stdscr, A_NORMAL, 0, nullptr);
+        werase(stdscr);
+        clearok(curscr, TRUE);
+        wrefresh(stdscr);
+    }
     if (!isendwin()) endwin();
     delscreen(screen_);
     screen_ = nullptr;
@@ -226,6 +234,7 @@ std::string TermRenderer::restore_sequence() const {
     std::string s;
     s += term::cap("sgr0");
     s += term::cap("csr", 0, LINES - 1);
+    if (!term::has_cap("smcup")) s += term::cap("clear");  // nothing else would remove the picture
     s += term::cap("cup", LINES - 1, 0);
     s += term::cap("cnorm");
     s += term::cap("rmcup");

@@ -33,7 +33,7 @@ public:
     // Takes the terminal over (curses starts, colours are set up); false when the terminal
     // type is unknown.
     bool open(const Options& o);
-    // Gives the terminal back for good.
+    // Gives the terminal back for good; a terminal without an alternate screen is cleared.
     void close();
     bool is_open() const { return screen_ != nullptr; }
 
@@ -54,8 +54,9 @@ public:
     int cols() const;
     // Whether the terminal shows the whole 80x25 screen.
     bool fits() const { return rows() >= screen_rows && cols() >= screen_cols; }
-    // Bytes that give the terminal back in its normal state (attributes, scroll region, cursor
-    // at the bottom and visible, normal screen), for use where curses can not run.
+    // Bytes that give the terminal back in its normal state (attributes, scroll region, cleared
+    // when it has no alternate screen, cursor at the bottom row's start and visible, normal
+    // screen), for use where curses can not run.
     std::string restore_sequence() const;
     void bell();
 

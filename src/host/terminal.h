@@ -3,14 +3,17 @@
 // The display cells reach the terminal whenever the program waits for a key or sleeps, and at
 // most every 100 ms during long work. Terminal input is read in raw mode and becomes the PC key
 // stream. Drive C: is the directory the program was started in. The terminal is given back in
-// its normal mode on every way out (normal end, ProgramExit, SIGTERM / SIGHUP, crash signals),
-// and around a stop (Ctrl Z, SIGTSTP).
+// its normal mode on every way out (normal end, ProgramExit, SIGTERM / SIGHUP, crashes and every
+// other signal that ends the process), and around a stop (Ctrl Z, SIGTSTP); a terminal without
+// an alternate screen is cleared, with the cursor at the start of its bottom row.
+// When the terminal can not be used, one line on standard error says why.
 #pragma once
 
 #include <functional>
 #include <memory>
 
 #include "host/host.h"
+#include "host/key_parser.h"
 
 namespace host {
 
@@ -29,13 +32,18 @@ public:
     DateTime now() override;
     int video_mode() override;
     bool video_is_ega() override;
-    std::optional<std::string> current_directory(int drive) override;
-    std::optional<uint64_t> disk_free(int drive) override;
-    std::string drive_host_path(int drive) override;
     void stdout_write(const std::string& text) override;
     int console_key_read() override;
-    void screen_begin() override;
+    bool screen_begin() override;
     void screen_end() override;
+
+    // What ALT sends (the host settings' meta key); MetaKey::escape until set. Bytes of 80h and
+    // above are ALT only with MetaKey::eight_bit, otherwise characters of the locale.
+    void set_meta_key(MetaKey m);
+    MetaKey meta_key() const;
+    // Why the terminal can not hold the screen (for example "standard output is not a
+    // terminal"); empty when it can.
+    const std::string& unusable_reason();
 
     // Called (inside key_read / key_waiting) on Ctrl C or SIGINT when set; it may throw
     // ProgramExit. Unset: with BreakAction::Continue the break is dropped; with Abort the screen

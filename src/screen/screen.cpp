@@ -35,12 +35,16 @@ bool video_is_ega(Screen& s) { return s.host.video_is_ega(); }
 
 void video_select_memory(Screen& s, int bios_mode) { s.mono_memory = (bios_mode == 7); }
 
+namespace {
+void say_display_unusable(Screen& s) { s.host.stdout_write("80 column MDA/CGA/EGA/VGA required.\n\n"); }
+}  // namespace
+
 bool video_setup(Screen& s, bool check_mode) {
     const int mode = s.host.video_mode();
     s.video_mode = mode;
     if (check_mode || s.palette == palette_unset) {
         if (mode != 2 && mode != 3 && mode != 7) {
-            s.host.stdout_write("80 column MDA/CGA/EGA/VGA required.\n\n");
+            say_display_unusable(s);
             return false;
         }
     }
@@ -51,6 +55,12 @@ bool video_setup(Screen& s, bool check_mode) {
     video_select_memory(s, mode);
     colour_set_select(s, s.palette);
     return true;
+}
+
+bool screen_begin(Screen& s) {
+    if (s.host.screen_begin()) return true;
+    say_display_unusable(s);
+    return false;
 }
 
 void colour_set_select(Screen& s, uint8_t palette) {

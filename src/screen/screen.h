@@ -113,6 +113,9 @@ void video_select_memory(Screen& s, int bios_mode);
 // configuration program, only without a palette in the main program). Returns false after the
 // "80 column ..." message when the display mode is not usable.
 bool video_setup(Screen& s, bool check_mode);
+// Makes the screen visible; false after the same "80 column ..." message when the terminal can
+// not hold it (a set palette skips the mode test, so this is where such a terminal is found).
+bool screen_begin(Screen& s);
 void colour_set_select(Screen& s, uint8_t palette);
 void menu_colours_build(Screen& s);
 void menu_colours_use(Screen& s, const MenuColours& m);

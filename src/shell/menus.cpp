@@ -1,6 +1,7 @@
 // The menus of the menu bar and their command handlers.
 #include <cstring>
 
+#include "logfile/export.h"
 #include "logfile/logfile.h"
 #include "scenes/editor.h"
 #include "scenes/entry.h"
@@ -95,9 +96,19 @@ int file_commands(Zemra& z) {
             case file_save:
                 log_save_command(z, z.list.scene_count);
                 return answer_stay;
+            case file_text_output:
+            case file_merge_output: {
+                const int choice = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
+                cursor_hide(s);
+                if (choice != 1 && choice != 2) return answer_stay;
+                const uint16_t options = choice == 2 ? model::pf_marked_only : 0;
+                if (r == file_text_output) text_output(z, z.list.scene_count, options);
+                else merge_output(z, z.list.scene_count, options);
+                return answer_stay;
+            }
             case file_quit:  // the main loop asks the save question and ends
                 return answer_quit;
-            default:  // Load, Print queue, Text output, Merge output: come later
+            default:  // Load and Print queue: come later
                 return answer_stay;
         }
     };

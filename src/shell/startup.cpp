@@ -99,7 +99,7 @@ bool startup_prepare(Zemra& z) {
 
     // Video set-up: the mode is checked only when no palette is set.
     if (!video_setup(z.scr, false)) return false;
-    z.host.screen_begin();
+    if (!screen_begin(z.scr)) return false;
     menu_colours_build(z.scr);
     menu_colours_use(z.scr, z.scr.pulldown_colours);
 

@@ -2,6 +2,7 @@
 // console send, and the ESC wait driven by a virtual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -158,9 +159,6 @@ TEST(KeyParser, AltWithLettersFromEscPrefixAndMetaBit) {
         {"ESC Backspace", "\x1b\x7f", {key::ext(14)}},
         {"meta bit, 8-bit mode", "\xf8", {key::alt_x}, InputEncoding::meta8},
         {"meta bit upper case, 8-bit mode", "\xc1", {key::alt_a}, InputEncoding::meta8},
-        {"meta bit on a byte that starts no UTF-8", "\xf8", {key::alt_x}},
-        {"meta bit: a UTF-8 lead byte without its continuation", "\xe1" "b", {key::alt_a, 'b'}},
-        {"meta bit: a UTF-8 lead byte alone", "\xe1", {key::alt_a}},
         {"Ctrl C right after ESC keeps its meaning", "\x1b\x03", {key::esc, 3}},
         {"Ctrl Z right after ESC keeps its meaning", "\x1b\x1a", {key::esc, 26}},
     });
@@ -175,7 +173,7 @@ TEST(KeyParser, TypedCharactersBecomeCodePage437) {
         {"a character not in code page 437 is dropped", "\xe2\x82\xac" "a", {'a'}},
         {"an emoji is dropped", "\xf0\x9f\x98\x80" "a", {'a'}},
         {"an overlong encoding is no character", "\xc0\xaf", {}},
-        {"Latin-1 locale", "\xe9", {130}, InputEncoding::latin1},
+        {"Latin-1 locale", "\xe9", {130}, InputEncoding::single_byte},
         {"ESC before a UTF-8 letter: Alt with no PC code", "\x1b\xc3\xa9" "a", {'a'}},
     });
 }
@@ -189,6 +187,116 @@ TEST(KeyParser, SequencesWithoutAPcKeyAreDropped) {
         {"keypad 5", "\x1b[E", {}},
         {"a control byte inside a sequence is read on its own", "\x1b[1\x03", {3}},
     });
+}
+
+TEST(KeyParser, EachEscThatIsNoAltPrefixIsAKeyOfItsOwn) {
+    check_table({
+        {"ESC ESC x", "\x1b\x1bx", {key::esc, key::alt_x}},
+        {"four ESCs and x", "\x1b\x1b\x1b\x1bx", {key::esc, key::esc, key::esc, key::alt_x}},
+        {"three ESCs alone", "\x1b\x1b\x1b", {key::esc, key::esc, key::esc}},
+        {"ESC before Alt Up", "\x1b\x1b\x1b[A", {key::esc, key::ext(152)}},
+        {"ESC ESC O P is Alt F1", "\x1b\x1bOP", {key::ext(104)}},
+    });
+}
+
+TEST(KeyParser, TerminalRepliesAreConsumedWhole) {
+    const std::string long_osc = "\x1b]52;c;" + std::string(300, 'Q') + "\x07";
+    check_table({
+        {"background colour reply ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\a", {'a'}},
+        {"OSC ended by BEL", "\x1b]10;rgb:ffff/ffff/ffff\x07" "b", {'b'}},
+        {"DCS", "\x1bP1$r0m\x1b\\c", {'c'}},
+        {"APC", "\x1b_Gi=1;OK\x1b\\", {}},
+        {"PM", "\x1b^note\x07", {}},
+        {"SOS", "\x1bXtext\x1b\\d", {'d'}},
+        {"a long OSC that is skipped, not held", long_osc + "e", {'e'}},
+        {"a long OSC ended by ST", "\x1b]52;c;" + std::string(200, 'Q') + "\x1b\\f", {'f'}},
+        {"an ESC inside a string ends it", "\x1b]11;rgb\x1b[A", {key::up}},
+        {"mode report", "\x1b[1;2$yg", {'g'}},
+        {"private mode report", "\x1b[?2004;1$yh", {'h'}},
+        {"CSI with an intermediate byte", "\x1b[2 qi", {'i'}},
+        {"ESC ] alone is Alt ]", "\x1b]", {key::ext(27)}},
+        {"ESC P alone is Alt P", "\x1bP", {key::alt_p}},
+        {"ESC X alone is Alt X", "\x1bX", {key::alt_x}},
+        {"rxvt Shift Ins still ends with $", "\x1b[2$", {key::ext(82)}},
+    });
+}
+
+TEST(KeyParser, AStringThatNeverEndsStopsAtTheWait) {
+    KeyParser p;
+    p.add("\x1b]11;" + std::string(100, 'x'));
+    EXPECT_FALSE(p.has_key());
+    EXPECT_GT(p.wait_ms(), 0);
+    p.elapse(1000);
+    p.add('y');
+    EXPECT_EQ(drain(p), std::vector<int>{'y'});
+}
+
+TEST(KeyParser, FloodsTakeTimeInProportionToTheirLength) {
+    // Bytes fed one at a time, as a slow terminal delivers them: the held bytes stay bounded and
+    // the work per byte stays bounded.
+    struct Flood {
+        const char* what;
+        std::string unit;
+        std::size_t repeat;
+    };
+    const Flood floods[] = {
+        {"ESC", "\x1b", 80000},
+        {"CSI parameters", "\x1b[" + std::string(40000, '1'), 1},
+        {"OSC without an end", "\x1b]" + std::string(80000, 'x'), 1},
+        {"ESC [", "\x1b[", 30000},
+        {"UTF-8 leads", "\xe2", 50000},
+    };
+    for (const Flood& f : floods) {
+        KeyParser p;
+        std::size_t bytes = 0, most_held = 0;
+        for (std::size_t r = 0; r < f.repeat; ++r) {
+            for (char c : f.unit) {
+                p.add(static_cast<uint8_t>(c));
+                ++bytes;
+                most_held = std::max(most_held, p.held());
+            }
+        }
+        p.elapse(1000);
+        EXPECT_LE(most_held, KeyParser::max_held) << f.what;
+        EXPECT_LE(p.work(), 4 * KeyParser::max_held * bytes) << f.what;
+        EXPECT_EQ(p.held(), 0u) << f.what;
+    }
+    KeyParser p;
+    p.add(std::string(80000, '\x1b'));
+    p.elapse(1000);
+    EXPECT_EQ(drain(p).size(), 80000u) << "every ESC of a flood is a key";
+}
+
+TEST(KeyParser, BytesAbove7FAreAltOnlyInEightBitMode) {
+    host::Decoding c_locale(InputEncoding::single_byte);
+    c_locale.has_table = true;  // the C locale: no character above 7Fh
+    host::Decoding latin2(InputEncoding::single_byte);
+    latin2.has_table = true;
+    latin2.high[0xB9 - 0x80] = U'\u0161';  // s caron in ISO 8859-2
+    latin2.high[0xE9 - 0x80] = U'\u00e9';
+    struct Row {
+        const char* what;
+        std::string bytes;
+        host::Decoding dec;
+        std::vector<int> keys;
+    };
+    const Row rows[] = {
+        {"UTF-8 s caron under the C locale: no PC character, no menu", "\xc5\xa1" "a", c_locale, {'a'}},
+        {"UTF-8 alef under the C locale: no PC character, not ALT X", "\xd8\xa7" "a", c_locale, {'a'}},
+        {"UTF-8 e acute under the C locale", "\xc3\xa9", c_locale, {130}},
+        {"a lone high byte under the C locale is dropped", "\xf8" "a", c_locale, {'a'}},
+        {"the locale's own byte", "\xe9", latin2, {130}},
+        {"the locale's byte without a PC character", "\xb9" "a", latin2, {'a'}},
+        {"a byte that starts no UTF-8 under a UTF-8 locale", "\xf8" "a", InputEncoding::utf8, {'a'}},
+        {"a UTF-8 lead without its continuation", "\xe1" "b", InputEncoding::utf8, {'b'}},
+        {"eight-bit meta", "\xf8", InputEncoding::meta8, {key::alt_x}},
+    };
+    for (const Row& r : rows) {
+        KeyParser p(r.dec);
+        p.add(r.bytes);
+        p.elapse(1000);
+        EXPECT_EQ(drain(p), r.keys) << r.what;
+    }
 }
 
 TEST(KeyParser, LoneEscWaitsForTheSequenceThatMayFollow) {

@@ -47,6 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Palettes, ColourSetSelect,
 TEST_F(ScreenTest, AnInvalidPaletteKeepsTheFieldsButRecomputesMenuBarAndScenes) {
     int hook_calls = 0;  // outlives the loop: the hook stays set for the next round
     for (uint8_t p : {4, 5, 6, 8, 200}) {
+        s.recolour_hook = [] {};
         screen::colour_set_select(s, screen::palette_cga);
         const ColourSet before = s.colours;
         screen::row_buffer_put_text(s.menu_bar_row, "  File   Editor");
@@ -146,6 +147,22 @@ INSTANTIATE_TEST_SUITE_P(
                       VideoCase{0, true, 0, false, false, 0, false},  // unusable mode
                       VideoCase{0, true, 3, true, false, 0, false},   // the configuration program always checks
                       VideoCase{1, true, 0, false, false, 0, false}));
+
+TEST(ScreenBegin, ATerminalThatCanNotHoldTheScreenGetsTheProgramsMessage) {
+    // A set palette skips the mode test; the screen's start is where such a terminal shows.
+    host::HeadlessHost h;
+    h.mode = 0;
+    h.screen_usable = false;
+    screen::Screen s(h);
+    s.palette = screen::palette_mono;
+    ASSERT_TRUE(screen::video_setup(s, false));
+    EXPECT_FALSE(screen::screen_begin(s));
+    EXPECT_EQ(h.out, "80 column MDA/CGA/EGA/VGA required.\n\n");
+    h.out.clear();
+    h.screen_usable = true;
+    EXPECT_TRUE(screen::screen_begin(s));
+    EXPECT_TRUE(h.out.empty());
+}
 
 TEST_F(ScreenTest, CursorHideParksTheCursorBelowTheLastRow) {
     screen::cursor_put(s, 10, 5);

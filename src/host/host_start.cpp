@@ -1,0 +1,18 @@
+#include "host/host_start.h"
+
+namespace host {
+
+HostSettings host_configure(Host& h, const std::string& settings_path, const std::string& startup_dir) {
+    HostSettingsLoad load = host_settings_load(settings_path);
+    for (const std::string& fault : load.faults) h.stdout_write(fault + "\n");
+    if (!load.faults.empty()) {
+        h.stdout_write("Press a key to continue..\n");
+        h.console_key_read();
+    }
+    for (int d = 0; d < DosFs::drive_count; ++d) h.dos.map_drive(d + 1, load.settings.drives[static_cast<size_t>(d)]);
+    h.dos.start(startup_dir);
+    h.printers.configure(load.settings.printers);
+    return load.settings;
+}
+
+}  // namespace host

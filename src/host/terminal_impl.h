@@ -1,0 +1,74 @@
+// The terminal host's working parts, shared by its files: terminal_input.cpp (the input pump,
+// key timing, breaks and tones), terminal_view.cpp (rendering, blink, the terminal's size and
+// restore sequences), terminal.cpp (the Host methods). Used by the terminal host only.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "host/key_parser.h"
+#include "host/term_info.h"
+#include "host/term_render.h"
+#include "host/terminal.h"
+
+namespace host {
+
+long long monotonic_ms();
+
+struct TerminalHost::Impl {
+    explicit Impl(TerminalHost& o) : owner(o) {}
+
+    TerminalHost& owner;
+
+    // --- input (terminal_input.cpp) ---
+    KeyParser parser;
+    MetaKey meta_key = MetaKey::escape;
+    std::deque<uint8_t> bytes;  // the PC key stream
+    bool break_pending = false;
+    bool input_eof = false;
+    bool terminating = false;
+    long long last_input_ms = 0;
+    long long last_bell_ms = -1000000;
+
+    void push_key(int k);
+    void take_keys();
+    void pump();
+    void handle_events();
+    [[noreturn]] void terminate(int sig);
+    void check_break();
+    void wait_input(int timeout_ms);
+    int wait_limit(int limit) const;
+    int read_byte();
+    void sleep_ms(int ms);
+    // Waits up to ms, less when a key comes in (or is already waiting).
+    void sleep_unless_key(int ms);
+    int console_read();
+    // Chooses how bytes of 80h and above are read, from the meta key setting and the locale.
+    void choose_decoding();
+
+    // --- the view (terminal_view.cpp) ---
+    TermRenderer renderer;
+    bool up = false;
+    bool xterm = false;
+    std::optional<term::Probe> probe;
+    std::string unusable_reason;
+    bool reason_told = false;
+    uint64_t shown_generation = 0;
+    bool shown_phase = true;
+    bool force_flush = true;
+    long long last_flush_ms = 0;
+
+    static bool blink_phase();
+    void flush();
+    void update_sequences();
+    void query_size();
+    // Why the screen can not be used, or empty when it can (looked up once).
+    const std::string& check_usable();
+    // Says once on standard error why the screen can not be used.
+    void tell_unusable(const std::string& reason);
+    bool begin();
+    void end();
+};
+
+}  // namespace host

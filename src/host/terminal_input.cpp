@@ -1,0 +1,255 @@
+// The terminal host's input: terminal bytes through the key parser into the PC key stream, the
+// waits (for a key, a delay, a tone, the ESC wait), breaks, and signals seen from the program's
+// own flow.
+#include <langinfo.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+
+#include "host/keys.h"
+#include "host/terminal_impl.h"
+#include "host/terminal_signals.h"
+
+namespace host {
+
+using tty::g;
+
+long long monotonic_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void TerminalHost::Impl::push_key(int k) {
+    if (k == 26) {  // Ctrl Z: stop like any terminal program; the program never sees it
+        if (g.mode != tty::normal) raise(SIGTSTP);
+        return;
+    }
+    if (k == 3) {  // Ctrl C
+        break_pending = true;
+        return;
+    }
+    if (key::is_ext(k)) {
+        bytes.push_back(0);
+        bytes.push_back(static_cast<uint8_t>(key::scan(k)));
+    } else {
+        bytes.push_back(static_cast<uint8_t>(k));
+    }
+}
+
+void TerminalHost::Impl::take_keys() {
+    for (int k = parser.next_key(); k >= 0; k = parser.next_key()) push_key(k);
+}
+
+// Reads whatever input is there without waiting, and lets the ESC wait run.
+void TerminalHost::Impl::pump() {
+    const long long now = monotonic_ms();
+    parser.elapse(static_cast<int>(std::min<long long>(now - last_input_ms, 1000000)));
+    last_input_ms = now;
+    while (!input_eof) {
+        pollfd p{0, POLLIN, 0};
+        const int r = ::poll(&p, 1, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) break;
+        char buf[256];
+        const ssize_t n = ::read(0, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {  // the terminal is gone
+            input_eof = true;
+            parser.elapse(1000000);
+            if (g.term_sig == 0) g.term_sig = SIGHUP;
+            break;
+        }
+        parser.add(std::string_view(buf, static_cast<std::size_t>(n)));
+        if (static_cast<std::size_t>(n) < sizeof buf) break;
+    }
+    take_keys();
+}
+
+// Signals that arrived, seen from the program's own flow.
+void TerminalHost::Impl::handle_events() {
+    char buf[64];
+    while (::read(g.wake[0], buf, sizeof buf) > 0) {
+    }
+    if (g.term_sig != 0 && !terminating) terminate(g.term_sig);
+    if (g.cont) {
+        g.cont = 0;
+        if (up) {
+            renderer.resync();
+            query_size();
+            force_flush = true;
+        }
+    }
+    if (g.winch) {
+        g.winch = 0;
+        if (up) {
+            query_size();
+            force_flush = true;
+        }
+    }
+    if (g.intr) {
+        g.intr = 0;
+        break_pending = true;
+    }
+}
+
+void TerminalHost::Impl::terminate(int sig) {
+    terminating = true;
+    alarm(10);
+    if (owner.on_terminate) {
+        try {
+            owner.on_terminate(sig);
+        } catch (...) {
+        }
+    }
+    owner.screen_end();
+    alarm(0);
+    throw ProgramExit{128 + sig};
+}
+
+void TerminalHost::Impl::check_break() {
+    if (!break_pending) return;
+    break_pending = false;
+    if (owner.on_break) {
+        owner.on_break();
+    } else if (owner.break_action() == BreakAction::Abort) {
+        owner.display.scroll(0, 0, screen_cols - 1, screen_rows - 1, 0, 0x07);
+        owner.display.set_cursor(0, 0);
+        flush();
+        owner.screen_end();
+        throw ProgramExit{0};
+    }
+}
+
+// Waits at most timeout_ms (-1: no limit) for input or a signal.
+void TerminalHost::Impl::wait_input(int timeout_ms) {
+    pollfd p[2] = {{input_eof ? -1 : 0, POLLIN, 0}, {g.wake[0], POLLIN, 0}};
+    ::poll(p, 2, timeout_ms);
+}
+
+// How long to wait when nothing else is due: the ESC wait and the next blink step.
+int TerminalHost::Impl::wait_limit(int limit) const {
+    int t = parser.wait_ms();
+    if (up && renderer.soft_blinking()) {
+        const int half = 500;  // the software blink's half period
+        const int step = half - static_cast<int>(monotonic_ms() % half);
+        t = t < 0 ? step : std::min(t, step);
+    }
+    if (limit >= 0) t = t < 0 ? limit : std::min(t, limit);
+    return t;
+}
+
+int TerminalHost::Impl::read_byte() {
+    for (;;) {
+        handle_events();
+        check_break();
+        if (!bytes.empty()) break;
+        pump();
+        handle_events();
+        check_break();
+        if (!bytes.empty()) break;
+        if (input_eof && parser.wait_ms() < 0) {
+            if (terminating) return 27;  // lets a last dialogue end
+            terminate(SIGHUP);
+        }
+        flush();
+        wait_input(wait_limit(-1));
+    }
+    const int b = bytes.front();
+    bytes.pop_front();
+    return b;
+}
+
+void TerminalHost::Impl::sleep_ms(int ms) {
+    flush();
+    const long long deadline = monotonic_ms() + ms;
+    for (;;) {
+        handle_events();
+        const long long left = deadline - monotonic_ms();
+        if (left <= 0) break;
+        wait_input(wait_limit(static_cast<int>(left)));
+        pump();
+        handle_events();
+        flush();
+    }
+}
+
+void TerminalHost::Impl::sleep_unless_key(int ms) {
+    flush();
+    const long long deadline = monotonic_ms() + ms;
+    for (;;) {
+        pump();
+        handle_events();
+        if (!bytes.empty() || break_pending) break;
+        const long long left = deadline - monotonic_ms();
+        if (left <= 0) break;
+        wait_input(wait_limit(static_cast<int>(left)));
+    }
+}
+
+int TerminalHost::Impl::console_read() {
+    if (!isatty(0) || !g.have_orig) {
+        unsigned char c = 0;
+        for (;;) {
+            const ssize_t n = ::read(0, &c, 1);
+            if (n < 0 && errno == EINTR) continue;
+            return n == 1 ? c : 13;
+        }
+    }
+    // Raw for one key, then back as it was; the whole key is taken (an extended key gives 0).
+    struct Raw {
+        Raw() {
+            termios t = g.orig;
+            t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+            t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
+            t.c_cc[VMIN] = 1;
+            t.c_cc[VTIME] = 0;
+            tty::SignalBlock block;
+            g.prog = t;
+            g.mode = tty::console_raw;
+            tcsetattr(0, TCSANOW, &t);
+        }
+        ~Raw() {
+            tty::SignalBlock block;
+            tcsetattr(0, TCSANOW, &g.orig);
+            g.mode = tty::normal;
+        }
+        Raw(const Raw&) = delete;
+        Raw& operator=(const Raw&) = delete;
+    } raw;
+    choose_decoding();
+    parser.elapse(1000000);
+    take_keys();
+    const int b = read_byte();
+    if (b == 0 && !bytes.empty()) bytes.pop_front();  // the scan code of the extended key
+    return b;
+}
+
+void TerminalHost::Impl::choose_decoding() {
+    if (meta_key == MetaKey::eight_bit) {
+        parser.set_decoding(InputEncoding::meta8);
+        return;
+    }
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset && std::strcmp(codeset, "UTF-8") == 0) {
+        parser.set_decoding(InputEncoding::utf8);
+        return;
+    }
+    // A single-byte locale: each byte's character in it, as the C library knows it.
+    Decoding d(InputEncoding::single_byte);
+    d.has_table = true;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const wint_t w = std::btowc(b);
+        d.high[b - 0x80] = w == WEOF ? 0 : static_cast<char32_t>(w);
+    }
+    parser.set_decoding(d);
+}
+
+}  // namespace host

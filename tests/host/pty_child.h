@@ -1,0 +1,39 @@
+// Runs a piece of code in a child process whose terminal is a pseudo-terminal of the test's
+// own: what the child writes to the terminal and to standard error, how it ended, and the
+// terminal's settings afterwards.
+#pragma once
+
+#include <termios.h>
+
+#include <functional>
+#include <string>
+
+namespace pty_test {
+
+struct Options {
+    const char* term = "xterm";     // TERM of the child; nullptr: unset
+    std::string input;              // typed once the child calls ready()
+    bool stdout_to_file = false;    // standard output into a file instead of the terminal
+    int timeout_ms = 10000;
+};
+
+struct Result {
+    bool exited = false;  // ended by exit (code), or else by a signal
+    int code = -1;
+    int signal = 0;
+    bool timed_out = false;
+    std::string out;  // the bytes the child sent to the terminal
+    std::string err;  // the child's standard error
+    termios before{}, after{};
+};
+
+// Called by the child's code: the terminal is set up, the input may now be typed.
+void ready();
+
+// The body's return value is the exit code; a host::ProgramExit thrown from it exits with its code.
+Result run(const Options& o, const std::function<int()>& body);
+
+// Whether the terminal's settings are those of a shell's normal line mode again.
+bool cooked(const termios& t);
+
+}  // namespace pty_test

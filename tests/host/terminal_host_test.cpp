@@ -1,0 +1,242 @@
+// The terminal host on a real (pseudo-)terminal, in a child process: tones under typed input,
+// every way out giving the terminal back, the picture cleared where no alternate screen hides
+// it, the reason when no screen can be had, and the locale's characters.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/keys.h"
+#include "host/terminal.h"
+#include "pty_child.h"
+
+namespace {
+
+using pty_test::Options;
+using pty_test::Result;
+
+long long now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Waits until the typed input reached the host (the child side of the test).
+bool wait_for_keys(host::TerminalHost& h) {
+    const long long end = now_ms() + 5000;
+    while (!h.key_waiting())
+        if (now_ms() > end) return false;
+    return true;
+}
+
+std::size_t count(const std::string& s, char c) {
+    std::size_t n = 0;
+    for (char x : s) n += x == c;
+    return n;
+}
+
+TEST(TerminalHost, ATypedKeyEndsATone) {
+    // 50 refused keys of a paste sound 50 tones; they must not hold the keys back.
+    Options o;
+    o.input = std::string(60, 'x');
+    const Result r = pty_test::run(o, [] {
+        host::TerminalHost h;
+        if (!h.screen_begin()) return 10;
+        pty_test::ready();
+        if (!wait_for_keys(h)) return 11;
+        const long long t0 = now_ms();
+        for (int i = 0; i < 50; ++i) {
+            h.tone(800, 80);
+            h.key_read();
+        }
+        const long long quick = now_ms() - t0;
+        while (h.key_waiting()) h.key_read();
+        const long long t1 = now_ms();
+        h.tone(800, 200);  // nothing waiting: the tone keeps its time
+        const long long timed = now_ms() - t1;
+        h.screen_end();
+        std::fprintf(stderr, "quick=%lld timed=%lld\n", quick, timed);
+        return quick < 1000 && timed >= 190 ? 0 : 1;
+    });
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    // The bell rings at most once per 100 ms: the 50 quick tones and the timed one ring few bells.
+    EXPECT_GE(count(r.out, '\a'), 1u);
+    EXPECT_LE(count(r.out, '\a'), 4u) << r.err;
+}
+
+// Recurses until the stack is gone (the limit is never reached).
+volatile long overflow_limit = 1L << 40;
+long overflow(long depth) {
+    volatile char pad[512];
+    pad[0] = static_cast<char>(depth);
+    if (depth >= overflow_limit) return pad[0];
+    return overflow(depth + 1) + pad[0];
+}
+
+TEST(TerminalHost, EveryWayOutGivesTheTerminalBack) {
+    struct Way {
+        const char* what;
+        int expect_signal;  // 0: an exit with expect_code
+        int expect_code;
+        void (*act)();
+    };
+    const Way ways[] = {
+        {"SIGQUIT", SIGQUIT, 0, [] { raise(SIGQUIT); }},
+        {"SIGUSR1", SIGUSR1, 0, [] { raise(SIGUSR1); }},
+        {"SIGUSR2", SIGUSR2, 0, [] { raise(SIGUSR2); }},
+        {"SIGSEGV", SIGSEGV, 0, [] { raise(SIGSEGV); }},
+        {"SIGABRT", SIGABRT, 0, [] { std::abort(); }},
+        {"a real-time signal", SIGRTMIN + 2, 0, [] { raise(SIGRTMIN + 2); }},
+#if !defined(__SANITIZE_ADDRESS__)
+        {"a stack overflow", SIGSEGV, 0, [] { std::printf("%ld", overflow(0)); }},
+#endif
+        {"SIGTERM", 0, 128 + SIGTERM, [] { raise(SIGTERM); }},
+    };
+    for (const Way& w : ways) {
+        Options o;
+        const auto act = w.act;
+        const Result r = pty_test::run(o, [act] {
+            host::TerminalHost h;
+            if (!h.screen_begin()) return 10;
+            h.display.set_cursor(0, 25);  // hidden
+            h.delay_ms(1);
+            pty_test::ready();
+            act();
+            for (;;) h.key_read();  // SIGTERM is seen here
+        });
+        ASSERT_FALSE(r.timed_out) << w.what;
+        if (w.expect_signal != 0) {
+            EXPECT_EQ(r.signal, w.expect_signal) << w.what << r.err;
+        } else {
+            EXPECT_TRUE(r.exited) << w.what;
+            EXPECT_EQ(r.code, w.expect_code) << w.what;
+        }
+        EXPECT_TRUE(pty_test::cooked(r.after)) << w.what << ": the terminal stays raw";
+        const std::size_t ready_at = r.out.find("ready");
+        const std::string after = r.out.substr(ready_at == std::string::npos ? 0 : ready_at);
+        EXPECT_NE(after.find("\x1b[?1049l"), std::string::npos) << w.what << ": the alternate screen stays";
+        EXPECT_NE(after.find("\x1b[?25h"), std::string::npos) << w.what << ": the cursor stays hidden";
+    }
+}
+
+TEST(TerminalHost, WritesThatMeetAClosedPipeOrTheSizeLimitFail) {
+    Options o;
+    const Result r = pty_test::run(o, [] {
+        host::TerminalHost h;
+        int p[2];
+        if (pipe(p) != 0) return 10;
+        close(p[0]);
+        const bool pipe_failed = ::write(p[1], "x", 1) < 0 && errno == EPIPE;
+        rlimit lim{16, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        FILE* f = std::tmpfile();
+        const bool size_failed = f && ::write(fileno(f), "0123456789abcdefghij", 20) == 16 &&
+                                 ::write(fileno(f), "x", 1) < 0 && errno == EFBIG;
+        return pipe_failed && size_failed ? 0 : 1;
+    });
+    EXPECT_TRUE(r.exited) << "killed by signal " << r.signal;
+    EXPECT_EQ(r.code, 0);
+}
+
+TEST(TerminalHost, NoAlternateScreenLeavesTheTerminalClear) {
+    // vt100 has no alternate screen: the end clears the last picture and leaves the cursor at
+    // the start of the bottom row, on the normal end and on a fatal signal alike.
+    for (const bool by_signal : {false, true}) {
+        Options o;
+        o.term = "vt100";
+        const Result r = pty_test::run(o, [by_signal] {
+            host::TerminalHost h;
+            if (!h.screen_begin()) return 10;
+            const std::string text = "LASTMENU";
+            for (std::size_t i = 0; i < text.size(); ++i) h.display.put(static_cast<int>(i), 0x0700 | text[i]);
+            h.key_waiting();
+            h.delay_ms(120);  // draws
+            if (by_signal) raise(SIGQUIT);
+            h.screen_end();
+            return 0;
+        });
+        const std::size_t last = r.out.rfind("LASTMENU");
+        ASSERT_NE(last, std::string::npos) << by_signal;
+        const std::string tail = r.out.substr(last);
+        const std::size_t clear = tail.find("\x1b[H\x1b[J");
+        EXPECT_NE(clear, std::string::npos) << (by_signal ? "signal" : "normal end") << ": the picture stays";
+        const std::size_t bottom = tail.rfind("\x1b[25;1H");
+        EXPECT_TRUE(bottom != std::string::npos && bottom > clear) << (by_signal ? "signal" : "normal end");
+        EXPECT_TRUE(pty_test::cooked(r.after));
+    }
+}
+
+TEST(TerminalHost, NoScreenNamesItsCause) {
+    struct Case {
+        const char* term;
+        bool stdout_to_file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"dumb", false, "TERM=dumb cannot address the cursor"},
+        {nullptr, false, "TERM is not set"},
+        {"no-such-terminal", false, "TERM=no-such-terminal is not a terminal type this system knows"},
+        {"xterm", true, "standard output is not a terminal"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        o.term = c.term;
+        o.stdout_to_file = c.stdout_to_file;
+        const Result r = pty_test::run(o, [] {
+            host::TerminalHost h;
+            const int mode = h.video_mode();
+            const bool begun = h.screen_begin();
+            return mode == 0 && !begun && h.video_mode() == 0 ? 0 : 1;
+        });
+        EXPECT_EQ(r.code, 0) << c.reason;
+        EXPECT_EQ(r.err, std::string(program_invocation_short_name) + ": " + c.reason + "\n");
+        EXPECT_EQ(r.out.find("80 column"), std::string::npos) << "the program's text is the program's";
+    }
+}
+
+TEST(TerminalHost, HighBytesAreTheLocalesCharactersUnlessMetaIsEightBit) {
+    // Under the C locale a UTF-8 terminal sends s caron, alef and e acute: no menu key, no end;
+    // e acute is read as UTF-8. With the eight-bit meta key F8h is ALT X.
+    struct Case {
+        host::MetaKey meta;
+        std::string input;
+        std::vector<int> bytes;
+    };
+    const Case cases[] = {
+        {host::MetaKey::escape, "\xc5\xa1\xd8\xa7\xc3\xa9z", {130, 'z'}},
+        {host::MetaKey::eight_bit, "\xf8z", {0, 45, 'z'}},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        o.input = c.input;
+        const host::MetaKey meta = c.meta;
+        const std::size_t n = c.bytes.size();
+        const Result r = pty_test::run(o, [meta, n] {
+            unsetenv("LC_ALL");
+            unsetenv("LC_CTYPE");
+            setenv("LANG", "C", 1);
+            host::TerminalHost h;
+            h.set_meta_key(meta);
+            if (!h.screen_begin()) return 10;
+            pty_test::ready();
+            std::string got;
+            for (std::size_t i = 0; i < n; ++i) got += std::to_string(h.key_read()) + " ";
+            h.screen_end();
+            std::fprintf(stderr, "%s", got.c_str());
+            return 0;
+        });
+        std::string want;
+        for (int b : c.bytes) want += std::to_string(b) + " ";
+        EXPECT_EQ(r.err, want);
+    }
+}
+
+}  // namespace
