@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 300) return 0;
     host::HeadlessHost h;
-    std::ofstream(h.host_root + "/ZM.CFG", std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                                     static_cast<std::streamsize>(size));
+    std::ofstream(h.host_root + "/ZM.CFG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     h.push_keys({' '});
     zemra::Zemra z(h);
     const config::ConfigRecord built_in = zemra::settings_record(z);

@@ -31,7 +31,9 @@ bool printout_end(Zemra& z, bool printed) {
     return false;
 }
 
-std::string file_name_of(const std::string& path) { return path.substr(static_cast<size_t>(path_file_name(path.c_str()))); }
+std::string file_name_of(const std::string& path) {
+    return path.substr(static_cast<size_t>(path_file_name(path.c_str())));
+}
 
 // A header line: the left part from column 1 and the right part from the right column, the
 // blanks between them kept; the line ends after the last part written.

@@ -34,7 +34,9 @@ config::ConfigRecord settings_record(const Zemra& z) {
 void settings_apply(Zemra& z, const config::ConfigRecord& r) {
     print::PrinterSettings& p = z.printer_settings;
     z.scr.palette = static_cast<uint8_t>(r.palette);
-    auto flag = [&](uint16_t bit, bool on) { z.flags = static_cast<uint16_t>(on ? (z.flags | bit) : (z.flags & ~bit)); };
+    auto flag = [&](uint16_t bit, bool on) {
+        z.flags = static_cast<uint16_t>(on ? (z.flags | bit) : (z.flags & ~bit));
+    };
     flag(model::pf_sound_off, r.sound_on == 0);
     flag(model::pf_auto_hour, r.auto_hour_on == 1);
     z.scr.snow_check = static_cast<uint8_t>(r.snow_check_on);

@@ -54,8 +54,9 @@ struct ListingEnv : ZemraEnv {
     }
     bool listing(bool marked_only = false) {
         bool ok = false;
-        EXPECT_EQ(run([&] { ok = zemra::print_scene_listing(*z, 0, z->list.scene_count, marked_only, z->current_file); }),
-                  Ran::returned);
+        EXPECT_EQ(
+            run([&] { ok = zemra::print_scene_listing(*z, 0, z->list.scene_count, marked_only, z->current_file); }),
+            Ran::returned);
         return ok;
     }
     std::string out_path;
@@ -75,8 +76,7 @@ TEST(PrintedListing, OneSceneWithTheWholeHeaderByteForByte) {
     env.add({1, 2, 3, 4}, {1, 2, 13, 4}, "Opening shot");
     env.z->page_format = 15;
     EXPECT_TRUE(env.listing());
-    EXPECT_EQ(env.printed(), file_page_1 + crlf + date_time + crlf + crlf +
-                                 "  1 01:02:03:04    Opening shot" + crlf +
+    EXPECT_EQ(env.printed(), file_page_1 + crlf + date_time + crlf + crlf + "  1 01:02:03:04    Opening shot" + crlf +
                                  "    01:02:13:04    -00:00:10:00-    V A1 A2        " + crlf + "\f" + crlf);
 }
 
@@ -86,8 +86,8 @@ TEST(PrintedListing, LineEndsAndLfoffReachEveryLine) {
         bool lfoff;
         std::string end;
     };
-    const Case cases[] = {{3, false, "\r\n"}, {3, true, "\r"}, {2, false, "\n"}, {1, false, "\r"},
-                          {7, false, "\r\n\x1a"}, {0, false, ""}};
+    const Case cases[] = {{3, false, "\r\n"}, {3, true, "\r"},        {2, false, "\n"},
+                          {1, false, "\r"},   {7, false, "\r\n\x1a"}, {0, false, ""}};
     for (const auto& c : cases) {
         ListingEnv env;
         env.add({0, 0, 1, 0}, {0, 0, 2, 0}, "A");
@@ -132,8 +132,10 @@ bool is_first_scene_line(const std::string& l) { return l.size() > 4 && l[2] >= 
 std::vector<int> scenes_per_page(const std::vector<std::string>& lines) {
     std::vector<int> pages{0};
     for (const auto& l : lines) {
-        if (l == "\f") pages.push_back(0);
-        else if (is_first_scene_line(l)) ++pages.back();
+        if (l == "\f")
+            pages.push_back(0);
+        else if (is_first_scene_line(l))
+            ++pages.back();
     }
     pages.pop_back();  // after the last form feed
     return pages;
@@ -147,10 +149,10 @@ TEST(PrintedListing, PagesHoldTheirBodyLines) {
         std::vector<int> pages;
     };
     const Case cases[] = {
-        {60, 15, 29, {28, 1}},  // a header of three lines: 28 scenes a page
-        {60, 0, 30, {29, 1}},   // the empty line alone: 29
-        {59, 0, 30, {29, 1}},   // 57 body lines: the half scene counts as a whole one
-        {60, 15, 28, {28, 0}},  // ending exactly at a page end: two form feeds
+        {60, 15, 29, {28, 1}},     // a header of three lines: 28 scenes a page
+        {60, 0, 30, {29, 1}},      // the empty line alone: 29
+        {59, 0, 30, {29, 1}},      // 57 body lines: the half scene counts as a whole one
+        {60, 15, 28, {28, 0}},     // ending exactly at a page end: two form feeds
         {4, 15, 3, {1, 1, 1, 0}},  // no body lines left: a scene a page
     };
     for (const auto& c : cases) {
@@ -237,7 +239,8 @@ TEST(PrintedListing, SinglePageModeAsksBeforeEachFurtherPage) {
     env.fill(3);
     env.z->lines_per_page = 6;
     env.z->page_format = print::page_single;
-    EXPECT_EQ(env.run([&] { zemra::print_scene_listing(*env.z, 0, 3, false, env.z->current_file); }), Ran::keys_ran_out);
+    EXPECT_EQ(env.run([&] { zemra::print_scene_listing(*env.z, 0, 3, false, env.z->current_file); }),
+              Ran::keys_ran_out);
     EXPECT_NE(env.screen().find("Print next page?"), std::string::npos) << env.screen();
 }
 
@@ -267,7 +270,8 @@ TEST(PrintedListing, AFailedLineStopsAtOnceWithoutAFormFeed) {
     env.host.printers.set_port("lpt1", std::make_unique<FillingPort>(40, bytes));
     env.keys({'Y'});  // try again: the second failure ends it without asking again
     bool ok = true;
-    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 3, false, env.z->current_file); }), Ran::returned);
+    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 3, false, env.z->current_file); }),
+              Ran::returned);
     EXPECT_FALSE(ok);
     EXPECT_EQ(bytes.size(), 40u);
     EXPECT_EQ(bytes.find('\f'), std::string::npos);
@@ -308,7 +312,8 @@ TEST(PrintedListing, EachPageOfSinglePageModeReachesThePrinterBeforeTheQuestion)
     env.host.printers.set_port("lpt1", std::make_unique<CountingPort>(ends, true));
     env.keys({'Y'});
     bool ok = false;
-    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 4, false, env.z->current_file); }), Ran::returned);
+    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 4, false, env.z->current_file); }),
+              Ran::returned);
     EXPECT_TRUE(ok);
     EXPECT_EQ(ends, 2);
 }
@@ -339,7 +344,8 @@ TEST(PrintedListing, TheCommandAsksWhichScenesAndForTheGoAhead) {
     EXPECT_EQ(env.run([&] {
         EXPECT_FALSE(zemra::print_scene_list_command(*env.z, 0, 3));
         EXPECT_FALSE(zemra::print_scene_list_command(*env.z, 0, 3));
-    }), Ran::returned);
+    }),
+              Ran::returned);
     EXPECT_EQ(env.printed(), "");
     // F8 on the main screen: M and Y print the marked scene.
     env.keys({'m', 'Y'});
@@ -372,9 +378,9 @@ TEST(PrintedListing, TheBannerBlinksWhilePrinting) {
     std::vector<std::string> rows;
     std::vector<uint8_t> attrs;
     env.host.printers.set_port("lpt1", std::make_unique<WatchingPort>([&] {
-        rows.push_back(env.row(25));
-        attrs.push_back(env.attr(2, 25));
-    }));
+                                   rows.push_back(env.row(25));
+                                   attrs.push_back(env.attr(2, 25));
+                               }));
     EXPECT_TRUE(env.listing());
     ASSERT_FALSE(rows.empty());
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -410,10 +416,12 @@ TEST(Printouts, ReelInfoFromItsWindow) {
     env.keys({key::f8, key::esc});
     EXPECT_EQ(env.run([&] {
         if (zemra::reel_info_open(*env.z, r)) zemra::reel_info_edit(*env.z, r, zemra::ReelInfoMode::log);
-    }), Ran::returned);
-    EXPECT_EQ(env.printed(), "Reel Info - REEL7.LOG\r\nID #:       007\r\nCode:       AB12\r\n"
-                             "Project:    Harbour\r\nProducer:   \r\nLocation:   \r\nClient:     " +
-                                 std::string(sizeof r.client, 'C') + "\r\nDate:       03/09/94\r\n\f\r\n");
+    }),
+              Ran::returned);
+    EXPECT_EQ(env.printed(),
+              "Reel Info - REEL7.LOG\r\nID #:       007\r\nCode:       AB12\r\n"
+              "Project:    Harbour\r\nProducer:   \r\nLocation:   \r\nClient:     " +
+                  std::string(sizeof r.client, 'C') + "\r\nDate:       03/09/94\r\n\f\r\n");
 }
 
 TEST(Printouts, SearchParametersThenTheTemplate) {
@@ -426,11 +434,13 @@ TEST(Printouts, SearchParametersThenTheTemplate) {
     EXPECT_EQ(env.run([&] {
         zemra::print_search_parameters(*env.z, p, t);
         zemra::print_search_parameters(*env.z, p, t);
-    }), Ran::returned);
-    EXPECT_EQ(env.printed(), "Path:  C:\\LOGS\\\r\nMask:  *.LOG\r\nString 1:  boat\r\nLogic:  AND\r\nString 2:  \r\n"
-                             "Case:  IGNORE\r\nWords:  NO\r\nFind:  ANY\r\nAsk:  YES\r\n"
-                             "Reel Info - NOFILE.LOG\r\nID #:       \r\nCode:       \r\nProject:    Harbour\r\n"
-                             "Producer:   \r\nLocation:   \r\nClient:     \r\nDate:       00/00/00\r\n\f\r\n");
+    }),
+              Ran::returned);
+    EXPECT_EQ(env.printed(),
+              "Path:  C:\\LOGS\\\r\nMask:  *.LOG\r\nString 1:  boat\r\nLogic:  AND\r\nString 2:  \r\n"
+              "Case:  IGNORE\r\nWords:  NO\r\nFind:  ANY\r\nAsk:  YES\r\n"
+              "Reel Info - NOFILE.LOG\r\nID #:       \r\nCode:       \r\nProject:    Harbour\r\n"
+              "Producer:   \r\nLocation:   \r\nClient:     \r\nDate:       00/00/00\r\n\f\r\n");
 }
 
 TEST(Printouts, TheFilePickersListing) {

@@ -14,9 +14,7 @@ using namespace zmtest;
 
 namespace {
 
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void write_file(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string image(const config::ConfigRecord& r) {
     const auto b = config::config_encode(r);
