@@ -1,6 +1,6 @@
-// The printer settings both programs keep: which printer, the serial line, the line ends. The
-// main program's state and the configuration program's record each own one; the printer
-// driver only reads it.
+// The printer settings both programs keep: which printer, the serial line, the line ends (the
+// main program's state and the configuration program's record each own one; the printer driver
+// only reads it), and the page header flags of the printed listings.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,16 @@ constexpr uint8_t stop_bits_one = 0;
 constexpr uint8_t stop_bits_two = 4;
 constexpr uint8_t data_bits_7 = 2;
 constexpr uint8_t data_bits_8 = 3;
+
+// The page header of the printed listings (PageFormat), a set of: 1 the date, 2 the time, 4 the
+// file name, 8 the page number; 16 single-page mode ("Print next page?" before each further page).
+using PageFormat = uint16_t;
+constexpr PageFormat page_date = 1;
+constexpr PageFormat page_time = 2;
+constexpr PageFormat page_file_name = 4;
+constexpr PageFormat page_number = 8;
+constexpr PageFormat page_single = 16;
+constexpr PageFormat page_format_at_start = page_date | page_time | page_file_name;
 
 struct PrinterSettings {
     PrinterChoice printer_choice = printer_lpt1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/keys.h"
+#include "listing/listing.h"
 #include "logfile/logfile.h"
 #include "model/scene_ops.h"
 #include "scenes/editor.h"
@@ -169,7 +170,7 @@ void block_delete(Zemra& z, int f, int n) {
     if (model::scenes_delete(z.list, f, n)) z.set_modified();
 }
 
-void block_print(Zemra&, int, int) {}
+void block_print(Zemra& z, int first, int end) { print_scene_list_command(z, first, end); }
 
 bool marks_set_range(Zemra& z, int first, int end) {
     return model::scenes_mark_range(z.list, first, end, true, z.scr.colours.marked);

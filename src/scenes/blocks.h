@@ -18,8 +18,8 @@ void block_copy(Zemra& z, int f, int n, int d);
 // The block taken out and inserted before scene d.
 void block_move(Zemra& z, int f, int n, int d);
 void block_delete(Zemra& z, int f, int n);
-// F8 in block mode: the listing of the scenes first to end - 1. The printed listings come with
-// the printer; until then nothing is printed.
+// F8 in block mode: the listing of the scenes first to end - 1 (all of them, or the marked ones,
+// which in block mode are the whole block).
 void block_print(Zemra& z, int first, int end);
 
 // Mark and Unmark of the Set menu on the scenes first to end - 1; true when scenes changed.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/keys.h"
+#include "listing/listing.h"
 #include "screen/dialogs.h"
 #include "screen/editors.h"
 #include "search/parameters.h"
@@ -47,7 +48,7 @@ void bar_draw(Zemra& z, int row, uint8_t attr) { screen::attrs_fill(z.scr, label
 
 }  // namespace
 
-void reel_info_print(Zemra&, const ReelInfo&) {}
+void reel_info_print(Zemra& z, const ReelInfo& r) { print_reel_info(z, r); }
 
 void search_template_edit(Zemra& z, ReelInfo& r) {
     if (reel_info_open(z, r, ReelInfoMode::search_template)) reel_info_edit(z, r, ReelInfoMode::search_template);

@@ -28,8 +28,7 @@ bool reel_date_entry(Zemra& z, int8_t& month, int8_t& day, int8_t& year);
 
 // Set Find of the search parameters: the window in template mode on the search template r.
 void search_template_edit(Zemra& z, model::ReelInfo& r);
-// F8 in the window: the printout of the record shown. The printed listings come with the
-// printer; until then nothing is printed.
+// F8 in the window: the printout of the record shown.
 void reel_info_print(Zemra& z, const model::ReelInfo& r);
 
 }  // namespace zemra

@@ -1,6 +1,7 @@
 #include "scenes/set_menu.h"
 
 #include "host/keys.h"
+#include "listing/listing.h"
 #include "scenes/blocks.h"
 #include "scenes/editor.h"
 #include "scenes/entry.h"
@@ -37,8 +38,7 @@ void function_key(Zemra& z, int code, PopupMenu* m) {
             break;
         case scan::f6: entry_mode_next(z); break;
         case scan::f7: trim_sign_toggle(z); break;
-        case scan::f8:  // the scene listing comes with the printer
-            break;
+        case scan::f8: print_scene_list_command(z, 0, z.list.scene_count); break;
         default: break;
     }
 }

@@ -177,7 +177,8 @@ int utilities_commands(Zemra& z) {
             case utilities_rename: op = file_rename; break;
             case utilities_move: op = file_move; break;
             case utilities_delete: op = file_delete; break;
-            default: break;  // Load CFG comes with the settings file
+            case utilities_load_cfg: load_cfg_command(z); break;
+            default: break;
         }
         if (op) {
             if (const auto path = utility_file_choose(z, r == utilities_file_info ? prompt_file_info : prompt_select_file))

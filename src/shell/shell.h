@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config.h"
 #include "host/keys.h"
 #include "state/state.h"
 
@@ -14,6 +15,9 @@ extern const char* const help_text;
 
 // --- start-up and main loop ---
 void option_apply(Zemra& z, const std::string& arg);  // may throw host::ProgramExit (HELP)
+// The settings before start-up: "ZM.CFG" when there is one, then every option, left to right,
+// so that the options override the file.
+void settings_at_start(Zemra& z, const std::vector<std::string>& args);
 bool startup_init(Zemra& z);                          // false after a start-up failure (exit code 1)
 // Everything of startup_init before the title screen; false after a failure.
 bool startup_prepare(Zemra& z);
@@ -22,6 +26,23 @@ void main_screen_draw(Zemra& z);
 void main_loop(Zemra& z);
 bool save_before_leaving(Zemra& z);
 [[noreturn]] void program_end(Zemra& z, int code);
+
+// --- "ZM.CFG" ---
+// The settings the program holds, as a settings record (palette, sound, automatic hour, snow
+// check, printer, serial line, line end, lines per page, page format).
+config::ConfigRecord settings_record(const Zemra& z);
+// Spreads a record that passed the checks over the program's state: the palette and snow check
+// to the screen, sound and automatic hour to the flag word, the printer fields to the printer
+// settings, lines per page and page format to the printed listings.
+void settings_apply(Zemra& z, const config::ConfigRecord& rec);
+// Reads a settings file through the DOS file layer: opened read-only, at most limit bytes.
+config::FileBytes config_file_read(host::DosFs& dos, const std::string& path, std::size_t limit);
+// Before the screen is set up: when "ZM.CFG" exists in the current directory, loads it; when it
+// does not load, says so on standard output and waits for a key, keeping the built-in values.
+void startup_config_read(Zemra& z);
+// Utilities > Load CFG: a settings file chosen with the file picker, loaded and applied, with the
+// colours selected again and the main screen and the Utilities menu redrawn.
+void load_cfg_command(Zemra& z);
 
 // Program entry: runs the whole program and gives its exit code.
 int program_main(host::Host& h, const std::vector<std::string>& args);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/keys.h"
+#include "listing/listing.h"
 #include "logfile/logfile.h"
 #include "scenes/editor.h"
 #include "screen/dialogs.h"
@@ -52,15 +53,25 @@ void option_apply(Zemra& z, const std::string& arg) {
         throw host::ProgramExit{0};
     }
     if (has("MONO")) z.scr.palette = palette_mono;
-    if (has("LFOFF")) z.line_end_set &= static_cast<uint8_t>(~2);
+    if (has("LFOFF")) print::line_feed_off(z.printer_settings);
     if (has("SNO_ON")) z.scr.snow_check = 1;
     if (has("SNO_OFF")) z.scr.snow_check = 0;
-    if (has("LP1")) z.printer_choice = 0;
-    if (has("LP2")) z.printer_choice = 1;
-    if (has("LP3")) z.printer_choice = 2;
+    if (has("LP1")) z.printer_settings.printer_choice = print::printer_lpt1;
+    if (has("LP2")) z.printer_settings.printer_choice = print::printer_lpt2;
+    if (has("LP3")) z.printer_settings.printer_choice = print::printer_lpt3;
+}
+
+void settings_at_start(Zemra& z, const std::vector<std::string>& args) {
+    startup_config_read(z);
+    for (const auto& a : args) option_apply(z, a);
 }
 
 bool startup_prepare(Zemra& z) {
+    // F8 in the file picker prints its listing.
+    z.scr.picker_print = [&z](const std::string& path, const std::vector<std::string>& names) {
+        print_file_list(z, path, names);
+    };
+
     // Ctrl-Break lets the program go on as if nothing had been pressed.
     z.host.set_break_action(host::BreakAction::Continue);
 
@@ -234,7 +245,7 @@ void program_end(Zemra& z, int code) {
 int program_main(host::Host& h, const std::vector<std::string>& args) {
     Zemra z(h);
     try {
-        for (const auto& a : args) option_apply(z, a);
+        settings_at_start(z, args);
         if (!startup_init(z)) return 1;
         main_loop(z);
         program_end(z, 0);

@@ -10,6 +10,8 @@
 #include "model/reel_info.h"
 #include "model/scene.h"
 #include "model/search_parameters.h"
+#include "print/driver.h"
+#include "print/settings.h"
 #include "screen/screen.h"
 
 namespace zemra {
@@ -46,10 +48,17 @@ struct Zemra {
     // Find in the list: its own options (not the search's) and the text last looked for.
     model::MatchOptions find_options;
     char find_text[46] = {};
+    // The file picker's mask while Load CFG chooses a settings file (kept between its calls; the
+    // other commands keep the screen's own mask).
+    std::string cfg_picker_mask = "*.CFG";
 
-    // Printer settings.
-    uint8_t printer_choice = 0;  // 0 LPT1, 1 LPT2, 2 LPT3
-    uint8_t line_end_set = 3;    // 1 carriage return, 2 line feed
+    // The printer: which one, its serial line and the line ends (from "ZM.CFG" and the LP1-LP3
+    // and LFOFF options), and the driver that prints with them.
+    print::PrinterSettings printer_settings;
+    print::Printer printer{scr, printer_settings};
+    // The printed listings: lines per page (1-99) and the page header's PageFormat.
+    int16_t lines_per_page = 60;
+    uint16_t page_format = print::page_format_at_start;
 
     // The menu bar loop.
     int menu_index = 1;
