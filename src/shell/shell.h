@@ -1,6 +1,7 @@
 // Start-up, the menu bar loop, the menus and their command dispatch.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,9 @@ bool startup_prepare(Zemra& z);
 void title_screen_show(Zemra& z);
 void main_screen_draw(Zemra& z);
 void main_loop(Zemra& z);
-bool save_before_leaving(Zemra& z);
+// True when the list may be dropped: nothing unsaved, saved on Yes, or given up on No (then
+// *given_up is set, so that a caller that drops nothing after all can mark it unsaved again).
+bool save_before_leaving(Zemra& z, bool* given_up = nullptr);
 [[noreturn]] void program_end(Zemra& z, int code);
 
 // Program entry: runs the whole program and gives its exit code.
@@ -45,6 +48,8 @@ enum UtilitiesItem : int { utilities_file_info = 1, utilities_rename, utilities_
                            utilities_load_cfg };
 
 void menus_build(Zemra& z);
+// File > Load's choice: the file picker in the directory of current_file; nothing on ESC.
+std::optional<std::string> load_choose(Zemra& z);
 int file_commands(Zemra& z);
 int editor_commands(Zemra& z);
 int search_commands(Zemra& z);

@@ -74,8 +74,9 @@ TEST(MainLoop, FileMenuShowsItsItemsAndOpensOnLoad) {
 }
 
 TEST(MainLoop, FileMenuKeepsTheLastItemUsed) {
-    // S (Save) and then away and back: the menu opens on Save.
-    Program p({'s', key::right, key::left});
+    // S (Save: the empty list can't be saved, a key closes the message) and then away and
+    // back: the menu opens on Save.
+    Program p({'s', ' ', key::right, key::left});
     EXPECT_EQ(p.open_menu(), 1) << p.screen();
     EXPECT_EQ(p.bar_row(3, 2, 8), 3);
 }
