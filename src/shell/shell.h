@@ -1,6 +1,7 @@
 // Start-up, the menu bar loop, the menus and their command dispatch.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,8 +27,11 @@ void main_loop(Zemra& z);
 bool save_before_leaving(Zemra& z, bool* given_up = nullptr);
 [[noreturn]] void program_end(Zemra& z, int code);
 
-// Program entry: runs the whole program and gives its exit code.
-int program_main(host::Host& h, const std::vector<std::string>& args);
+// Program entry: runs the whole program and gives its exit code. started, when given, is called
+// with the program's state once it exists, before the options are applied (the real program
+// hooks its recovery save to the host's terminate signal there).
+int program_main(host::Host& h, const std::vector<std::string>& args,
+                 const std::function<void(Zemra&)>& started = {});
 
 // --- menus and dispatch ---
 // What a menu's command handler answers: stay in the menu, or leave it with the scan code of the

@@ -238,8 +238,9 @@ void program_end(Zemra& z, int code) {
     throw host::ProgramExit{code};
 }
 
-int program_main(host::Host& h, const std::vector<std::string>& args) {
+int program_main(host::Host& h, const std::vector<std::string>& args, const std::function<void(Zemra&)>& started) {
     Zemra z(h);
+    if (started) started(z);
     try {
         for (const auto& a : args) option_apply(z, a);
         if (!startup_init(z)) return 1;

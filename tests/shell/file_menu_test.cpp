@@ -157,3 +157,22 @@ TEST(EditorCtrlS, SavesUnderTheCurrentFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProgramEntry, TheStartedHookSeesTheProgramsOwnState) {
+    host::HeadlessHost h;
+    h.push_keys_paced({' ', key::alt_x});
+    int calls = 0;
+    const Ran ran = run_keys([&] {
+        zemra::program_main(h, {}, [&](zemra::Zemra& z) {
+            ++calls;
+            z.set_modified();  // unsaved changes, as a hook for a last save would find them
+        });
+    });
+    EXPECT_EQ(ran, Ran::keys_ran_out);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(text_at(h.display, 18, 21, 16), "Save NOFILE.LOG?") << screen_text(h.display);
+}
+
+}  // namespace
