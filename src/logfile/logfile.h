@@ -1,17 +1,42 @@
-// Log and pick list files: saving the scene list, and the file-name prompt of every save and export.
+// Log and pick list files: loading a file in place of the list, reading one into the end of the
+// list, saving the list or its block, the quick save, the file-name prompt of every save and
+// export, and the recovery file written when the program is told to end with unsaved changes.
+// The file format is in log_format.h, the opens and the DOS handlers in log_io.h.
 #pragma once
+
+#include <string>
 
 #include "state/state.h"
 
 namespace zemra {
 
-// The Save command for the first count scenes: asks for the path and name, checks, writes.
-// Gives 1 when the list was saved, 0 when refused, cancelled or failed.
-int log_save_command(Zemra& z, int count);
+// The list's kind: a log (true) or a pick list. It decides the kind byte, the default
+// extension and the status line's "Log:" or "Pick:" of every save.
+void list_kind_set(Zemra& z, bool is_log);
+// ".LOG" or ".PIK" by the list's kind.
+const char* list_extension(const Zemra& z);
 
-// The block Save: writes the scenes first to end - 1 (the block) to a file the user names.
-// Gives 1 when saved, 0 when refused, cancelled or failed.
-int block_save(Zemra& z, int first, int end);
+// Loads the file at path into the list's scenes, reel information and kind; gives the number
+// of scenes (at most 500), or -1 with the list untouched. The caller sets scene_count and
+// current_file.
+int log_load(Zemra& z, const char* path);
+// Editor > Read file: the user picks a file whose scenes (all, or only the marked ones when
+// marked_only is set) are appended after the first count scenes, retagged to the list's kind.
+// Gives the new count, or -1 with nothing added.
+int log_read_into(Zemra& z, int count);
+
+// Writes the first count scenes to path, replacing the file only once all of it is written.
+// Gives count (0 for none or when nothing was saved: no room, no open, "Error writing file.").
+// Success clears modified and shows the path on the status line.
+int log_save(Zemra& z, const char* path, int count);
+// File > Save: asks for the path and name, adds the extension, asks before replacing a file;
+// saves; the path becomes current_file. As log_save; 0 when refused or cancelled.
+int log_save_command(Zemra& z, int count);
+// The block Save: the scenes whose flags share a bit with mask, to a file the user names; they
+// leave the block once saved. current_file, modified and the status line stay.
+void block_save(Zemra& z, int count, uint8_t mask);
+// Ctrl S in the editor: saves the list under current_file at once, asking nothing.
+void log_quick_save(Zemra& z);
 
 // Asks "Drive/Path:" (preset with the directory of path) and "File Name:" (preset with its name,
 // empty for NOFILE.LOG and NOFILE.PIK) and makes path the upper-cased result. An empty directory
@@ -19,7 +44,12 @@ int block_save(Zemra& z, int first, int end);
 // 0 cancelled (path unchanged).
 int file_name_prompt(Zemra& z, char (&path)[81]);
 
-// Ctrl S in the editor: saves the list under current_file at once, asking nothing.
-void log_quick_save(Zemra& z);
+// When the list has unsaved changes: writes it, in the file format, to a new recovery file in
+// the directory of current_file (named after it, "REEL1.$01" for REEL1.LOG, the first of $01 to
+// $99 that names no file, so nothing is ever overwritten) and gives the host path of that file.
+// Empty when nothing needed writing or nothing could be written. Asks and shows nothing.
+std::string log_recovery_save(Zemra& z);
+// The line for standard error naming the recovery file.
+std::string log_recovery_notice(const std::string& host_path);
 
 }  // namespace zemra

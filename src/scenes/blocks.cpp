@@ -131,7 +131,7 @@ void block_commands(Zemra& z, int f, int n) {
                 case 'D': block_delete(z, f, n); break;
                 case key::esc: break;
                 case 'S':
-                    block_save(z, f, f + n);
+                    block_save(z, l.scene_count, model::flag_in_block);
                     screen::prompt_show(sc, screen::prompt_block);
                     done = false;
                     break;

@@ -6,6 +6,7 @@
 #include "fileutil/fileutil.h"
 #include "logfile/export.h"
 #include "logfile/logfile.h"
+#include "screen/file_picker.h"
 #include "scenes/editor.h"
 #include "scenes/entry.h"
 #include "scenes/reel_info.h"
@@ -30,7 +31,34 @@ void current_file_rename(Zemra& z, const char* name) {
     copy_field(z.current_file, dir + name);
 }
 
+// Editor > Read file: all or only the marked scenes of a file the user picks, after the list.
+void read_file(Zemra& z, PopupMenu& m) {
+    Screen& s = z.scr;
+    const int c = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
+    cursor_hide(s);
+    if (c == 1 || c == 2) {
+        if (c == 1) z.flags &= static_cast<uint16_t>(~model::pf_marked_only);
+        else z.flags |= model::pf_marked_only;
+        const int n = log_read_into(z, z.list.scene_count);
+        if (n >= 0) {
+            z.list.scene_count = static_cast<int16_t>(n);
+            list_draw(z, z.list.top_scene);
+            z.set_modified();
+            popup_open(s, m, z.pulldown_save);
+        }
+        status_line_draw(z);
+        z.flags &= static_cast<uint16_t>(~model::pf_marked_only);
+    }
+    prompt_show(s, prompt_menu_level);
+}
+
 }  // namespace
+
+std::optional<std::string> load_choose(Zemra& z) {
+    std::string path = path_directory(std::string(z.current_file));
+    if (!file_picker(z.scr, path, prompt_load_file)) return std::nullopt;
+    return path;
+}
 
 void menus_build(Zemra& z) {
     z.file_menu = menu_make(3, 2, 18, 11, 8, 2, 3, 4,
@@ -86,12 +114,33 @@ int file_commands(Zemra& z) {
                     z.list.scene_count = 0;
                     current_file_rename(z, "NOFILE.LOG");
                     popup_open(s, m, z.pulldown_save);
-                    z.flags |= model::pf_is_log;
+                    list_kind_set(z, true);
                     model::reel_info_clear(z.reel);
                     z.list.cursor_row = 1;
                     status_line_draw(z);
                 }
                 return answer_stay;
+            case file_load: {
+                // A No to the save question gives the changes up only for a load that happens.
+                bool given_up = false;
+                if (!save_before_leaving(z, &given_up)) return answer_stay;
+                const auto path = load_choose(z);
+                const int n = path ? log_load(z, path->c_str()) : -1;
+                if (n < 0) {
+                    if (given_up) z.set_modified();
+                    status_modified_show(z);
+                    return answer_stay;
+                }
+                copy_field(z.current_file, *path);
+                z.list.scene_count = static_cast<int16_t>(n);
+                z.list.cursor_row = 1;
+                status_line_draw(z);
+                z.list.top_scene = 0;
+                list_draw(z, 0);
+                menu_bar_show(s);
+                z.open_menu = nullptr;
+                return answer_editor;
+            }
             case file_reel_info:
                 if (reel_info_open(z, z.reel) && reel_info_edit(z, z.reel, ReelInfoMode::log) != 0) {
                     z.set_modified();
@@ -113,7 +162,7 @@ int file_commands(Zemra& z) {
             }
             case file_quit:  // the main loop asks the save question and ends
                 return answer_quit;
-            default:  // Load and Print queue: come later
+            default:  // Print queue: comes later
                 return answer_stay;
         }
     };
@@ -135,7 +184,8 @@ int editor_commands(Zemra& z) {
                 status_auto_tag_show(z);
                 break;
             case editor_print: function_key(z, host::scan::f8, &m); break;
-            default: break;  // Read file comes with the log files
+            case editor_read_file: read_file(z, m); break;
+            default: break;
         }
         return answer_stay;
     });

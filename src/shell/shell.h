@@ -1,6 +1,8 @@
 // Start-up, the menu bar loop, the menus and their command dispatch.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,9 @@ bool startup_prepare(Zemra& z);
 void title_screen_show(Zemra& z);
 void main_screen_draw(Zemra& z);
 void main_loop(Zemra& z);
-bool save_before_leaving(Zemra& z);
+// True when the list may be dropped: nothing unsaved, saved on Yes, or given up on No (then
+// *given_up is set, so that a caller that drops nothing after all can mark it unsaved again).
+bool save_before_leaving(Zemra& z, bool* given_up = nullptr);
 [[noreturn]] void program_end(Zemra& z, int code);
 
 // --- "ZM.CFG" ---
@@ -44,8 +48,11 @@ void startup_config_read(Zemra& z);
 // colours selected again and the main screen and the Utilities menu redrawn.
 void load_cfg_command(Zemra& z);
 
-// Program entry: runs the whole program and gives its exit code.
-int program_main(host::Host& h, const std::vector<std::string>& args);
+// Program entry: runs the whole program and gives its exit code. started, when given, is called
+// with the program's state once it exists, before the options are applied (the real program
+// hooks its recovery save to the host's terminate signal there).
+int program_main(host::Host& h, const std::vector<std::string>& args,
+                 const std::function<void(Zemra&)>& started = {});
 
 // --- menus and dispatch ---
 // What a menu's command handler answers: stay in the menu, or leave it with the scan code of the
@@ -66,6 +73,8 @@ enum UtilitiesItem : int { utilities_file_info = 1, utilities_rename, utilities_
                            utilities_load_cfg };
 
 void menus_build(Zemra& z);
+// File > Load's choice: the file picker in the directory of current_file; nothing on ESC.
+std::optional<std::string> load_choose(Zemra& z);
 int file_commands(Zemra& z);
 int editor_commands(Zemra& z);
 int search_commands(Zemra& z);

@@ -5,6 +5,7 @@
 
 #include "host/keys.h"
 #include "listing/listing.h"
+#include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "scenes/editor.h"
 #include "screen/dialogs.h"
@@ -72,8 +73,12 @@ bool startup_prepare(Zemra& z) {
         print_file_list(z, path, names);
     };
 
-    // Ctrl-Break lets the program go on as if nothing had been pressed.
-    z.host.set_break_action(host::BreakAction::Continue);
+    // The DOS handlers. Ctrl-Break lets the program go on as if nothing had been pressed. A disk
+    // error during a file operation leaves its "DISK ERROR on drive X" in the file layer, and
+    // critical_error_handler (called by the file operations after a failed DOS call) moves it
+    // into question_text; nothing is pending at start.
+    break_handler_install(z.host);
+    z.host.dos.take_critical_error();
 
     // The start-up directory and the current file.
     auto dir = z.host.current_directory(0);
@@ -218,7 +223,8 @@ void main_loop(Zemra& z) {
     }
 }
 
-bool save_before_leaving(Zemra& z) {
+bool save_before_leaving(Zemra& z, bool* given_up) {
+    if (given_up) *given_up = false;
     if (!z.modified()) return true;
     std::snprintf(z.scr.question_text, sizeof z.scr.question_text, "Save %s?",
                   z.current_file + path_file_name(z.current_file));
@@ -228,6 +234,7 @@ bool save_before_leaving(Zemra& z) {
     if (answer == -1) return false;
     if (answer == 0) {
         z.flags &= static_cast<uint16_t>(~model::pf_modified);
+        if (given_up) *given_up = true;
         return true;
     }
     if (log_save_command(z, z.list.scene_count) == 0) return false;
@@ -242,8 +249,9 @@ void program_end(Zemra& z, int code) {
     throw host::ProgramExit{code};
 }
 
-int program_main(host::Host& h, const std::vector<std::string>& args) {
+int program_main(host::Host& h, const std::vector<std::string>& args, const std::function<void(Zemra&)>& started) {
     Zemra z(h);
+    if (started) started(z);
     try {
         settings_at_start(z, args);
         if (!startup_init(z)) return 1;

@@ -233,16 +233,16 @@ TEST(BlockCommands, DeleteAtTheEndPullsTheWindowBackAndKeepsTheCursorOnAScene) {
     EXPECT_EQ(all.at(1, 24, 5), "    0");
 }
 
-TEST(BlockCommands, SaveKeepsTheBlockAndItsPromptAndEscThenChangesNothing) {
+TEST(BlockCommands, ACancelledSaveKeepsTheBlockAndItsPromptAndEscThenChangesNothing) {
     SceneEnv env;
     env.fill(6);
-    block_keys(env, 2, {key::down, key::enter, 'S'});
+    block_keys(env, 2, {key::down, key::enter, 'S', key::esc});  // ESC at "Drive/Path:" 
     EXPECT_EQ(env.row(25), pad80(block_prompt));
     EXPECT_EQ(in_block(env), (std::vector<int>{1, 2}));
 
     SceneEnv e2;
     e2.fill(6);
-    block_keys(e2, 2, {key::down, key::enter, 'S', key::esc, key::esc});
+    block_keys(e2, 2, {key::down, key::enter, 'S', key::esc, key::esc, key::esc});
     EXPECT_EQ(order(e2), numbers(1, 6));
     EXPECT_FALSE(e2.Z().modified());
     EXPECT_TRUE(dissolved(e2));

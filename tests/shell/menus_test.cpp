@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "scenes/editor.h"
 #include "model/scene.h"
@@ -74,8 +76,9 @@ TEST(MainLoop, FileMenuShowsItsItemsAndOpensOnLoad) {
 }
 
 TEST(MainLoop, FileMenuKeepsTheLastItemUsed) {
-    // S (Save) and then away and back: the menu opens on Save.
-    Program p({'s', key::right, key::left});
+    // S (Save: the empty list can't be saved, a key closes the message) and then away and
+    // back: the menu opens on Save.
+    Program p({'s', ' ', key::right, key::left});
     EXPECT_EQ(p.open_menu(), 1) << p.screen();
     EXPECT_EQ(p.bar_row(3, 2, 8), 3);
 }
@@ -213,14 +216,39 @@ TEST(QuitQuestion, ShowsTheFileName) {
     EXPECT_EQ(e.at(18, 21, 15), "Save NOFILE.LOG") << e.screen();
 }
 
+TEST(QuitQuestion, YesWithAnEmptiedListCannotSaveAndKeepsTheProgram) {
+    MenuEnv e;
+    e.z->set_modified();  // scenes entered and deleted again
+    e.keys({key::alt_x, 'y'});
+    ASSERT_EQ(e.run([&] { zemra::main_loop(*e.z); }), Ran::keys_ran_out);
+    EXPECT_EQ(e.at(21, 21, 28), "Can't SAVE an empty file!...") << e.screen();
+    e.keys({' '});
+    EXPECT_EQ(e.run([&] { zemra::main_loop(*e.z); }), Ran::keys_ran_out) << "the program goes on";
+    EXPECT_TRUE(e.z->modified());
+}
+
+TEST(QuitQuestion, YesSavesAndEnds) {
+    MenuEnv e;
+    e.fill(3);
+    e.z->set_modified();
+    e.keys({key::alt_x, 'y', key::enter, 'r', 'e', 'e', 'l', key::enter});
+    EXPECT_EQ(e.run([&] { zemra::main_loop(*e.z); }), Ran::returned) << e.screen();
+    EXPECT_EQ(std::filesystem::file_size(e.host.host_root + "/REEL.LOG"), 158u + 3u * 83u);
+    EXPECT_FALSE(e.z->modified());
+}
+
 TEST(QuitQuestion, AYesWhoseSaveFailsKeepsTheList) {
     MenuEnv e;
+    e.fill(2);
     e.z->set_modified();
+    e.host.dos.test_fail_nth(host::DosFaultOp::write, 2, ENOSPC);
     bool leave = true;
-    e.keys({key::enter});
+    e.keys({key::enter, key::enter, 'x', key::enter, ' '});  // Yes, C:\, X, the message
     e.run([&] { leave = zemra::save_before_leaving(*e.z); });
     EXPECT_FALSE(leave);
     EXPECT_TRUE(e.z->modified());
+    EXPECT_FALSE(std::filesystem::exists(e.host.host_root + "/X.LOG"));
+    EXPECT_STREQ(e.z->current_file, "C:\\NOFILE.LOG");
 }
 
 TEST(QuitQuestion, AQuestionThatCannotBeShownKeepsTheList) {

@@ -1,0 +1,91 @@
+// Arbitrary bytes as a .LOG / .PIK file on the headless drive C:, loaded with File > Load's
+// loader and read with Read file (all and marked scenes, into a log and a pick list, into an
+// empty and a nearly full list): the list never holds more than 500 scenes, a failed load leaves
+// it as it was, and every scene it then holds draws without fault.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "host/headless.h"
+#include "host/keys.h"
+#include "logfile/logfile.h"
+#include "model/scene.h"
+#include "scenes/editor.h"
+#include "shell/shell.h"
+#include "state/state.h"
+#include "state/status.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "logfile_fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+// The scenes from first on drawn on the list rows, and the status line.
+void draw_from(zemra::Zemra& z, int first) {
+    for (int i = first; i < z.list.scene_count; ++i) zemra::scene_draw(z, 1 + i % model::list_rows, i);
+    zemra::status_line_draw(z);
+}
+
+// Runs fn on a script of keys that answers the picker (mask, first file) and closes messages.
+template <class F>
+void with_keys(host::HeadlessHost& h, F fn) {
+    h.push_keys({host::key::enter, host::key::enter, ' ', ' ', ' '});
+    try {
+        fn();
+    } catch (const host::ScriptEnd&) {
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 158 + 83 * 520) return 0;
+    host::HeadlessHost h;
+    {
+        std::ofstream f(h.host_root + "/F.LOG", std::ios::binary);
+        f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+
+    // Load, in place of a list of three scenes.
+    {
+        zemra::Zemra z(h);
+        if (!zemra::startup_prepare(z)) return 0;
+        z.list.scene_count = 3;
+        for (int i = 0; i < 3; ++i) z.list.scenes[static_cast<size_t>(i)].description[0] = static_cast<char>('a' + i);
+        const auto before = z.list.scenes;
+        int n = -2;
+        with_keys(h, [&] { n = zemra::log_load(z, "C:\\F.LOG"); });
+        check(n == -2 || (n >= -1 && n <= model::max_scenes), "load count out of range");
+        if (n == -1) check(std::memcmp(z.list.scenes.data(), before.data(), sizeof before) == 0, "a failed load changed the list");
+        if (n >= 0) z.list.scene_count = static_cast<int16_t>(n);
+        check(z.timecode_hour >= 0 && z.timecode_hour <= 99, "hour out of range");
+        draw_from(z, 0);
+    }
+
+    // Read file, every way.
+    for (int variant = 0; variant < 8; ++variant) {
+        zemra::Zemra z(h);
+        if (!zemra::startup_prepare(z)) return 0;
+        const int held = (variant & 1) ? 490 : 0;
+        for (int i = 0; i < held; ++i) z.list.scenes[static_cast<size_t>(i)].in_point.minutes = static_cast<int8_t>(i % 60);
+        z.list.scene_count = static_cast<int16_t>(held);
+        if (variant & 2) z.flags |= model::pf_marked_only;
+        zemra::list_kind_set(z, (variant & 4) == 0);
+        const bool was_log = z.flags & model::pf_is_log;
+        int n = -2;
+        with_keys(h, [&] { n = zemra::log_read_into(z, held); });
+        check(n == -2 || n == -1 || (n >= held && n <= model::max_scenes), "read count out of range");
+        check(bool(z.flags & model::pf_is_log) == was_log, "the list changed its kind");
+        if (n >= 0) z.list.scene_count = static_cast<int16_t>(n);
+        draw_from(z, held);  // the scenes read
+    }
+    return 0;
+}

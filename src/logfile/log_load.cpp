@@ -1,0 +1,165 @@
+// Loading a file in place of the list, and reading one into the end of the list.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "logfile/log_format.h"
+#include "logfile/log_io.h"
+#include "logfile/logfile.h"
+#include "screen/dialogs.h"
+#include "screen/file_picker.h"
+#include "screen/paths.h"
+#include "state/status.h"
+
+namespace zemra {
+
+namespace {
+
+// A file opened for reading, closed on every way out.
+struct ReadFile {
+    Zemra& z;
+    int handle;
+    bool failed = false;  // a read failed
+    ReadFile(Zemra& zz, int h) : z(zz), handle(h) {}
+    ~ReadFile() { close(); }
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+
+    // Up to n bytes; how many were read, 0 at the end and after a failure.
+    size_t read(void* buf, size_t n) {
+        if (failed) return 0;
+        size_t got = 0;
+        while (got < n) {
+            const long long r = z.host.dos.read(handle, static_cast<uint8_t*>(buf) + got, n - got);
+            if (r < 0) {
+                failed = true;
+                critical_error_handler(z.scr);
+                return 0;
+            }
+            if (r == 0) break;
+            got += static_cast<size_t>(r);
+        }
+        return got;
+    }
+    void close() {
+        if (handle >= 0) z.host.dos.close(handle);
+        handle = -1;
+    }
+};
+
+// Reads and checks the header; the kind (26 or 53), or -1 after "Not a Zemra file.".
+int header_read(Zemra& z, ReadFile& f) {
+    uint8_t bytes[header_size];
+    const size_t n = f.read(bytes, sizeof bytes);
+    if (f.failed) return -1;
+    const int kind = n == sizeof bytes ? header_check(header_decode(bytes)) : -1;
+    if (kind < 0) screen::message_box(z.scr, "Not a Zemra file.");
+    return kind;
+}
+
+void read_error(Zemra& z) { screen::message_box(z.scr, "Error reading file."); }
+
+}  // namespace
+
+void list_kind_set(Zemra& z, bool is_log) {
+    if (is_log) z.flags |= model::pf_is_log;
+    else z.flags &= static_cast<uint16_t>(~model::pf_is_log);
+}
+
+const char* list_extension(const Zemra& z) { return (z.flags & model::pf_is_log) ? ".LOG" : ".PIK"; }
+
+int log_load(Zemra& z, const char* path) {
+    const int h = log_open_read(z, path);
+    if (h < 0) return -1;
+    ReadFile f(z, h);
+    screen::prompt_text(z.scr, " Loading file ...", z.scr.colours.prompt);
+
+    const int kind = header_read(z, f);
+    if (kind < 0) {
+        if (f.failed) read_error(z);
+        return -1;
+    }
+    const bool is_log = kind == kind_log;
+
+    // Everything is read aside first: a file that can't be read to its end changes nothing.
+    uint8_t bytes[reel_info_size];
+    model::ReelInfo reel;
+    reel_from_disk(bytes, f.read(bytes, sizeof bytes), reel);
+    std::vector<model::SceneRecord> scenes;
+    scenes.reserve(model::max_scenes);
+    uint8_t record[scene_size];
+    bool more = false;
+    while (!f.failed) {
+        // A trailing piece shorter than a record is no scene.
+        if (f.read(record, sizeof record) < sizeof record) break;
+        if (scenes.size() == model::max_scenes) {
+            more = true;
+            break;
+        }
+        scene_from_disk(z.scr.colours, is_log, record, scenes.emplace_back());
+    }
+    f.close();
+    if (f.failed) {
+        read_error(z);
+        return -1;
+    }
+    if (more) screen::message_box(z.scr, "List is full..load incomplete.");
+
+    std::copy(scenes.begin(), scenes.end(), z.list.scenes.begin());
+    z.reel = reel;
+    list_kind_set(z, is_log);
+    status_file_show(z, path);
+    // The hour of the first scene; a list without scenes (or an hour no entry can give) starts at 0.
+    const int hour = scenes.empty() ? 0 : scenes.front().in_point.hours;
+    z.timecode_hour = static_cast<int8_t>(hour >= 0 && hour <= 99 ? hour : 0);
+    return static_cast<int>(scenes.size());
+}
+
+int log_read_into(Zemra& z, int count) {
+    if (count >= model::max_scenes) {
+        screen::message_box(z.scr, "Current list is already full.");
+        return -1;
+    }
+    std::string chosen = screen::path_directory(std::string(z.current_file));
+    if (!screen::file_picker(z.scr, chosen, screen::prompt_load_file)) return -1;
+    const int h = log_open_read(z, chosen.c_str());
+    if (h < 0) return -1;
+    ReadFile f(z, h);
+    screen::cursor_hide(z.scr);
+    screen::prompt_text(z.scr, " Reading file ...", z.scr.colours.prompt);
+
+    const int kind = header_read(z, f);
+    if (kind < 0) {
+        if (f.failed) read_error(z);
+        return -1;
+    }
+    const bool file_is_log = kind == kind_log;
+    const bool differs = file_is_log != bool(z.flags & model::pf_is_log);
+    const bool marked_only = z.flags & model::pf_marked_only;
+
+    uint8_t bytes[reel_info_size];
+    model::ReelInfo file_reel;
+    const size_t got = f.read(bytes, sizeof bytes);
+    reel_from_disk(bytes, got, file_reel);
+    int n = count;
+    if (got > 0) {
+        uint8_t record[scene_size];
+        while (n < model::max_scenes && f.read(record, sizeof record) == sizeof record) {
+            model::SceneRecord r;
+            scene_from_disk(z.scr.colours, file_is_log, record, r);
+            if (differs) scene_retag(r, file_reel, file_is_log);
+            if (!marked_only || (r.scene_flags & model::flag_marked)) z.list.scenes[static_cast<size_t>(n++)] = r;
+        }
+    }
+    f.close();
+    // A file that could not be read to its end adds nothing.
+    if (f.failed) {
+        read_error(z);
+        return -1;
+    }
+    if (n >= model::max_scenes) screen::message_box(z.scr, "Editor full.");
+    return n;
+}
+
+}  // namespace zemra

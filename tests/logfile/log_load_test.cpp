@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "log_env.h"
+#include "logfile/log_format.h"
+#include "logfile/logfile.h"
+
+using namespace logtest;
+using zmtest::Ran;
+
+namespace {
+
+// What an operation answered and the message box it showed on the way (empty for none). The
+// operation runs once to the message (the keys run out there) and once more with a key for it.
+struct Outcome {
+    int result = -99;
+    std::string message;
+};
+template <class F>
+Outcome outcome(LogEnv& e, const std::vector<int>& keys, F fn) {
+    Outcome o;
+    e.keys(keys);
+    if (e.run([&] { o.result = fn(); }) == Ran::returned) return o;
+    o.message = e.message();
+    std::vector<int> again = keys;
+    again.push_back(' ');
+    e.keys(again);
+    EXPECT_EQ(e.run([&] { o.result = fn(); }), Ran::returned) << e.screen();
+    return o;
+}
+Outcome load(LogEnv& e, const char* path) {
+    return outcome(e, {}, [&] { return zemra::log_load(*e.z, path); });
+}
+// Read file, picking the first file the picker lists in the directory of current_file.
+Outcome read_into(LogEnv& e) {
+    return outcome(e, {key::enter, key::enter}, [&] { return zemra::log_read_into(*e.z, e.L().scene_count); });
+}
+
+TEST(LogLoad, LoadsTheScenesReelAndKindAndShowsTheFile) {
+    LogEnv e;
+    Image im = image(3, 53);
+    im.scenes[0].in_point.hours = 7;
+    im.scenes[1] = scene(1, true, "R2", "TAPE2");
+    e.put("PICKS.PIK", im.bytes());
+    const Outcome o = load(e, "C:\\PICKS.PIK");
+    EXPECT_EQ(o.result, 3);
+    EXPECT_EQ(o.message, "");
+    EXPECT_FALSE(e.Z().flags & model::pf_is_log);
+    EXPECT_EQ(0, std::memcmp(&e.Z().reel, &im.info, sizeof im.info));
+    EXPECT_STREQ(e.L().scenes[1].reel_id, "R2") << "a pick list keeps its tags";
+    EXPECT_STREQ(e.L().scenes[1].reel_code, "TAPE2");
+    EXPECT_EQ(e.L().scenes[1].display_colour, e.Z().scr.colours.marked);
+    EXPECT_EQ(e.L().scenes[0].display_colour, e.Z().scr.colours.normal);
+    EXPECT_EQ(e.Z().timecode_hour, 7);
+    EXPECT_EQ(e.at(61, 24, 20), "Pick: PICKS.PIK     ");
+    EXPECT_EQ(e.at(1, 25, 17), " Loading file ...");
+}
+
+TEST(LogLoad, ALogLosesTheTagsItsFileHeld) {
+    LogEnv e;
+    e.Z().flags &= static_cast<uint16_t>(~model::pf_is_log);
+    Image im = image(2);
+    im.scenes[1] = scene(1, false, "XX", "JUNK");
+    e.put("A.LOG", im.bytes());
+    EXPECT_EQ(load(e, "C:\\A.LOG").result, 2);
+    EXPECT_TRUE(e.Z().flags & model::pf_is_log);
+    EXPECT_EQ(std::string(e.L().scenes[1].reel_id, 11), std::string(11, '\0'));
+    EXPECT_EQ(e.at(61, 24, 10), "Log: A.LOG");
+}
+
+TEST(LogLoad, TheFilesLengthDecidesNotItsSceneCount) {
+    struct Case {
+        int scenes, written, extra_bytes;
+        int loaded;
+        const char* message;
+    };
+    const Case cases[] = {
+        {3, 10, 0, 3, ""},
+        {2, 0, 0, 2, ""},
+        {1, 1, 40, 1, ""},  // a trailing piece of a record is no scene
+        {500, 500, 0, 500, ""},
+        {501, 501, 0, 500, "List is full..load incomplete."},
+        {500, 500, 82, 500, ""},
+        {0, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        LogEnv e;
+        Image im = image(c.scenes);
+        im.written = c.written;
+        Bytes b = im.bytes();
+        b.insert(b.end(), static_cast<size_t>(c.extra_bytes), 0x41);
+        e.put("F.LOG", b);
+        const Outcome o = load(e, "C:\\F.LOG");
+        EXPECT_EQ(o.result, c.loaded) << c.scenes << " scenes";
+        EXPECT_EQ(o.message, c.message) << c.scenes << " scenes";
+        for (int i = 0; i < o.result; ++i)
+            ASSERT_STREQ(e.L().scenes[i].description, im.scenes[i].description) << i;
+    }
+}
+
+TEST(LogLoad, RejectedFilesChangeNothing) {
+    struct Case {
+        Bytes bytes;
+        const char* message;
+    };
+    Image v1 = image(2), minor14 = image(2), v20 = image(2), kind = image(2);
+    v1.major = 1;
+    minor14.minor = 14;
+    kind.kind = 99;
+    const Bytes good = v20.bytes();
+    const Case cases[] = {
+        {v1.bytes(), "Not a Zemra file."},
+        {minor14.bytes(), "Not a Zemra file."},
+        {kind.bytes(), "Not a Zemra file."},
+        {Bytes{}, "Not a Zemra file."},
+        {Bytes(good.begin(), good.begin() + 19), "Not a Zemra file."},
+    };
+    for (const Case& c : cases) {
+        LogEnv e;
+        e.hold(image(4, 53));
+        e.Z().timecode_hour = 9;
+        std::strcpy(e.Z().current_file, "C:\\KEEP.PIK");
+        const Bytes before = e.records();
+        e.put("BAD.LOG", c.bytes);
+        const Outcome o = load(e, "C:\\BAD.LOG");
+        EXPECT_EQ(o.result, -1);
+        EXPECT_EQ(o.message, c.message);
+        EXPECT_EQ(e.records(), before);
+        EXPECT_FALSE(e.Z().flags & model::pf_is_log) << "the kind stays";
+        EXPECT_STREQ(e.Z().reel.id_number, "R7");
+        EXPECT_EQ(e.Z().timecode_hour, 9);
+    }
+    LogEnv e;
+    const Outcome o = load(e, "C:\\MISSING.LOG");
+    EXPECT_EQ(o.result, -1);
+    EXPECT_EQ(o.message, "File/direct. doesn't exist.");
+}
+
+TEST(LogLoad, VersionTwoZeroIsAccepted) {
+    LogEnv e;
+    Image im = image(1);
+    im.major = 2;
+    im.minor = 0;
+    e.put("OLD.LOG", im.bytes());
+    EXPECT_EQ(load(e, "C:\\OLD.LOG").result, 1);
+}
+
+TEST(LogLoad, AFileEndingInItsReelInformationHasNoScenes) {
+    LogEnv e;
+    e.hold(image(3));
+    e.Z().timecode_hour = 5;
+    Bytes b = image(0).bytes();
+    b.resize(20 + 8);  // ID # and the first bytes of Code
+    e.put("CUT.LOG", b);
+    EXPECT_EQ(load(e, "C:\\CUT.LOG").result, 0);
+    EXPECT_STREQ(e.Z().reel.id_number, "R7");
+    EXPECT_STREQ(e.Z().reel.code, "CAM-");
+    EXPECT_EQ(e.Z().reel.project[0], 0);
+    EXPECT_EQ(e.Z().timecode_hour, 0) << "no scene gives the hour";
+}
+
+TEST(ReadFile, ALogReadIntoAPickListIsTaggedWithItsReel) {
+    LogEnv e;
+    e.hold(image(2, 53));
+    e.L().scenes[0] = scene(0, false, "P1", "PICK1");
+    std::strcpy(e.Z().current_file, "C:\\LIST.PIK");
+    Image log = image(3);
+    log.info = reel("L42", "REEL42");
+    log.scenes[2] = scene(2, false, "ZZ", "STALE");
+    e.put("SOURCE.LOG", log.bytes());
+    const Outcome o = read_into(e);
+    ASSERT_EQ(o.result, 5) << e.screen();
+    for (int i = 2; i < 5; ++i) {
+        EXPECT_STREQ(e.L().scenes[i].reel_id, "L42") << i;
+        EXPECT_STREQ(e.L().scenes[i].reel_code, "REEL42") << i;
+    }
+    EXPECT_STREQ(e.L().scenes[0].reel_id, "P1") << "the list's own scenes stay";
+    EXPECT_FALSE(e.Z().flags & model::pf_is_log) << "the list keeps its kind";
+    EXPECT_STREQ(e.Z().reel.id_number, "R7") << "and its reel information";
+    EXPECT_STREQ(e.Z().current_file, "C:\\LIST.PIK");
+}
+
+TEST(ReadFile, APickListReadIntoALogLosesItsTagsAndOneIntoAPickListKeepsThem) {
+    for (const bool list_is_log : {true, false}) {
+        LogEnv e;
+        e.hold(image(1, list_is_log ? 26 : 53));
+        e.Z().scr.picker_mask = "*.PIK";
+        Image pick = image(2, 53);
+        pick.scenes[0] = scene(0, false, "A1", "CAMA");
+        pick.scenes[1] = scene(1, false, "B2", "CAMB");
+        e.put("P.PIK", pick.bytes());
+        ASSERT_EQ(read_into(e).result, 3) << e.screen();
+        EXPECT_STREQ(e.L().scenes[1].reel_id, list_is_log ? "" : "A1");
+        EXPECT_STREQ(e.L().scenes[2].reel_code, list_is_log ? "" : "CAMB");
+        EXPECT_EQ(bool(e.Z().flags & model::pf_is_log), list_is_log);
+    }
+}
+
+TEST(ReadFile, MarkedOnlyTakesTheMarkedScenesUntilTheEditorIsFull) {
+    LogEnv e;
+    e.fill(490);
+    Image im = image(0);
+    for (int i = 0; i < 40; ++i) im.scenes.push_back(scene(100 + i, i % 2 == 1));  // 20 marked
+    e.put("M.LOG", im.bytes());
+    e.Z().flags |= model::pf_marked_only;
+    const Outcome o = read_into(e);
+    EXPECT_EQ(o.result, 500);
+    EXPECT_EQ(o.message, "Editor full.");
+    for (int i = 490; i < 500; ++i) {
+        EXPECT_TRUE(e.L().scenes[i].scene_flags & model::flag_marked) << i;
+        EXPECT_EQ(e.L().scenes[i].display_colour, e.Z().scr.colours.marked);
+    }
+    EXPECT_STREQ(e.L().scenes[490].description, "Scene 102");
+    EXPECT_STREQ(e.L().scenes[499].description, "Scene 120");
+}
+
+TEST(ReadFile, AllScenesAndTheLimits) {
+    LogEnv e;
+    e.fill(2);
+    e.put("T.LOG", image(3).bytes());
+    Outcome o = read_into(e);
+    EXPECT_EQ(o.result, 5);
+    EXPECT_EQ(o.message, "");
+    EXPECT_EQ(e.at(1, 25, 17), " Reading file ...");
+
+    e.fill(498);  // 500 held
+    o = outcome(e, {}, [&] { return zemra::log_read_into(*e.z, e.L().scene_count); });
+    EXPECT_EQ(o.result, -1);
+    EXPECT_EQ(o.message, "Current list is already full.");
+
+    LogEnv bad;
+    bad.put("X.LOG", Bytes(30, 0));
+    o = read_into(bad);
+    EXPECT_EQ(o.result, -1);
+    EXPECT_EQ(o.message, "Not a Zemra file.");
+
+    LogEnv esc;
+    esc.put("X.LOG", image(1).bytes());
+    esc.keys({key::esc});
+    int r = 0;
+    esc.run([&] { r = zemra::log_read_into(*esc.z, 0); });
+    EXPECT_EQ(r, -1);
+}
+
+}  // namespace
