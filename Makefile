@@ -1,11 +1,12 @@
-# Thin wrapper around CMake. `make run` builds and starts zemra; `make test` builds and runs every test.
+# Thin wrapper around CMake. `make run` builds and starts zemra, `make run-conf` zemraconf; `make test`
+# builds and runs every test.
 BUILD   ?= build
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux
+DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux groff-base
 
-.PHONY: all deps configure build run test install clean
+.PHONY: all deps configure build run run-conf test install clean
 
 all: build
 
@@ -30,6 +31,9 @@ build: configure
 
 run: build
 	@./$(BUILD)/zemra $(ARGS)
+
+run-conf: build
+	@./$(BUILD)/zemraconf
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
