@@ -23,19 +23,24 @@ namespace zmtest {
 namespace key = host::key;
 
 // A host whose keyboard stays quiet for a number of polls: the snow test runs that many scenes
-// before it sees the keys the script holds.
+// before it sees the keys the script holds. Polled in vain a thousand times more with the script
+// empty, it ends the run as a key read would (the program waits for a key it will not get).
 class QuietHost : public host::HeadlessHost {
 public:
     int quiet_polls = 0;
-    int polls = 0;
     bool key_waiting() override {
-        ++polls;
         if (quiet_polls > 0) {
             --quiet_polls;
             return false;
         }
-        return HeadlessHost::key_waiting();
+        const bool waiting = HeadlessHost::key_waiting();
+        idle_polls_ = waiting ? 0 : idle_polls_ + 1;
+        if (idle_polls_ > 1000) throw host::ScriptEnd{};
+        return waiting;
     }
+
+private:
+    int idle_polls_ = 0;
 };
 
 struct ConfEnv {
