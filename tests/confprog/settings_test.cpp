@@ -81,6 +81,13 @@ TEST(Settings, LeavingWithAndWithoutChanges) {
     EXPECT_TRUE(e->p->settings_modified);
 }
 
+TEST(Settings, TheSaveQuestionNeedsNoHeap) {
+    auto e = std::make_unique<ConfEnv>();
+    e->p->scr.save_area_room = 0;
+    EXPECT_EQ(e->start({'S', key::alt_x, 'N'}), Ran::returned);
+    EXPECT_EQ(e->exit_code, 0);
+}
+
 TEST(Settings, RightLeftAndEscDoNothing) {
     auto e = std::make_unique<ConfEnv>();
     ASSERT_EQ(e->start(), Ran::keys_ran_out);
@@ -312,6 +319,15 @@ TEST(Settings, F7LoadsAVersionTwoFile) {
     EXPECT_EQ(e->message(), boxed("Error loading CFG file.")) << e->screen();
     EXPECT_EQ(e->p->cfg.sound_on, 0);
     EXPECT_TRUE(e->p->settings_modified);
+
+    // ESC in the picker: nothing loaded, rows 24 and 25 as they were.
+    e = std::make_unique<ConfEnv>();
+    e->write_file("OLD.CFG", "x\r\n1 1 1 0 0 60 15 3\r\n");
+    EXPECT_EQ(e->start({key::f7, key::enter, key::esc}), Ran::keys_ran_out);
+    EXPECT_EQ(e->row(24), std::string(80, ' '));
+    EXPECT_EQ(e->attr(1, 24), 0x07);
+    EXPECT_EQ(e->at(1, 25, 14), " ENTER-change ");
+    EXPECT_EQ(e->p->config_path, "C:\\ZM.CFG");
 
     // With changes, F7 first asks to save; ESC gives up before the picker.
     e = std::make_unique<ConfEnv>();
