@@ -1,6 +1,6 @@
-# Thin wrapper around CMake. `make run` builds and starts zemra; `make test` builds and runs every
-# test, then each fuzzer for a few seconds; `make test-sanitize` runs the tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer; `make fuzz` runs each fuzzer for FUZZ_S seconds.
+# Thin wrapper around CMake. `make run` builds and starts zemra, `make run-conf` zemraconf; `make test`
+# builds and runs every test, then each fuzzer for a few seconds; `make test-sanitize` runs the tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer; `make fuzz` runs each fuzzer for FUZZ_S seconds.
 BUILD   ?= build
 BUILD_SANITIZE ?= build-sanitize
 BUILD_FUZZ ?= build-fuzz
@@ -9,9 +9,7 @@ FUZZ_SMOKE_S ?= 3
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang
-
-.PHONY: all deps configure build run test test-sanitize fuzz fuzz-build fuzz-smoke fuzz-run install clean
+DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang groff-base
 
 all: build
 
@@ -36,6 +34,9 @@ build: configure
 
 run: build
 	@./$(BUILD)/zemra $(ARGS)
+
+run-conf: build
+	@./$(BUILD)/zemraconf
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

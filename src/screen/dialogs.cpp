@@ -176,8 +176,9 @@ int ask_yes_no(Screen& s, int row) {
         question_x = 18;
     }
 
+    // The configuration program keeps the box's save area in its own storage: it is always there.
     SaveBuffer save;
-    if (!save_area_take(s, save, w)) {
+    if (!s.config_program && !save_area_take(s, save, w)) {
         s.box_failed = true;
         message_box(s, "Out of free memory-1");
         return 0;

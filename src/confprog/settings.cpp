@@ -1,0 +1,547 @@
+// The configuration program's start, its settings screen and menus, and its file commands.
+#include <cstdio>
+#include <cstring>
+
+#include "confprog/confprog.h"
+#include "host/keys.h"
+#include "screen/dialogs.h"
+#include "screen/file_picker.h"
+#include "screen/paths.h"
+#include "screen/text.h"
+
+namespace confprog {
+
+using namespace screen;
+
+namespace {
+
+namespace scan = host::scan;
+
+const char* const title_text = "  Zemra 3.01 CONFIGURATION  ";
+const char* const labels_text =
+    "Pallette:\nSnow Check:\nSound:\nPrint End-of-Line:\nPage Mode:\nLines per Page\nPage Format:\nPrinter:\nAuto Hour:";
+const char* const main_prompt = " ENTER-change    F6 defaults    F7 load    F8 save   ALT-X quit";
+const char* const submenu_prompt = " \x18\x19 and ENTER, or First Letter...";
+
+// The keys that end any menu of this program.
+const std::vector<uint8_t> confprog_exit_keys = {scan::right, scan::left, scan::f6, scan::f7,
+                                                 scan::f8,    scan::f10,  scan::alt_x};
+
+enum SettingsItem : int { item_video = 1, item_sound, item_line_end, item_page_mode, item_lines, item_format,
+                          item_printer, item_auto_hour };
+
+void settings_menu_open(ConfProg& p) {
+    menu_colours_use(p.scr, p.settings_colours);
+    popup_open(p.scr, p.settings_menu, p.settings_menu_save);
+}
+
+const char* on_off(int v) { return v ? "On " : "Off"; }
+
+const char* line_end_text(int v) {
+    switch (v) {
+        case 1: return "CR   ";
+        case 2: return "LF   ";
+        case 3: return "CR/LF";
+        default: return "?    ";
+    }
+}
+
+const char* palette_text(int palette) {
+    switch (palette) {
+        case 1:
+        case 7: return "Mono";
+        case 2: return "CGA";
+        default: return "EGA";
+    }
+}
+
+void modified(ConfProg& p) { p.settings_modified = true; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Tables
+
+const ValueName printer_table[] = {{0, "Parallel LPT1:"}, {1, "Parallel LPT2:"}, {2, "Parallel LPT3:"},
+                                   {0x20, "Serial COM1   "}, {0x21, "Serial COM2   "}, {0x40, "DOS default   "},
+                                   {-1, nullptr}};
+const ValueName baud_table[] = {{110, "110 "},   {150, "150 "},   {300, "300 "},   {600, "600 "}, {1200, "1200"},
+                                {2400, "2400"}, {4800, "4800"}, {9600, "9600"}, {-1, nullptr}};
+const ValueName parity_table[] = {{0, "None "}, {8, "Odd  "}, {24, "Even "}, {40, "Stick"}, {56, "Zero "}, {-1, nullptr}};
+const ValueName stop_bits_table[] = {{0, "One bit "}, {4, "Two bits"}, {-1, nullptr}};
+const ValueName data_bits_table[] = {{2, "7 bits"}, {3, "8 bits"}, {-1, nullptr}};
+
+int value_index(ConfProg& p, const ValueName* table, int value) {
+    for (int i = 0; table[i].value != -1; ++i)
+        if (table[i].value == value) return i;
+    message_box(p.scr, "Internal error 12.");
+    return -1;
+}
+
+std::string table_name(const ValueName* table, int position) {
+    if (position >= 0) {
+        int n = 0;
+        while (table[n].value != -1) ++n;
+        if (position < n) return table[position].name;
+    }
+    std::string unknown = "?";
+    unknown.resize(std::strlen(table[0].name), ' ');
+    return unknown;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The program
+
+ConfProg::ConfProg(host::Host& h) : host(h), scr(h), printer(scr, printer_settings) {
+    scr.config_program = true;
+    scr.picker_mask = "*.CFG";
+    scr.sound_off = [this] { return cfg.sound_on != 1; };
+    settings_menus_build(*this);
+}
+
+void break_handler(ConfProg& p) {
+    screen_clear(p.scr, 0x07);
+    cursor_put(p.scr, 1, 1);
+    throw host::ProgramExit{0};
+}
+
+bool settings_prepare(ConfProg& p) {
+    p.cfg.palette = 1;
+    // Ctrl-Break ends the program; disk errors leave their text in the DOS layer, which this
+    // program never shows.
+    p.host.set_break_action(host::BreakAction::Abort);
+
+    const auto dir = p.host.current_directory(0);
+    if (!dir || dir->empty() || dir->size() > 80) {
+        p.host.stdout_write("Drive error or insufficient memory...\n\n");
+        return false;
+    }
+    p.startup_directory = *dir;
+    if (p.startup_directory.back() != '\\' && p.startup_directory.back() != ':') p.startup_directory += '\\';
+
+    p.config_path = p.startup_directory + config::config_file_name;
+    if (p.host.dos.exists(p.config_path)) {
+        auto read = [&p](const std::string& path, std::size_t limit) { return file_read(p, path, limit); };
+        if (!config::config_load(p.config_path, read, p.cfg) && !config::config_load_v2(p.config_path, read, p.cfg)) {
+            p.host.stdout_write(std::string(config::confprog_startup_error_1) + "\n" +
+                                config::confprog_startup_error_2 + "\n");
+            if (p.host.console_key_read() == 0) p.host.console_key_read();
+        }
+    }
+
+    // The display mode is checked whatever the palette.
+    p.scr.palette = static_cast<uint8_t>(p.cfg.palette);
+    if (!video_setup(p.scr, true)) return false;
+    p.host.screen_begin();
+
+    palette_apply(p, p.cfg.palette);
+    p.scr.exit_keys = confprog_exit_keys;
+    settings_texts_update(p);  // also looks the printer up
+    settings_menus_build(p);
+    settings_screen_draw(p);
+    return true;
+}
+
+int program_main(ConfProg& p) {
+    try {
+        if (!settings_prepare(p)) return 1;
+        settings_loop(p);
+        screen_clear(p.scr, 0x07);
+        cursor_put(p.scr, 1, 1);
+        return 0;
+    } catch (const host::ProgramExit& e) {
+        return e.code;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colours and menus
+
+void menu_colour_records_build(ConfProg& p) {
+    const ColourSet& c = p.scr.colours;
+    p.settings_colours = {c.menu_hot, c.menu_text, c.menu_text, c.pulldown_bar, frame_double};
+    p.submenu_colours = {c.popup_frame, c.value_text, c.value_text, c.alt_bar, frame_single};
+    p.preview_menu_colours = {c.menu_hot, c.menu_text, c.pulldown_bar, c.pulldown_bar, frame_single};
+    p.printer_menu_colours = {c.info_frame, c.info_text, 0, c.popup_bar, frame_none};
+}
+
+void palette_apply(ConfProg& p, int palette) {
+    switch (palette) {
+        case 1:
+        case 7: p.scr.colours = colour_set_mono(); break;
+        case 2: p.scr.colours = colour_set_cga(); break;
+        case 3: p.scr.colours = colour_set_ega(); break;
+        default: break;
+    }
+    menu_colour_records_build(p);
+}
+
+void settings_menus_build(ConfProg& p) {
+    p.settings_menu = menu_make(1, 2, 21, 11, 8, 1, 0, 0,
+                                "Video\nSound\nEnd-of-line\nPage mode\nLines/page\nFormat\nConfigure printer\nAuto hour",
+                                "VSEPLFCA");
+    p.video_menu = menu_make(33, 7, 47, 15, 7, 1, 0, 0, "Mono\nCGA\nEGA\n+ SnowCheck\n- SnowCheck\nSnow Test\nESCape",
+                             "MCE+-S\x1b");
+    p.line_end_menu = menu_make(50, 4, 64, 10, 5, 1, 0, 0, "1-CR\n2-LF\n3-CR/LF\nPrint test\nESCape", "123PE\x1b");
+    p.format_menu = menu_make(50, 4, 64, 10, 5, 1, 0, 0, "Date\nTime\nFile name\nPage number\nESCape", "DTFP\x1b");
+    p.preview_file_menu = menu_make(3, 2, 18, 11, 8, 2, 3, 4,
+                                    "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
+                                    "");
+    p.printer_menu = menu_make(26, 5, 42, 11, 7, 1, 0, 0, "", "CBPSDTE\x1b");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The settings screen
+
+void main_prompt_show(ConfProg& p) { prompt_show_text(p.scr, main_prompt); }
+
+void settings_texts_update(ConfProg& p) {
+    p.page_mode_text = (p.cfg.page_format & 16) ? "Single Page" : "Continuous";
+    if (p.cfg.snow_check_on == 0) p.snow_text = "Off";
+    else if (p.cfg.snow_check_on == 1) p.snow_text = "On";
+    p.palette_name = palette_text(p.cfg.palette);
+    p.positions.printer = value_index(p, printer_table, p.cfg.printer_choice);
+}
+
+void settings_labels_draw(ConfProg& p) {
+    window_clear(p.scr, 20, 14, 62, 24, p.scr.colours.choice);
+    text_put(p.scr, labels_text, 22, 15, p.scr.colours.choice);
+}
+
+void page_format_marks_draw(ConfProg& p) {
+    static const int columns[4] = {42, 47, 52, 57};
+    for (int i = 0; i < 4; ++i) {
+        const bool on = (p.cfg.page_format & (1 << i)) != 0;
+        attrs_fill(p.scr, columns[i], 21, 4, on ? p.scr.colours.choice_hot : p.scr.colours.choice);
+    }
+}
+
+void settings_values_draw(ConfProg& p) {
+    const uint8_t attr = p.scr.colours.choice_hot;
+    window_clear(p.scr, 42, 14, 62, 24, attr);
+    char text[200];
+    std::snprintf(text, sizeof text, "%s\n%s\n%s\n%s\n%s\n%d\nDate Time File Page\n%s\n%s", p.palette_name.c_str(),
+                  p.snow_text.c_str(), on_off(p.cfg.sound_on), line_end_text(p.cfg.line_end),
+                  p.page_mode_text.c_str(), p.cfg.lines_per_page, table_name(printer_table, p.positions.printer).c_str(),
+                  on_off(p.cfg.auto_hour_on));
+    text_put(p.scr, text, 42, 15, attr);
+    page_format_marks_draw(p);
+}
+
+void settings_screen_draw(ConfProg& p) {
+    screen_clear(p.scr, p.scr.colours.normal);
+    cursor_hide(p.scr);
+    text_put(p.scr, title_text, 26, 1, p.scr.colours.selection);
+    settings_labels_draw(p);
+    settings_values_draw(p);
+    main_prompt_show(p);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The settings loop and its commands
+
+void settings_loop(ConfProg& p) {
+    settings_menu_open(p);
+    for (;;) {
+        menu_colours_use(p.scr, p.settings_colours);
+        const int r = popup_run(p.scr, p.settings_menu);
+        switch (r) {
+            case item_video:
+                video_menu_run(p);
+                menu_colours_use(p.scr, p.settings_colours);
+                settings_screen_draw(p);
+                settings_menu_open(p);
+                break;
+            case item_sound:
+                p.cfg.sound_on = static_cast<int8_t>(1 - p.cfg.sound_on);
+                modified(p);
+                settings_values_draw(p);
+                break;
+            case item_line_end:
+                line_end_menu_run(p);
+                menu_colours_use(p.scr, p.settings_colours);
+                break;
+            case item_page_mode:
+                p.cfg.page_format = static_cast<int16_t>(p.cfg.page_format ^ 16);
+                modified(p);
+                p.page_mode_text = (p.cfg.page_format & 16) ? "Single Page" : "Continuous";
+                settings_values_draw(p);
+                break;
+            case item_lines:
+                lines_per_page_edit(p);
+                settings_values_draw(p);
+                main_prompt_show(p);
+                break;
+            case item_format:
+                page_format_menu_run(p);
+                menu_colours_use(p.scr, p.settings_colours);
+                break;
+            case item_printer:
+                printer_setup_run(p);
+                main_prompt_show(p);
+                settings_values_draw(p);
+                break;
+            case item_auto_hour:
+                p.cfg.auto_hour_on = static_cast<int8_t>(1 - p.cfg.auto_hour_on);
+                modified(p);
+                settings_values_draw(p);
+                break;
+            case scan::f6: settings_reset(p); break;
+            case scan::f7:
+                if (config_load_command(p) == 1) {
+                    settings_texts_update(p);
+                    palette_apply(p, p.cfg.palette);
+                    menu_colours_use(p.scr, p.settings_colours);
+                    settings_screen_draw(p);
+                    settings_menu_open(p);
+                }
+                main_prompt_show(p);
+                break;
+            case scan::f8:
+                config_save(p);
+                main_prompt_show(p);
+                break;
+            case scan::alt_x:
+            case scan::f10:
+                if (!p.settings_modified || !save_question(p)) return;
+                break;
+            default: break;  // Right, Left
+        }
+    }
+}
+
+bool save_question(ConfProg& p) {
+    question_set(p.scr, config::save_question_text);
+    const int answer = ask_yes_no(p.scr, 0);
+    if (answer == -1) return true;
+    if (answer == 0) return false;
+    return config_save(p) != config::save_done;
+}
+
+void settings_reset(ConfProg& p) {
+    question_set(p.scr, "Reset all values to defaults?");
+    if (ask_yes_no(p.scr, 0) != 1) return;
+    p.cfg = config::config_program_defaults();
+    p.settings_modified = false;
+    settings_texts_update(p);
+    palette_apply(p, p.cfg.palette);
+    menu_colours_use(p.scr, p.settings_colours);
+    settings_screen_draw(p);
+    settings_menu_open(p);
+}
+
+void video_menu_run(ConfProg& p) {
+    palette_preview_draw(p);  // leaves submenu_colours current
+    SaveBuffer save;
+    p.video_menu.current = 1;
+    popup_open(p.scr, p.video_menu, save);
+    for (bool done = false; !done;) {
+        const int r = popup_run(p.scr, p.video_menu);
+        switch (r) {
+            case 1:
+            case 2:
+            case 3:
+                palette_apply(p, r);
+                menu_colours_use(p.scr, p.submenu_colours);
+                p.cfg.palette = static_cast<int8_t>(r);
+                palette_preview_draw(p);
+                popup_open(p.scr, p.video_menu, save);
+                modified(p);
+                break;
+            case 4:
+                p.cfg.snow_check_on = 1;
+                p.snow_text = "On";
+                modified(p);
+                break;
+            case 5:
+                p.cfg.snow_check_on = 0;
+                p.snow_text = "Off";
+                modified(p);
+                break;
+            case 6:
+                popup_close(p.scr, p.video_menu, save);
+                snow_test_run(p);
+                palette_preview_draw(p);
+                popup_open(p.scr, p.video_menu, save);
+                break;
+            case 7: done = true; break;
+            default: break;
+        }
+    }
+    p.palette_name = palette_text(p.cfg.palette);
+    popup_close(p.scr, p.video_menu, save);
+}
+
+void line_end_menu_run(ConfProg& p) {
+    menu_colours_use(p.scr, p.submenu_colours);
+    SaveBuffer save;
+    p.line_end_menu.current = 1;
+    popup_open(p.scr, p.line_end_menu, save);
+    prompt_show_text(p.scr, submenu_prompt);
+    for (bool done = false; !done;) {
+        const int r = popup_run(p.scr, p.line_end_menu);
+        switch (r) {
+            case 1:
+            case 2:
+            case 3:
+                p.cfg.line_end = static_cast<int16_t>(r);
+                settings_values_draw(p);
+                modified(p);
+                break;
+            case 4:
+                test_page_print(p);
+                prompt_show_text(p.scr, submenu_prompt);
+                break;
+            case 5:
+            case 6: done = true; break;
+            default: break;
+        }
+    }
+    popup_close(p.scr, p.line_end_menu, save);
+    main_prompt_show(p);
+}
+
+void page_format_menu_run(ConfProg& p) {
+    menu_colours_use(p.scr, p.submenu_colours);
+    SaveBuffer save;
+    p.format_menu.current = 1;
+    popup_open(p.scr, p.format_menu, save);
+    prompt_show_text(p.scr, submenu_prompt);
+    for (bool done = false; !done;) {
+        const int r = popup_run(p.scr, p.format_menu);
+        if (r >= 1 && r <= 4) {
+            p.cfg.page_format = static_cast<int16_t>(p.cfg.page_format ^ (1 << (r - 1)));
+            page_format_marks_draw(p);
+            modified(p);
+        } else if (r == 5) {
+            done = true;
+        }
+    }
+    popup_close(p.scr, p.format_menu, save);
+    main_prompt_show(p);
+}
+
+void lines_per_page_edit(ConfProg& p) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", p.cfg.lines_per_page);
+    if (ask_line(p.scr, "lines per page (1-99):", text, 2) != 1) return;
+    int n = 0;
+    for (const char* c = text; *c >= '0' && *c <= '9'; ++c) n = n * 10 + (*c - '0');
+    if (n == p.cfg.lines_per_page) return;
+    if (n >= 1 && n <= 99) {
+        p.cfg.lines_per_page = static_cast<int16_t>(n);
+        modified(p);
+    } else {
+        message_box(p.scr, "Invalid number");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file
+
+config::FileBytes file_read(ConfProg& p, const std::string& path, std::size_t limit) {
+    config::FileBytes f;
+    host::DosFs& dos = p.host.dos;
+    const int h = dos.open(path, host::OpenMode::read_only);
+    if (h < 0) {
+        f.open_error = dos.last_error() ? dos.last_error() : host::dos_error::other;
+        return f;
+    }
+    char buf[512];
+    while (f.bytes.size() < limit) {
+        const long long n = dos.read(h, buf, std::min(sizeof buf, limit - f.bytes.size()));
+        if (n < 0) {
+            f.read_failed = true;
+            break;
+        }
+        if (n == 0) break;
+        f.bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    dos.close(h);
+    return f;
+}
+
+int file_name_prompt(ConfProg& p, std::string& path) {
+    char dir[81];
+    copy_field(dir, path_directory(path));
+    if (ask_line(p.scr, "Drive/Path:", dir, 45) != 1) return 0;
+    std::string d = dir;
+    if (d.empty()) {
+        d = p.startup_directory;
+    } else {
+        if (d.back() != '\\') d += '\\';
+        if (d.size() < 2 || d[1] != ':')
+            d = std::string(1, p.startup_directory.empty() ? 'C' : p.startup_directory[0]) + ":" + d;
+    }
+
+    char name[13];
+    const std::string old_name = upper_text(path.substr(static_cast<std::size_t>(path_file_name(path.c_str()))));
+    copy_field(name, (old_name == "NOFILE.LOG" || old_name == "NOFILE.PIK") ? std::string() : old_name);
+    if (ask_line(p.scr, "File Name:", name, 12) != 1) return 0;
+
+    path = upper_text(d + name);
+    return 1;
+}
+
+int config_save(ConfProg& p) {
+    config::ConfigSaveIo io;
+    host::DosFs& dos = p.host.dos;
+    io.file_name_prompt = [&p](std::string& path) { return file_name_prompt(p, path) == 1; };
+    io.file_exists = [&dos](const std::string& path) { return dos.exists(path); };
+    io.ask_yes_no = [&p](const char* q) {
+        question_set(p.scr, q);
+        return ask_yes_no(p.scr, 0);
+    };
+    io.disk_has_room = [&p](const std::string& path, uint32_t bytes) {
+        return disk_has_room(p.scr, path.c_str(), bytes) == 1;
+    };
+    io.message_box = [&p](const char* text) { message_box(p.scr, text); };
+    io.banner = [&p](const char* text) {
+        cursor_hide(p.scr);
+        prompt_text(p.scr, text, p.scr.colours.prompt);
+    };
+    // The new file replaces the old one only once it is wholly on the disk.
+    io.write_file = [&dos](const std::string& path, std::span<const uint8_t> bytes) {
+        config::ConfigSaveIo::WriteResult r;
+        const int h = dos.create_replacing(path);
+        if (h < 0) {
+            r.open_error = dos.last_error() ? dos.last_error() : host::dos_error::other;
+            return r;
+        }
+        if (dos.write(h, bytes.data(), bytes.size()) != static_cast<long long>(bytes.size())) {
+            dos.abort(h);
+            r.write_failed = true;
+            return r;
+        }
+        if (dos.commit(h) != 0) r.write_failed = true;
+        return r;
+    };
+    const int r = config::config_save(p.cfg, p.save_path, io);
+    if (r == config::save_done) p.settings_modified = false;
+    return r;
+}
+
+int config_load_command(ConfProg& p) {
+    if (p.settings_modified && save_question(p)) return 0;
+
+    std::string path = path_directory(p.config_path);
+    if (!file_picker(p.scr, path, 0)) return 0;
+    p.config_path = path;
+
+    auto read = [&p](const std::string& f, std::size_t limit) { return file_read(p, f, limit); };
+    auto report = [&p](int dos_error) {
+        config::config_open_error_report(-1, dos_error, [&p](const char* t) { message_box(p.scr, t); });
+    };
+    prompt_text(p.scr, config::reading_banner, p.scr.colours.prompt);
+    if (!config::config_load(p.config_path, read, p.cfg, report)) {
+        prompt_text(p.scr, config::reading_v2_banner, p.scr.colours.prompt);
+        if (!config::config_load_v2(p.config_path, read, p.cfg)) {
+            message_box(p.scr, config::confprog_load_error);
+            return 0;
+        }
+    }
+    p.settings_modified = false;
+    return 1;
+}
+
+}  // namespace confprog
