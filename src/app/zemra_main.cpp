@@ -1,11 +1,13 @@
 // zemra: the scene log.
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "host/host_start.h"
 #include "host/terminal.h"
+#include "logfile/logfile.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +17,14 @@ int main(int argc, char** argv) {
     const std::string start = getcwd(cwd, sizeof cwd) ? cwd : "";
     const host::HostSettings settings = host::host_configure(h, host::host_settings_default_path(), start);
     if (settings.meta_key) h.set_meta_key(*settings.meta_key);
-    const int code = zemra::program_main(h, args);
+
+    // A hang-up or a request to end writes unsaved changes to a recovery file first.
+    std::string recovered;
+    const int code = zemra::program_main(h, args, [&](zemra::Zemra& z) {
+        h.on_terminate = [&z, &recovered](int) { recovered = zemra::log_recovery_save(z); };
+    });
+    h.on_terminate = nullptr;
     h.screen_end();
+    if (!recovered.empty()) std::fputs(zemra::log_recovery_notice(recovered).c_str(), stderr);
     return code;
 }

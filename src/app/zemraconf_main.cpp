@@ -1,15 +1,18 @@
 // zemraconf: the configuration program, which writes "ZM.CFG" for zemra.
-#include <filesystem>
-#include <system_error>
+#include <unistd.h>
+
+#include <string>
 
 #include "confprog/confprog.h"
+#include "host/host_start.h"
 #include "host/terminal.h"
 
 int main() {
     host::TerminalHost h;
-    // Drive C: is the directory the program was started in.
-    std::error_code ec;
-    h.dos.start(std::filesystem::current_path(ec).string());
+    char cwd[4096];
+    const std::string start = getcwd(cwd, sizeof cwd) ? cwd : "";
+    const host::HostSettings settings = host::host_configure(h, host::host_settings_default_path(), start);
+    if (settings.meta_key) h.set_meta_key(*settings.meta_key);
     confprog::ConfProg p(h);
     h.on_break = [&p] { confprog::break_handler(p); };
     const int code = confprog::program_main(p);

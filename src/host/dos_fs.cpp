@@ -323,6 +323,15 @@ std::optional<DosFs::Entry> DosFs::lookup(const std::string& host_dir, const std
     return std::nullopt;
 }
 
+std::string DosFs::host_path(const std::string& path) {
+    const std::optional<Resolved> r = resolve(path);
+    if (!r) return {};
+    if (r->last.empty()) return r->host_dir;
+    const std::optional<Entry> e = lookup(r->host_dir, r->last);
+    if (!e) return {};
+    return r->host_dir + (r->host_dir.empty() || r->host_dir.back() != '/' ? "/" : "") + e->host_name;
+}
+
 std::optional<DosFs::Resolved> DosFs::resolve(const std::string& path) {
     Resolved r;
     std::string rest = path;

@@ -104,6 +104,9 @@ public:
     std::string drive_host_path(int drive) const;
     // Free bytes of the drive, unclamped; 0 for an unmapped drive or when the host can't say.
     uint64_t disk_free(int drive) const;
+    // The host path of an existing file or directory named by a DOS path (its alias resolved);
+    // empty when there is none.
+    std::string host_path(const std::string& path);
 
     // --- files --------------------------------------------------------------------------------
     // A handle (5 and above), or -1.

@@ -165,13 +165,8 @@ std::string log_recovery_save(Zemra& z) {
             const int h = dos.create_replacing(path);
             if (h < 0 || !file_write(z, h, z.list.scene_count, z.list.scene_count, false, [](int) { return true; }))
                 break;
-            // The drive's host directory and the DOS path below it.
-            const bool has_drive = path.size() > 1 && path[1] == ':';
-            const int drive = has_drive ? screen::upper_key(static_cast<unsigned char>(path[0])) - 'A' + 1 : 0;
-            std::string host_path = dos.drive_host_path(drive);
-            if (!host_path.empty() && host_path.back() == '/') host_path.pop_back();
-            for (size_t i = has_drive ? 2 : 0; i < path.size(); ++i) host_path += path[i] == '\\' ? '/' : path[i];
-            return host_path;
+            const std::string host_path = dos.host_path(path);
+            return host_path.empty() ? path : host_path;
         }
     }
     return {};
