@@ -55,4 +55,15 @@ void print_search_parameters(Zemra& z, const SearchParameterTexts& p, const mode
 // F8 in the file picker: the working path, then each listed name.
 void print_file_list(Zemra& z, const std::string& path, const std::vector<std::string>& names);
 
+// File > Print queue: the log files matching a pattern (the directory of current_file and
+// "*.LOG", edited with the file-name prompt) loaded and printed one by one; with the search's Ask
+// on, "Print %s? (ESC to cancel)" before each (No skips it, ESC stops). Stops at a file that does
+// not load or a listing that does not finish. Gives the number of logs loaded; last_loaded is the
+// path of the last one.
+int print_queue(Zemra& z, std::string& last_loaded);
+// After the print queue: the list holds the last log loaded, so current_file names that file and
+// the list has no unsaved changes; when nothing was loaded the list stays what it was (and keeps
+// its unsaved changes when the save question gave them up for the queue).
+void print_queue_reconcile(Zemra& z, int loaded, const std::string& last_loaded, bool changes_given_up);
+
 }  // namespace zemra

@@ -70,9 +70,7 @@ void search_parameters_show(Zemra& z) {
     screen::text_put(s, t.c_str(), values_x, values_top, s.colours.value_text);
 }
 
-void search_parameters_print(Zemra&) {}
-
-void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit) {
+void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit, const ParametersPrinter& print) {
     screen::Screen& s = z.scr;
     model::SearchParameters& p = z.search;
     screen::box_double(s, 21, 11, 58, 23, s.colours.info_text, s.colours.info_text);
@@ -116,7 +114,7 @@ void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit) {
                 break;
             case parameters_ask: z.flags ^= model::pf_search_ask; break;
             case host::scan::f8:
-                search_parameters_print(z);
+                if (print) print(z);
                 screen::prompt_show(s, screen::prompt_choose);
                 open = false;
                 break;

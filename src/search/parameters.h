@@ -25,14 +25,15 @@ const char* date_mode_word(model::DateMode d);
 // template mode, which lives above this library and is handed in by the Search menu.
 using TemplateEditor = std::function<void(Zemra&, model::ReelInfo&)>;
 
+// F8 in the window: the printout of the parameters, handed in by the Search menu (the printed
+// listings live above this library).
+using ParametersPrinter = std::function<void(Zemra&)>;
+
 // The Parameters window, run until it is left (ESC, F8 after printing, or a key that ends the
 // menu); then the list, the status line and the menu-level prompt are drawn again.
-void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit);
+void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit, const ParametersPrinter& print = {});
 // Redraws the window's values column.
 void search_parameters_show(Zemra& z);
-// F8 in the window: the printout of the parameters. The printed listings are not part of the
-// program yet; until they are, nothing is printed.
-void search_parameters_print(Zemra& z);
 // The Find By Date box: A, B, M or I (either case) sets date_mode; ENTER and ESC keep it.
 void find_by_date_choice(Zemra& z);
 

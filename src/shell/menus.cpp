@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fileutil/fileutil.h"
+#include "listing/listing.h"
 #include "logfile/export.h"
 #include "logfile/logfile.h"
 #include "screen/file_picker.h"
@@ -162,7 +163,18 @@ int file_commands(Zemra& z) {
             }
             case file_quit:  // the main loop asks the save question and ends
                 return answer_quit;
-            default:  // Print queue: comes later
+            case file_print_queue: {
+                bool given_up = false;
+                if (!save_before_leaving(z, &given_up)) return answer_stay;
+                popup_close(s, m, z.pulldown_save);
+                std::string last;
+                const int loaded = print_queue(z, last);
+                prompt_show(s, prompt_menu_level);
+                print_queue_reconcile(z, loaded, last, given_up);
+                popup_open(s, m, z.pulldown_save);
+                return answer_stay;
+            }
+            default:
                 return answer_stay;
         }
     };
@@ -198,7 +210,19 @@ int search_commands(Zemra& z) {
         switch (r) {
             case search_parameters:
                 popup_close(s, m, z.pulldown_save);
-                search_parameters_edit(z, search_template_edit);
+                search_parameters_edit(z, search_template_edit, [](Zemra& zz) {
+                    const model::SearchParameters& p = zz.search;
+                    SearchParameterTexts t;
+                    t.path = field_text(p.search_path, sizeof p.search_path - 1);
+                    t.mask = field_text(p.search_mask, sizeof p.search_mask - 1);
+                    t.string1 = field_text(p.search_string1, sizeof p.search_string1 - 1);
+                    t.logic = search_logic_word(p.search_logic);
+                    t.string2 = field_text(p.search_string2, sizeof p.search_string2 - 1);
+                    t.case_text = (zz.flags & model::pf_search_case) ? "MATCH" : "IGNORE";
+                    t.words = (zz.flags & model::pf_search_words) ? "YES" : "NO";
+                    t.find = p.search_find ? "ON" : "OFF";
+                    print_search_parameters(zz, t, p.search_template);
+                });
                 popup_open(s, m, z.pulldown_save);
                 break;
             default: break;  // Search and Zemra report come with the multi-file search

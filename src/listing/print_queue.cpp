@@ -1,0 +1,66 @@
+#include <cstdio>
+#include <string>
+
+#include "host/dos_fs.h"
+#include "listing/listing.h"
+#include "logfile/logfile.h"
+#include "screen/dialogs.h"
+#include "screen/paths.h"
+#include "screen/text.h"
+#include "state/list_view.h"
+#include "state/status.h"
+
+namespace zemra {
+
+int print_queue(Zemra& z, std::string& last_loaded) {
+    using namespace screen;
+    char pattern[81];
+    copy_field(pattern, path_directory(std::string(z.current_file)) + "*.LOG");
+    if (file_name_prompt(z, pattern) != 1) return 0;
+    const std::string dir = path_directory(std::string(pattern));
+
+    int loaded = 0;
+    host::DosFind f;
+    if (!z.host.dos.find_first(pattern, 0, f)) return 0;
+    do {
+        if (f.entry.attr & host::dos_attr::directory) continue;
+        const std::string path = dir + f.entry.name;
+        const int n = log_load(z, path.c_str());
+        if (n < 0) break;
+        ++loaded;
+        last_loaded = path;
+        z.list.scene_count = static_cast<int16_t>(n);
+        z.list.cursor_row = 1;
+        z.list.top_scene = 0;
+        list_draw(z, 0);
+        status_file_show(z, path.c_str());
+        status_count_show(z, n);
+
+        if (z.flags & model::pf_search_ask) {
+            char q[81];
+            std::snprintf(q, sizeof q, "Print %s? (ESC to cancel)", f.entry.name.c_str());
+            question_set(z.scr, q);
+            const int answer = ask_yes_no(z.scr, 0);
+            if (answer == -1) break;
+            if (answer == 0) continue;
+        }
+        if (!print_scene_listing(z, 0, z.list.scene_count, false, path)) break;
+    } while (z.host.dos.find_next(f));
+    return loaded;
+}
+
+void print_queue_reconcile(Zemra& z, int loaded, const std::string& last_loaded, bool changes_given_up) {
+    if (loaded == 0) {
+        // Nothing replaced the list: it keeps its name and, when the save question gave its
+        // changes up for the queue, its unsaved-changes mark.
+        if (changes_given_up) z.set_modified();
+        status_line_draw(z);
+        return;
+    }
+    // The list holds the last log the queue loaded: it is that file now, unchanged.
+    screen::copy_field(z.current_file, last_loaded);
+    z.flags &= static_cast<uint16_t>(~model::pf_modified);
+    status_line_draw(z);
+}
+
+}  // namespace zemra
