@@ -5,6 +5,7 @@
 #include "confprog/confprog.h"
 #include "host/keys.h"
 #include "screen/dialogs.h"
+#include "screen/file_name.h"
 #include "screen/file_picker.h"
 #include "screen/paths.h"
 #include "screen/text.h"
@@ -461,27 +462,7 @@ config::FileBytes file_read(ConfProg& p, const std::string& path, std::size_t li
     return f;
 }
 
-int file_name_prompt(ConfProg& p, std::string& path) {
-    char dir[81];
-    copy_field(dir, path_directory(path));
-    if (ask_line(p.scr, "Drive/Path:", dir, 45) != 1) return 0;
-    std::string d = dir;
-    if (d.empty()) {
-        d = p.startup_directory;
-    } else {
-        if (d.back() != '\\') d += '\\';
-        if (d.size() < 2 || d[1] != ':')
-            d = std::string(1, p.startup_directory.empty() ? 'C' : p.startup_directory[0]) + ":" + d;
-    }
-
-    char name[13];
-    const std::string old_name = upper_text(path.substr(static_cast<std::size_t>(path_file_name(path.c_str()))));
-    copy_field(name, (old_name == "NOFILE.LOG" || old_name == "NOFILE.PIK") ? std::string() : old_name);
-    if (ask_line(p.scr, "File Name:", name, 12) != 1) return 0;
-
-    path = upper_text(d + name);
-    return 1;
-}
+int file_name_prompt(ConfProg& p, std::string& path) { return file_name_ask(p.scr, path, p.startup_directory); }
 
 int config_save(ConfProg& p) {
     config::ConfigSaveIo io;
