@@ -14,19 +14,9 @@
 #include "confprog/confprog.h"
 #include "host/headless.h"
 #include "host/keys.h"
+#include "seeds.h"
 
 namespace {
-
-// Bytes 0xF0 and above take the next byte as the scan code of an extended key; every other
-// byte is an ordinary key.
-std::vector<int> keys_of(const uint8_t* data, size_t size) {
-    std::vector<int> keys;
-    for (size_t i = 0; i < size && keys.size() < 4000; ++i) {
-        if (data[i] >= 0xF0 && i + 1 < size) keys.push_back(host::key::ext(data[++i]));
-        else keys.push_back(data[i]);
-    }
-    return keys;
-}
 
 // The snow test polls the keyboard until a key comes: with the script used up, that is the end.
 class FuzzHost : public host::HeadlessHost {
@@ -42,7 +32,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzHost h;
     for (auto name : host::printer_names) h.printers.set_target(name, {host::PrinterKind::file, "/dev/null"});
-    h.push_keys(keys_of(data, size));
+    h.push_keys(zm_fuzz::keys_of(data, size));
     confprog::ConfProg p(h);
     try {
         confprog::program_main(p);

@@ -11,21 +11,6 @@
 #include "seeds.h"
 #include "shell/shell.h"
 
-namespace {
-
-// Bytes 0xF0 and above take the next byte as the scan code of an extended key; every other
-// byte is an ordinary key.
-std::vector<int> keys_of(const uint8_t* data, size_t size) {
-    std::vector<int> keys;
-    for (size_t i = 0; i < size && keys.size() < 4000; ++i) {
-        if (data[i] >= 0xF0 && i + 1 < size) keys.push_back(host::key::ext(data[++i]));
-        else keys.push_back(data[i]);
-    }
-    return keys;
-}
-
-}  // namespace
-
 // A few everyday sessions: entering scenes, moving through the menus, the Set menu, quitting.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const std::string f3 = "\xF0\x3D", f5 = "\xF0\x3F", down = "\xF0\x50", right = "\xF0\x4D", alt_x = "\xF0\x2D";
@@ -39,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::HeadlessHost h;
-    h.push_keys_paced(keys_of(data, size));
+    h.push_keys_paced(zm_fuzz::keys_of(data, size));
     try {
         zemra::program_main(h, {});
     } catch (const host::ScriptEnd&) {
