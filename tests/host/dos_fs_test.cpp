@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/temp_dir.h"
 #include "host/dos_fs.h"
 #include "host/dos_names.h"
 #include "host/headless.h"
@@ -30,20 +31,8 @@ using host::DosFs;
 using host::DosStart;
 using host::OpenMode;
 namespace err = host::dos_error;
+using zmtest::TempDir;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "zemra-dos-XXXXXX").string();
-        path = ::mkdtemp(t.data());
-        path = fs::canonical(path).string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string path;
-};
 
 void put(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());

@@ -8,17 +8,12 @@
 
 #include "host/headless.h"
 #include "host/host_start.h"
+#include "support/temp_dir.h"
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char t[] = "/tmp/zm_host_start_XXXXXX";
-        path = ::mkdtemp(t) ? t : "";
-    }
-    ~TempDir() { std::system(("rm -rf " + path).c_str()); }
-};
+using zmtest::TempDir;
+
 
 TEST(HostConfigure, MapsDrivesAndPrintersAndReportsFaultsBeforeGoingOn) {
     TempDir dir;

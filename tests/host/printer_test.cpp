@@ -13,32 +13,19 @@
 #include <iterator>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "host/printer.h"
 #include "host/printer_serial.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using zmtest::file_bytes;
+using zmtest::TempDir;
 using host::PrinterKind;
 using host::PrinterTarget;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "zm_printer_XXXXXX").string();
-        path = mkdtemp(t.data()) ? fs::path(t) : fs::path();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
-std::string file_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string all_bytes() {
     std::string b;
@@ -122,7 +109,7 @@ TEST(Printers, ConfigureTakesValuesKeepsDefaultsAndReportsBadOnes) {
 
 TEST(FilePort, AppendsEveryPrintoutByteForByte) {
     TempDir d;
-    const fs::path out = d.path / "out.prn";
+    const fs::path out = d / "out.prn";
     {
         std::ofstream(out, std::ios::binary) << "old";
     }
@@ -140,7 +127,7 @@ TEST(FilePort, AppendsEveryPrintoutByteForByte) {
 
 TEST(FilePort, FailuresShowAsStatusBits) {
     TempDir d;
-    auto missing = host::file_port((d.path / "no" / "such.prn").string());
+    auto missing = host::file_port((d / "no" / "such.prn").string());
     EXPECT_TRUE(host::printer_failed(missing->initialise()));
     size_t sent = 1;
     EXPECT_TRUE(host::printer_failed(missing->write("x", sent)));
@@ -156,7 +143,7 @@ TEST(FilePort, FailuresShowAsStatusBits) {
 
 TEST(ParallelPort, DeviceWithoutStatusIsWrittenDirectly) {
     TempDir d;
-    const fs::path dev = d.path / "lp";
+    const fs::path dev = d / "lp";
     { std::ofstream(dev, std::ios::binary); }
     auto port = host::parallel_port(dev.string());
     const uint8_t st = port->initialise();
@@ -167,12 +154,12 @@ TEST(ParallelPort, DeviceWithoutStatusIsWrittenDirectly) {
     port->end_printout();
     EXPECT_EQ(file_bytes(dev), all_bytes());
 
-    EXPECT_TRUE(host::printer_failed(host::parallel_port((d.path / "none").string())->initialise()));
+    EXPECT_TRUE(host::printer_failed(host::parallel_port((d / "none").string())->initialise()));
 }
 
 TEST(ParallelPort, WriteThatDoesNotCompleteInTimeIsATimeOut) {
     TempDir d;
-    const fs::path fifo = d.path / "lp";
+    const fs::path fifo = d / "lp";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
@@ -330,10 +317,10 @@ TEST(SerialPort, ByteTheLineDoesNotTakeInTimeIsATimeOut) {
 
 TEST(SerialPort, DeviceThatIsNoTerminalCannotBeInitialised) {
     TempDir d;
-    const fs::path f = d.path / "ttyS0";
+    const fs::path f = d / "ttyS0";
     { std::ofstream(f, std::ios::binary); }
     EXPECT_TRUE(host::printer_failed(host::serial_port(f.string())->initialise()));
-    EXPECT_TRUE(host::printer_failed(host::serial_port((d.path / "none").string())->initialise()));
+    EXPECT_TRUE(host::printer_failed(host::serial_port((d / "none").string())->initialise()));
 }
 
 }  // namespace

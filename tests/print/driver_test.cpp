@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "support/temp_dir.h"
 #include "print/driver.h"
 #include "screen/screen_fixture.h"
 
@@ -19,6 +20,8 @@ namespace zmtest {
 namespace {
 
 namespace fs = std::filesystem;
+using zmtest::file_bytes;
+using zmtest::TempDir;
 using host::PrinterKind;
 using print::LineEndSet;
 
@@ -57,23 +60,7 @@ TEST(ApplyLineEnd, EveryRule) {
 
 // --- printing through the host's printers ------------------------------------------------------
 
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "zm_print_XXXXXX").string();
-        path = mkdtemp(t.data()) ? fs::path(t) : fs::path();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
 
-std::string file_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A printer that takes bytes until one of the listed attempts (counted over every byte it is
 // offered, from 0) fails.
@@ -119,7 +106,7 @@ protected:
     TempDir dir;
 
     fs::path to_file(std::string_view name) {
-        const fs::path p = dir.path / (std::string(name) + ".prn");
+        const fs::path p = dir / (std::string(name) + ".prn");
         h.printers.set_target(name, {PrinterKind::file, p.string()});
         return p;
     }
@@ -284,10 +271,10 @@ TEST_F(PrintTest, TheQuestionsShowTheirTexts) {
 }
 
 TEST_F(PrintTest, PrintersThatCannotBePreparedShowTheirMessage) {
-    h.printers.set_target("lpt1", {PrinterKind::file, (dir.path / "no" / "dir.prn").string()});
+    h.printers.set_target("lpt1", {PrinterKind::file, (dir / "no" / "dir.prn").string()});
     ScriptedPort* lpt2 = scripted("lpt2");
     lpt2->init_status = host::printer_selected | host::printer_out_of_paper;
-    h.printers.set_target("com1", {PrinterKind::serial, (dir.path / "none").string()});
+    h.printers.set_target("com1", {PrinterKind::serial, (dir / "none").string()});
     const std::pair<print::PrinterChoice, const char*> cases[] = {
         {print::printer_lpt1, "Can't initialize parallel printer."},
         {print::printer_lpt2, "Can't initialize parallel printer."},
@@ -318,7 +305,7 @@ TEST_F(PrintTest, DosPrinterFailureEndsTheLineWithoutAQuestion) {
     EXPECT_STREQ(s.question_text, "Printer not ready...");
 
     // A print queue that is not there: the DOS printer still starts, its lines fail.
-    h.printers.set_target("prn", {PrinterKind::file, (dir.path / "no" / "x").string()});
+    h.printers.set_target("prn", {PrinterKind::file, (dir / "no" / "x").string()});
     EXPECT_TRUE(printer.print_begin(print::printer_dos));
     EXPECT_FALSE(printer.print_line("abc"));
     EXPECT_TRUE(h.key_waiting());
