@@ -31,6 +31,7 @@ void Display::scroll(int left, int top, int right, int bottom, int lines, uint8_
                 cells_[y * screen_cols + x] = (y - n >= top) ? cells_[(y - n) * screen_cols + x] : blank;
         hints_.push_back({left, top, right, bottom, lines});
     }
+    for (int y = top; y <= bottom; ++y) dirty_rows_ |= 1u << y;
     ++generation_;
 }
 

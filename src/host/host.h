@@ -40,9 +40,11 @@ public:
     uint16_t cell(int index) const {
         return (index >= 0 && index < screen_cells) ? cells_[index] : 0;
     }
+    // A write of the value a cell already holds changes nothing.
     void put(int index, uint16_t value) {
-        if (index >= 0 && index < screen_cells) {
+        if (index >= 0 && index < screen_cells && cells_[index] != value) {
             cells_[index] = value;
+            dirty_rows_ |= 1u << (index / screen_cols);
             ++generation_;
         }
     }
@@ -50,6 +52,7 @@ public:
 
     // Cursor, 0-based like the video service. Row 25 and beyond is below the screen: invisible.
     void set_cursor(int col, int row) {
+        if (col == cursor_col_ && row == cursor_row_) return;
         cursor_col_ = col;
         cursor_row_ = row;
         ++generation_;
@@ -67,14 +70,21 @@ public:
     // Scrolls done since the terminal last took them.
     std::vector<ScrollHint> take_scroll_hints();
 
-    // Changes with every write, so a view can tell whether it is up to date.
+    // Changes with every change, so a view can tell whether it is up to date.
     uint64_t generation() const { return generation_; }
+    // The rows (bit y for row y, 0-based) changed since the view last took them; all at first.
+    uint32_t take_dirty_rows() {
+        const uint32_t r = dirty_rows_;
+        dirty_rows_ = 0;
+        return r;
+    }
 
 private:
     std::array<uint16_t, screen_cells> cells_{};
     int cursor_col_ = 0;
     int cursor_row_ = 0;
     uint64_t generation_ = 0;
+    uint32_t dirty_rows_ = (1u << screen_rows) - 1;
     std::vector<ScrollHint> hints_;
 };
 

@@ -1,5 +1,6 @@
 #include "host/key_parser.h"
 
+#include <cctype>
 #include <algorithm>
 #include <vector>
 
@@ -483,6 +484,39 @@ int KeyParser::next_key() {
     return k;
 }
 
+std::optional<ReportedColour> background_reply(std::string_view s) {
+    constexpr std::string_view head = "\x1b]11;";
+    if (s.size() < head.size() || s.substr(0, head.size()) != head) return std::nullopt;
+    s.remove_prefix(head.size());
+    if (!s.empty() && s.back() == 0x07) s.remove_suffix(1);
+    else if (s.size() >= 2 && s.substr(s.size() - 2) == "\x1b\\") s.remove_suffix(2);
+    else return std::nullopt;
+    if (s.substr(0, 4) == "rgb:") s.remove_prefix(4);
+    else if (s.substr(0, 5) == "rgba:") s.remove_prefix(5);
+    else return std::nullopt;
+    uint16_t part[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        std::size_t n = 0;
+        unsigned v = 0;
+        while (n < s.size() && n < 5 && std::isxdigit(static_cast<unsigned char>(s[n]))) {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(s[n])));
+            v = v * 16 + static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+            ++n;
+        }
+        if (n == 0 || n > 4) return std::nullopt;
+        // Scaled to 16 bits: "f" is as bright as "ffff".
+        const unsigned full = (1u << (4 * n)) - 1;
+        part[i] = static_cast<uint16_t>(v * 0xFFFFu / full);
+        s.remove_prefix(n);
+        if (i < 2) {
+            if (s.empty() || s[0] != '/') return std::nullopt;
+            s.remove_prefix(1);
+        }
+    }
+    if (!s.empty() && s[0] != '/') return std::nullopt;  // rgba: the alpha part follows
+    return ReportedColour{part[0], part[1], part[2]};
+}
+
 void KeyParser::clear() {
     held_.clear();
     keys_.clear();
@@ -500,6 +534,8 @@ void KeyParser::run(bool final) {
         if (p.status == ParsedKey::got_key) {
             const int k = pc_key(p.key);
             if (k >= 0) keys_.push_back(k);
+        } else if (p.status == ParsedKey::dropped && p.used > 2 && rest[1] == ']') {
+            if (const auto c = background_reply(rest.substr(0, p.used))) background_ = c;
         }
         pos += p.used > 0 ? p.used : 1;
         if (p.status == ParsedKey::skip_string) {

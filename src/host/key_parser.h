@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -75,6 +76,18 @@ ParsedKey parse_key(std::string_view bytes, const Decoding& dec, bool final);
 // -1 when the PC keyboard has no such key (the key is dropped).
 int pc_key(const TermKey& k);
 
+// A colour the terminal reports ("rgb:R/G/B" with 1 to 4 hex digits a part), each part scaled to
+// 16 bits.
+struct ReportedColour {
+    uint16_t r = 0, g = 0, b = 0;
+    // Black, give or take the rounding of an 8-bit value.
+    bool black() const { return r <= 0x0101 && g <= 0x0101 && b <= 0x0101; }
+    bool operator==(const ReportedColour&) const = default;
+};
+// The colour of a whole OSC 11 reply (ESC ] 11 ; rgb:... ended by BEL or ESC \); nothing when
+// the string is no such reply.
+std::optional<ReportedColour> background_reply(std::string_view s);
+
 class KeyParser {
 public:
     static constexpr int default_esc_wait_ms = 40;
@@ -99,6 +112,12 @@ public:
     int next_key();
     // Forgets held bytes and keys.
     void clear();
+    // The terminal's answer to the background colour question, once it came (then forgotten).
+    std::optional<ReportedColour> take_background() {
+        std::optional<ReportedColour> c = background_;
+        background_.reset();
+        return c;
+    }
 
     std::size_t held() const { return held_.size(); }
     // Bytes looked at so far, counted over every parse of the held bytes: a measure of the work
@@ -117,6 +136,7 @@ private:
     bool skipping_ = false;   // inside a long terminal string: bytes are dropped up to its end
     bool skip_esc_ = false;   // the last skipped byte was an ESC (maybe the start of ST)
     uint64_t work_ = 0;
+    std::optional<ReportedColour> background_;
 };
 
 }  // namespace host

@@ -54,6 +54,35 @@ Probe probe(int fd) {
     return p;
 }
 
+void* load(const char* type, int fd) {
+    TERMINAL* saved = cur_term;
+    int err = 0;
+    // Setting up a second description would otherwise free the first one (the current).
+    set_curterm(nullptr);
+    if (setupterm(type, fd, &err) != 0) {
+        set_curterm(saved);
+        return nullptr;
+    }
+    return cur_term;
+}
+
+void select(void* t) { set_curterm(static_cast<TERMINAL*>(t)); }
+
+void unload(void* t) {
+    if (t == nullptr) return;
+    TERMINAL* mine = static_cast<TERMINAL*>(t);
+    if (cur_term == mine) set_curterm(nullptr);
+    del_curterm(mine);
+}
+
+int num(const char* name) {
+    if (cur_term == nullptr) return -1;
+    const int n = tigetnum(name);
+    return n < 0 ? -1 : n;
+}
+
+bool flag(const char* name) { return cur_term != nullptr && tigetflag(name) > 0; }
+
 bool has_cap(const char* name) { return raw_cap(name) != nullptr; }
 
 std::string cap(const char* name) {

@@ -1,31 +1,67 @@
 #include "host/term_render.h"
 
-#include <algorithm>
-#include <string>
-
-#include <termios.h>
+#include <poll.h>
 #include <unistd.h>
 
-#include "host/term_info.h"
+#include <algorithm>
+#include <cerrno>
 
-#define NCURSES_WIDECHAR 1
-#define NCURSES_NOMACROS 1
-#include <curses.h>
+#include "host/term_info.h"
 
 namespace host {
 
 namespace {
 
-constexpr int notice_pair_attr = 0x70;  // black on light grey
+constexpr uint8_t notice_attr = 0x70;  // black on light grey
+constexpr uint8_t screen_attr = 0x07;  // light grey on black: the screen's own blank
+constexpr uint32_t all_rows = (1u << screen_rows) - 1;
+constexpr uint32_t blank_key = 0x80000000u;
+constexpr uint8_t own_background = 9;  // blank class of the terminal's own background
 
-attr_t curses_attrs(const term::Look& l) {
-    attr_t a = A_NORMAL;
-    if (l.bold) a |= A_BOLD;
-    if (l.dim) a |= A_DIM;
-    if (l.blink) a |= A_BLINK;
-    if (l.reverse) a |= A_REVERSE;
-    if (l.underline) a |= A_UNDERLINE;
-    return a;
+void utf8_append(std::string& s, char32_t c) {
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// ASCII for a letter of the line-drawing set on a terminal that has no such set.
+char line_drawing_ascii(char letter) {
+    switch (letter) {
+        case 'q': return '-';
+        case 'x': return '|';
+        case 'a': return ':';
+        case 'f': return '\'';
+        case '~': return 'o';
+        case ',': return '<';
+        case '+': return '>';
+        case '.': return 'v';
+        case '-': return '^';
+        case 'h':
+        case '0':
+        case 'g': return '#';
+        case 'y': return '<';
+        case 'z': return '>';
+        case '{': return '*';
+        case '}': return 'f';
+        default: return '+';
+    }
+}
+
+bool same_attributes(const term::Look& a, const term::Look& b) {
+    return a.bold == b.bold && a.dim == b.dim && a.blink == b.blink && a.reverse == b.reverse &&
+           a.underline == b.underline;
 }
 
 }  // namespace
@@ -34,83 +70,156 @@ TermRenderer::~TermRenderer() { close(); }
 
 bool TermRenderer::open(const Options& o) {
     close();
-    SCREEN* s = newterm(o.term, o.out, o.in);
-    if (s == nullptr) return false;
-    screen_ = s;
-    set_term(s);
+    FILE* out = o.out ? o.out : stdout;
+    std::fflush(out);
+    fd_ = fileno(out);
+    term_ = term::load(o.term, fd_);
+    if (term_ == nullptr) return false;
     utf8_ = o.utf8;
-    raw();
-    noecho();
-    nonl();
-    typeahead(-1);  // a screen update is never cut short by waiting input
-    intrflush(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-    idlok(stdscr, TRUE);
-    scrollok(stdscr, FALSE);
-    // Beyond curses' raw mode: no flow control, no CR / LF translation, all eight bits.
-    if (o.in != nullptr && isatty(fileno(o.in))) {
-        termios t{};
-        if (tcgetattr(fileno(o.in), &t) == 0) {
-            t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
-            t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-            t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
-            t.c_cc[VMIN] = 1;
-            t.c_cc[VTIME] = 0;
-            tcsetattr(fileno(o.in), TCSANOW, &t);
-        }
+    // Raw input: no line editing, echo, signal keys or flow control, no CR / LF translation, all
+    // eight bits.
+    in_fd_ = o.in ? fileno(o.in) : -1;
+    have_in_modes_ = in_fd_ >= 0 && isatty(in_fd_) && tcgetattr(in_fd_, &in_modes_) == 0;
+    if (have_in_modes_) {
+        termios t = in_modes_;
+        t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
+        t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+        t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        tcsetattr(in_fd_, TCSANOW, &t);
     }
-    def_prog_mode();
-    if (o.rows > 0 && o.cols > 0) resizeterm(o.rows, o.cols);
-
+    rows_ = term::num("lines") > 0 ? term::num("lines") : 24;
+    cols_ = term::num("cols") > 0 ? term::num("cols") : 80;
+    if (o.rows > 0 && o.cols > 0) {
+        rows_ = o.rows;
+        cols_ = o.cols;
+    }
     caps_.blink = term::has_cap("blink");
-    if (has_colors() && start_color() == OK) {
-        caps_.colours = COLORS;
-        caps_.pairs = COLOR_PAIRS;
-    } else {
-        caps_.colours = 0;
-        caps_.pairs = 0;
-    }
-    if (term::uses_colour(caps_)) {
-        const int n = term::pair_count(caps_);
-        for (int p = 1; p < n; ++p) {
-            const term::PairColours c = term::pair_colours(p, caps_);
-            init_pair(static_cast<short>(p), static_cast<short>(c.fg), static_cast<short>(c.bg));
-        }
-        // Whatever lies outside the 80x25 screen is light grey on black, like the screen.
-        wbkgdset(stdscr, COLOR_PAIR(7) | ' ');
-    }
+    const bool colour_strings = (term::has_cap("setaf") && term::has_cap("setab")) ||
+                                (term::has_cap("setf") && term::has_cap("setb"));
+    caps_.colours = colour_strings ? std::max(term::num("colors"), 0) : 0;
+    caps_.pairs = colour_strings ? std::max(term::num("pairs"), 0) : 0;
+    bg_black_ = false;
+    moves_.fill(std::string());
+    load_strings();
+    restyle();
+
+    // Alternate screen, character sets, automatic margins, no insert mode, the whole screen as
+    // scroll region.
+    emit(term::cap("smcup"));
+    emit(term::cap("enacs"));
+    if (str_.am) emit(str_.smam);
+    emit(term::cap("rmir"));
+    emit(str_.csr_full);
+    pen_.known = false;
+    pen_reset();
+    send();
     full_ = true;
+    was_fitting_ = true;
     cursor_state_ = -1;
+    cy_ = cx_ = -1;
+    blink_rows_ = 0;
     return true;
 }
 
-void TermRenderer::close() {
-    if (screen_ == nullptr) return;
-    set_term(screen_);
-    if (!isendwin() && !term::has_cap("smcup")) {
-        // No alternate screen: the last picture would stay behind under the shell's prompt.
-        wbkgdset(stdscr, ' ');
-        wattr_set(stdscr, A_NORMAL, 0, nullptr);
-        werase(stdscr);
-        clearok(curscr, TRUE);
-        wrefresh(stdscr);
+void TermRenderer::load_strings() {
+    Strings& s = str_;
+    s.sgr0 = term::cap("sgr0");
+    s.bold = term::cap("bold");
+    s.dim = term::cap("dim");
+    s.blink = term::cap("blink");
+    s.rev = term::cap("rev");
+    s.smul = term::cap("smul");
+    s.smacs = term::cap("smacs");
+    s.rmacs = term::cap("rmacs");
+    s.el = term::cap("el");
+    s.clear = term::cap("clear");
+    s.civis = term::cap("civis");
+    s.cnorm = term::cap("cnorm");
+    s.ind = term::has_cap("ind") ? term::cap("ind") : std::string("\n");
+    s.ri = term::cap("ri");
+    s.rmam = term::cap("rmam");
+    s.smam = term::cap("smam");
+    s.has_csr = term::has_cap("csr");
+    s.csr_full = term::cap("csr", 0, rows_ - 1);
+    s.bce = term::flag("bce");
+    s.am = term::flag("am");
+    s.xenl = term::flag("xenl");
+    s.sgr0_ends_acs = !s.rmacs.empty() && s.sgr0.find(s.rmacs) != std::string::npos;
+    // Colours: ANSI numbers, or the older strings that number blue-green-red.
+    const bool ansi = term::has_cap("setaf");
+    for (int c = 0; c < 16; ++c) {
+        const int n = ansi ? c : term::ansi_colour(c);
+        s.setaf[static_cast<std::size_t>(c)] = term::cap(ansi ? "setaf" : "setf", n, 0);
+        s.setab[static_cast<std::size_t>(c)] = term::cap(ansi ? "setab" : "setb", n, 0);
     }
-    if (!isendwin()) endwin();
-    delscreen(screen_);
-    screen_ = nullptr;
+    // The characters: UTF-8, or ASCII and the terminal's line-drawing set as far as it has one.
+    std::array<char, 128> acs{};
+    const std::string acsc = term::cap("acsc");
+    for (std::size_t i = 0; i + 1 < acsc.size(); i += 2)
+        if (static_cast<unsigned char>(acsc[i]) < 128) acs[static_cast<unsigned char>(acsc[i])] = acsc[i + 1];
+    const bool line_set = !s.smacs.empty() && !s.rmacs.empty();
+    for (int ch = 0; ch < 256; ++ch) {
+        const auto i = static_cast<std::size_t>(ch);
+        const term::Glyph g = term::glyph_for(static_cast<uint8_t>(ch), utf8_);
+        glyphs_[i].clear();
+        glyph_acs_[i] = false;
+        if (g.line_drawing) {
+            const char letter = static_cast<char>(g.ch);
+            const char mapped = g.ch < 128 ? acs[g.ch] : 0;
+            if (line_set && mapped != 0) {
+                glyphs_[i] = std::string(1, mapped);
+                glyph_acs_[i] = true;
+            } else {
+                glyphs_[i] = std::string(1, line_drawing_ascii(letter));
+            }
+        } else {
+            utf8_append(glyphs_[i], g.ch);
+        }
+        glyph_blank_[i] = !glyph_acs_[i] && glyphs_[i] == " ";
+    }
+}
+
+void TermRenderer::restyle() {
+    const bool colour = term::uses_colour(caps_);
+    for (int i = 0; i < 512; ++i) {
+        Style& s = styles_[static_cast<std::size_t>(i)];
+        s.look = term::look_for(static_cast<uint8_t>(i & 0xFF), caps_, i < 256);
+        s.fg = s.bg = -1;
+        if (colour) {
+            const term::PairColours p = term::pair_colours(s.look.pair, caps_);
+            s.fg = p.fg;
+            s.bg = (bg_black_ && p.bg == 0) ? -1 : p.bg;
+        }
+        if (s.look.reverse || s.look.underline) s.blank_class = 0;  // a blank that shows
+        else s.blank_class = static_cast<uint8_t>(s.bg < 0 ? own_background : 1 + s.bg);
+    }
+}
+
+void TermRenderer::close() {
+    if (term_ == nullptr) return;
+    term::select(term_);
+    out_ += restore_sequence();
+    send();
+    if (have_in_modes_) tcsetattr(in_fd_, TCSANOW, &in_modes_);
+    have_in_modes_ = false;
+    term::unload(term_);
+    term_ = nullptr;
 }
 
 void TermRenderer::resync() {
-    if (screen_ == nullptr) return;
-    set_term(screen_);
-    vid_attr(A_NORMAL, 0, nullptr);
+    if (term_ == nullptr) return;
+    pen_.known = false;
     invalidate();
 }
 
 void TermRenderer::resize(int rows, int cols) {
-    if (screen_ == nullptr || rows <= 0 || cols <= 0) return;
-    set_term(screen_);
-    resizeterm(rows, cols);
+    if (term_ == nullptr || rows <= 0 || cols <= 0) return;
+    term::select(term_);
+    rows_ = rows;
+    cols_ = cols;
+    str_.csr_full = term::cap("csr", 0, rows_ - 1);
     invalidate();
 }
 
@@ -119,132 +228,332 @@ void TermRenderer::invalidate() {
     cursor_state_ = -1;
 }
 
-int TermRenderer::rows() const { return screen_ ? LINES : 0; }
-int TermRenderer::cols() const { return screen_ ? COLS : 0; }
-
-void TermRenderer::set_cursor(bool visible) {
-    const int want = visible ? 1 : 0;
-    if (cursor_state_ == want) return;
-    // curses skips a change to the state it believes in: after a redraw that belief may be wrong.
-    if (cursor_state_ < 0) curs_set(1 - want);
-    curs_set(want);
-    cursor_state_ = want;
+void TermRenderer::background_reported(bool black) {
+    if (black == bg_black_) return;
+    bg_black_ = black;
+    restyle();
+    invalidate();
 }
 
-void TermRenderer::draw_cell(int y, int x, uint16_t cell, bool hide) {
-    const uint8_t attr = static_cast<uint8_t>(cell >> 8);
-    const term::Look look = term::look_for(attr, caps_, !hide);
-    const term::Glyph g = term::glyph_for(static_cast<uint8_t>(cell & 0xFF), utf8_);
-    wchar_t w[2] = {look.blank ? L' ' : static_cast<wchar_t>(g.ch), 0};
-    attr_t a = curses_attrs(look);
-    if (g.line_drawing && !look.blank) a |= A_ALTCHARSET;
-    cchar_t cc;
-    setcchar(&cc, w, a, static_cast<short>(look.pair), nullptr);
-    mvwadd_wch(stdscr, y, x, &cc);
+uint32_t TermRenderer::key_of(uint16_t cell, bool hide) const {
+    const Style& s = styles_[static_cast<std::size_t>((cell >> 8) | (hide ? 0x100 : 0))];
+    if (s.blank_class != 0 && (s.look.blank || glyph_blank_[cell & 0xFF])) return blank_key | s.blank_class;
+    return cell | (hide ? 0x10000u : 0u);
+}
+
+void TermRenderer::pen_reset() {
+    emit(str_.sgr0);
+    const int acs = str_.sgr0_ends_acs ? 0 : (pen_.known ? pen_.acs : -1);
+    pen_ = Pen{};
+    pen_.known = true;
+    pen_.acs = acs;
+}
+
+void TermRenderer::pen_to(const Style& s) {
+    const term::Look& l = s.look;
+    const term::Look& p = pen_.look;
+    if (pen_.known && same_attributes(l, p) && s.fg == pen_.fg && s.bg == pen_.bg) return;
+    const bool reset = !pen_.known || (p.bold && !l.bold) || (p.dim && !l.dim) || (p.blink && !l.blink) ||
+                       (p.reverse && !l.reverse) || (p.underline && !l.underline) || (s.bg < 0 && pen_.bg >= 0) ||
+                       (s.fg < 0 && pen_.fg >= 0);
+    if (reset) pen_reset();
+    if (l.bold && !pen_.look.bold) emit(str_.bold);
+    if (l.dim && !pen_.look.dim) emit(str_.dim);
+    if (l.blink && !pen_.look.blink) emit(str_.blink);
+    if (l.reverse && !pen_.look.reverse) emit(str_.rev);
+    if (l.underline && !pen_.look.underline) emit(str_.smul);
+    if (s.fg >= 0 && s.fg != pen_.fg) emit(str_.setaf[static_cast<std::size_t>(s.fg & 15)]);
+    if (s.bg >= 0 && s.bg != pen_.bg) emit(str_.setab[static_cast<std::size_t>(s.bg & 15)]);
+    pen_.look = l;
+    pen_.fg = s.fg;
+    pen_.bg = s.bg;
+}
+
+void TermRenderer::acs_to(bool on) {
+    const int want = on ? 1 : 0;
+    if (pen_.acs == want) return;
+    emit(on ? str_.smacs : str_.rmacs);
+    pen_.acs = want;
+}
+
+void TermRenderer::move_to(int y, int x) {
+    if (cy_ == y && cx_ == x) return;
+    // A short step to the right over cells that already show what they should, in the current
+    // pen: sending them again is shorter than a cursor address.
+    if (cy_ == y && cx_ >= 0 && cx_ < x && x - cx_ <= 4 && x <= screen_cols && frame_ != nullptr) {
+        std::string again;
+        bool ok = true;
+        for (int j = cx_; j < x && ok; ++j) {
+            const int i = y * screen_cols + j;
+            const uint16_t cell = frame_->cell(i);
+            const bool hide = (cell & 0x8000) && !caps_.blink && !blink_phase_;
+            const Style& s = styles_[static_cast<std::size_t>((cell >> 8) | (hide ? 0x100 : 0))];
+            const std::string& g = s.look.blank ? glyphs_[' '] : glyphs_[cell & 0xFF];
+            ok = shown_[static_cast<std::size_t>(i)] == key_of(cell, hide) && same_attributes(s.look, pen_.look) &&
+                 s.fg == pen_.fg && s.bg == pen_.bg && g.size() == 1 && (glyph_acs_[cell & 0xFF] && !s.look.blank ? 1 : 0) == pen_.acs;
+            again += g;
+        }
+        if (ok) {
+            emit(again);
+            cx_ = x;
+            return;
+        }
+    }
+    if (y < screen_rows && x < screen_cols) {
+        std::string& m = moves_[static_cast<std::size_t>(y * screen_cols + x)];
+        if (m.empty()) m = term::cap("cup", y, x);
+        emit(m);
+    } else {
+        emit(term::cap("cup", y, x));
+    }
+    cy_ = y;
+    cx_ = x;
+}
+
+void TermRenderer::put_cell(int y, int x, uint16_t cell, bool hide) {
+    // The terminal's last cell: written with automatic margins off, where they can be turned off,
+    // as a terminal without the wrap delay would scroll.
+    const bool last = y == rows_ - 1 && x == cols_ - 1 && str_.am;
+    const bool margins_off = last && !str_.rmam.empty() && !str_.smam.empty();
+    if (last && !margins_off && !str_.xenl) return;
+    move_to(y, x);
+    const Style& s = styles_[static_cast<std::size_t>((cell >> 8) | (hide ? 0x100 : 0))];
+    pen_to(s);
+    const uint8_t ch = static_cast<uint8_t>(cell & 0xFF);
+    const bool shown = !s.look.blank;
+    acs_to(shown && glyph_acs_[ch]);
+    if (margins_off) emit(str_.rmam);
+    emit(shown ? glyphs_[ch] : glyphs_[' ']);
+    if (margins_off) emit(str_.smam);
+    if (++cx_ >= cols_ || margins_off) cy_ = cx_ = -1;
+    shown_[static_cast<std::size_t>(y * screen_cols + x)] = key_of(cell, hide);
+}
+
+void TermRenderer::clear_all() {
+    // Cleared in the screen's black where the terminal clears in the current colour; else in
+    // its own background.
+    emit(str_.csr_full);
+    const bool colour = term::uses_colour(caps_);
+    uint8_t cls = own_background;
+    if (colour && str_.bce && !bg_black_) {
+        pen_to(styles_[screen_attr]);
+        cls = styles_[screen_attr].blank_class;
+    } else {
+        pen_reset();
+    }
+    acs_to(false);
+    emit(str_.clear);
+    cy_ = cx_ = 0;
+    shown_.fill(str_.clear.empty() ? unknown : blank_key | cls);
+    // Whatever lies outside the 80x25 screen is light grey on black, like the screen.
+    if (colour && cls != styles_[screen_attr].blank_class && (cols_ > screen_cols || rows_ > screen_rows)) {
+        pen_to(styles_[screen_attr]);
+        for (int y = 0; y < rows_; ++y) {
+            const int x0 = y < screen_rows ? screen_cols : 0;
+            int n = cols_ - x0;
+            if (y == rows_ - 1 && str_.am && !str_.xenl) --n;
+            if (n <= 0) continue;
+            move_to(y, x0);
+            emit(std::string(static_cast<std::size_t>(n), ' '));
+            cy_ = cx_ = -1;
+        }
+    }
+}
+
+void TermRenderer::draw_row(const Display& d, int y, int cols, bool soft, bool blink_on) {
+    std::array<uint32_t, screen_cols> want{};
+    std::array<bool, screen_cols> hide{};
+    const int base = y * screen_cols;
+    bool blinks = false;
+    int first = -1, last = -1;
+    for (int x = 0; x < cols; ++x) {
+        const uint16_t cell = d.cell(base + x);
+        const bool blinking = soft && (cell & 0x8000) != 0;
+        blinks = blinks || blinking;
+        hide[static_cast<std::size_t>(x)] = blinking && !blink_on;
+        want[static_cast<std::size_t>(x)] = key_of(cell, hide[static_cast<std::size_t>(x)]);
+        if (want[static_cast<std::size_t>(x)] != shown_[static_cast<std::size_t>(base + x)]) {
+            if (first < 0) first = x;
+            last = x;
+        }
+    }
+    if (blinks) blink_rows_ |= 1u << y;
+    else blink_rows_ &= ~(1u << y);
+    if (first < 0) return;
+
+    // A run of blanks to the end of the row is cleared where clearing shows them exactly.
+    int end = cols;
+    const uint32_t tail = want[static_cast<std::size_t>(cols - 1)];
+    if (cols == screen_cols && (tail & blank_key) && !str_.el.empty()) {
+        const uint8_t cls = static_cast<uint8_t>(tail & 0xFF);
+        const uint8_t outside = term::uses_colour(caps_) ? styles_[screen_attr].blank_class : own_background;
+        if ((cls == own_background || str_.bce) && (cols_ == screen_cols || cls == outside)) {
+            int x0 = cols;
+            while (x0 > 0 && want[static_cast<std::size_t>(x0 - 1)] == tail) --x0;
+            int changed = 0;
+            for (int x = x0; x < cols; ++x) changed += want[static_cast<std::size_t>(x)] != shown_[static_cast<std::size_t>(base + x)];
+            if (changed > static_cast<int>(str_.el.size())) end = x0;
+        }
+    }
+    for (int x = first; x < end && x <= last; ++x) {
+        if (want[static_cast<std::size_t>(x)] == shown_[static_cast<std::size_t>(base + x)]) continue;
+        put_cell(y, x, d.cell(base + x), hide[static_cast<std::size_t>(x)]);
+    }
+    if (end < cols) {
+        const uint16_t cell = d.cell(base + end);
+        const bool h = hide[static_cast<std::size_t>(end)];
+        move_to(y, end);
+        pen_to(styles_[static_cast<std::size_t>((cell >> 8) | (h ? 0x100 : 0))]);
+        emit(str_.el);
+        for (int x = end; x < cols; ++x) shown_[static_cast<std::size_t>(base + x)] = tail;
+    }
 }
 
 void TermRenderer::draw_notice() {
-    const int r = LINES - 1;
+    const int r = rows_ - 1;
     if (r < 0) return;
     char text[160];
-    std::snprintf(text, sizeof text, " This window is %dx%d: please make it at least 80x25. ", COLS, LINES);
-    attr_t a = A_REVERSE;
-    short pair = 0;
-    if (term::uses_colour(caps_)) {
-        const term::Look l = term::look_for(notice_pair_attr, caps_, true);
-        a = curses_attrs(l);
-        pair = static_cast<short>(l.pair);
+    const int len = std::snprintf(text, sizeof text, " This window is %dx%d: please make it at least 80x25. ", cols_, rows_);
+    move_to(r, 0);
+    pen_reset();
+    acs_to(false);
+    emit(str_.el);
+    Style s = styles_[notice_attr];
+    if (!term::uses_colour(caps_)) {
+        s.look = term::Look{};
+        s.look.reverse = true;
     }
-    wmove(stdscr, r, 0);
-    wclrtoeol(stdscr);
-    wattr_set(stdscr, a, pair, nullptr);
+    pen_to(s);
     // The last cell of the terminal is left alone (writing it can scroll some terminals).
-    waddnstr(stdscr, text, std::max(0, std::min(COLS - 1, static_cast<int>(sizeof text) - 1)));
-    wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    const int n = std::max(0, std::min({cols_ - 1, len, static_cast<int>(sizeof text) - 1}));
+    emit(std::string(text, static_cast<std::size_t>(n)));
+    cy_ = cx_ = -1;
+    pen_reset();
+}
+
+void TermRenderer::scroll_rows(const ScrollHint& h) {
+    const int height = h.bottom - h.top + 1;
+    const int n = h.lines < 0 ? -h.lines : h.lines;
+    if (!str_.has_csr || h.left != 0 || h.right != screen_cols - 1 || n == 0 || n >= height) return;
+    if (h.lines < 0 && str_.ri.empty() && !term::has_cap("rin")) return;
+    if (!pen_.known) pen_reset();
+    // The lines that open up are blank in the current background where the terminal clears in
+    // it, else in its own.
+    const uint32_t opened = blank_key | ((str_.bce && pen_.bg >= 0) ? 1 + pen_.bg : own_background);
+    emit(term::cap("csr", h.top, h.bottom));
+    cy_ = cx_ = -1;
+    if (h.lines > 0) {
+        move_to(h.bottom, 0);
+        if (n > 1 && term::has_cap("indn")) emit(term::cap("indn", n, 0));
+        else for (int i = 0; i < n; ++i) emit(str_.ind);
+    } else {
+        move_to(h.top, 0);
+        if (n > 1 && term::has_cap("rin")) emit(term::cap("rin", n, 0));
+        else for (int i = 0; i < n; ++i) emit(str_.ri);
+    }
+    emit(str_.csr_full);
+    cy_ = cx_ = -1;
+    auto row = [&](int y) { return shown_.begin() + y * screen_cols; };
+    if (h.lines > 0) {
+        for (int y = h.top; y <= h.bottom; ++y) {
+            if (y + n <= h.bottom) std::copy(row(y + n), row(y + n) + screen_cols, row(y));
+            else std::fill(row(y), row(y) + screen_cols, opened);
+        }
+    } else {
+        for (int y = h.bottom; y >= h.top; --y) {
+            if (y - n >= h.top) std::copy(row(y - n), row(y - n) + screen_cols, row(y));
+            else std::fill(row(y), row(y) + screen_cols, opened);
+        }
+    }
+}
+
+void TermRenderer::cursor_show(bool visible) {
+    const int want = visible ? 1 : 0;
+    if (cursor_state_ == want) return;
+    emit(visible ? str_.cnorm : str_.civis);
+    cursor_state_ = want;
 }
 
 void TermRenderer::present(Display& d, bool blink_on) {
-    if (screen_ == nullptr) return;
-    set_term(screen_);
+    if (term_ == nullptr) return;
+    term::select(term_);
     const std::vector<ScrollHint> hints = d.take_scroll_hints();
+    uint32_t todo = d.take_dirty_rows();
     const bool fit = fits();
     if (fit != was_fitting_) {
         invalidate();
         was_fitting_ = fit;
     }
-    if (full_) {
-        werase(stdscr);
-        clearok(curscr, TRUE);
-        shown_.fill(unknown);
-        full_ = false;
-    } else if (fit) {
-        // Whole-row scrolls become terminal scrolls: the curses screen is scrolled the same
-        // way, so only the rows that opened up are left to send.
-        for (const ScrollHint& h : hints) {
-            const int height = h.bottom - h.top + 1;
-            const int n = h.lines < 0 ? -h.lines : h.lines;
-            if (h.left != 0 || h.right != screen_cols - 1 || n == 0 || n >= height) continue;
-            wsetscrreg(stdscr, h.top, h.bottom);
-            scrollok(stdscr, TRUE);
-            wscrl(stdscr, h.lines);
-            scrollok(stdscr, FALSE);
-            wsetscrreg(stdscr, 0, LINES - 1);
-            if (h.lines > 0) {
-                for (int y = h.top; y <= h.bottom; ++y)
-                    for (int x = 0; x < screen_cols; ++x)
-                        shown_[y * screen_cols + x] = y + n <= h.bottom ? shown_[(y + n) * screen_cols + x] : unknown;
-            } else {
-                for (int y = h.bottom; y >= h.top; --y)
-                    for (int x = 0; x < screen_cols; ++x)
-                        shown_[y * screen_cols + x] = y - n >= h.top ? shown_[(y - n) * screen_cols + x] : unknown;
-            }
-        }
-    }
-
-    const int vis_rows = fit ? screen_rows : std::max(0, std::min(screen_rows, LINES - 1));
-    const int vis_cols = std::min(screen_cols, COLS);
     const bool soft = !caps_.blink;
-    soft_blink_cells_ = false;
-    for (int y = 0; y < vis_rows; ++y) {
-        for (int x = 0; x < vis_cols; ++x) {
-            const int i = y * screen_cols + x;
-            const uint16_t cell = d.cell(i);
-            const bool blinking = (cell & 0x8000) != 0;
-            if (blinking && soft) soft_blink_cells_ = true;
-            const bool hide = blinking && soft && !blink_on;
-            const uint32_t key = cell | (hide ? 0x10000u : 0u);
-            if (shown_[i] == key) continue;
-            draw_cell(y, x, cell, hide);
-            shown_[i] = key;
-        }
-    }
-    if (!fit) draw_notice();
+    if (soft && blink_on != blink_phase_) todo |= blink_rows_;
+    blink_phase_ = blink_on;
+    frame_ = &d;
 
+    const int vis_rows = fit ? screen_rows : std::max(0, std::min(screen_rows, rows_ - 1));
+    const int vis_cols = std::min(screen_cols, cols_);
     const int cr = d.cursor_row(), cc = d.cursor_col();
     const bool cursor = d.cursor_visible() && cr < vis_rows && cc < vis_cols;
-    set_cursor(cursor);
-    if (cursor) wmove(stdscr, cr, cc);
-    wnoutrefresh(stdscr);
-    doupdate();
+    if (!cursor) cursor_show(false);
+
+    const bool full = full_;
+    if (full_) {
+        clear_all();
+        todo = all_rows;
+        blink_rows_ = 0;
+        full_ = false;
+    } else if (fit) {
+        // Whole-row scrolls become terminal scrolls, so only the rows that opened up are left
+        // to send.
+        for (const ScrollHint& h : hints) scroll_rows(h);
+    }
+    for (int y = 0; y < vis_rows; ++y)
+        if (todo & (1u << y)) draw_row(d, y, vis_cols, soft, blink_on);
+    if (!fit && full) draw_notice();
+
+    if (cursor) {
+        move_to(cr, cc);
+        cursor_show(true);
+    }
+    frame_ = nullptr;
+    send();
+}
+
+void TermRenderer::send() {
+    std::size_t done = 0;
+    while (done < out_.size()) {
+        const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd_, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+        } else {
+            break;  // the terminal is gone: what is left is dropped
+        }
+    }
+    out_.clear();
 }
 
 std::string TermRenderer::restore_sequence() const {
-    if (screen_ == nullptr) return {};
-    set_term(screen_);
+    if (term_ == nullptr) return {};
+    term::select(term_);
     std::string s;
     s += term::cap("sgr0");
-    s += term::cap("csr", 0, LINES - 1);
+    s += term::cap("csr", 0, rows_ - 1);
     if (!term::has_cap("smcup")) s += term::cap("clear");  // nothing else would remove the picture
-    s += term::cap("cup", LINES - 1, 0);
+    s += term::cap("cup", rows_ - 1, 0);
     s += term::cap("cnorm");
     s += term::cap("rmcup");
     return s;
 }
 
 void TermRenderer::bell() {
-    if (screen_ == nullptr) return;
-    set_term(screen_);
-    beep();
+    if (term_ == nullptr) return;
+    term::select(term_);
+    emit(term::has_cap("bel") ? term::cap("bel") : std::string("\a"));
+    send();
 }
 
 }  // namespace host

@@ -1,17 +1,23 @@
-// The terminal view of the text screen: the 80x25 cells drawn through curses on one terminal
-// (any pair of streams, so a benchmark or a test can drive it on a file). Only changed cells
-// are sent; a scroll of whole rows is sent as a terminal scroll.
+// The terminal view of the text screen: the 80x25 cells drawn on one terminal from its terminfo
+// description (any pair of streams, so a benchmark or a test can drive it on a file). Only the
+// rows the display marks as changed are looked at, and only changed cells are sent; a scroll of
+// whole rows is sent as a terminal scroll. Each present goes out in one write(); the escape
+// strings of colours, attributes and cursor moves are made once and kept.
+//
+// Black backgrounds stay black: the PC's black background is drawn as the terminal's own
+// background (so that clearing to the end of a line clears in it, on terminals that clear in the
+// default colour only) only once the terminal has said that its background is black.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include <termios.h>
+
 #include "host/host.h"
 #include "host/term_look.h"
-
-// From curses, opaque here.
-struct screen;
 
 namespace host {
 
@@ -25,20 +31,24 @@ public:
         int rows = 0, cols = 0;      // size to assume instead of the terminal's own (0: its own)
     };
 
+    // Asks the terminal for its background colour; the answer (an OSC 11 reply) comes back
+    // through the key parser.
+    static constexpr const char* background_query = "\x1b]11;?\x1b\\";
+
     TermRenderer() = default;
     ~TermRenderer();
     TermRenderer(const TermRenderer&) = delete;
     TermRenderer& operator=(const TermRenderer&) = delete;
 
-    // Takes the terminal over (curses starts, colours are set up); false when the terminal
-    // type is unknown.
+    // Takes the terminal over (alternate screen, character sets, raw input); false when the
+    // terminal type is unknown.
     bool open(const Options& o);
     // Gives the terminal back for good; a terminal without an alternate screen is cleared.
     void close();
-    bool is_open() const { return screen_ != nullptr; }
+    bool is_open() const { return term_ != nullptr; }
 
-    // The terminal was reset behind curses' back (a stop and a restart): curses forgets what it
-    // believes about the attributes, and the next present redraws everything.
+    // The terminal was reset behind the renderer's back (a stop and a restart): what it shows is
+    // unknown, and the next present redraws everything.
     void resync();
     // The terminal has a new size.
     void resize(int rows, int cols);
@@ -46,34 +56,92 @@ public:
     void invalidate();
     // Brings the terminal up to date with the display. blink_on: phase of the software blink.
     void present(Display& d, bool blink_on);
+    // What the terminal said its background is: black, or another colour. Until it says black,
+    // black is drawn as black.
+    void background_reported(bool black);
+    bool background_black() const { return bg_black_; }
 
     // Whether the last present showed blinking cells that the renderer blinks itself.
-    bool soft_blinking() const { return soft_blink_cells_; }
+    bool soft_blinking() const { return !caps_.blink && blink_rows_ != 0; }
     const term::Caps& caps() const { return caps_; }
-    int rows() const;
-    int cols() const;
+    int rows() const { return term_ ? rows_ : 0; }
+    int cols() const { return term_ ? cols_ : 0; }
     // Whether the terminal shows the whole 80x25 screen.
     bool fits() const { return rows() >= screen_rows && cols() >= screen_cols; }
     // Bytes that give the terminal back in its normal state (attributes, scroll region, cleared
     // when it has no alternate screen, cursor at the bottom row's start and visible, normal
-    // screen), for use where curses can not run.
+    // screen), for use where the renderer can not run.
     std::string restore_sequence() const;
     void bell();
 
 private:
-    void draw_cell(int y, int x, uint16_t cell, bool hide);
-    void draw_notice();
-    void set_cursor(bool visible);
+    // How a cell is drawn: its look and what it stands for on the terminal. Blanks that look
+    // the same on the terminal (whatever their foreground) share one key.
+    struct Style {
+        term::Look look;
+        int fg = -1, bg = -1;  // ANSI colours; -1 the terminal's own
+        uint8_t blank_class = 0;  // for a blank: 1 + bg, or 9 for the terminal's own background
+    };
+    struct Pen {
+        bool known = false;
+        term::Look look;
+        int fg = -1, bg = -1;
+        int acs = -1;  // line-drawing set: -1 unknown, 0 off, 1 on
+    };
 
-    struct screen* screen_ = nullptr;
+    void load_strings();
+    void restyle();
+    uint32_t key_of(uint16_t cell, bool hide) const;
+    void emit(const std::string& s) { out_ += s; }
+    void move_to(int y, int x);
+    void pen_to(const Style& s);
+    void pen_reset();
+    void acs_to(bool on);
+    void put_cell(int y, int x, uint16_t cell, bool hide);
+    void clear_all();
+    void draw_row(const Display& d, int y, int cols, bool soft, bool blink_on);
+    void draw_notice();
+    void scroll_rows(const ScrollHint& h);
+    void cursor_show(bool visible);
+    void send();
+
+    void* term_ = nullptr;  // the terminfo description
+    int fd_ = -1;
+    int in_fd_ = -1;
+    bool have_in_modes_ = false;
+    termios in_modes_{};  // the input's terminal settings before open
     bool utf8_ = true;
     term::Caps caps_{};
+    int rows_ = 24, cols_ = 80;
+    bool bg_black_ = false;
+
+    // What the terminal shows, per cell: a key of key_of (unknown: anything).
     static constexpr uint32_t unknown = 0xFFFFFFFFu;
-    std::array<uint32_t, screen_cells> shown_{};  // what the curses screen holds, per cell
+    std::array<uint32_t, screen_cells> shown_{};
+    uint32_t blink_rows_ = 0;  // rows with blinking cells that the renderer blinks itself
+    bool blink_phase_ = true;
     bool full_ = true;
     bool was_fitting_ = true;
     int cursor_state_ = -1;  // -1 unknown, 0 hidden, 1 shown
-    bool soft_blink_cells_ = false;
+    int cy_ = -1, cx_ = -1;  // where the terminal's cursor is (-1: unknown)
+    Pen pen_;
+    const Display* frame_ = nullptr;  // the display being presented
+    std::string out_;
+
+    // The looks of the 256 attributes and, where the software blink hides them, their off phase.
+    std::array<Style, 512> styles_{};
+    // The bytes of the 256 characters and whether each is in the line-drawing set.
+    std::array<std::string, 256> glyphs_{};
+    std::array<bool, 256> glyph_acs_{};
+    std::array<bool, 256> glyph_blank_{};
+    // Escape strings, made once.
+    struct Strings {
+        std::string sgr0, bold, dim, blink, rev, smul, smacs, rmacs, el, clear, civis, cnorm, ind, ri, rmam, smam,
+            csr_full;
+        std::array<std::string, 16> setaf, setab;
+        bool bce = false, am = false, xenl = false, sgr0_ends_acs = false, has_csr = false;
+    } str_;
+    std::array<std::string, screen_cells> moves_{};  // cursor addresses, made as they are needed
 };
 
 }  // namespace host

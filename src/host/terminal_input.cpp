@@ -70,6 +70,10 @@ void TerminalHost::Impl::pump() {
         parser.add(std::string_view(buf, static_cast<std::size_t>(n)));
         if (static_cast<std::size_t>(n) < sizeof buf) break;
     }
+    if (const auto c = parser.take_background(); c && up) {
+        renderer.background_reported(c->black());
+        force_flush = true;
+    }
     take_keys();
 }
 

@@ -129,6 +129,13 @@ bool TerminalHost::Impl::begin() {
     }
     update_sequences();
     tty::write_all(1, g.enter, g.enter_len);
+    // Terminals that read OSC strings are asked for their background colour: where it is black,
+    // the screen's black is drawn as the terminal's own background. Others might show the
+    // question as text.
+    if (xterm) {
+        const char* q = TermRenderer::background_query;
+        tty::write_all(1, q, std::strlen(q));
+    }
     up = true;
     query_size();
     force_flush = true;

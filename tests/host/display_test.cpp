@@ -87,3 +87,25 @@ TEST(DisplayCursor, BelowTheLastRowIsInvisible) {
 }
 
 }  // namespace
+
+// What a view needs to know: which rows changed, and whether anything did at all.
+TEST(DisplayChanges, OnlyRealChangesCountAndMarkTheirRows) {
+    host::Display d;
+    EXPECT_EQ(d.take_dirty_rows(), (1u << host::screen_rows) - 1) << "a new display is all to be drawn";
+    EXPECT_EQ(d.take_dirty_rows(), 0u);
+    const uint64_t g0 = d.generation();
+    d.put(3 * 80 + 5, d.cell(3 * 80 + 5));  // the value it holds
+    d.set_cursor(d.cursor_col(), d.cursor_row());
+    EXPECT_EQ(d.generation(), g0) << "writing what is there changes nothing";
+    EXPECT_EQ(d.take_dirty_rows(), 0u);
+    d.put(3 * 80 + 5, 0x1F41);
+    d.put(24 * 80 + 79, 0x7042);
+    EXPECT_NE(d.generation(), g0);
+    EXPECT_EQ(d.take_dirty_rows(), (1u << 3) | (1u << 24));
+    const uint64_t g1 = d.generation();
+    d.set_cursor(4, 4);
+    EXPECT_NE(d.generation(), g1) << "a cursor move is a change";
+    EXPECT_EQ(d.take_dirty_rows(), 0u) << "but of no row";
+    d.scroll(0, 2, 79, 5, 1, 0x07);
+    EXPECT_EQ(d.take_dirty_rows(), 0x3Cu) << "rows 2-5";
+}

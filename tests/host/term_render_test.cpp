@@ -1,5 +1,5 @@
-// The terminal view driven on a file as an xterm-256color terminal: what it sends for cells,
-// colours, scrolls, the cursor and a window that is too small.
+// The terminal view driven on a file (mostly as an xterm-256color terminal): what it sends for
+// cells, colours, scrolls, the cursor, a window that is too small, and the terminal's background.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,48 +8,30 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/key_parser.h"
 #include "host/term_render.h"
+#include "support/render_rig.h"
 
 namespace {
 
 class TermView : public ::testing::Test {
 protected:
-    // False when the test can not go on (skipped or failed).
+    // False when the test can not go on (skipped).
     bool open(bool utf8 = true, int rows = 25, int cols = 80, const char* term = "xterm-256color") {
         start(utf8, rows, cols, term);
-        return !IsSkipped() && !HasFatalFailure();
+        return !IsSkipped();
     }
     void start(bool utf8, int rows, int cols, const char* term) {
-        if (std::setlocale(LC_ALL, utf8 ? "C.UTF-8" : "C") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";
-        out_ = std::tmpfile();
-        in_ = std::fopen("/dev/null", "r");
-        ASSERT_TRUE(out_ && in_);
-        host::TermRenderer::Options o;
-        o.term = term;
-        o.out = out_;
-        o.in = in_;
-        o.utf8 = utf8;
-        o.rows = rows;
-        o.cols = cols;
-        if (!view_.open(o)) GTEST_SKIP() << term << " is not known to terminfo here";
+        const std::string why = rig_.open(term, utf8, rows, cols);
+        if (!why.empty()) GTEST_SKIP() << why;
     }
-    void TearDown() override {
-        view_.close();
-        if (out_) std::fclose(out_);
-        if (in_) std::fclose(in_);
-        std::setlocale(LC_ALL, "C");
-    }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
 
-    // Presents the display and gives what was sent for it.
-    std::string present() {
-        const off_t before = lseek(fileno(out_), 0, SEEK_END);
-        view_.present(d_, true);
-        const off_t after = lseek(fileno(out_), 0, SEEK_END);
-        std::string s(static_cast<std::size_t>(after - before), '\0');
-        if (!s.empty()) {
-            EXPECT_EQ(pread(fileno(out_), s.data(), s.size(), before), static_cast<ssize_t>(s.size()));
-        }
-        return s;
+    // Presents the display and gives what was sent for it, which must be one write().
+    std::string present(bool blink_on = true) {
+        const zmtest::Sent s = rig_.present(d_, blink_on);
+        EXPECT_LE(s.writes, 1) << "one write per frame: " << visible(s.bytes);
+        return s.bytes;
     }
 
     void text(int col, int row, const std::string& s, uint8_t attr = 0x0B) {
@@ -58,20 +40,10 @@ protected:
     }
 
     static bool has(const std::string& out, const std::string& part) { return out.find(part) != std::string::npos; }
-    // The bytes with ESC shown as "\e", for messages.
-    static std::string visible(const std::string& out) {
-        std::string v;
-        for (char c : out) {
-            if (c == 0x1b) v += "\\e";
-            else if (static_cast<unsigned char>(c) < 32) v += "^" + std::string(1, static_cast<char>(c + 64));
-            else v += c;
-        }
-        return v;
-    }
+    static std::string visible(const std::string& out) { return zmtest::visible(out); }
 
-    FILE* out_ = nullptr;
-    FILE* in_ = nullptr;
-    host::TermRenderer view_;
+    zmtest::RenderRig rig_;
+    host::TermRenderer& view_ = rig_.view();
     host::Display d_;
 };
 
@@ -81,6 +53,8 @@ TEST_F(TermView, OnlyChangedCellsAreSent) {
     text(0, 3, "first text");
     EXPECT_TRUE(has(present(), "first text"));
     EXPECT_EQ(present(), "") << "nothing changed, nothing sent";
+    text(0, 3, "first text");
+    EXPECT_EQ(present(), "") << "the same text written again changes nothing";
     text(6, 3, "TEXT");
     const std::string out = present();
     EXPECT_TRUE(has(out, "TEXT"));
@@ -178,13 +152,109 @@ TEST_F(TermView, BlinkWithoutTheTerminalsBlinkIsDoneBySoftware) {
     EXPECT_TRUE(has(out, "BLINK"));
     EXPECT_FALSE(has(out, "\x1b[5m") || has(out, ";5m")) << visible(out);
     EXPECT_TRUE(view_.soft_blinking());
-    const off_t before = lseek(fileno(out_), 0, SEEK_END);
-    view_.present(d_, false);  // the off phase
-    const off_t after = lseek(fileno(out_), 0, SEEK_END);
-    out.assign(static_cast<std::size_t>(after - before), '\0');
-    ASSERT_EQ(pread(fileno(out_), out.data(), out.size(), before), static_cast<ssize_t>(out.size()));
+    out = present(false);  // the off phase
     EXPECT_FALSE(has(out, "BLINK"));
     EXPECT_FALSE(out.empty());
+}
+
+// The terminal types of the render benchmark: each frame is one write(), and a scroll is sent
+// as a scroll of the terminal.
+TEST_F(TermView, EveryFrameIsOneWriteOnEveryCommonTerminal) {
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen", "linux", "vt100"}) {
+        SCOPED_TRACE(term);
+        if (!open(true, 25, 80, term)) return;
+        d_ = host::Display();
+        d_.set_cursor(0, 25);
+        text(0, 0, "  File   Editor   Search   Utilities", 0x1F);
+        for (int row = 1; row <= 22; ++row) text(0, row, "scene row " + std::to_string(row), row % 2 ? 0x0B : 0x0E);
+        text(0, 23, "status line", 0x0C);
+        text(0, 24, std::string(80, ' '), 0x70);
+        const std::string full = present();
+        EXPECT_TRUE(has(full, "scene row 22"));
+        d_.scroll(0, 1, 79, 22, 2, 0x0B);
+        text(0, 21, "the new scene");
+        d_.set_cursor(0, 21);
+        const std::string scroll = present();
+        EXPECT_TRUE(has(scroll, "the new scene"));
+        EXPECT_FALSE(has(scroll, "status line"));
+        EXPECT_FALSE(has(scroll, "scene row 5")) << "rows that moved are not sent again";
+        view_.invalidate();
+        EXPECT_TRUE(has(present(), "status line")) << "a repaint sends everything";
+    }
+}
+
+// Black backgrounds stay black: the terminal's own background stands for black only once the
+// terminal has said it is black. tmux-256color clears lines in its own background only.
+TEST_F(TermView, BlackIsTheTerminalsBackgroundOnlyWhereItSaysSo) {
+    if (!open(true, 25, 80, "tmux-256color")) return;
+    d_.set_cursor(0, 25);
+    text(0, 2, "grey on black", 0x07);
+    text(0, 3, "white on blue", 0x1F);
+    const std::string light = present();
+    EXPECT_TRUE(has(light, "\x1b[40m")) << "black is sent as black: " << visible(light);
+    EXPECT_FALSE(has(light, "\x1b[K")) << "no clearing in a colour the terminal may not show";
+
+    view_.background_reported(false);  // a light background: nothing changes
+    EXPECT_EQ(present(), "");
+
+    view_.background_reported(true);
+    const std::string dark = present();
+    EXPECT_TRUE(has(dark, "grey on black")) << "drawn again in the terminal's black";
+    EXPECT_FALSE(has(dark, "\x1b[40m")) << visible(dark);
+    EXPECT_TRUE(has(dark, "\x1b[44m")) << "other backgrounds stay: " << visible(dark);
+    EXPECT_LT(dark.size(), light.size() / 4) << "the black screen is not sent as spaces";
+    text(0, 2, "grey         ", 0x07);
+    const std::string shorter = present();
+    EXPECT_TRUE(has(shorter, "\x1b[K")) << "blanks to the end of a row are cleared: " << visible(shorter);
+    EXPECT_FALSE(has(shorter, "grey")) << visible(shorter);
+
+    view_.background_reported(false);
+    const std::string again = present();
+    EXPECT_TRUE(has(again, "\x1b[40m")) << "black again once the terminal is not black: " << visible(again);
+}
+
+TEST(BackgroundReply, ReadsTheColourOfAnOsc11Reply) {
+    struct Case {
+        const char* reply;
+        bool is_reply, black;
+    } const cases[] = {
+        {"\x1b]11;rgb:0000/0000/0000\x1b\\", true, true},
+        {"\x1b]11;rgb:0000/0000/0000\x07", true, true},
+        {"\x1b]11;rgb:00/00/00\x07", true, true},
+        {"\x1b]11;rgba:0000/0000/0000/ffff\x1b\\", true, true},
+        {"\x1b]11;rgb:ffff/ffff/ffff\x1b\\", true, false},
+        {"\x1b]11;rgb:1e1e/1e1e/1e1e\x07", true, false},
+        {"\x1b]11;rgb:0/0/f\x07", true, false},
+        {"\x1b]10;rgb:0000/0000/0000\x07", false, false},  // the foreground
+        {"\x1b]11;rgb:0000/0000\x07", false, false},
+        {"\x1b]11;rgb:00000/0/0\x07", false, false},
+        {"\x1b]11;rgb:0000/0000/0000", false, false},  // unfinished
+        {"\x1b]11;?\x07", false, false},
+    };
+    for (const Case& c : cases) {
+        const auto r = host::background_reply(c.reply);
+        EXPECT_EQ(r.has_value(), c.is_reply) << zmtest::visible(c.reply);
+        if (r) {
+            EXPECT_EQ(r->black(), c.black) << zmtest::visible(c.reply);
+        }
+    }
+}
+
+TEST(BackgroundReply, TheParserHandsTheReplyOverAndGivesNoKeys) {
+    host::KeyParser p;
+    p.add("a\x1b]11;rgb:0000/0000/0000\x1b\\b");
+    p.elapse(1000);
+    EXPECT_EQ(p.next_key(), 'a');
+    EXPECT_EQ(p.next_key(), 'b');
+    EXPECT_EQ(p.next_key(), -1);
+    const auto c = p.take_background();
+    ASSERT_TRUE(c.has_value());
+    EXPECT_TRUE(c->black());
+    EXPECT_FALSE(p.take_background().has_value()) << "taken once";
+    p.add("\x1b]11;rgb:ffff/ffff/ffff\x07");
+    const auto w = p.take_background();
+    ASSERT_TRUE(w.has_value());
+    EXPECT_FALSE(w->black());
 }
 
 }  // namespace

@@ -1,0 +1,318 @@
+// What the terminal view sends for the program's common frames, on the common terminal types:
+// bytes, write() calls, and the instructions (counted by callgrind where valgrind is installed)
+// and CPU time of drawing the frame and presenting it. The frames are the real scene list of a
+// program state on a headless host (500 scenes, the editor's two-row layout):
+//   cursor key   Down inside the page (the cursor moves, the editor rewrites its status field)
+//   scroll       Down on the bottom row: the list scrolls by one scene
+//   PgDn         on the bottom row: the list moves by 10 scenes and is drawn again
+//   menu change  Right at the menu bar: one pull-down menu closes, the next opens
+//   full repaint everything sent again (after a stop and a restart, or a resize)
+// Each frame is measured with the terminal's background unknown (no answer to the colour
+// question, or a light one) and reported black. A table and the ratios to the targets follow.
+//
+//   bench_render_frames [--no-callgrind] [--reps N]
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <valgrind/callgrind.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/headless.h"
+#include "host/keys.h"
+#include "scenes/editor.h"
+#include "screen/dialogs.h"
+#include "screen/screen.h"
+#include "shell/shell.h"
+#include "state/state.h"
+#include "state/status.h"
+#include "support/render_rig.h"
+
+namespace {
+
+namespace scan = host::scan;
+
+const char* const terms[] = {"xterm-256color", "tmux-256color", "screen", "linux", "vt100"};
+enum Frame { cursor_key, scroll, page_down, menu_change, full_repaint, frame_count };
+const char* const frame_names[] = {"cursor key", "scroll", "PgDn", "menu change", "full repaint"};
+const char* const background_names[] = {"unknown", "black"};
+
+// The program's state with the scene list editor on the screen.
+struct Program {
+    host::HeadlessHost host;
+    std::unique_ptr<zemra::Zemra> z;
+    bool menu_open = false;
+
+    Program() : z(std::make_unique<zemra::Zemra>(host)) {
+        zemra::startup_prepare(*z);
+        zemra::main_screen_draw(*z);
+        static const char* const shots[] = {"wide shot of the harbour, boats leaving at dawn",
+                                            "interview, second camera, sound from the lavalier",
+                                            "close-up of the hands on the rope", "drone over the cliffs, west light",
+                                            "B-roll: market street, crowd noise"};
+        model::SceneList& l = z->list;
+        for (int i = 0; i < model::max_scenes; ++i) {
+            model::SceneRecord& r = l.scenes[i];
+            r = model::SceneRecord{};
+            const int in = 30 * (3600 + 17 * i), out = in + 150 + (i * 37) % 400;
+            auto tc = [](int f) {
+                return model::Timecode{static_cast<int8_t>(f / 108000 % 100), static_cast<int8_t>(f / 1800 % 60),
+                                       static_cast<int8_t>(f / 30 % 60), static_cast<int8_t>(f % 30)};
+            };
+            r.in_point = tc(in);
+            r.out_point = tc(out);
+            model::duration_from_points(r);
+            const bool marked = i % 9 == 4;
+            r.scene_flags = model::default_record_mode | (marked ? model::flag_marked : 0);
+            r.display_colour = marked ? z->scr.colours.marked : z->scr.colours.normal;
+            std::snprintf(r.description, sizeof r.description, "%s, take %d", shots[i % 5], i % 7 + 1);
+            std::snprintf(r.reel_id, sizeof r.reel_id, "%d", i / 100 + 1);
+            std::snprintf(r.reel_code, sizeof r.reel_code, "R%03d", i / 50);
+        }
+        l.scene_count = model::max_scenes;
+        z->set_modified();
+        zemra::status_line_draw(*z);
+        editor_screen();
+    }
+
+    void editor_screen() {
+        z->scr.current_prompt = screen::prompt_editor;
+        screen::prompt_show(z->scr, screen::prompt_editor);
+        to_top();
+    }
+    void to_top() {
+        z->list.top_scene = 0;
+        z->list.cursor_row = 1;
+        zemra::list_draw(*z, 0);
+        cursor_to_row();
+    }
+    void cursor_to_row() { screen::cursor_put(z->scr, 1, 2 * z->list.cursor_row); }
+    // One key of the editor's loop: the move, then the status field it rewrites after every key.
+    void editor_key(int code) {
+        zemra::list_navigate(*z, code);
+        zemra::status_modified_show(*z);
+        cursor_to_row();
+    }
+
+    // Brings the screen to where the frame starts (not measured).
+    void before(Frame f, host::TermRenderer& view) {
+        model::SceneList& l = z->list;
+        switch (f) {
+            case cursor_key:
+                l.cursor_row = 5;
+                cursor_to_row();
+                break;
+            case scroll:
+            case page_down:
+                if (l.top_scene + model::list_rows + (f == scroll ? 1 : 10) > l.scene_count) to_top();
+                l.cursor_row = model::list_rows;
+                cursor_to_row();
+                break;
+            case menu_change:
+                if (!menu_open) {
+                    z->scr.current_prompt = screen::prompt_menu_level;
+                    screen::prompt_show(z->scr, screen::prompt_menu_level);
+                    screen::cursor_hide(z->scr);
+                    z->scr.menu_colours = z->scr.pulldown_colours;
+                    z->open_menu = &z->file_menu;
+                    screen::menu_title_mark(z->scr, *z->open_menu);
+                    screen::popup_open(z->scr, *z->open_menu, z->pulldown_save);
+                    menu_open = true;
+                }
+                break;
+            case full_repaint:
+            case frame_count: break;
+        }
+        (void)view;
+    }
+    // Draws the frame (measured, with the present that follows).
+    void draw(Frame f, host::TermRenderer& view) {
+        switch (f) {
+            case cursor_key: editor_key(scan::down); break;
+            case scroll: editor_key(scan::down); break;
+            case page_down: editor_key(scan::pgdn); break;
+            case menu_change: {
+                screen::menu_bar_show(z->scr);
+                screen::popup_close(z->scr, *z->open_menu, z->pulldown_save);
+                z->open_menu = z->open_menu == &z->file_menu ? &z->editor_menu : &z->file_menu;
+                screen::menu_title_mark(z->scr, *z->open_menu);
+                screen::popup_open(z->scr, *z->open_menu, z->pulldown_save);
+                break;
+            }
+            case full_repaint: view.invalidate(); break;
+            case frame_count: break;
+        }
+    }
+};
+
+struct Result {
+    double bytes = 0, cpu_us = 0, instructions = -1;
+    int max_writes = 0;
+};
+using Key = std::string;  // "term|background|frame"
+Key key_of(const char* term, int bg, int f) { return std::string(term) + "|" + background_names[bg] + "|" + frame_names[f]; }
+
+double cpu_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// Opens the view of a fresh program state; false when the terminal type is not known here.
+bool start(zmtest::RenderRig& rig, Program& p, const char* term, int bg) {
+    const std::string why = rig.open(term, true);
+    if (!why.empty()) {
+        std::fprintf(stderr, "%s: skipped (%s)\n", term, why.c_str());
+        return false;
+    }
+    if (bg == 1) rig.view().background_reported(true);
+    rig.present(p.host.display);
+    return true;
+}
+
+// Runs every frame reps times; under callgrind each frame is counted and dumped on its own.
+void run(std::map<Key, Result>& results, int reps, bool counting) {
+    for (const char* term : terms) {
+        for (int bg = 0; bg < 2; ++bg) {
+            Program p;
+            zmtest::RenderRig rig;
+            if (!start(rig, p, term, bg)) continue;
+            for (int f = 0; f < frame_count; ++f) {
+                Result& r = results[key_of(term, bg, f)];
+                for (int i = -1; i < reps; ++i) {  // one frame first that is not counted
+                    p.before(static_cast<Frame>(f), rig.view());
+                    rig.present(p.host.display);
+                    const bool count = counting && i >= 0;
+                    const double t0 = cpu_us();
+                    if (count) CALLGRIND_TOGGLE_COLLECT;
+                    p.draw(static_cast<Frame>(f), rig.view());
+                    rig.view().present(p.host.display, true);
+                    if (count) CALLGRIND_TOGGLE_COLLECT;
+                    const double t1 = cpu_us();
+                    const zmtest::Sent s = rig.take();
+                    if (count) {
+                        // callgrind may read the label after this call: it is kept for good.
+                        static std::vector<std::unique_ptr<std::string>> labels;
+                        labels.push_back(std::make_unique<std::string>(key_of(term, bg, f)));
+                        CALLGRIND_DUMP_STATS_AT(labels.back()->c_str());
+                    }
+                    if (i < 0) continue;
+                    r.bytes += static_cast<double>(s.bytes.size()) / reps;
+                    r.cpu_us += (t1 - t0) / reps;
+                    r.max_writes = std::max(r.max_writes, s.writes);
+                }
+            }
+        }
+    }
+}
+
+// Runs this program again under callgrind and reads the instructions of every frame.
+bool count_instructions(const char* self, std::map<Key, Result>& results, int reps) {
+    if (std::system("valgrind --version >/dev/null 2>&1") != 0) return false;
+    char dir[] = "/tmp/zm-bench.XXXXXX";
+    if (mkdtemp(dir) == nullptr) return false;
+    const std::string cmd = std::string("valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=") + dir +
+                            "/cg '" + self + "' --counting --reps " + std::to_string(reps) + " >/dev/null 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::map<Key, std::pair<double, int>> sums;
+    if (DIR* d = opendir(dir)) {
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            const std::string path = std::string(dir) + "/" + e->d_name;
+            std::ifstream in(path);
+            std::string line, label;
+            double total = -1;
+            while (std::getline(in, line)) {
+                if (line.rfind("desc: Trigger: Client Request: ", 0) == 0) label = line.substr(31);
+                else if (line.rfind("totals: ", 0) == 0 || line.rfind("summary: ", 0) == 0)
+                    total = std::atof(line.c_str() + line.find(' ') + 1);
+            }
+            if (!label.empty() && total >= 0) {
+                sums[label].first += total;
+                sums[label].second += 1;
+            }
+            std::remove(path.c_str());
+        }
+        closedir(d);
+    }
+    rmdir(dir);
+    for (auto& [k, s] : sums)
+        if (results.count(k)) results[k].instructions = s.first / s.second;
+    return rc == 0 && !sums.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int reps = 50;
+    bool counting = false, callgrind = true;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--counting")) counting = true;
+        else if (!std::strcmp(argv[i], "--no-callgrind")) callgrind = false;
+        else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
+    }
+    std::map<Key, Result> results;
+    if (counting) {
+        run(results, std::min(reps, 3), RUNNING_ON_VALGRIND != 0);
+        return 0;
+    }
+    run(results, reps, false);
+    const bool counted = callgrind && count_instructions(argv[0], results, reps);
+
+    std::printf("%-15s %-10s %-13s %7s %7s %10s %9s\n", "TERM", "background", "frame", "bytes", "writes",
+                counted ? "instr (k)" : "instr", "CPU (us)");
+    for (const char* term : terms)
+        for (int bg = 0; bg < 2; ++bg)
+            for (int f = 0; f < frame_count; ++f) {
+                const auto it = results.find(key_of(term, bg, f));
+                if (it == results.end()) continue;
+                const Result& r = it->second;
+                char instr[32] = "n/a";
+                if (r.instructions >= 0) std::snprintf(instr, sizeof instr, "%.1f", r.instructions / 1000);
+                std::printf("%-15s %-10s %-13s %7.0f %7d %10s %9.1f\n", term, background_names[bg], frame_names[f],
+                            r.bytes, r.max_writes, instr, r.cpu_us);
+            }
+
+    // The targets: the ratio of the measure to its target (at most 1 meets it).
+    auto get = [&](const char* term, int bg, int f) -> const Result* {
+        const auto it = results.find(key_of(term, bg, f));
+        return it == results.end() ? nullptr : &it->second;
+    };
+    std::printf("\ntargets (ratio = measure / target; at most 1.00 meets it):\n");
+    int most_writes = 0;
+    double most_cursor = -1, most_scroll = -1;
+    for (const char* term : terms)
+        for (int bg = 0; bg < 2; ++bg)
+            for (int f = 0; f < frame_count; ++f)
+                if (const Result* r = get(term, bg, f)) {
+                    most_writes = std::max(most_writes, r->max_writes);
+                    if (f == cursor_key) most_cursor = std::max(most_cursor, r->instructions);
+                    if (f == scroll) most_scroll = std::max(most_scroll, r->instructions);
+                }
+    std::printf("  write() calls per frame, most on any TERM: %d / 1 = %.2f\n", most_writes, most_writes / 1.0);
+    if (counted) {
+        std::printf("  cursor key, most instructions: %.1f k / 30 k = %.2f\n", most_cursor / 1000, most_cursor / 30000);
+        std::printf("  one-scene scroll, most instructions: %.1f k / 280 k = %.2f\n", most_scroll / 1000,
+                    most_scroll / 280000);
+    } else {
+        std::printf("  instructions: not counted (valgrind is not installed); see CPU time\n");
+    }
+    for (int f : {scroll, full_repaint}) {
+        const Result* t = get("tmux-256color", 1, f);
+        const Result* x = get("xterm-256color", 1, f);
+        if (t && x && x->bytes > 0)
+            std::printf("  %s bytes on a black background, tmux-256color / xterm-256color: %.0f / %.0f = %.2f; / 1.3 = %.2f\n",
+                        frame_names[f], t->bytes, x->bytes, t->bytes / x->bytes, t->bytes / x->bytes / 1.3);
+    }
+    return 0;
+}

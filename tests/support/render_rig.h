@@ -1,0 +1,48 @@
+// The terminal view driven on a file, for the renderer tests and the render benchmark: a
+// TermRenderer whose output goes into a local socket that keeps each write() apart, so that what
+// one present sends is read back whole with the number of write() calls it took.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "host/host.h"
+#include "host/term_render.h"
+
+namespace zmtest {
+
+struct Sent {
+    std::string bytes;
+    int writes = 0;
+};
+
+class RenderRig {
+public:
+    RenderRig() = default;
+    ~RenderRig();
+    RenderRig(const RenderRig&) = delete;
+    RenderRig& operator=(const RenderRig&) = delete;
+
+    // Sets the locale (C.UTF-8 or C) and opens the view as terminal type `term` of rows x cols.
+    // Empty when it is open, else why not (no such locale, no such terminal type).
+    std::string open(const char* term, bool utf8 = true, int rows = host::screen_rows, int cols = host::screen_cols);
+
+    host::TermRenderer& view() { return view_; }
+    // Presents d and gives what was sent for it.
+    Sent present(host::Display& d, bool blink_on = true);
+    // What was sent since the last present or take.
+    Sent take();
+
+private:
+    void close();
+
+    int fds_[2] = {-1, -1};
+    FILE* out_ = nullptr;
+    FILE* in_ = nullptr;
+    host::TermRenderer view_;
+};
+
+// The bytes with ESC shown as "\e" and other control characters as ^X, for messages.
+std::string visible(const std::string& bytes);
+
+}  // namespace zmtest
