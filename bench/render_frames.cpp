@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
+#include "support/headless.h"
 #include "host/keys.h"
 #include "scenes/editor.h"
 #include "screen/dialogs.h"

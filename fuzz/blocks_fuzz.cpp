@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "host/headless.h"
+#include "support/headless.h"
 #include "host/keys.h"
 #include "model/scene.h"
 #include "scenes/blocks.h"

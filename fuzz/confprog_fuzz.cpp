@@ -12,7 +12,7 @@
 
 #include "config/config.h"
 #include "confprog/confprog.h"
-#include "host/headless.h"
+#include "support/headless.h"
 #include "host/keys.h"
 #include "seeds.h"
 

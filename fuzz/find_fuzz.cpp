@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "host/headless.h"
+#include "support/headless.h"
 #include "host/keys.h"
 #include "search/find.h"
 #include "search/match.h"

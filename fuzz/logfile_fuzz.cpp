@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/headless.h"
+#include "support/headless.h"
 #include "host/keys.h"
 #include "logfile/logfile.h"
 #include "model/scene.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
+#include "support/headless.h"
 #include "host/keys.h"
 #include "seeds.h"
 #include "shell/shell.h"

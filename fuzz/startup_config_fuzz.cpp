@@ -8,7 +8,7 @@
 #include <string>
 
 #include "config/config.h"
-#include "host/headless.h"
+#include "support/headless.h"
 #include "seeds.h"
 #include "shell/shell.h"
 

@@ -1,7 +1,7 @@
 // The host layer: everything the programs need from the machine (the text screen, the keyboard,
 // the speaker, the clock, drives and directories, standard output). The rest of the system reaches
 // the machine only through a Host. Two hosts exist: the terminal host of the real programs and the
-// headless host of the tests.
+// headless host of the tests (tests/support).
 #pragma once
 
 #include <array>

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "confprog/confprog.h"
-#include "host/headless.h"
+#include "support/headless.h"
 #include "host/keys.h"
 #include "support/run.h"
 #include "support/screen_dump.h"

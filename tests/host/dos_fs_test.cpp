@@ -20,7 +20,7 @@
 #include "support/temp_dir.h"
 #include "host/dos_fs.h"
 #include "host/dos_names.h"
-#include "host/headless.h"
+#include "support/headless.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "host/headless.h"
+#include "support/headless.h"
 #include "host/host_start.h"
 #include "support/temp_dir.h"
 

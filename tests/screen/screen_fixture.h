@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/headless.h"
+#include "support/headless.h"
 #include "host/keys.h"
 #include "screen/screen.h"
 #include "support/run.h"

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "host/headless.h"
+#include "support/headless.h"
 
 namespace zmtest {
 

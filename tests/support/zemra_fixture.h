@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
+#include "support/headless.h"
 #include "host/keys.h"
 #include "state/state.h"
 #include "support/run.h"
