@@ -17,6 +17,7 @@
 #include "host/keys.h"
 #include "logfile/log_format.h"
 #include "model/scene.h"
+#include "search/match.h"
 #include "search/report.h"
 #include "search/search.h"
 #include "search/search_scan.h"
