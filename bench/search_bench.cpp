@@ -185,8 +185,5 @@ int main(int argc, char** argv) {
     std::printf("  opening and closing each log through the DOS file services: %8.3f s (%.3f ms a file)\n", open_s,
                 1000.0 * open_s / logs);
     std::printf("  %lld saves of 500 scenes:                                   %8.3f s\n", saves, save_s);
-    const double search_rest = search_s - open_s - save_s, report_rest = report_s - open_s;
-    std::printf("search less both:  %8.3f s  search/grep = %.2f\n", search_rest, search_rest / grep_s);
-    std::printf("report less opens: %8.3f s  report/grep = %.2f\n", report_rest, report_rest / grep_s);
     return 0;
 }
