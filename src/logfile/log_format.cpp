@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "screen/screen.h"
 #include "screen/text.h"
 
 namespace zemra {
@@ -32,13 +33,17 @@ int header_check(const LogFileHeader& h) {
     return -1;
 }
 
-void scene_from_disk(const screen::ColourSet& colours, bool is_log, const uint8_t* bytes, model::SceneRecord& r) {
+void scene_from_bytes(const uint8_t* bytes, model::SceneRecord& r) {
     std::memcpy(&r, bytes, sizeof r);
     // A record the program wrote always ends its texts within their fields; one that does not
     // is cut at the field's end.
     r.description[sizeof r.description - 1] = 0;
     r.reel_id[sizeof r.reel_id - 1] = 0;
     r.reel_code[sizeof r.reel_code - 1] = 0;
+}
+
+void scene_from_disk(const screen::ColourSet& colours, bool is_log, const uint8_t* bytes, model::SceneRecord& r) {
+    scene_from_bytes(bytes, r);
     r.display_colour = (r.scene_flags & model::flag_marked) ? colours.marked : colours.normal;
     if (is_log) {
         std::memset(r.reel_id, 0, sizeof r.reel_id);

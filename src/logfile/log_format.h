@@ -8,7 +8,10 @@
 
 #include "model/reel_info.h"
 #include "model/scene.h"
-#include "screen/screen.h"
+
+namespace screen {
+struct ColourSet;
+}
 
 namespace zemra {
 
@@ -38,6 +41,9 @@ LogFileHeader header_decode(const uint8_t (&bytes)[header_size]);
 // at least 2, minor at most 13 (both signed), kind 26 or 53.
 int header_check(const LogFileHeader& h);
 
+// A scene record from the 83 bytes read, each text ended within its field; the display colour and
+// the reel tag as read.
+void scene_from_bytes(const uint8_t* bytes, model::SceneRecord& r);
 // A scene record from the 83 bytes read: the display colour set again from its mark, the reel
 // tag zeroed when a log is being read (is_log), and each text ended within its field.
 void scene_from_disk(const screen::ColourSet& colours, bool is_log, const uint8_t* bytes, model::SceneRecord& r);

@@ -1,5 +1,8 @@
 #include "search/match.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "model/flags.h"
 
 namespace zemra {
@@ -19,16 +22,29 @@ std::optional<size_t> first_occurrence(std::string_view text, std::string_view s
         return p;
     }
     if (search.empty() || search.size() > text.size()) return std::nullopt;
+    // Candidates are the places of the first character in either case, found with memchr; the
+    // rest is compared folded.
     const unsigned char first = fold(static_cast<unsigned char>(search[0]));
-    for (size_t p = 0; p + search.size() <= text.size(); ++p) {
-        if (fold(static_cast<unsigned char>(text[p])) != first) continue;
+    const unsigned char other = (first >= 'A' && first <= 'Z') ? static_cast<unsigned char>(first + 32) : first;
+    const char* const base = text.data();
+    const size_t last = text.size() - search.size();  // the last place a match can start
+    auto next = [&](size_t from, unsigned char c) -> size_t {
+        if (from > last) return std::string_view::npos;
+        const void* q = std::memchr(base + from, c, last - from + 1);
+        return q ? static_cast<size_t>(static_cast<const char*>(q) - base) : std::string_view::npos;
+    };
+    size_t a = next(0, first), b = other == first ? std::string_view::npos : next(0, other);
+    for (;;) {
+        const size_t p = std::min(a, b);
+        if (p == std::string_view::npos) return std::nullopt;
         size_t i = 1;
         while (i < search.size() &&
                fold(static_cast<unsigned char>(text[p + i])) == fold(static_cast<unsigned char>(search[i])))
             ++i;
         if (i == search.size()) return p;
+        if (p == a) a = next(p + 1, first);
+        else b = next(p + 1, other);
     }
-    return std::nullopt;
 }
 
 }  // namespace

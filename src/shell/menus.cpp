@@ -17,6 +17,8 @@
 #include "screen/paths.h"
 #include "screen/text.h"
 #include "search/parameters.h"
+#include "search/report.h"
+#include "search/search.h"
 #include "shell/shell.h"
 #include "state/status.h"
 
@@ -208,6 +210,20 @@ int search_commands(Zemra& z) {
     PopupMenu& m = z.search_menu;
     return menu_commands(z, m, [&](int r) {
         switch (r) {
+            case search_search: {
+                // A No to the save question gives the changes up only for a search that happens.
+                bool given_up = false;
+                if (!save_before_leaving(z, &given_up)) break;
+                popup_close(s, m, z.pulldown_save);
+                const int r = search_run(z);
+                if (r < 0 && given_up) z.set_modified();
+                search_result_take(z, r);
+                list_draw(z, z.list.top_scene);
+                popup_open(s, m, z.pulldown_save);
+                status_line_draw(z);
+                prompt_show(s, prompt_menu_level);
+                break;
+            }
             case search_parameters:
                 popup_close(s, m, z.pulldown_save);
                 search_parameters_edit(z, search_template_edit, [](Zemra& zz) {
@@ -225,7 +241,14 @@ int search_commands(Zemra& z) {
                 });
                 popup_open(s, m, z.pulldown_save);
                 break;
-            default: break;  // Search and Zemra report come with the multi-file search
+            case search_report:
+                popup_close(s, m, z.pulldown_save);
+                report_run(z);
+                list_draw(z, z.list.top_scene);
+                popup_open(s, m, z.pulldown_save);
+                prompt_show(s, prompt_menu_level);
+                break;
+            default: break;
         }
         return answer_stay;
     });

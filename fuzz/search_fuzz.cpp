@@ -1,0 +1,128 @@
+// Arbitrary bytes as a log on the headless drive C:, read by the multi-file search's and the
+// report's own reader: the first two bytes choose the texts, options, logic and reel test, the
+// rest is the file. Every scene the search hands over passes the scene test, ends its texts within
+// their fields and carries the file's reel tag; no more scenes come than the file has records;
+// the search on the screen leaves at most 500 scenes in the list; the report's count is the
+// header's (version 3 on) or at most the records there are.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host/headless.h"
+#include "host/keys.h"
+#include "logfile/log_format.h"
+#include "model/scene.h"
+#include "search/match.h"
+#include "search/report.h"
+#include "search/search.h"
+#include "search/search_scan.h"
+#include "seeds.h"
+#include "shell/shell.h"
+#include "state/state.h"
+
+namespace {
+
+void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "search_fuzz: %s\n", what);
+        std::abort();
+    }
+}
+
+bool ended(const char* p, size_t n) { return std::memchr(p, 0, n) != nullptr; }
+
+class Checker : public zemra::SceneCollector {
+public:
+    explicit Checker(const zemra::SearchTest& t) : t_(t) {}
+    void file_searched(const std::string&) override { ++files; }
+    bool take(model::SceneRecord& r) override {
+        check(ended(r.description, sizeof r.description) && ended(r.reel_id, sizeof r.reel_id) &&
+                  ended(r.reel_code, sizeof r.reel_code),
+              "a text runs past its field");
+        check(zemra::scene_passes(t_, r), "a scene handed over fails the test");
+        ++scenes;
+        return true;
+    }
+    int files = 0;
+    long long scenes = 0;
+
+private:
+    const zemra::SearchTest& t_;
+};
+
+std::string seed(uint8_t major, uint8_t kind, int n, const char* text) {
+    std::string b(158, '\0');
+    b[0] = static_cast<char>(major), b[1] = 1, b[2] = static_cast<char>(kind);
+    b[3] = static_cast<char>(n);
+    std::memcpy(&b[20], "R7\0\0CAM-A", 9);
+    for (int i = 0; i < n; ++i) {
+        std::string r(83, '\0');
+        std::snprintf(&r[14], 57, "%s %d", text, i);
+        b += r;
+    }
+    return std::string("\x01\x00", 2) + b;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    zm_fuzz::write_seeds_if_asked({seed(3, 26, 4, "a cat"), seed(2, 26, 3, "Cat"), seed(3, 53, 2, "cat"),
+                                   seed(3, 26, 0, "")});
+    if (size < 2 || size > 2 + 158 + 83 * (zemra::scan_read_records + 20)) return 0;
+    const uint8_t opt = data[0], more = data[1];
+    const uint8_t* file = data + 2;
+    const size_t file_size = size - 2;
+    host::HeadlessHost h;
+    {
+        std::ofstream f(h.host_root + "/F.LOG", std::ios::binary);
+        f.write(reinterpret_cast<const char*>(file), static_cast<std::streamsize>(file_size));
+    }
+    zemra::Zemra z(h);
+    if (!zemra::startup_prepare(z)) return 0;
+    model::SearchParameters& p = z.search;
+    const char* const texts[] = {"", "a", "CAT", "cat a"};
+    std::snprintf(p.search_string1, sizeof p.search_string1, "%s", texts[opt & 3]);
+    std::snprintf(p.search_string2, sizeof p.search_string2, "%s", texts[(opt >> 2) & 3]);
+    p.search_logic = static_cast<model::SearchLogic>((opt >> 4) & 3);
+    if (opt & 0x40) z.flags |= model::pf_search_case;
+    if (opt & 0x80) z.flags |= model::pf_search_words;
+    p.search_find = more & 1;
+    p.date_mode = static_cast<model::DateMode>((more >> 1) & 3);
+    p.search_template.year = static_cast<int8_t>(more >> 3);
+    if (more & 0x80) std::snprintf(p.search_template.code, sizeof p.search_template.code, "%s", "cam");
+
+    const long long records = file_size >= 158 ? static_cast<long long>((file_size - 158) / 83) : 0;
+    const zemra::SearchTest t(p, zemra::search_match_options(z.flags));
+    Checker c(t);
+    const zemra::FileScan r = zemra::search_scan_file(h.dos, t, "C:\\F.LOG", c);
+    check(r != zemra::FileScan::open_failed && r != zemra::FileScan::read_failed, "the file could not be read");
+    check(c.scenes <= records, "more scenes than records");
+    if (c.files == 0) check(c.scenes == 0, "scenes from a file passed over");
+
+    zemra::ReportEntry e;
+    if (zemra::report_scan_file(h.dos, t, "C:\\F.LOG", e) == zemra::FileScan::searched) {
+        check(file_size > 20 && (file[2] == 26 || file[2] == 53), "a file of another kind reported");
+        if (static_cast<int8_t>(file[0]) >= 3) check(e.scenes == (file[3] | file[4] << 8), "not the header's count");
+        else check(e.scenes <= records, "more scenes counted than records");
+        check(!zemra::report_block_first("C:\\F.LOG", e).empty() && !zemra::report_block_second(e).empty(), "no block");
+    }
+
+    // On the screen: No at the limit, any key for a message.
+    if (p.search_string1[0]) {
+        h.push_keys({'N', ' ', ' '});
+        int n = -2;
+        try {
+            n = zemra::search_run(z);
+        } catch (const host::ScriptEnd&) {
+        }
+        check(n == -2 || (n >= 0 && n <= model::max_scenes), "search count out of range");
+        check(z.list.scene_count >= 0 && z.list.scene_count <= model::max_scenes, "scene count out of range");
+        if (n >= 0) check(n == std::min<long long>(c.scenes, model::max_scenes), "not the scenes the reader found");
+    }
+    return 0;
+}

@@ -1,0 +1,68 @@
+#include "search/report.h"
+
+#include "logfile/log_io.h"
+#include "logfile/logfile.h"
+#include "screen/dialogs.h"
+#include "screen/paths.h"
+#include "screen/text.h"
+#include "search/match.h"
+#include "search/search_scan.h"
+
+namespace zemra {
+
+int report_one(Zemra& z, OutputFile& out, const std::string& path) {
+    const SearchTest t(z.search, search_match_options(z.flags));
+    ReportEntry e;
+    switch (report_scan_file(z.host.dos, t, path, e)) {
+        case FileScan::open_failed:
+            critical_error_handler(z.scr);
+            open_error_report(z, -1);
+            return -1;
+        case FileScan::read_failed:
+            // Left out of the report, and the user is told why.
+            critical_error_handler(z.scr);
+            screen::message_box(z.scr, "Error reading file.");
+            return 0;
+        case FileScan::skipped: return 0;
+        case FileScan::searched: break;
+    }
+    if (!output_line(z, out, report_block_first(path, e))) return 0;
+    if (!output_line(z, out, report_block_second(e))) return 0;
+    return e.scenes;
+}
+
+bool report_run(Zemra& z) {
+    screen::Screen& s = z.scr;
+    const std::string pattern = search_pattern(z.search);
+    const std::string dir = pattern_directory(pattern);
+    char work[81];
+    screen::copy_field(work, screen::path_directory(std::string(z.current_file)));
+    if (!file_name_prompt(z, work)) return false;
+    if (z.host.dos.exists(work)) {
+        screen::question_set(s, "Replace existing file?");
+        if (screen::ask_yes_no(s, 0) != 1) return false;
+    }
+    OutputFile out;
+    if (!output_open(z, out, work)) return false;
+    const std::vector<std::string> names = pattern_files(z.host.dos, pattern);
+    if (!names.empty())
+        screen::prompt_text(s, " Producing report file ...", static_cast<uint8_t>(s.colours.prompt | 0x80));
+    for (const std::string& name : names) {
+        if (z.flags & model::pf_search_ask) {
+            screen::question_set(s, "Report on " + name + "?");
+            const int a = screen::ask_yes_no(s, 0);
+            if (a == -1) {
+                output_close(z, out);
+                return false;
+            }
+            if (a != 1) continue;
+        }
+        const int r = report_one(z, out, dir + name);
+        z.host.work_tick();
+        if (r == -1) break;
+    }
+    output_close(z, out);
+    return true;
+}
+
+}  // namespace zemra

@@ -1,0 +1,30 @@
+// The multi-file search (Search > Search) on the screen: the search of every log the search
+// pattern names into the scene list, with its question before each file, its banner, its save at
+// the 500-scene limit and its message when nothing was found; and the turning of the result into
+// a new, unsaved pick list. The tests and the reading of the files are in search_scan.h.
+#pragma once
+
+#include <string>
+
+#include "state/state.h"
+
+namespace zemra {
+
+// Collects into the list, from slot 0 on, the passing scenes of every log that fits the pattern.
+// The number of scenes in the list at the end (0 or more), or -1 when String 1 is empty even
+// after asking for it (nothing else happens then). scene_count follows the scenes collected.
+int search_run(Zemra& z);
+// Searches one log into the list from slot found on (found follows the scenes collected and is
+// set back to 0 by a save at the limit): the number of scenes taken from this file, or -1 when the
+// search must stop (the file can't be opened, or the limit was reached and not cleared).
+int search_file(Zemra& z, const std::string& path, int& found);
+// At 500 collected scenes: "Reached limit. Save & continue?", then the name (TEMP.PIK in the
+// directory of current_file) and the save of the 500 scenes as a pick list. 0 when they were
+// saved, 500 when not.
+int search_limit_save(Zemra& z);
+// After search_run answered r: with r of 0 or more the list becomes an unsaved pick list
+// NOFILE.PIK (in the directory of current_file) of r scenes, without reel information, from the
+// top; modified when it holds scenes.
+void search_result_take(Zemra& z, int r);
+
+}  // namespace zemra

@@ -1,0 +1,233 @@
+#include "search/search_scan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "logfile/log_format.h"
+#include "search/match.h"
+
+namespace zemra {
+
+namespace {
+
+constexpr size_t head_size = static_cast<size_t>(header_size + reel_info_size);  // 158
+constexpr size_t record_size = static_cast<size_t>(scene_size);                   // 83
+constexpr size_t chunk_size = record_size * scan_read_records;
+constexpr size_t description_offset = offsetof(model::SceneRecord, description);
+constexpr size_t description_max = sizeof(model::SceneRecord::description) - 1;
+
+bool found(std::string_view text, std::string_view search, model::MatchOptions o) {
+    return match_text(text, search, o).has_value();
+}
+
+std::string_view field(const char* p, size_t size) { return {p, strnlen(p, size)}; }
+
+// One file open for reading, closed on every way out. Reads go to one buffer kept for the run
+// (reused from file to file, so no file costs an allocation of its own).
+class FileIn {
+public:
+    FileIn(host::DosFs& dos, int handle) : dos_(dos), handle_(handle) {}
+    ~FileIn() { dos_.close(handle_); }
+    FileIn(const FileIn&) = delete;
+    FileIn& operator=(const FileIn&) = delete;
+
+    // The file's first bytes, at most cap of them (the header and reel information at least),
+    // in one read: a file no longer than cap is then read whole. -1 when the read failed.
+    long long first(size_t cap) {
+        const long long len = dos_.length(handle_);
+        if (len < 0) return -1;
+        whole_ = static_cast<size_t>(len) <= cap;
+        return fill(std::max(std::min(static_cast<size_t>(len), cap), head_size));
+    }
+    // The next records after those read; 0 at the end of the file, -1 when a read failed.
+    long long next() {
+        if (whole_ || at_end_) return 0;
+        return fill(chunk_size);
+    }
+    const uint8_t* data() const { return buffer().data(); }
+
+private:
+    static std::vector<uint8_t>& buffer() {
+        thread_local std::vector<uint8_t> b;
+        return b;
+    }
+    long long fill(size_t n) {
+        std::vector<uint8_t>& b = buffer();
+        if (b.size() < n) b.resize(n);
+        const long long got = dos_.read(handle_, b.data(), n);
+        if (got >= 0 && static_cast<size_t>(got) < n) at_end_ = true;
+        return got;
+    }
+
+    host::DosFs& dos_;
+    int handle_;
+    bool whole_ = false;
+    bool at_end_ = false;
+};
+
+}  // namespace
+
+SearchTest::SearchTest(const model::SearchParameters& p, model::MatchOptions o)
+    : params(p), options(o), string1(field(p.search_string1, sizeof p.search_string1)),
+      string2(field(p.search_string2, sizeof p.search_string2)) {}
+
+bool SearchTest::description_passes(std::string_view d) const {
+    const bool m1 = found(d, string1, options);
+    switch (params.search_logic) {
+        case model::SearchLogic::ignore: return m1;
+        case model::SearchLogic::and_: return m1 && found(d, string2, options);
+        case model::SearchLogic::or_: return m1 || found(d, string2, options);
+        case model::SearchLogic::not_: return m1 && !found(d, string2, options);
+    }
+    return m1;
+}
+
+bool scene_passes(const SearchTest& t, const model::SceneRecord& s) {
+    return t.description_passes(field(s.description, sizeof s.description));
+}
+
+int reel_date_compare(int a_month, int a_day, int a_year, int b_month, int b_day, int b_year) {
+    if (a_year != b_year) return a_year < b_year ? -1 : 1;
+    if (a_month != b_month) return a_month < b_month ? -1 : 1;
+    if (a_day != b_day) return a_day < b_day ? -1 : 1;
+    return 0;
+}
+
+bool reel_passes(const SearchTest& t, const model::ReelInfo& r) {
+    const model::SearchParameters& p = t.params;
+    if (!p.search_find) return true;
+    const model::ReelInfo& m = p.search_template;
+    auto fits = [&](const char* want, size_t want_size, const char* have, size_t have_size) {
+        const std::string_view w = field(want, want_size);
+        return w.empty() || found(field(have, have_size), w, t.options);
+    };
+#define ZM_FIELD(f) fits(m.f, sizeof m.f, r.f, sizeof r.f)
+    const bool texts = ZM_FIELD(id_number) && ZM_FIELD(code) && ZM_FIELD(project) && ZM_FIELD(producer) &&
+                       ZM_FIELD(location) && ZM_FIELD(client);
+#undef ZM_FIELD
+    if (!texts) return false;
+    if (p.date_mode == model::DateMode::ignore) return true;
+    const int c = reel_date_compare(r.month, r.day, r.year, m.month, m.day, m.year);
+    switch (p.date_mode) {
+        case model::DateMode::after: return c > 0;
+        case model::DateMode::before: return c < 0;
+        case model::DateMode::match: return c == 0;
+        case model::DateMode::ignore: break;
+    }
+    return true;
+}
+
+std::string pattern_directory(const std::string& pattern) {
+    size_t i = pattern.size();
+    while (i > 0 && pattern[i - 1] != '\\' && pattern[i - 1] != ':') --i;
+    std::string dir = pattern.substr(0, i);
+    // "C:" alone is the root of C:, as everywhere a directory is cut from a path.
+    if (!dir.empty() && dir.back() == ':') dir += '\\';
+    return dir;
+}
+
+std::string search_pattern(model::SearchParameters& p) {
+    if (p.search_mask[0] == 0) std::snprintf(p.search_mask, sizeof p.search_mask, "%s", "*.LOG");
+    return pattern_directory(std::string(field(p.search_path, sizeof p.search_path))) +
+           std::string(field(p.search_mask, sizeof p.search_mask));
+}
+
+std::vector<std::string> pattern_files(host::DosFs& dos, const std::string& pattern) {
+    std::vector<std::string> names;
+    host::DosFind f;
+    if (!dos.find_first(pattern, 0, f)) return names;
+    do {
+        if (!(f.entry.attr & host::dos_attr::directory)) names.push_back(f.entry.name);
+    } while (dos.find_next(f));
+    return names;
+}
+
+FileScan search_scan_file(host::DosFs& dos, const SearchTest& t, const std::string& path, SceneCollector& c) {
+    const int h = dos.open(path, host::OpenMode::read_only);
+    if (h < 0) return FileScan::open_failed;
+    FileIn in(dos, h);
+    long long got = in.first(head_size + chunk_size);
+    if (got < 0) return FileScan::read_failed;
+    if (static_cast<size_t>(got) < head_size) return FileScan::skipped;
+    const uint8_t* p = in.data();
+    uint8_t head[header_size];
+    std::memcpy(head, p, sizeof head);
+    if (header_check(header_decode(head)) != kind_log) return FileScan::skipped;
+    model::ReelInfo reel;
+    reel_from_disk(p + header_size, static_cast<size_t>(reel_info_size), reel);
+    if (!reel_passes(t, reel)) return FileScan::skipped;
+    c.file_searched(path);
+
+    size_t at = head_size;
+    for (;;) {
+        const size_t n = static_cast<size_t>(got);
+        // Only the description is looked at until a scene passes; a trailing piece shorter than
+        // a record is no scene.
+        for (; at + record_size <= n; at += record_size) {
+            const uint8_t* rec = p + at;
+            const auto* d = reinterpret_cast<const char*>(rec + description_offset);
+            if (!t.description_passes({d, strnlen(d, description_max)})) continue;
+            model::SceneRecord r;
+            scene_from_bytes(rec, r);
+            scene_retag(r, reel, true);
+            if (!c.take(r)) return FileScan::searched;
+        }
+        got = in.next();
+        if (got < 0) return FileScan::read_failed;
+        if (got == 0) return FileScan::searched;
+        p = in.data();
+        at = 0;
+    }
+}
+
+FileScan report_scan_file(host::DosFs& dos, const SearchTest& t, const std::string& path, ReportEntry& e) {
+    const int h = dos.open(path, host::OpenMode::read_only);
+    if (h < 0) return FileScan::open_failed;
+    FileIn in(dos, h);
+    long long got = in.first(head_size);
+    if (got < 0) return FileScan::read_failed;
+    // The header and at least a byte of the reel information (the rest of it zero).
+    if (got <= header_size) return FileScan::skipped;
+    const uint8_t* p = in.data();
+    uint8_t head[header_size];
+    std::memcpy(head, p, sizeof head);
+    const LogFileHeader header = header_decode(head);
+    const int kind = header_check(header);
+    if (kind < 0) return FileScan::skipped;
+    e.is_log = kind == kind_log;
+    reel_from_disk(p + header_size, std::min(static_cast<size_t>(got) - header_size, static_cast<size_t>(reel_info_size)), e.reel);
+    if (!reel_passes(t, e.reel)) return FileScan::skipped;
+    if (header.version_major >= 3) {
+        e.scenes = header.scenes_written;
+        return FileScan::searched;
+    }
+    // Older files: the whole records up to the end of the file, each read.
+    size_t bytes = static_cast<size_t>(got) > head_size ? static_cast<size_t>(got) - head_size : 0;
+    for (;;) {
+        got = in.next();
+        if (got < 0) return FileScan::read_failed;
+        if (got == 0) break;
+        bytes += static_cast<size_t>(got);
+    }
+    e.scenes = static_cast<int>(bytes / record_size);
+    return FileScan::searched;
+}
+
+std::string report_block_first(const std::string& path, const ReportEntry& e) {
+    return "\nFile:  " + path + "\nNumber of scenes:  " + std::to_string(e.scenes) + "\nZemra Type:  " +
+           (e.is_log ? "LOG" : "PIK") + "\n";
+}
+
+std::string report_block_second(const ReportEntry& e) {
+    const model::ReelInfo& r = e.reel;
+    char date[32];
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d", r.month, r.day, r.year);
+    auto text = [](const char* f, size_t n) { return std::string(field(f, n)); };
+    return "ID #:  " + text(r.id_number, sizeof r.id_number) + "\nCode:  " + text(r.code, sizeof r.code) +
+           "\nProject:  " + text(r.project, sizeof r.project) + "\nProducer:  " + text(r.producer, sizeof r.producer) +
+           "\nLocation:  " + text(r.location, sizeof r.location) + "\nClient:  " + text(r.client, sizeof r.client) +
+           "\nDate:  " + date + "\n";
+}
+
+}  // namespace zemra

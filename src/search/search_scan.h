@@ -1,0 +1,92 @@
+// The scanning core of the multi-file search and of the report: the scene and reel tests, the
+// files a search pattern names, and the reading of one log or pick list file through the DOS
+// file services. It shows nothing and asks nothing, so a batch run can use it as the screen does;
+// the screen-side drivers are in search.h and report.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/dos_fs.h"
+#include "model/reel_info.h"
+#include "model/scene.h"
+#include "model/search_parameters.h"
+
+namespace zemra {
+
+// The search's texts and options, taken once for a run.
+struct SearchTest {
+    SearchTest(const model::SearchParameters& p, model::MatchOptions o);
+    // The String 1 / Logic / String 2 test on a description.
+    bool description_passes(std::string_view description) const;
+
+    const model::SearchParameters& params;
+    model::MatchOptions options;
+    std::string_view string1, string2;
+};
+
+// True when the scene's description passes the String 1 / Logic / String 2 test; nothing else
+// of the scene is looked at.
+bool scene_passes(const SearchTest& t, const model::SceneRecord& s);
+// True when search_find is off, or every non-empty text of the template is found in the same
+// field of the reel and the reel's date passes the date mode.
+bool reel_passes(const SearchTest& t, const model::ReelInfo& r);
+// Dates as month, day, two-digit year: -1 when a is earlier than b, 1 when later, 0 when equal.
+// Years, then months, then days, as signed numbers: 99 comes after 00, and 00/00/00 is earlier
+// than every other date.
+int reel_date_compare(int a_month, int a_day, int a_year, int b_month, int b_day, int b_year);
+
+// The pattern the search and the report go through: the directory part of search_path followed
+// by search_mask (an empty mask first becomes "*.LOG").
+std::string search_pattern(model::SearchParameters& p);
+// The directory part of a pattern or path, up to and with its last backslash or colon.
+std::string pattern_directory(const std::string& pattern);
+// The names of the normal files that fit the pattern, in the order of the directory search.
+std::vector<std::string> pattern_files(host::DosFs& dos, const std::string& pattern);
+
+// Scene records read per read call after the header and reel information (a log of this many
+// scenes or fewer is read in one call).
+constexpr int scan_read_records = 3000;
+
+// What reading one file came to.
+enum class FileScan {
+    searched,     // read to its end, or stopped by the collector
+    skipped,      // not a log (or pick list, for the report), too short, or the reel failed the test
+    open_failed,  // dos.last_error() tells why
+    read_failed,  // a read failed part way (the scenes handed over so far stand)
+};
+
+// Takes the scenes the search collects from one log.
+class SceneCollector {
+public:
+    virtual ~SceneCollector() = default;
+    // The file is a log whose reel passed; its scenes come next.
+    virtual void file_searched(const std::string& path) = 0;
+    // A scene that passed, with its texts ended within their fields and the log's ID # and Code
+    // as its reel tag (display colour as read). False stops the reading of this file.
+    virtual bool take(model::SceneRecord& r) = 0;
+};
+
+// Reads the log at path for the search: its header must be a log's, its reel information whole
+// and passing reel_passes; then each scene whose description passes goes to the collector.
+FileScan search_scan_file(host::DosFs& dos, const SearchTest& t, const std::string& path, SceneCollector& c);
+
+// One file as the report shows it.
+struct ReportEntry {
+    bool is_log = true;
+    int scenes = 0;
+    model::ReelInfo reel{};
+};
+
+// Reads what the report needs of the file at path: a log or pick list whose reel information is
+// there (at least one byte of it) and passes reel_passes. The number of scenes is the header's
+// for version 3 and up; for older files the whole records to the end of the file are counted.
+FileScan report_scan_file(host::DosFs& dos, const SearchTest& t, const std::string& path, ReportEntry& e);
+// The report's block for one file, as its two texts (newlines as "\n").
+std::string report_block_first(const std::string& path, const ReportEntry& e);
+std::string report_block_second(const ReportEntry& e);
+
+}  // namespace zemra

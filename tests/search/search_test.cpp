@@ -1,0 +1,359 @@
+// The multi-file search: the scene and reel tests, the search of a directory into the list with
+// its question before each file, the 500-scene limit and its save, and the pick list it leaves.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../logfile/log_env.h"
+#include "search/search.h"
+#include "search/search_scan.h"
+
+using namespace logtest;
+using model::DateMode;
+using model::SearchLogic;
+using zmtest::Ran;
+
+namespace {
+
+// A log of n scenes whose descriptions come from desc(i).
+Image log_of(int n, const std::function<std::string(int)>& desc, const char* id = "R7", const char* code = "CAM-A") {
+    Image im;
+    im.info = reel(id, code, "Harbour");
+    for (int i = 0; i < n; ++i) {
+        model::SceneRecord r = scene(i);
+        screen::copy_field(r.description, desc(i));
+        im.scenes.push_back(r);
+    }
+    return im;
+}
+
+std::string numbered(const char* text, int i) { return std::string(text) + " " + std::to_string(i + 1); }
+
+struct SearchEnv : LogEnv {
+    SearchEnv() { screen::copy_field(Z().search.search_string1, "cat"); }
+    // search_run on a key script; its answer, or -2 when the keys ran out.
+    int search(const std::vector<int>& k = {}) {
+        keys(k);
+        int r = -2;
+        run([&] { r = zemra::search_run(Z()); });
+        return r;
+    }
+    std::string description(int i) { return L().scenes[static_cast<size_t>(i)].description; }
+};
+
+model::ReelInfo dated(int m, int d, int y) {
+    model::ReelInfo r;
+    r.month = static_cast<int8_t>(m);
+    r.day = static_cast<int8_t>(d);
+    r.year = static_cast<int8_t>(y);
+    return r;
+}
+
+// With an empty String 2, AND, OR and NOT follow from where an empty text is found: at the start
+// of every text under case MATCH, nowhere under case IGNORE.
+TEST(ScenePasses, LogicTable) {
+    struct Case {
+        SearchLogic logic;
+        const char* string2;
+        bool match_case;
+        bool with_cat, without_cat;  // "the cat sat", "a dog"
+    };
+    const Case cases[] = {
+        {SearchLogic::ignore, "", false, true, false},
+        {SearchLogic::ignore, "dog", true, true, false},  // String 2 plays no part
+        {SearchLogic::and_, "", false, false, false},
+        {SearchLogic::and_, "", true, true, false},
+        {SearchLogic::or_, "", false, true, false},
+        {SearchLogic::or_, "", true, true, true},
+        {SearchLogic::not_, "", false, true, false},
+        {SearchLogic::not_, "", true, false, false},
+        {SearchLogic::and_, "sat", false, true, false},
+        {SearchLogic::and_, "dog", false, false, false},
+        {SearchLogic::or_, "dog", false, true, true},
+        {SearchLogic::not_, "sat", false, false, false},
+        {SearchLogic::not_, "dog", false, true, false},
+    };
+    for (const Case& c : cases) {
+        model::SearchParameters p;
+        screen::copy_field(p.search_string1, "CAT");
+        screen::copy_field(p.search_string2, c.string2);
+        p.search_logic = c.logic;
+        // Under case MATCH String 1 is typed as the description has it.
+        if (c.match_case) screen::copy_field(p.search_string1, "cat");
+        const zemra::SearchTest t(p, {c.match_case, false});
+        model::SceneRecord with, without;
+        screen::copy_field(with.description, "the cat sat");
+        screen::copy_field(without.description, "a dog");
+        // The reel tag is no part of the test.
+        screen::copy_field(without.reel_id, "cat");
+        const std::string what = std::string("String 2 '") + c.string2 + "' logic " +
+                                 std::to_string(static_cast<int>(c.logic)) + (c.match_case ? " case" : "");
+        EXPECT_EQ(zemra::scene_passes(t, with), c.with_cat) << what;
+        EXPECT_EQ(zemra::scene_passes(t, without), c.without_cat) << what;
+    }
+}
+
+TEST(ReelDateCompare, YearsThenMonthsThenDays) {
+    EXPECT_EQ(zemra::reel_date_compare(6, 16, 92, 6, 15, 92), 1);
+    EXPECT_EQ(zemra::reel_date_compare(6, 15, 92, 6, 15, 92), 0);
+    EXPECT_EQ(zemra::reel_date_compare(12, 31, 91, 1, 1, 92), -1);
+    EXPECT_EQ(zemra::reel_date_compare(1, 1, 99, 12, 31, 0), 1);  // the two stored digits: 99 after 00
+    for (const auto& d : {dated(6, 15, 92), dated(1, 1, 0), dated(0, 0, 1), dated(0, 1, 0)})
+        EXPECT_EQ(zemra::reel_date_compare(0, 0, 0, d.month, d.day, d.year), -1);
+}
+
+TEST(ReelPasses, TemplateTextsAndDateModes) {
+    model::SearchParameters p;
+    p.search_template = dated(6, 15, 92);
+    p.date_mode = DateMode::after;
+    const zemra::SearchTest t(p, {});
+    // Find OFF: every reel, whatever the template says.
+    EXPECT_TRUE(zemra::reel_passes(t, dated(1, 1, 80)));
+    p.search_find = true;
+    struct Case {
+        DateMode mode;
+        model::ReelInfo date;
+        bool passes;
+    };
+    const Case cases[] = {
+        {DateMode::after, dated(6, 16, 92), true},   {DateMode::after, dated(6, 15, 92), false},
+        {DateMode::match, dated(6, 15, 92), true},   {DateMode::match, dated(6, 16, 92), false},
+        {DateMode::before, dated(6, 14, 92), true},  {DateMode::before, dated(0, 0, 0), true},
+        {DateMode::after, dated(0, 0, 0), false},    {DateMode::ignore, dated(0, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        p.date_mode = c.mode;
+        EXPECT_EQ(zemra::reel_passes(t, c.date), c.passes)
+            << static_cast<int>(c.mode) << " " << int(c.date.month) << "/" << int(c.date.day);
+    }
+    // 00/00/00 is before every other date, also as the template's.
+    p.date_mode = DateMode::before;
+    for (const auto& d : {dated(1, 1, 0), dated(6, 15, 92), dated(12, 31, 99)}) {
+        p.search_template = d;
+        EXPECT_TRUE(zemra::reel_passes(t, dated(0, 0, 0)));
+    }
+
+    // The template's texts: each non-empty one must be found in the same field.
+    p.date_mode = DateMode::ignore;
+    p.search_template = model::ReelInfo{};
+    model::ReelInfo r = reel("R7", "CAM-A", "Harbour");
+    screen::copy_field(r.client, "ACME Films");
+    EXPECT_TRUE(zemra::reel_passes(t, r)) << "an all-empty template takes every reel";
+    screen::copy_field(p.search_template.client, "acme");
+    EXPECT_TRUE(zemra::reel_passes(t, r));
+    screen::copy_field(p.search_template.project, "harb");
+    EXPECT_TRUE(zemra::reel_passes(t, r));
+    screen::copy_field(p.search_template.code, "Harbour");  // found in another field only
+    EXPECT_FALSE(zemra::reel_passes(t, r));
+}
+
+// Logs are searched in directory order; pick lists and foreign files are passed over even when the
+// mask takes every file; each scene keeps its record and is tagged with its reel.
+TEST(SearchRun, CollectsFromLogsOnlyAndTagsTheReel) {
+    SearchEnv e;
+    std::strcpy(e.Z().search.search_mask, "*.*");
+    Image a = log_of(4, [](int i) { return i % 2 ? numbered("a cat", i) : numbered("a dog", i); }, "A1", "ROLL-A");
+    a.scenes[1].scene_flags |= model::flag_marked;
+    e.put("A.LOG", a.bytes());
+    Image pick = log_of(3, [](int i) { return numbered("cat", i); });
+    pick.kind = 53;
+    e.put("B.PIK", pick.bytes());
+    e.put("C.TXT", Bytes(300, 'c'));
+    Image old = log_of(1, [](int) { return "cat"; }, "D1", "ROLL-D");
+    old.major = 1;  // a version this program does not read
+    e.put("D.LOG", old.bytes());
+    e.put("E.LOG", log_of(2, [](int i) { return numbered("CAT", i); }, "E22", "LONGCD").bytes());
+    e.dir("F.LOG");
+
+    EXPECT_EQ(e.search(), 4) << e.screen();
+    EXPECT_EQ(e.L().scene_count, 4);
+    const char* const want[] = {"a cat 2", "a cat 4", "CAT 1", "CAT 2"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(e.description(i), want[i]);
+    const model::SceneRecord& s = e.L().scenes[0];
+    EXPECT_STREQ(s.reel_id, "A1");
+    EXPECT_STREQ(s.reel_code, "ROLL-A");
+    EXPECT_EQ(std::memcmp(&s.in_point, &a.scenes[1].in_point, 13), 0) << "time codes and flags as in the file";
+    EXPECT_EQ(s.display_colour, e.Z().scr.colours.marked);
+    EXPECT_EQ(e.L().scenes[2].display_colour, e.Z().scr.colours.normal);
+    EXPECT_STREQ(e.L().scenes[3].reel_id, "E22");
+    EXPECT_STREQ(e.L().scenes[3].reel_code, "LONGCD");
+    // The list is drawn as the files are searched: the reel tag on each scene's second row.
+    EXPECT_NE(e.row(3).find("A1"), std::string::npos) << e.screen();
+    EXPECT_NE(e.row(9).find("LONGCD"), std::string::npos) << e.screen();
+    EXPECT_NE(e.row(25).find("Searching C:\\E.LOG ..."), std::string::npos) << e.screen();
+}
+
+TEST(SearchRun, FindOnTakesOnlyTheReelsThatFit) {
+    SearchEnv e;
+    e.Z().search.search_find = true;
+    e.Z().search.date_mode = DateMode::after;
+    e.Z().search.search_template = dated(6, 15, 92);
+    Image a = log_of(1, [](int) { return "cat A"; });
+    a.info.month = 6, a.info.day = 15, a.info.year = 92;
+    Image b = log_of(1, [](int) { return "cat B"; });
+    b.info.month = 6, b.info.day = 16, b.info.year = 92;
+    e.put("A.LOG", a.bytes());
+    e.put("B.LOG", b.bytes());
+    EXPECT_EQ(e.search(), 1);
+    EXPECT_EQ(e.description(0), "cat B");
+}
+
+TEST(SearchRun, NothingFoundAndNoString1) {
+    SearchEnv e;
+    e.put("A.LOG", log_of(3, [](int i) { return numbered("dog", i); }).bytes());
+    EXPECT_EQ(e.search(), -2);
+    EXPECT_EQ(e.message(), "Search unsuccessful!") << e.screen();
+    EXPECT_EQ(e.search({' '}), 0);
+
+    // An empty String 1 is asked for; still empty, nothing happens.
+    SearchEnv f;
+    f.fill(3);
+    f.Z().search.search_string1[0] = 0;
+    f.put("A.LOG", log_of(3, [](int i) { return numbered("cat", i); }).bytes());
+    EXPECT_EQ(f.search(), -2);
+    EXPECT_NE(f.screen().find("Search String #1:"), std::string::npos) << f.screen();
+    EXPECT_EQ(f.search({key::enter}), -1);
+    EXPECT_EQ(f.search({key::esc}), -1);
+    EXPECT_EQ(f.L().scene_count, 3);
+    EXPECT_EQ(f.description(0), "Scene 1");
+    // Given at the question, it is searched for and kept.
+    EXPECT_EQ(f.search({'c', 'a', 't', key::enter}), 3);
+    EXPECT_STREQ(f.Z().search.search_string1, "cat");
+}
+
+// With Ask on, each file is asked for by name: No passes it over, ESC ends the search at once
+// with what was collected, without a message.
+TEST(SearchRun, AskBeforeEachFile) {
+    SearchEnv e;
+    e.Z().flags |= model::pf_search_ask;
+    for (const char* n : {"A.LOG", "B.LOG", "C.LOG"})
+        e.put(n, log_of(2, [n](int i) { return numbered((std::string("cat ") + n[0]).c_str(), i); }).bytes());
+    EXPECT_EQ(e.search(), -2);
+    EXPECT_NE(e.screen().find("Search A.LOG?"), std::string::npos) << e.screen();
+    EXPECT_EQ(e.search({'N', 'Y'}), -2);
+    EXPECT_NE(e.screen().find("Search C.LOG?"), std::string::npos) << e.screen();
+    EXPECT_EQ(e.search({'N', 'Y', key::esc}), 2);
+    EXPECT_EQ(e.description(0), "cat B 1");
+    EXPECT_EQ(e.search({'N', 'N', 'N'}), -2) << "nothing searched: the message";
+    EXPECT_EQ(e.message(), "Search unsuccessful!");
+    EXPECT_EQ(e.search({'Y', 'N', 'Y'}), 4);
+    EXPECT_EQ(e.description(2), "cat C 1");
+}
+
+// The 500th scene brings the question: No stops with 500 scenes in the list; Yes saves them as a
+// pick list and collecting starts again from the first slot.
+TEST(SearchRun, LimitBothWays) {
+    const auto cats = [](const char* t) { return [t](int i) { return numbered(t, i); }; };
+    auto prepared = [&](SearchEnv& e) {
+        e.put("A.LOG", log_of(300, cats("cat A")).bytes());
+        e.put("B.LOG", log_of(300, cats("cat B"), "B2", "ROLL-B").bytes());
+        e.put("C.LOG", log_of(5, cats("cat C")).bytes());
+    };
+    {
+        SearchEnv e;
+        prepared(e);
+        EXPECT_EQ(e.search(), -2);
+        EXPECT_NE(e.screen().find("Reached limit. Save & continue?"), std::string::npos) << e.screen();
+        EXPECT_EQ(e.search({'N'}), 500);
+        EXPECT_EQ(e.L().scene_count, 500);
+        EXPECT_EQ(e.description(499), "cat B 200");
+        EXPECT_FALSE(e.has("TEMP.PIK"));
+        EXPECT_TRUE(e.Z().flags & model::pf_is_log);
+    }
+    {
+        SearchEnv e;
+        prepared(e);
+        e.L().scene_count = 0;
+        e.Z().reel = reel("LST", "SHOWN");
+        // The question, then the name prompt with TEMP.PIK: both kept.
+        EXPECT_EQ(e.search({'Y', key::enter, key::enter}), 105) << e.screen();
+        EXPECT_EQ(e.description(0), "cat B 201");
+        EXPECT_EQ(e.description(99), "cat B 300");
+        EXPECT_EQ(e.description(104), "cat C 5");
+        EXPECT_STREQ(e.L().scenes[104].reel_id, "R7");
+        const Bytes saved = e.get("TEMP.PIK");
+        ASSERT_EQ(saved.size(), 158u + 83u * 500u);
+        EXPECT_EQ(saved[2], 53) << "a pick list";
+        EXPECT_EQ(saved[3] | saved[4] << 8, 500);
+        model::ReelInfo r;
+        std::memcpy(&r, &saved[20], sizeof r);
+        EXPECT_STREQ(r.id_number, "LST") << "the reel information of the list shown before the search";
+        model::SceneRecord s;
+        std::memcpy(&s, &saved[158 + 83 * 300], sizeof s);
+        EXPECT_STREQ(s.description, "cat B 1");
+        EXPECT_STREQ(s.reel_code, "ROLL-B");
+        EXPECT_FALSE(e.Z().flags & model::pf_is_log);
+        EXPECT_FALSE(e.Z().modified());
+        // A name without an extension is given .PIK; an existing file is replaced only on Yes.
+        SearchEnv f;
+        prepared(f);
+        f.put("KEEP.PIK", Bytes{1, 2, 3});
+        EXPECT_EQ(f.search({'Y', key::enter, 'K', 'E', 'E', 'P', key::enter, 'N'}), 500);
+        EXPECT_EQ(f.get("KEEP.PIK"), (Bytes{1, 2, 3}));
+        EXPECT_EQ(f.search({'Y', key::enter, 'K', 'E', 'E', 'P', key::enter, 'Y'}), 105);
+        EXPECT_EQ(f.get("KEEP.PIK").size(), 158u + 83u * 500u);
+    }
+}
+
+// The pick list at the limit saved under the name of the log being read: the rest of that log is
+// still read as it was, and the file then holds the 500 scenes saved.
+TEST(SearchRun, LimitSaveOverTheLogBeingSearched) {
+    SearchEnv e;
+    // More records than one read takes, and the 500th match inside the first read.
+    const int n = zemra::scan_read_records + 100;
+    const int first_cat = zemra::scan_read_records - 500;
+    e.put("BIG.LOG", log_of(n, [&](int i) { return numbered(i >= first_cat ? "cat" : "dog", i); }).bytes());
+    EXPECT_EQ(e.search({'Y', key::enter, 'B', 'I', 'G', '.', 'L', 'O', 'G', key::enter, 'Y'}), 100) << e.screen();
+    EXPECT_EQ(e.description(0), numbered("cat", zemra::scan_read_records));
+    EXPECT_EQ(e.description(99), numbered("cat", n - 1));
+    const Bytes now = e.get("BIG.LOG");
+    ASSERT_EQ(now.size(), 158u + 83u * 500u);
+    EXPECT_EQ(now[2], 53);
+    model::SceneRecord s;
+    std::memcpy(&s, &now[158], sizeof s);
+    EXPECT_EQ(std::string(s.description), numbered("cat", first_cat));
+    EXPECT_EQ(e.names(), std::vector<std::string>{"BIG.LOG"}) << "no temporary file left";
+}
+
+// Search > Search: the list becomes an unsaved pick list NOFILE.PIK without reel information.
+TEST(SearchCommand, LeavesAnUnsavedPickList) {
+    SearchEnv e;
+    std::strcpy(e.Z().current_file, "C:\\WORK\\REEL1.LOG");
+    e.Z().reel = reel("R1", "OLD");
+    e.fill(20);
+    e.L().top_scene = 5;
+    e.L().cursor_row = 3;
+    e.put("A.LOG", log_of(3, [](int i) { return numbered("cat", i); }).bytes());
+    e.keys({'S'});
+    EXPECT_EQ(e.run([&] { zemra::search_commands(e.Z()); }), Ran::keys_ran_out);
+    EXPECT_EQ(e.L().scene_count, 3);
+    EXPECT_EQ(e.L().top_scene, 0);
+    EXPECT_EQ(e.L().cursor_row, 1);
+    EXPECT_STREQ(e.Z().current_file, "C:\\WORK\\NOFILE.PIK");
+    EXPECT_EQ(e.Z().reel.id_number[0], 0);
+    EXPECT_FALSE(e.Z().flags & model::pf_is_log);
+    EXPECT_TRUE(e.Z().modified());
+    EXPECT_NE(e.row(24).find("* "), std::string::npos) << e.screen();
+    EXPECT_EQ(e.shown_number(3), 3);
+    EXPECT_EQ(e.shown_number(4), 0);
+
+    // Nothing found: an empty pick list, not modified. Unsaved changes are asked for first, and
+    // ESC there leaves everything as it was.
+    SearchEnv f;
+    f.fill(2);
+    f.Z().set_modified();
+    f.keys({'S', key::esc});
+    f.run([&] { zemra::search_commands(f.Z()); });
+    EXPECT_EQ(f.L().scene_count, 2);
+    EXPECT_TRUE(f.Z().modified());
+    f.keys({'S', 'N', ' '});
+    f.run([&] { zemra::search_commands(f.Z()); });
+    EXPECT_EQ(f.L().scene_count, 0);
+    EXPECT_FALSE(f.Z().modified());
+    EXPECT_NE(std::string(f.Z().current_file).find("NOFILE.PIK"), std::string::npos);
+}
+
+}  // namespace
