@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/headless.h"
+#include "support/headless.h"
 #include "host/keys.h"
 #include "logfile/log_format.h"
 #include "model/scene.h"
