@@ -1,6 +1,7 @@
 // The multi-file search and the report over an archive of logs, against `grep -c -F` for the same
 // text over the same files. The archive (default 5,000 logs of 200 scenes, in one directory of a
-// temporary drive C:) is written first; grep reads every file once to warm the cache, then grep,
+// temporary drive C:) is written first and left to stand for two seconds, as an archive does; grep
+// reads every file once to warm the cache, then grep,
 // the search (headless, Ask off, case ignored) and the report are each timed once. String 1 is in
 // 2 of the 200 descriptions of every log (1 %), so the search reaches the 500-scene limit now and
 // then and saves the pick list each time (outside the archive), as a user answering Yes would.
@@ -12,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,6 +123,15 @@ int main(int argc, char** argv) {
     std::printf("archive: %d logs of %d scenes (%u bytes each), written in %.2f s\n", logs, scenes_per_log,
                 zemra::log_file_size(scenes_per_log), seconds_since(w));
 
+    // A user's archive has stood for a while: the file services keep a directory's listing only
+    // once the directory has not changed for two seconds (see host::DosFs), so wait for that.
+    {
+        struct stat ds {};
+        for (;;) {
+            if (::stat(dir.c_str(), &ds) != 0 || std::time(nullptr) - std::max(ds.st_mtime, ds.st_ctime) >= 2) break;
+            ::usleep(100 * 1000);
+        }
+    }
     grep_run(files);  // warms the cache
     Clock::time_point t = Clock::now();
     grep_run(files);

@@ -247,7 +247,64 @@ uint64_t DosFs::disk_free(int drive) const {
 
 // --- paths and names --------------------------------------------------------------------------
 
-std::vector<DosFs::Entry> DosFs::list(const std::string& host_dir) {
+const DosFs::DirCache* DosFs::kept_listing(const std::string& host_dir) {
+    list_errno_ = 0;
+    struct stat ds {};
+    if (::stat(host_dir.c_str(), &ds) != 0) {
+        list_errno_ = errno;
+        return nullptr;
+    }
+    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    const auto it = dir_cache_.find(host_dir);
+    if (it != dir_cache_.end() && it->second.settled && it->second.dev == ds.st_dev && it->second.ino == ds.st_ino &&
+        same(it->second.mtime, ds.st_mtim) && same(it->second.ctime, ds.st_ctim))
+        return &it->second;
+
+    std::vector<Entry> out = list_read(host_dir);
+    if (list_errno_) return nullptr;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec - std::max(ds.st_mtim.tv_sec, ds.st_ctim.tv_sec) < 2) {
+        // Changed too recently to be sure a later change would show in its times.
+        dir_cache_.erase(host_dir);
+        listed_ = std::move(out);
+        return nullptr;
+    }
+    DirCache& c = dir_cache_[host_dir];
+    c = DirCache{};
+    c.dev = ds.st_dev;
+    c.ino = ds.st_ino;
+    c.mtime = ds.st_mtim;
+    c.ctime = ds.st_ctim;
+    c.settled = true;
+    c.entries = std::move(out);
+    for (size_t i = 0; i < c.entries.size(); ++i) {
+        c.by_dos_name.emplace(c.entries[i].dos_name, i);
+        c.by_upper_host.emplace(upper(c.entries[i].host_name), i);
+    }
+    return &c;
+}
+
+const std::vector<DosFs::Entry>& DosFs::list(const std::string& host_dir, bool fresh_stats) {
+    const DirCache* c = kept_listing(host_dir);
+    if (!c) {
+        if (list_errno_) listed_.clear();
+        return listed_;
+    }
+    if (!fresh_stats) return c->entries;
+    listed_.clear();
+    for (const Entry& e : c->entries) {
+        struct stat st {};
+        if (::stat(join(host_dir, e.host_name).c_str(), &st) != 0) continue;
+        Entry f = e;
+        f.size = static_cast<uint64_t>(st.st_size);
+        f.mtime = st.st_mtime;
+        listed_.push_back(std::move(f));
+    }
+    return listed_;
+}
+
+std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
     list_errno_ = 0;
     std::vector<Entry> out;
     DIR* dir = ::opendir(host_dir.c_str());
@@ -310,7 +367,16 @@ std::vector<DosFs::Entry> DosFs::list(const std::string& host_dir) {
 }
 
 std::optional<DosFs::Entry> DosFs::lookup(const std::string& host_dir, const std::string& component) {
-    const std::vector<Entry> entries = list(host_dir);
+    if (const DirCache* c = kept_listing(host_dir)) {
+        if (const auto norm = dos_name_normalize(component)) {
+            if (const auto it = c->by_dos_name.find(*norm); it != c->by_dos_name.end()) return c->entries[it->second];
+        }
+        if (const auto it = c->by_upper_host.find(upper(component)); it != c->by_upper_host.end())
+            return c->entries[it->second];
+        return std::nullopt;
+    }
+    if (list_errno_) return std::nullopt;
+    const std::vector<Entry>& entries = listed_;
     if (const auto norm = dos_name_normalize(component)) {
         for (const Entry& e : entries) {
             if (e.dos_name == *norm) return e;
@@ -416,6 +482,7 @@ int DosFs::open(const std::string& path, OpenMode mode) {
     if (m < 0 || m > 2) return fail(dos_error::invalid_access), -1;
     const auto r = resolve(path);
     if (!r) return -1;
+    if (mode == OpenMode::write_create) listing_changed(r->host_dir);
     if (r->last.empty() || dos_has_wildcards(r->last)) return fail(dos_error::not_found), -1;
     if (std::none_of(handles_.begin(), handles_.end(), [](const Handle& h) { return h.fd < 0; })) {
         return fail(dos_error::too_many_open_files), -1;
@@ -442,7 +509,8 @@ int DosFs::open(const std::string& path, OpenMode mode) {
         ::close(fd);
         return fail(dos_error::access_denied), -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK kept an open from hanging on a pipe put in the file's place; on a regular file
+    // it changes nothing, so it stays.
     Handle h;
     h.fd = fd;
     h.drive = r->drive;
@@ -539,6 +607,7 @@ int DosFs::remove(const std::string& path) {
     last_error_ = 0;
     const auto r = resolve(path);
     if (!r) return -1;
+    listing_changed(r->host_dir);
     if (r->last.empty() || dos_has_wildcards(r->last)) return fail(dos_error::not_found), -1;
     const auto e = lookup(r->host_dir, r->last);
     if (!e) return (list_errno_ ? fail_host(list_errno_, r->drive) : fail(dos_error::not_found)), -1;
@@ -556,6 +625,8 @@ int DosFs::rename(const std::string& from, const std::string& to) {
     if (!rf) return -1;
     const auto rt = resolve(to);
     if (!rt) return -1;
+    listing_changed(rf->host_dir);
+    listing_changed(rt->host_dir);
     if (rf->drive != rt->drive) return fail(dos_error::not_same_device), -1;
     if (rf->last.empty() || dos_has_wildcards(rf->last)) return fail(dos_error::not_found), -1;
     const auto src = lookup(rf->host_dir, rf->last);
@@ -586,7 +657,7 @@ bool DosFs::find_first(const std::string& path, uint8_t attr_mask, DosFind& f) {
     if (!r) return false;
     if (r->last.empty()) return fail(dos_error::no_more_files);
     const std::string pattern = dos_pattern(r->last);
-    const std::vector<Entry> entries = list(r->host_dir);
+    const std::vector<Entry> entries = list(r->host_dir, true);
     if (list_errno_) return fail_host(list_errno_, r->drive);
     const bool dirs = (attr_mask & dos_attr::directory) != 0;
     auto stamp_of = [](long long t, DosDirEntry& d) {

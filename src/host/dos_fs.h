@@ -8,7 +8,11 @@
 // operation fail and leaves "DISK ERROR on drive X" as the pending critical-error text.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <array>
+#include <ctime>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -207,7 +211,14 @@ private:
     };
 
     std::optional<Resolved> resolve(const std::string& path);
-    std::vector<Entry> list(const std::string& host_dir);
+    // The entries of a host directory with their DOS names. Sizes and times are read afresh only
+    // with fresh_stats; otherwise a listing kept from before is used while the directory is
+    // unchanged (see DirCache).
+    // The result stays valid until the next list() or lookup().
+    const std::vector<Entry>& list(const std::string& host_dir, bool fresh_stats = false);
+    std::vector<Entry> list_read(const std::string& host_dir);
+    // Forgets the kept listing of a host directory: called by each service that changes it.
+    void listing_changed(const std::string& host_dir) { dir_cache_.erase(host_dir); }
     std::optional<Entry> lookup(const std::string& host_dir, const std::string& component);
     int drive_of(int drive) const;  // 0 = current; 0 again when out of range
     Handle* handle_of(int handle);
@@ -222,6 +233,23 @@ private:
     int list_errno_ = 0;  // host error of the last list(), 0 when it was read
     std::array<Handle, max_open> handles_{};
     std::map<std::string, Names> names_;
+    // A directory's listing kept between services, so that opening file after file of a large
+    // directory does not read the whole directory each time. It is used again only while the
+    // directory's identity and change times are the same, and only when it was read at least
+    // two seconds after the directory last changed (a change within the file system's time
+    // granularity would otherwise go unseen).
+    struct DirCache {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        timespec mtime{}, ctime{};
+        bool settled = false;
+        std::vector<Entry> entries;
+        std::map<std::string, size_t> by_dos_name;      // index into entries
+        std::map<std::string, size_t> by_upper_host;    // host names upper-cased
+    };
+    const DirCache* kept_listing(const std::string& host_dir);
+    std::vector<Entry> listed_;  // the last listing list() gave that is not kept
+    std::map<std::string, DirCache> dir_cache_;
     int last_error_ = 0;
     std::string critical_error_;
     std::array<int, 3> calls_{};

@@ -57,6 +57,7 @@ int DosFs::create_replacing(const std::string& path) {
     last_error_ = 0;
     const auto r = resolve(path);
     if (!r) return -1;
+    listing_changed(r->host_dir);
     if (r->last.empty() || dos_has_wildcards(r->last)) return fail(dos_error::path_not_found), -1;
     if (std::none_of(handles_.begin(), handles_.end(), [](const Handle& h) { return h.fd < 0; })) {
         return fail(dos_error::too_many_open_files), -1;
@@ -93,6 +94,7 @@ int DosFs::create_replacing(const std::string& path) {
 void DosFs::abort(int handle) {
     Handle* h = handle_of(handle);
     if (!h) return;
+    listing_changed(h->dir_path);
     ::close(h->fd);
     if (h->replacing) ::unlink(h->temp_path.c_str());
     release(handle);
@@ -101,6 +103,7 @@ void DosFs::abort(int handle) {
 int DosFs::commit(int handle) {
     Handle* h = handle_of(handle);
     if (!h) return fail(dos_error::invalid_handle), -1;
+    listing_changed(h->dir_path);
     if (!h->replacing) return close(handle);
     const Handle copy = *h;
     release(handle);

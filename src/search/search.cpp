@@ -1,5 +1,7 @@
 #include "search/search.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "logfile/log_io.h"
@@ -94,6 +96,8 @@ int search_run(Zemra& z) {
     screen::window_clear(s, 1, 2, 80, 23, s.colours.normal);
     int found = 0;
     bool collected = false;
+    std::array<model::SceneRecord, model::list_rows> drawn{};  // what the list window shows
+    int drawn_count = -1;
     for (const std::string& name : pattern_files(z.host.dos, pattern)) {
         if (z.flags & model::pf_search_ask) {
             screen::question_set(s, "Search " + name + "?");
@@ -105,7 +109,15 @@ int search_run(Zemra& z) {
         if (r > 0) collected = true;
         if (found != 0) {
             z.list.scene_count = static_cast<int16_t>(found);
-            list_draw(z, 0);
+            // The list from scene 0, drawn again only when what its window shows has changed:
+            // once the window is full, later scenes do not show.
+            const int shown = std::min(found, static_cast<int>(model::list_rows));
+            if (shown != drawn_count ||
+                std::memcmp(drawn.data(), z.list.scenes.data(), sizeof(model::SceneRecord) * static_cast<size_t>(shown)) != 0) {
+                list_draw(z, 0);
+                std::copy_n(z.list.scenes.begin(), shown, drawn.begin());
+                drawn_count = shown;
+            }
         }
         // Now and then the screen reaches the terminal while the search goes on.
         z.host.work_tick();

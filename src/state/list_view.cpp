@@ -1,6 +1,8 @@
 #include "state/list_view.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "screen/text.h"
@@ -9,24 +11,56 @@ namespace zemra {
 
 using model::list_rows;
 
+namespace {
+
+// printf's "%02d" of a time-code field (a signed byte): two digits, or the sign and the digits.
+void put_02d(std::string& out, int v) {
+    char buf[8];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    if (r.ptr - buf < 2) out += '0';
+    out.append(buf, r.ptr);
+}
+
+void put_timecode(std::string& out, const model::Timecode& t) {
+    put_02d(out, t.hours);
+    out += ':';
+    put_02d(out, t.minutes);
+    out += ':';
+    put_02d(out, t.seconds);
+    out += ':';
+    put_02d(out, t.frames);
+}
+
+}  // namespace
+
+// The two rows: "%3d %02d:%02d:%02d:%02d   %s" (number, in point, description) and
+// "    %02d:%02d:%02d:%02d   -%02d:%02d:%02d:%02d-    %s    %s    %s" (out point, duration, record
+// mode, reel ID, reel code), built by hand: this runs for every scene the list shows.
 void scene_draw(Zemra& z, int row, int index) {
     if (row < 1 || row > list_rows || index < 0 || index >= model::max_scenes) return;
     const model::SceneRecord& r = z.list.scenes[index];
-    const std::string desc = screen::field_text(r.description, sizeof r.description - 1);
-    const std::string id = screen::field_text(r.reel_id, sizeof r.reel_id - 1);
-    const std::string code = screen::field_text(r.reel_code, sizeof r.reel_code - 1);
-    const std::string mode = model::record_mode_text(r.scene_flags);
+    std::string first;
+    first.reserve(96);
+    char number[8];
+    std::snprintf(number, sizeof number, "%3d ", index + 1);
+    first += number;
+    put_timecode(first, r.in_point);
+    first += "   ";
+    first.append(r.description, strnlen(r.description, sizeof r.description - 1));
 
-    char first[128];
-    std::snprintf(first, sizeof first, "%3d %02d:%02d:%02d:%02d   %s", index + 1, r.in_point.hours,
-                  r.in_point.minutes, r.in_point.seconds, r.in_point.frames, desc.c_str());
-    char second[128];
-    std::snprintf(second, sizeof second, "    %02d:%02d:%02d:%02d   -%02d:%02d:%02d:%02d-    %s    %s    %s",
-                  r.out_point.hours, r.out_point.minutes, r.out_point.seconds, r.out_point.frames,
-                  r.duration.hours, r.duration.minutes, r.duration.seconds, r.duration.frames, mode.c_str(),
-                  id.c_str(), code.c_str());
-    screen::text_put_padded(z.scr, first, 1, 2 * row, r.display_colour);
-    screen::text_put_padded(z.scr, second, 1, 2 * row + 1, r.display_colour);
+    std::string second = "    ";
+    second.reserve(96);
+    put_timecode(second, r.out_point);
+    second += "   -";
+    put_timecode(second, r.duration);
+    second += "-    ";
+    second += model::record_mode_text(r.scene_flags);
+    second += "    ";
+    second.append(r.reel_id, strnlen(r.reel_id, sizeof r.reel_id - 1));
+    second += "    ";
+    second.append(r.reel_code, strnlen(r.reel_code, sizeof r.reel_code - 1));
+    screen::text_put_padded(z.scr, first.c_str(), 1, 2 * row, r.display_colour);
+    screen::text_put_padded(z.scr, second.c_str(), 1, 2 * row + 1, r.display_colour);
 }
 
 void scene_slot_clear(Zemra& z, int row) {

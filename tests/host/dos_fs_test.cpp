@@ -589,6 +589,33 @@ TEST_F(DosFsTest, FileSizeLimitLeavesTheOldFile) {
     EXPECT_EQ(host_names(c.path), (std::set<std::string>{"a.log"}));
 }
 
+// A directory's listing is kept between opens only while nothing in it changes: whatever the
+// program or another process adds, removes or rewrites is seen.
+TEST_F(DosFsTest, KeptListingsNeverHideAChange) {
+    put(at("A.LOG"), "a");
+    // A directory that changed long ago: its listing is kept.
+    const timespec old_times[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, c.path.c_str(), old_times, 0), 0);
+    EXPECT_EQ(read_all(d, "C:\\A.LOG"), "a");
+
+    put(at("B.LOG"), "b");  // by another process
+    EXPECT_EQ(read_all(d, "C:\\B.LOG"), "b");
+    std::ofstream(at("A.LOG"), std::ios::binary | std::ios::trunc) << "longer";
+    DosFind f;
+    ASSERT_TRUE(d.find_first("C:\\A.LOG", 0, f));
+    EXPECT_EQ(f.entry.size, 6u) << "sizes are read afresh";
+
+    ASSERT_EQ(::utimensat(AT_FDCWD, c.path.c_str(), old_times, 0), 0);
+    EXPECT_EQ(read_all(d, "C:\\B.LOG"), "b");
+    const int h = d.create_replacing("C:\\NEW.LOG");  // by the program
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(d.write(h, "n", 1), 1);
+    ASSERT_EQ(d.commit(h), 0);
+    EXPECT_EQ(read_all(d, "C:\\NEW.LOG"), "n");
+    ASSERT_EQ(d.remove("C:\\B.LOG"), 0);
+    EXPECT_FALSE(d.exists("C:\\B.LOG"));
+}
+
 TEST(DosFsLifetime, OpenTemporaryFilesGoWithTheObject) {
     TempDir t;
     {
