@@ -28,7 +28,6 @@
 #include <string>
 #include <vector>
 
-#include "support/headless.h"
 #include "host/keys.h"
 #include "scenes/editor.h"
 #include "screen/dialogs.h"
@@ -36,6 +35,7 @@
 #include "shell/shell.h"
 #include "state/state.h"
 #include "state/status.h"
+#include "support/headless.h"
 #include "support/render_rig.h"
 
 namespace {
@@ -160,7 +160,9 @@ struct Result {
     int max_writes = 0;
 };
 using Key = std::string;  // "term|background|frame"
-Key key_of(const char* term, int bg, int f) { return std::string(term) + "|" + background_names[bg] + "|" + frame_names[f]; }
+Key key_of(const char* term, int bg, int f) {
+    return std::string(term) + "|" + background_names[bg] + "|" + frame_names[f];
+}
 
 double cpu_us() {
     timespec ts{};
@@ -233,7 +235,8 @@ bool count_instructions(const char* self, std::map<Key, Result>& results, int re
             std::string line, label;
             double total = -1;
             while (std::getline(in, line)) {
-                if (line.rfind("desc: Trigger: Client Request: ", 0) == 0) label = line.substr(31);
+                if (line.rfind("desc: Trigger: Client Request: ", 0) == 0)
+                    label = line.substr(31);
                 else if (line.rfind("totals: ", 0) == 0 || line.rfind("summary: ", 0) == 0)
                     total = std::atof(line.c_str() + line.find(' ') + 1);
             }
@@ -257,9 +260,12 @@ int main(int argc, char** argv) {
     int reps = 50;
     bool counting = false, callgrind = true;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--counting")) counting = true;
-        else if (!std::strcmp(argv[i], "--no-callgrind")) callgrind = false;
-        else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc) reps = std::max(1, std::atoi(argv[++i]));
+        if (!std::strcmp(argv[i], "--counting"))
+            counting = true;
+        else if (!std::strcmp(argv[i], "--no-callgrind"))
+            callgrind = false;
+        else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc)
+            reps = std::max(1, std::atoi(argv[++i]));
     }
     std::map<Key, Result> results;
     if (counting) {
@@ -311,8 +317,9 @@ int main(int argc, char** argv) {
         const Result* t = get("tmux-256color", 1, f);
         const Result* x = get("xterm-256color", 1, f);
         if (t && x && x->bytes > 0)
-            std::printf("  %s bytes on a black background, tmux-256color / xterm-256color: %.0f / %.0f = %.2f; / 1.3 = %.2f\n",
-                        frame_names[f], t->bytes, x->bytes, t->bytes / x->bytes, t->bytes / x->bytes / 1.3);
+            std::printf(
+                "  %s bytes on a black background, tmux-256color / xterm-256color: %.0f / %.0f = %.2f; / 1.3 = %.2f\n",
+                frame_names[f], t->bytes, x->bytes, t->bytes / x->bytes, t->bytes / x->bytes / 1.3);
     }
     return 0;
 }

@@ -15,15 +15,14 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "support/headless.h"
 #include "host/keys.h"
 #include "logfile/log_format.h"
 #include "logfile/logfile.h"
@@ -31,6 +30,7 @@
 #include "search/search.h"
 #include "shell/shell.h"
 #include "state/state.h"
+#include "support/headless.h"
 
 extern char** environ;
 
@@ -42,9 +42,10 @@ constexpr const char* needle = "lighthouse";
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-const char* const words[] = {"wide", "shot", "of", "the", "harbour", "boats", "leaving", "at", "dawn", "close",
-                             "up", "crane", "gulls", "over", "pier", "interview", "with", "skipper", "nets",
-                             "rain", "on", "deck", "pan", "left", "to", "market", "stalls", "fish", "ice"};
+const char* const words[] = {"wide", "shot",    "of",     "the",   "harbour", "boats", "leaving", "at",
+                             "dawn", "close",   "up",     "crane", "gulls",   "over",  "pier",    "interview",
+                             "with", "skipper", "nets",   "rain",  "on",      "deck",  "pan",     "left",
+                             "to",   "market",  "stalls", "fish",  "ice"};
 
 // One log of the archive: scene i's description is made of words, with the needle in two of them.
 std::vector<uint8_t> log_bytes(int n) {
@@ -118,7 +119,8 @@ int main(int argc, char** argv) {
         std::snprintf(name, sizeof name, "/R%05d.LOG", n);
         files.push_back(dir + name);
         const std::vector<uint8_t> b = log_bytes(n);
-        std::ofstream(files.back(), std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        std::ofstream(files.back(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
     std::printf("archive: %d logs of %d scenes (%u bytes each), written in %.2f s\n", logs, scenes_per_log,
                 zemra::log_file_size(scenes_per_log), seconds_since(w));
@@ -188,9 +190,10 @@ int main(int argc, char** argv) {
     const double save_s = seconds_since(t);
 
     std::printf("grep -c -F:  %8.3f s\n", grep_s);
-    std::printf("search:      %8.3f s  (%lld scenes found, %lld saves at the limit, %d in the list at the end)"
-                "  search/grep = %.2f\n",
-                search_s, matches, saves, found, search_s / grep_s);
+    std::printf(
+        "search:      %8.3f s  (%lld scenes found, %lld saves at the limit, %d in the list at the end)"
+        "  search/grep = %.2f\n",
+        search_s, matches, saves, found, search_s / grep_s);
     std::printf("report:      %8.3f s  (%s)  report/grep = %.2f\n", report_s, reported ? "written" : "NOT written",
                 report_s / grep_s);
     std::printf("of which, measured alone:\n");

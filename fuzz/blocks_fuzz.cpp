@@ -9,22 +9,22 @@
 #include <cstdlib>
 #include <vector>
 
-#include "support/headless.h"
 #include "host/keys.h"
 #include "model/scene.h"
 #include "scenes/blocks.h"
 #include "scenes/editor.h"
 #include "shell/shell.h"
 #include "state/state.h"
+#include "support/headless.h"
 
 namespace {
 
 namespace key = host::key;
 
 constexpr int keys_of_interest[] = {
-    key::enter, key::esc, 'C', 'M', 'D', 'S', 'c', 'm', 'd', 's', 'x', ' ', 'E', 'R', 'U', 'H', '0', '5', '9',
-    key::up,    key::down, key::pgup, key::pgdn, key::home, key::end, key::left, key::right,
-    key::f5,    key::f6,   key::f7,   key::f8,   key::f10,  key::alt_x,
+    key::enter, key::esc,  'C',      'M',       'D',        'S',     'c',     'm',     'd',     's',       'x',
+    ' ',        'E',       'R',      'U',       'H',        '0',     '5',     '9',     key::up, key::down, key::pgup,
+    key::pgdn,  key::home, key::end, key::left, key::right, key::f5, key::f6, key::f7, key::f8, key::f10,  key::alt_x,
 };
 
 using Ids = std::vector<int>;
@@ -124,8 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int> keys;
     while (in.n > 0) {
         const uint8_t b = in.byte();
-        if (b & 0x80) keys.push_back(b & 0x7F);
-        else keys.push_back(keys_of_interest[b % (sizeof keys_of_interest / sizeof keys_of_interest[0])]);
+        if (b & 0x80)
+            keys.push_back(b & 0x7F);
+        else
+            keys.push_back(keys_of_interest[b % (sizeof keys_of_interest / sizeof keys_of_interest[0])]);
     }
     h.push_keys(keys);
 
@@ -145,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (n < 0 || first < 0 || first + n > count) fail("block outside the list");
     for (int i = 0; i < model::max_scenes; ++i)
-        if (((l.scenes[static_cast<size_t>(i)].scene_flags & model::flag_in_block) != 0) != (i >= first && i < first + n))
+        if (((l.scenes[static_cast<size_t>(i)].scene_flags & model::flag_in_block) != 0) !=
+            (i >= first && i < first + n))
             fail("in_block does not match the block");
 
     const Ids before = ids_of(l);

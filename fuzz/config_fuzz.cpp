@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             // A version-3000 file keeps the serial settings it found.
             const int version = data[2] | (data[3] << 8);
             if (version == config::oldest_version) {
-                require(r.baud_rate == start.baud_rate && r.parity == start.parity &&
-                        r.stop_bits == start.stop_bits && r.data_bits == start.data_bits);
+                require(r.baud_rate == start.baud_rate && r.parity == start.parity && r.stop_bits == start.stop_bits &&
+                        r.data_bits == start.data_bits);
             }
         } else {
             require(r == start);
@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (config::config_load_v2("ZM.CFG", read, r)) {
             check_reloads(r);
             require(r.printer_choice >= 0 && r.printer_choice <= 2);
-            require(r.baud_rate == start.baud_rate && r.parity == start.parity &&
-                    r.stop_bits == start.stop_bits && r.data_bits == start.data_bits);
+            require(r.baud_rate == start.baud_rate && r.parity == start.parity && r.stop_bits == start.stop_bits &&
+                    r.data_bits == start.data_bits);
         } else {
             require(r == start);
         }

@@ -12,9 +12,9 @@
 
 #include "config/config.h"
 #include "confprog/confprog.h"
-#include "support/headless.h"
 #include "host/keys.h"
 #include "seeds.h"
+#include "support/headless.h"
 
 namespace {
 

@@ -75,12 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 3:
-            d.change_directory(path);
-            break;
-        case 4:
-            d.select_drive(data[0] / 5 % 6);
-            break;
+        case 3: d.change_directory(path); break;
+        case 4: d.select_drive(data[0] / 5 % 6); break;
     }
     const auto cwd = d.current_directory(0);
     if (!cwd || cwd->size() > 80 || (*cwd)[1] != ':' || (*cwd)[2] != '\\') std::abort();

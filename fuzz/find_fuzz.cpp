@@ -7,19 +7,19 @@
 #include <cstring>
 #include <vector>
 
-#include "support/headless.h"
 #include "host/keys.h"
 #include "search/find.h"
 #include "search/match.h"
 #include "shell/shell.h"
 #include "state/state.h"
+#include "support/headless.h"
 
 namespace {
 
 namespace key = host::key;
 
-constexpr int keys_of_interest[] = {key::enter, key::esc, 'y', 'n', 'Y', 'N', 'C', 'W', 'O', 'E', 't', 'a', ' ',
-                                    key::up, key::down, key::f8, key::left, key::right};
+constexpr int keys_of_interest[] = {key::enter, key::esc, 'y', 'n', 'Y',     'N',       'C',     'W',       'O',
+                                    'E',        't',      'a', ' ', key::up, key::down, key::f8, key::left, key::right};
 
 }  // namespace
 
@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     l.scene_count = static_cast<int16_t>(n);
     l.top_scene = static_cast<int16_t>(data[2] % n);
-    if (l.top_scene > n - model::list_rows && n >= model::list_rows) l.top_scene = static_cast<int16_t>(n - model::list_rows);
+    if (l.top_scene > n - model::list_rows && n >= model::list_rows)
+        l.top_scene = static_cast<int16_t>(n - model::list_rows);
     if (n < model::list_rows) l.top_scene = 0;
     l.cursor_row = 1;
     const model::SceneList before = l;

@@ -22,9 +22,8 @@ using host::KeyParser;
 // The extended codes a PC keyboard gives (the BIOS's scan codes with 0 first).
 bool pc_extended(int scan) {
     static const int ranges[][2] = {
-        {1, 1},     {3, 3},     {14, 28},   {30, 41},   {43, 53},   {59, 68},   {71, 73},   {75, 75},
-        {77, 77},   {79, 113},  {115, 141}, {145, 147}, {151, 153}, {155, 155}, {157, 157}, {159, 163},
-        {165, 165},
+        {1, 1},    {3, 3},     {14, 28},   {30, 41},   {43, 53},   {59, 68},   {71, 73},   {75, 75},   {77, 77},
+        {79, 113}, {115, 141}, {145, 147}, {151, 153}, {155, 155}, {157, 157}, {159, 163}, {165, 165},
     };
     for (const auto& r : ranges)
         if (scan >= r[0] && scan <= r[1]) return true;
@@ -58,16 +57,19 @@ std::vector<std::string> seeds() {
     const std::string wait = "\xff";
     std::vector<std::string> s = {
         std::string("\x00", 1) + "hello\r\x1b[A\x1b[1;5D\x1bOP\x1b[24;2~\x1b[[A" + wait,
-        std::string("\x00", 1) + std::string(3000, '\x1b') + wait,                 // an ESC flood
-        std::string("\x00", 1) + "\x1b\x1bx\x1b\x1b\x1b\x1bx\x1b\x1b[A" + wait,     // merged ESCs
+        std::string("\x00", 1) + std::string(3000, '\x1b') + wait,                            // an ESC flood
+        std::string("\x00", 1) + "\x1b\x1bx\x1b\x1b\x1b\x1bx\x1b\x1b[A" + wait,               // merged ESCs
         std::string("\x00", 1) + "\x1b]11;rgb:0000/0000/0000\x1b\\a\x1bP1$r0m\x1b\\" + wait,  // replies
         std::string("\x00", 1) + "\x1b]52;c;" + std::string(500, 'Q') + "\x07z" + wait,
         std::string("\x00", 1) + "\x1b[?62;22c\x1b[1;2$y\x1b[2 q\x1b_Gi=1\x1b\\\x1b^x\x07\x1bXy\x1b\\" + wait,
-        std::string("\x00", 1) + "\x1b[" + std::string(200, '1') + "~" + wait,   // a parameter flood
-        std::string("\x01", 1) + "\xc5\xa1\xd8\xa7\xc3\xa9\xf8" + wait,            // UTF-8 under C
+        std::string("\x00", 1) + "\x1b[" + std::string(200, '1') + "~" + wait,  // a parameter flood
+        std::string("\x01", 1) + "\xc5\xa1\xd8\xa7\xc3\xa9\xf8" + wait,         // UTF-8 under C
         std::string("\x02", 1) + "\xe9\xfc" + wait,
-        std::string("\x03", 1) + "\xf8\xe1\x1b\xf8" + wait,                        // eight-bit meta
-        std::string("\x00", 1) + "\x1b\xfe\x14[\xfe\x14" "A\x1b\xfe\x30x" + wait,  // pieces, timed out
+        std::string("\x03", 1) + "\xf8\xe1\x1b\xf8" + wait,  // eight-bit meta
+        std::string("\x00", 1) +
+            "\x1b\xfe\x14[\xfe\x14"
+            "A\x1b\xfe\x30x" +
+            wait,  // pieces, timed out
         std::string("\x00", 1) + "\xe2\x94\xe2\x82\xac\xf0\x9f\x98\x80\xe2" + wait,
     };
     return s;

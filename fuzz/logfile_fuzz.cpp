@@ -10,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "support/headless.h"
 #include "host/keys.h"
 #include "logfile/logfile.h"
 #include "model/scene.h"
@@ -18,6 +17,7 @@
 #include "shell/shell.h"
 #include "state/state.h"
 #include "state/status.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -64,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int n = -2;
         with_keys(h, [&] { n = zemra::log_load(z, "C:\\F.LOG"); });
         check(n == -2 || (n >= -1 && n <= model::max_scenes), "load count out of range");
-        if (n == -1) check(std::memcmp(z.list.scenes.data(), before.data(), sizeof before) == 0, "a failed load changed the list");
+        if (n == -1)
+            check(std::memcmp(z.list.scenes.data(), before.data(), sizeof before) == 0,
+                  "a failed load changed the list");
         if (n >= 0) z.list.scene_count = static_cast<int16_t>(n);
         check(z.timecode_hour >= 0 && z.timecode_hour <= 99, "hour out of range");
         draw_from(z, 0);
@@ -75,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zemra::Zemra z(h);
         if (!zemra::startup_prepare(z)) return 0;
         const int held = (variant & 1) ? 490 : 0;
-        for (int i = 0; i < held; ++i) z.list.scenes[static_cast<size_t>(i)].in_point.minutes = static_cast<int8_t>(i % 60);
+        for (int i = 0; i < held; ++i)
+            z.list.scenes[static_cast<size_t>(i)].in_point.minutes = static_cast<int8_t>(i % 60);
         z.list.scene_count = static_cast<int16_t>(held);
         if (variant & 2) z.flags |= model::pf_marked_only;
         zemra::list_kind_set(z, (variant & 4) == 0);

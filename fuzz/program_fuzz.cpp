@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "support/headless.h"
 #include "host/keys.h"
 #include "seeds.h"
 #include "shell/shell.h"
+#include "support/headless.h"
 
 // A few everyday sessions: entering scenes, moving through the menus, the Set menu, quitting.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zm_fuzz::write_seeds_if_asked({
         " " + f3 + "A0102030401020305\rscene one\r\x1b\x1b" + alt_x + "n",
         " " + right + right + down + "\r" + alt_x,
-        " " + f3 + "A0000000000001000\rx\r\x1b" "B" + down + "\rC\x1b" + f5 + "S\x1b" + alt_x + "\x1b",
+        " " + f3 +
+            "A0000000000001000\rx\r\x1b"
+            "B" +
+            down + "\rC\x1b" + f5 + "S\x1b" + alt_x + "\x1b",
     });
     return 0;
 }

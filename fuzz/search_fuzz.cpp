@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "support/headless.h"
 #include "host/keys.h"
 #include "logfile/log_format.h"
 #include "model/scene.h"
@@ -24,6 +23,7 @@
 #include "seeds.h"
 #include "shell/shell.h"
 #include "state/state.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ std::string seed(uint8_t major, uint8_t kind, int n, const char* text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    zm_fuzz::write_seeds_if_asked({seed(3, 26, 4, "a cat"), seed(2, 26, 3, "Cat"), seed(3, 53, 2, "cat"),
-                                   seed(3, 26, 0, "")});
+    zm_fuzz::write_seeds_if_asked(
+        {seed(3, 26, 4, "a cat"), seed(2, 26, 3, "Cat"), seed(3, 53, 2, "cat"), seed(3, 26, 0, "")});
     if (size < 2 || size > 2 + 158 + 83 * (zemra::scan_read_records + 20)) return 0;
     const uint8_t opt = data[0], more = data[1];
     const uint8_t* file = data + 2;
@@ -107,8 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zemra::ReportEntry e;
     if (zemra::report_scan_file(h.dos, t, "C:\\F.LOG", e) == zemra::FileScan::searched) {
         check(file_size > 20 && (file[2] == 26 || file[2] == 53), "a file of another kind reported");
-        if (static_cast<int8_t>(file[0]) >= 3) check(e.scenes == (file[3] | file[4] << 8), "not the header's count");
-        else check(e.scenes <= records, "more scenes counted than records");
+        if (static_cast<int8_t>(file[0]) >= 3)
+            check(e.scenes == (file[3] | file[4] << 8), "not the header's count");
+        else
+            check(e.scenes <= records, "more scenes counted than records");
         check(!zemra::report_block_first("C:\\F.LOG", e).empty() && !zemra::report_block_second(e).empty(), "no block");
     }
 

@@ -31,8 +31,10 @@ inline void write_seeds_if_asked(const std::vector<std::string>& seeds) {
 inline std::vector<int> keys_of(const uint8_t* data, size_t size) {
     std::vector<int> keys;
     for (size_t i = 0; i < size && keys.size() < 4000; ++i) {
-        if (data[i] >= 0xF0 && i + 1 < size) keys.push_back(0x100 | data[++i]);
-        else keys.push_back(data[i]);
+        if (data[i] >= 0xF0 && i + 1 < size)
+            keys.push_back(0x100 | data[++i]);
+        else
+            keys.push_back(data[i]);
     }
     return keys;
 }

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "config/config.h"
-#include "support/headless.h"
 #include "seeds.h"
 #include "shell/shell.h"
+#include "support/headless.h"
 
 namespace {
 

@@ -11,9 +11,8 @@ namespace {
 
 // Word numbers of the binary form.
 constexpr int w_mark = 0, w_version = 1, w_id = 2, w_mark2 = 3;
-constexpr int w_palette = 16, w_sound = 17, w_auto_hour = 18, w_snow = 19, w_printer = 20,
-              w_lines = 21, w_format = 22, w_line_end = 23, w_baud = 24, w_parity = 25,
-              w_stop = 26, w_data = 27;
+constexpr int w_palette = 16, w_sound = 17, w_auto_hour = 18, w_snow = 19, w_printer = 20, w_lines = 21, w_format = 22,
+              w_line_end = 23, w_baud = 24, w_parity = 25, w_stop = 26, w_data = 27;
 
 bool palette_valid(int p) { return p == 1 || p == 2 || p == 3 || p == 7; }
 bool flag_valid(int v) { return v == 0 || v == 1; }
@@ -125,8 +124,7 @@ std::array<uint8_t, file_size> config_encode(const ConfigRecord& rec) {
     return b;
 }
 
-bool config_load(const std::string& path, const ConfigReader& read, ConfigRecord& rec,
-                 const OpenErrorReport& report) {
+bool config_load(const std::string& path, const ConfigReader& read, ConfigRecord& rec, const OpenErrorReport& report) {
     // One byte more than the file may hold tells a longer file from a right one.
     const FileBytes f = read(path, file_size + 1);
     if (f.open_error != 0) {

@@ -42,7 +42,7 @@ namespace config {
 constexpr std::size_t file_size = 256;  // bytes of the binary form
 constexpr int file_words = 128;
 constexpr int16_t file_mark = 26;
-constexpr int16_t file_version = 3010;   // written
+constexpr int16_t file_version = 3010;    // written
 constexpr int16_t oldest_version = 3000;  // oldest accepted; 3000 carries no serial words
 constexpr int16_t id_word = 25;
 

@@ -45,8 +45,8 @@ struct ConfProg {
 
     config::ConfigRecord cfg = config::config_program_defaults();
     bool settings_modified = false;
-    std::string startup_directory;  // with its trailing backslash
-    std::string config_path;        // the file read at start and by F7
+    std::string startup_directory;                     // with its trailing backslash
+    std::string config_path;                           // the file read at start and by F7
     std::string save_path = config::config_file_name;  // what F8 proposes
 
     // The value texts beside the record.

@@ -20,16 +20,25 @@ namespace scan = host::scan;
 
 const char* const title_text = "  Zemra 3.01 CONFIGURATION  ";
 const char* const labels_text =
-    "Pallette:\nSnow Check:\nSound:\nPrint End-of-Line:\nPage Mode:\nLines per Page\nPage Format:\nPrinter:\nAuto Hour:";
+    "Pallette:\nSnow Check:\nSound:\nPrint End-of-Line:\nPage Mode:\nLines per Page\nPage Format:\nPrinter:\nAuto "
+    "Hour:";
 const char* const main_prompt = " ENTER-change    F6 defaults    F7 load    F8 save   ALT-X quit";
 const char* const submenu_prompt = " \x18\x19 and ENTER, or First Letter...";
 
 // The keys that end any menu of this program.
-const std::vector<uint8_t> confprog_exit_keys = {scan::right, scan::left, scan::f6, scan::f7,
+const std::vector<uint8_t> confprog_exit_keys = {scan::right, scan::left, scan::f6,   scan::f7,
                                                  scan::f8,    scan::f10,  scan::alt_x};
 
-enum SettingsItem : int { item_video = 1, item_sound, item_line_end, item_page_mode, item_lines, item_format,
-                          item_printer, item_auto_hour };
+enum SettingsItem : int {
+    item_video = 1,
+    item_sound,
+    item_line_end,
+    item_page_mode,
+    item_lines,
+    item_format,
+    item_printer,
+    item_auto_hour
+};
 
 void settings_menu_open(ConfProg& p) {
     menu_colours_use(p.scr, p.settings_colours);
@@ -63,12 +72,13 @@ void modified(ConfProg& p) { p.settings_modified = true; }
 // ---------------------------------------------------------------------------------------------
 // Tables
 
-const ValueName printer_table[] = {{0, "Parallel LPT1:"}, {1, "Parallel LPT2:"}, {2, "Parallel LPT3:"},
-                                   {0x20, "Serial COM1   "}, {0x21, "Serial COM2   "}, {0x40, "DOS default   "},
-                                   {-1, nullptr}};
-const ValueName baud_table[] = {{110, "110 "},   {150, "150 "},   {300, "300 "},   {600, "600 "}, {1200, "1200"},
+const ValueName printer_table[] = {
+    {0, "Parallel LPT1:"},    {1, "Parallel LPT2:"},    {2, "Parallel LPT3:"}, {0x20, "Serial COM1   "},
+    {0x21, "Serial COM2   "}, {0x40, "DOS default   "}, {-1, nullptr}};
+const ValueName baud_table[] = {{110, "110 "},  {150, "150 "},  {300, "300 "},  {600, "600 "}, {1200, "1200"},
                                 {2400, "2400"}, {4800, "4800"}, {9600, "9600"}, {-1, nullptr}};
-const ValueName parity_table[] = {{0, "None "}, {8, "Odd  "}, {24, "Even "}, {40, "Stick"}, {56, "Zero "}, {-1, nullptr}};
+const ValueName parity_table[] = {{0, "None "},  {8, "Odd  "},  {24, "Even "},
+                                  {40, "Stick"}, {56, "Zero "}, {-1, nullptr}};
 const ValueName stop_bits_table[] = {{0, "One bit "}, {4, "Two bits"}, {-1, nullptr}};
 const ValueName data_bits_table[] = {{2, "7 bits"}, {3, "8 bits"}, {-1, nullptr}};
 
@@ -178,16 +188,16 @@ void palette_apply(ConfProg& p, int palette) {
 }
 
 void settings_menus_build(ConfProg& p) {
-    p.settings_menu = menu_make(1, 2, 21, 11, 8, 1, 0, 0,
-                                "Video\nSound\nEnd-of-line\nPage mode\nLines/page\nFormat\nConfigure printer\nAuto hour",
-                                "VSEPLFCA");
+    p.settings_menu =
+        menu_make(1, 2, 21, 11, 8, 1, 0, 0,
+                  "Video\nSound\nEnd-of-line\nPage mode\nLines/page\nFormat\nConfigure printer\nAuto hour", "VSEPLFCA");
     p.video_menu = menu_make(33, 7, 47, 15, 7, 1, 0, 0, "Mono\nCGA\nEGA\n+ SnowCheck\n- SnowCheck\nSnow Test\nESCape",
                              "MCE+-S\x1b");
     p.line_end_menu = menu_make(50, 4, 64, 10, 5, 1, 0, 0, "1-CR\n2-LF\n3-CR/LF\nPrint test\nESCape", "123PE\x1b");
     p.format_menu = menu_make(50, 4, 64, 10, 5, 1, 0, 0, "Date\nTime\nFile name\nPage number\nESCape", "DTFP\x1b");
-    p.preview_file_menu = menu_make(3, 2, 18, 11, 8, 2, 3, 4,
-                                    "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
-                                    "");
+    p.preview_file_menu =
+        menu_make(3, 2, 18, 11, 8, 2, 3, 4,
+                  "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X", "");
     p.printer_menu = menu_make(26, 5, 42, 11, 7, 1, 0, 0, "", "CBPSDTE\x1b");
 }
 
@@ -198,8 +208,10 @@ void main_prompt_show(ConfProg& p) { prompt_show_text(p.scr, main_prompt); }
 
 void settings_texts_update(ConfProg& p) {
     p.page_mode_text = (p.cfg.page_format & 16) ? "Single Page" : "Continuous";
-    if (p.cfg.snow_check_on == 0) p.snow_text = "Off";
-    else if (p.cfg.snow_check_on == 1) p.snow_text = "On";
+    if (p.cfg.snow_check_on == 0)
+        p.snow_text = "Off";
+    else if (p.cfg.snow_check_on == 1)
+        p.snow_text = "On";
     p.palette_name = palette_text(p.cfg.palette);
     p.positions.printer = value_index(p, printer_table, p.cfg.printer_choice);
 }
@@ -222,8 +234,8 @@ void settings_values_draw(ConfProg& p) {
     window_clear(p.scr, 42, 14, 62, 24, attr);
     char text[200];
     std::snprintf(text, sizeof text, "%s\n%s\n%s\n%s\n%s\n%d\nDate Time File Page\n%s\n%s", p.palette_name.c_str(),
-                  p.snow_text.c_str(), on_off(p.cfg.sound_on), line_end_text(p.cfg.line_end),
-                  p.page_mode_text.c_str(), p.cfg.lines_per_page, table_name(printer_table, p.positions.printer).c_str(),
+                  p.snow_text.c_str(), on_off(p.cfg.sound_on), line_end_text(p.cfg.line_end), p.page_mode_text.c_str(),
+                  p.cfg.lines_per_page, table_name(printer_table, p.positions.printer).c_str(),
                   on_off(p.cfg.auto_hour_on));
     text_put(p.scr, text, 42, 15, attr);
     page_format_marks_draw(p);

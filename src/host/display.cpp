@@ -4,9 +4,7 @@
 
 namespace host {
 
-Display::Display() {
-    cells_.fill(0x0720);
-}
+Display::Display() { cells_.fill(0x0720); }
 
 void Display::scroll(int left, int top, int right, int bottom, int lines, uint8_t attr) {
     left = std::max(left, 0);

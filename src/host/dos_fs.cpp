@@ -65,8 +65,7 @@ std::vector<std::string> split_dos(const std::string& s) {
 
 // Host errors that mean the disk or the device itself failed.
 bool is_device_error(int err) {
-    return err == EIO || err == ENXIO || err == ENODEV || err == ENOMEDIUM || err == ESTALE ||
-           err == EREMOTEIO;
+    return err == EIO || err == ENXIO || err == ENODEV || err == ENOMEDIUM || err == ESTALE || err == EREMOTEIO;
 }
 
 int dos_code_of(int err) {
@@ -442,8 +441,10 @@ std::optional<DosFs::Resolved> DosFs::resolve(const std::string& path) {
     for (const std::string& p : dirs) {
         const auto e = lookup(r.host_dir, p);
         if (!e || !e->is_dir) {
-            if (list_errno_) fail_host(list_errno_, r.drive);
-            else fail(dos_error::path_not_found);
+            if (list_errno_)
+                fail_host(list_errno_, r.drive);
+            else
+                fail(dos_error::path_not_found);
             return std::nullopt;
         }
         r.host_dir = join(r.host_dir, e->host_name);
@@ -579,7 +580,10 @@ long long DosFs::seek(int handle, long long offset, int whence) {
     Handle* h = handle_of(handle);
     if (!h) return fail(dos_error::invalid_handle), -1;
     if (whence < 0 || whence > 2) return fail(dos_error::invalid_function), -1;
-    const off_t pos = ::lseek(h->fd, static_cast<off_t>(offset), whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : SEEK_END);
+    const off_t pos = ::lseek(h->fd, static_cast<off_t>(offset),
+                              whence == 0   ? SEEK_SET
+                              : whence == 1 ? SEEK_CUR
+                                            : SEEK_END);
     if (pos < 0) return fail_host(errno, h->drive), -1;
     return static_cast<long long>(pos);
 }

@@ -12,8 +12,8 @@
 #include <sys/types.h>
 
 #include <array>
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 #include <map>
 #include <optional>
 #include <set>
@@ -204,10 +204,10 @@ private:
     };
     // A DOS path taken apart: the host directory that holds the last component.
     struct Resolved {
-        int drive = 0;               // 1 = A:
-        std::string host_dir;        // host path of the directory
-        std::string dos_dir;         // its DOS path from the root ("\" or "\LOGS\")
-        std::string last;            // the last component as typed; empty: the directory itself
+        int drive = 0;         // 1 = A:
+        std::string host_dir;  // host path of the directory
+        std::string dos_dir;   // its DOS path from the root ("\" or "\LOGS\")
+        std::string last;      // the last component as typed; empty: the directory itself
     };
 
     std::optional<Resolved> resolve(const std::string& path);
@@ -244,8 +244,8 @@ private:
         timespec mtime{}, ctime{};
         bool settled = false;
         std::vector<Entry> entries;
-        std::map<std::string, size_t> by_dos_name;      // index into entries
-        std::map<std::string, size_t> by_upper_host;    // host names upper-cased
+        std::map<std::string, size_t> by_dos_name;    // index into entries
+        std::map<std::string, size_t> by_upper_host;  // host names upper-cased
     };
     const DirCache* kept_listing(const std::string& host_dir);
     std::vector<Entry> listed_;  // the last listing list() gave that is not kept

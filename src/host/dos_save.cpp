@@ -75,7 +75,8 @@ int DosFs::create_replacing(const std::string& path) {
         // A file that can't be written is not replaced either.
         if (::access(h.target_path.c_str(), W_OK) != 0) return fail_host(errno, r->drive), -1;
         struct stat st {};
-        h.target_mode = ::stat(h.target_path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : creation_mode();
+        h.target_mode =
+            ::stat(h.target_path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : creation_mode();
     } else {
         const auto name = dos_name_normalize(r->last);
         if (!name) return fail(dos_error::path_not_found), -1;

@@ -37,9 +37,7 @@ class Display {
 public:
     Display();
 
-    uint16_t cell(int index) const {
-        return (index >= 0 && index < screen_cells) ? cells_[index] : 0;
-    }
+    uint16_t cell(int index) const { return (index >= 0 && index < screen_cells) ? cells_[index] : 0; }
     // A write of the value a cell already holds changes nothing.
     void put(int index, uint16_t value) {
         if (index >= 0 && index < screen_cells && cells_[index] != value) {

@@ -60,8 +60,10 @@ public:
     Reader(const std::string& path, HostSettingsLoad& out) : path_(path), out_(out) {}
 
     void fault(const std::string& text) {
-        if (out_.faults.size() < max_faults) out_.faults.push_back(text);
-        else if (out_.faults.size() == max_faults) out_.faults.push_back(path_ + ": further faults not shown");
+        if (out_.faults.size() < max_faults)
+            out_.faults.push_back(text);
+        else if (out_.faults.size() == max_faults)
+            out_.faults.push_back(path_ + ": further faults not shown");
     }
 
     void line(int number, std::string text) {
@@ -101,9 +103,12 @@ public:
             if (!f.empty()) return fault(where + f);
             s.drives[static_cast<size_t>(name[6] - 'a')] = value;
         } else if (name == "meta_key") {
-            if (value == "escape") s.meta_key = MetaKey::escape;
-            else if (value == "8bit") s.meta_key = MetaKey::eight_bit;
-            else return fault(where + "meta_key: " + shown(value) + " is not escape or 8bit");
+            if (value == "escape")
+                s.meta_key = MetaKey::escape;
+            else if (value == "8bit")
+                s.meta_key = MetaKey::eight_bit;
+            else
+                return fault(where + "meta_key: " + shown(value) + " is not escape or 8bit");
         } else {
             if (!printer_value_ok(value)) {
                 return fault(where + name + ": " + shown(value) +

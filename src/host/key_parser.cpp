@@ -1,7 +1,7 @@
 #include "host/key_parser.h"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "host/cp437.h"
@@ -54,10 +54,12 @@ uint8_t xterm_mods(int param) {
 bool tilde_key(int n, KeyName& name, uint8_t& mods) {
     mods = 0;
     switch (n) {
-        case 1: case 7: name = KeyName::home; return true;
+        case 1:
+        case 7: name = KeyName::home; return true;
         case 2: name = KeyName::ins; return true;
         case 3: name = KeyName::del; return true;
-        case 4: case 8: name = KeyName::end; return true;
+        case 4:
+        case 8: name = KeyName::end; return true;
         case 5: name = KeyName::pgup; return true;
         case 6: name = KeyName::pgdn; return true;
         case 11: name = KeyName::f1; return true;
@@ -72,14 +74,38 @@ bool tilde_key(int n, KeyName& name, uint8_t& mods) {
         case 21: name = KeyName::f10; return true;
         case 23: name = KeyName::f11; return true;
         case 24: name = KeyName::f12; return true;
-        case 25: name = KeyName::f3; mods = mod_shift; return true;
-        case 26: name = KeyName::f4; mods = mod_shift; return true;
-        case 28: name = KeyName::f5; mods = mod_shift; return true;
-        case 29: name = KeyName::f6; mods = mod_shift; return true;
-        case 31: name = KeyName::f7; mods = mod_shift; return true;
-        case 32: name = KeyName::f8; mods = mod_shift; return true;
-        case 33: name = KeyName::f9; mods = mod_shift; return true;
-        case 34: name = KeyName::f10; mods = mod_shift; return true;
+        case 25:
+            name = KeyName::f3;
+            mods = mod_shift;
+            return true;
+        case 26:
+            name = KeyName::f4;
+            mods = mod_shift;
+            return true;
+        case 28:
+            name = KeyName::f5;
+            mods = mod_shift;
+            return true;
+        case 29:
+            name = KeyName::f6;
+            mods = mod_shift;
+            return true;
+        case 31:
+            name = KeyName::f7;
+            mods = mod_shift;
+            return true;
+        case 32:
+            name = KeyName::f8;
+            mods = mod_shift;
+            return true;
+        case 33:
+            name = KeyName::f9;
+            mods = mod_shift;
+            return true;
+        case 34:
+            name = KeyName::f10;
+            mods = mod_shift;
+            return true;
         default: return false;
     }
 }
@@ -136,7 +162,8 @@ ParsedKey parse_csi(std::string_view b, bool final) {
     if (b[2] == '[') {
         if (b.size() == 3) return final ? make_drop(3) : make_incomplete();
         const char f = b[3];
-        if (f >= 'A' && f <= 'E') return make_key(static_cast<KeyName>(static_cast<int>(KeyName::f1) + (f - 'A')), 0, 4);
+        if (f >= 'A' && f <= 'E')
+            return make_key(static_cast<KeyName>(static_cast<int>(KeyName::f1) + (f - 'A')), 0, 4);
         return make_drop(3);
     }
     const auto byte = [&](std::size_t j) { return static_cast<uint8_t>(b[j]); };
@@ -153,8 +180,10 @@ ParsedKey parse_csi(std::string_view b, bool final) {
     const bool dollar = !private_params && i == inter + 1 && b[inter] == '$';
     if (dollar && i == b.size() && !final) return make_incomplete();
     const bool rxvt_dollar = dollar && (i == b.size() || byte(i) < 0x40 || byte(i) > 0x7E);
-    if (rxvt_dollar) i = inter;
-    else if (i == b.size()) return final ? make_drop(i) : make_incomplete();
+    if (rxvt_dollar)
+        i = inter;
+    else if (i == b.size())
+        return final ? make_drop(i) : make_incomplete();
     const uint8_t f = byte(i);
     const bool is_final = (f >= 0x40 && f <= 0x7E) || rxvt_dollar;
     if (!is_final) return make_drop(i);  // not a sequence: the odd byte is read on its own
@@ -380,8 +409,10 @@ int pc_key(const TermKey& k) {
             case '.': return ext(52);
             case '/': return ext(53);
             case 27: return ext(1);
-            case 8: case 127: return ext(14);
-            case 13: case 10: return ext(28);
+            case 8:
+            case 127: return ext(14);
+            case 13:
+            case 10: return ext(28);
             case 9: return ext(165);
             default: return -1;
         }
@@ -390,30 +421,23 @@ int pc_key(const TermKey& k) {
         uint8_t plain, shift, ctrl, alt;
     };
     static const Row table[] = {
-        {0, 0, 0, 0},            // character (not used)
-        {72, 72, 141, 152},      // up
-        {80, 80, 145, 160},      // down
-        {75, 75, 115, 155},      // left
-        {77, 77, 116, 157},      // right
-        {71, 71, 119, 151},      // home
-        {79, 79, 117, 159},      // end
-        {73, 73, 132, 153},      // pgup
-        {81, 81, 118, 161},      // pgdn
-        {82, 82, 146, 162},      // ins
-        {83, 83, 147, 163},      // del
-        {59, 84, 94, 104},       // f1
-        {60, 85, 95, 105},
-        {61, 86, 96, 106},
-        {62, 87, 97, 107},
-        {63, 88, 98, 108},
-        {64, 89, 99, 109},
-        {65, 90, 100, 110},
-        {66, 91, 101, 111},
-        {67, 92, 102, 112},
-        {68, 93, 103, 113},      // f10
-        {133, 135, 137, 139},    // f11
-        {134, 136, 138, 140},    // f12
-        {15, 15, 15, 15},        // back tab
+        {0, 0, 0, 0},        // character (not used)
+        {72, 72, 141, 152},  // up
+        {80, 80, 145, 160},  // down
+        {75, 75, 115, 155},  // left
+        {77, 77, 116, 157},  // right
+        {71, 71, 119, 151},  // home
+        {79, 79, 117, 159},  // end
+        {73, 73, 132, 153},  // pgup
+        {81, 81, 118, 161},  // pgdn
+        {82, 82, 146, 162},  // ins
+        {83, 83, 147, 163},  // del
+        {59, 84, 94, 104},   // f1
+        {60, 85, 95, 105},    {61, 86, 96, 106},  {62, 87, 97, 107},  {63, 88, 98, 108},  {64, 89, 99, 109},
+        {65, 90, 100, 110},   {66, 91, 101, 111}, {67, 92, 102, 112}, {68, 93, 103, 113},  // f10
+        {133, 135, 137, 139},                                                              // f11
+        {134, 136, 138, 140},                                                              // f12
+        {15, 15, 15, 15},                                                                  // back tab
     };
     const std::size_t i = static_cast<std::size_t>(k.name);
     if (i >= sizeof table / sizeof table[0]) return -1;
@@ -449,8 +473,10 @@ void KeyParser::skip(uint8_t byte) {
         run(false);
         return;
     }
-    if (byte == 0x07) skipping_ = false;
-    else if (byte == esc) skip_esc_ = true;
+    if (byte == 0x07)
+        skipping_ = false;
+    else if (byte == esc)
+        skip_esc_ = true;
 }
 
 void KeyParser::elapse(int ms) {
@@ -488,12 +514,18 @@ std::optional<ReportedColour> background_reply(std::string_view s) {
     constexpr std::string_view head = "\x1b]11;";
     if (s.size() < head.size() || s.substr(0, head.size()) != head) return std::nullopt;
     s.remove_prefix(head.size());
-    if (!s.empty() && s.back() == 0x07) s.remove_suffix(1);
-    else if (s.size() >= 2 && s.substr(s.size() - 2) == "\x1b\\") s.remove_suffix(2);
-    else return std::nullopt;
-    if (s.substr(0, 4) == "rgb:") s.remove_prefix(4);
-    else if (s.substr(0, 5) == "rgba:") s.remove_prefix(5);
-    else return std::nullopt;
+    if (!s.empty() && s.back() == 0x07)
+        s.remove_suffix(1);
+    else if (s.size() >= 2 && s.substr(s.size() - 2) == "\x1b\\")
+        s.remove_suffix(2);
+    else
+        return std::nullopt;
+    if (s.substr(0, 4) == "rgb:")
+        s.remove_prefix(4);
+    else if (s.substr(0, 5) == "rgba:")
+        s.remove_prefix(5);
+    else
+        return std::nullopt;
     uint16_t part[3] = {};
     for (int i = 0; i < 3; ++i) {
         std::size_t n = 0;

@@ -28,7 +28,6 @@ enum class InputEncoding {
     meta8,        // the 8th bit is Meta (Alt) with the low 7 bits
 };
 
-
 // An encoding with, for single_byte, the Unicode character of each byte 80h-FFh in the locale
 // (0 where the locale has none). Without a table single_byte reads ISO 8859-1.
 struct Decoding {
@@ -42,8 +41,28 @@ enum KeyMods : uint8_t { mod_shift = 1, mod_alt = 2, mod_ctrl = 4 };
 
 enum class KeyName : uint8_t {
     character,  // TermKey::ch holds the Unicode character (control characters included)
-    up, down, left, right, home, end, pgup, pgdn, ins, del,
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    pgup,
+    pgdn,
+    ins,
+    del,
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
     back_tab,
 };
 
@@ -56,9 +75,9 @@ struct TermKey {
 
 struct ParsedKey {
     enum Status : uint8_t {
-        need_more,  // the bytes may be the start of a longer sequence: wait for more
-        got_key,    // `key` was read from the first `used` bytes
-        dropped,    // the first `used` bytes mean nothing here and are dropped
+        need_more,    // the bytes may be the start of a longer sequence: wait for more
+        got_key,      // `key` was read from the first `used` bytes
+        dropped,      // the first `used` bytes mean nothing here and are dropped
         skip_string,  // the first `used` bytes open a terminal string (a reply) longer than is
                       // worth holding: drop them and what follows up to the string's end
     };
@@ -133,8 +152,8 @@ private:
     int idle_ms_ = 0;
     std::string held_;
     std::deque<int> keys_;
-    bool skipping_ = false;   // inside a long terminal string: bytes are dropped up to its end
-    bool skip_esc_ = false;   // the last skipped byte was an ESC (maybe the start of ST)
+    bool skipping_ = false;  // inside a long terminal string: bytes are dropped up to its end
+    bool skip_esc_ = false;  // the last skipped byte was an ESC (maybe the start of ST)
     uint64_t work_ = 0;
     std::optional<ReportedColour> background_;
 };

@@ -29,7 +29,7 @@ inline bool printer_failed(uint8_t status) { return (status & printer_failure_bi
 
 // The printer names, in the order lpt1-lpt3, com1-com4, prn.
 constexpr std::array<std::string_view, 8> printer_names = {"lpt1", "lpt2", "lpt3", "com1",
-                                                            "com2", "com3", "com4", "prn"};
+                                                           "com2", "com3", "com4", "prn"};
 
 enum class PrinterKind { cups, parallel, serial, file };
 

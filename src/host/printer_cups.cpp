@@ -31,7 +31,9 @@ public:
         return status();
     }
 
-    uint8_t status() override { return ready_ ? (printer_selected | printer_not_busy) : (printer_timeout | printer_io_error); }
+    uint8_t status() override {
+        return ready_ ? (printer_selected | printer_not_busy) : (printer_timeout | printer_io_error);
+    }
 
     bool end_printout() override {
         const bool had_job = ready_ && !job_.empty();

@@ -1,9 +1,9 @@
 #include "host/printer_fd.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <chrono>
 

@@ -1,7 +1,7 @@
 // file:PATH printers: every printout is appended to the file, byte for byte.
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "host/printer.h"
 

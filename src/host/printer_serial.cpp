@@ -1,16 +1,16 @@
 // serial:DEVICE printers: the device in raw mode with the framing of the PC serial controller's
 // line control byte, at the nearest standard speed. A byte the line does not take within the
 // wait is "the transmitter did not become ready" (the time-out bit).
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <cstdlib>
 
-#include "host/printer_serial.h"
 #include "host/printer_fd.h"
+#include "host/printer_serial.h"
 
 namespace host {
 
@@ -22,8 +22,8 @@ struct Speed {
 };
 
 constexpr Speed speeds[] = {
-    {50, B50},     {75, B75},       {110, B110},     {134, B134},     {150, B150},   {200, B200},
-    {300, B300},   {600, B600},     {1200, B1200},   {1800, B1800},   {2400, B2400}, {4800, B4800},
+    {50, B50},     {75, B75},       {110, B110},     {134, B134},     {150, B150},       {200, B200},
+    {300, B300},   {600, B600},     {1200, B1200},   {1800, B1800},   {2400, B2400},     {4800, B4800},
     {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200},
 };
 

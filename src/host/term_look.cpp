@@ -13,9 +13,7 @@ int ansi_colour(int pc) {
 
 int fg_count(const Caps& caps) { return caps.colours >= 16 ? 16 : 8; }
 
-bool uses_colour(const Caps& caps) {
-    return caps.colours >= 8 && caps.pairs >= fg_count(caps) * 8;
-}
+bool uses_colour(const Caps& caps) { return caps.colours >= 8 && caps.pairs >= fg_count(caps) * 8; }
 
 int pair_count(const Caps& caps) {
     if (!uses_colour(caps)) return 0;
@@ -57,14 +55,19 @@ Look look_for(uint8_t attr, const Caps& caps, bool blink_on) {
         // Monochrome, as on the PC's monochrome adapter: black on light grey is reverse video,
         // blue on black underlined, black on black invisible, bright bold.
         const int f = fg & 7;
-        if (bg == 7 && f == 0) l.reverse = true;
-        else if (bg == 0 && f == 0) l.blank = true;
-        else if (bg == 0 && f == 1) l.underline = true;
+        if (bg == 7 && f == 0)
+            l.reverse = true;
+        else if (bg == 0 && f == 0)
+            l.blank = true;
+        else if (bg == 0 && f == 1)
+            l.underline = true;
         if (fg & 8) l.bold = true;
     }
     if (attr & 0x80) {
-        if (caps.blink) l.blink = true;
-        else if (!blink_on) l.blank = true;
+        if (caps.blink)
+            l.blink = true;
+        else if (!blink_on)
+            l.blank = true;
     }
     return l;
 }
@@ -82,9 +85,9 @@ const Fallback& fallback() {
         // Plain ASCII stand-ins for 0-31 and 128-255.
         const char* low = " oo**** #o#mfdd*><|!PS_|^v><L-^v";
         const char* high =
-            "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>"   // 128-175
-            "::#|++++++|+++++++++-++++++++-+++++++++++++#####"   // 176-223
-            "aBGpSsutFOOd8fen=+><()/~o..vn2# ";                  // 224-255
+            "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>"  // 128-175
+            "::#|++++++|+++++++++-++++++++-+++++++++++++#####"  // 176-223
+            "aBGpSsutFOOd8fen=+><()/~o..vn2# ";                 // 224-255
         for (int i = 0; i < 32; ++i) t.ch[i] = low[i];
         for (int i = 32; i < 127; ++i) t.ch[i] = static_cast<char>(i);
         t.ch[127] = '^';
@@ -95,15 +98,13 @@ const Fallback& fallback() {
             char letter;
         };
         static const Acs acs[] = {
-            {4, '`'},   {7, '~'},   {24, '-'},  {25, '.'},  {26, '+'},  {27, ','},  {156, '}'},
-            {176, 'h'}, {177, 'a'}, {178, 'a'}, {179, 'x'}, {180, 'u'}, {181, 'u'}, {182, 'u'},
-            {183, 'k'}, {184, 'k'}, {185, 'u'}, {186, 'x'}, {187, 'k'}, {188, 'j'}, {189, 'j'},
-            {190, 'j'}, {191, 'k'}, {192, 'm'}, {193, 'v'}, {194, 'w'}, {195, 't'}, {196, 'q'},
-            {197, 'n'}, {198, 't'}, {199, 't'}, {200, 'm'}, {201, 'l'}, {202, 'v'}, {203, 'w'},
-            {204, 't'}, {205, 'q'}, {206, 'n'}, {207, 'v'}, {208, 'v'}, {209, 'w'}, {210, 'w'},
-            {211, 'm'}, {212, 'm'}, {213, 'l'}, {214, 'l'}, {215, 'n'}, {216, 'n'}, {217, 'j'},
-            {218, 'l'}, {219, '0'}, {220, '0'}, {221, '0'}, {222, '0'}, {223, '0'}, {227, '{'},
-            {241, 'g'}, {242, 'z'}, {243, 'y'}, {248, 'f'}, {249, '~'}, {254, '0'},
+            {4, '`'},   {7, '~'},   {24, '-'},  {25, '.'},  {26, '+'},  {27, ','},  {156, '}'}, {176, 'h'}, {177, 'a'},
+            {178, 'a'}, {179, 'x'}, {180, 'u'}, {181, 'u'}, {182, 'u'}, {183, 'k'}, {184, 'k'}, {185, 'u'}, {186, 'x'},
+            {187, 'k'}, {188, 'j'}, {189, 'j'}, {190, 'j'}, {191, 'k'}, {192, 'm'}, {193, 'v'}, {194, 'w'}, {195, 't'},
+            {196, 'q'}, {197, 'n'}, {198, 't'}, {199, 't'}, {200, 'm'}, {201, 'l'}, {202, 'v'}, {203, 'w'}, {204, 't'},
+            {205, 'q'}, {206, 'n'}, {207, 'v'}, {208, 'v'}, {209, 'w'}, {210, 'w'}, {211, 'm'}, {212, 'm'}, {213, 'l'},
+            {214, 'l'}, {215, 'n'}, {216, 'n'}, {217, 'j'}, {218, 'l'}, {219, '0'}, {220, '0'}, {221, '0'}, {222, '0'},
+            {223, '0'}, {227, '{'}, {241, 'g'}, {242, 'z'}, {243, 'y'}, {248, 'f'}, {249, '~'}, {254, '0'},
         };
         for (const Acs& a : acs) {
             t.ch[a.code] = a.letter;

@@ -96,8 +96,8 @@ bool TermRenderer::open(const Options& o) {
         cols_ = o.cols;
     }
     caps_.blink = term::has_cap("blink");
-    const bool colour_strings = (term::has_cap("setaf") && term::has_cap("setab")) ||
-                                (term::has_cap("setf") && term::has_cap("setb"));
+    const bool colour_strings =
+        (term::has_cap("setaf") && term::has_cap("setab")) || (term::has_cap("setf") && term::has_cap("setb"));
     caps_.colours = colour_strings ? std::max(term::num("colors"), 0) : 0;
     caps_.pairs = colour_strings ? std::max(term::num("pairs"), 0) : 0;
     bg_black_ = false;
@@ -192,8 +192,10 @@ void TermRenderer::restyle() {
             s.fg = p.fg;
             s.bg = (bg_black_ && p.bg == 0) ? -1 : p.bg;
         }
-        if (s.look.reverse || s.look.underline) s.blank_class = 0;  // a blank that shows
-        else s.blank_class = static_cast<uint8_t>(s.bg < 0 ? own_background : 1 + s.bg);
+        if (s.look.reverse || s.look.underline)
+            s.blank_class = 0;  // a blank that shows
+        else
+            s.blank_class = static_cast<uint8_t>(s.bg < 0 ? own_background : 1 + s.bg);
     }
 }
 
@@ -290,7 +292,8 @@ void TermRenderer::move_to(int y, int x) {
             const Style& s = styles_[static_cast<std::size_t>((cell >> 8) | (hide ? 0x100 : 0))];
             const std::string& g = s.look.blank ? glyphs_[' '] : glyphs_[cell & 0xFF];
             ok = shown_[static_cast<std::size_t>(i)] == key_of(cell, hide) && same_attributes(s.look, pen_.look) &&
-                 s.fg == pen_.fg && s.bg == pen_.bg && g.size() == 1 && (glyph_acs_[cell & 0xFF] && !s.look.blank ? 1 : 0) == pen_.acs;
+                 s.fg == pen_.fg && s.bg == pen_.bg && g.size() == 1 &&
+                 (glyph_acs_[cell & 0xFF] && !s.look.blank ? 1 : 0) == pen_.acs;
             again += g;
         }
         if (ok) {
@@ -377,8 +380,10 @@ void TermRenderer::draw_row(const Display& d, int y, int cols, bool soft, bool b
             last = x;
         }
     }
-    if (blinks) blink_rows_ |= 1u << y;
-    else blink_rows_ &= ~(1u << y);
+    if (blinks)
+        blink_rows_ |= 1u << y;
+    else
+        blink_rows_ &= ~(1u << y);
     if (first < 0) return;
 
     // A run of blanks to the end of the row is cleared where clearing shows them exactly.
@@ -391,7 +396,8 @@ void TermRenderer::draw_row(const Display& d, int y, int cols, bool soft, bool b
             int x0 = cols;
             while (x0 > 0 && want[static_cast<std::size_t>(x0 - 1)] == tail) --x0;
             int changed = 0;
-            for (int x = x0; x < cols; ++x) changed += want[static_cast<std::size_t>(x)] != shown_[static_cast<std::size_t>(base + x)];
+            for (int x = x0; x < cols; ++x)
+                changed += want[static_cast<std::size_t>(x)] != shown_[static_cast<std::size_t>(base + x)];
             if (changed > static_cast<int>(str_.el.size())) end = x0;
         }
     }
@@ -413,7 +419,8 @@ void TermRenderer::draw_notice() {
     const int r = rows_ - 1;
     if (r < 0) return;
     char text[160];
-    const int len = std::snprintf(text, sizeof text, " This window is %dx%d: please make it at least 80x25. ", cols_, rows_);
+    const int len =
+        std::snprintf(text, sizeof text, " This window is %dx%d: please make it at least 80x25. ", cols_, rows_);
     move_to(r, 0);
     pen_reset();
     acs_to(false);
@@ -444,25 +451,33 @@ void TermRenderer::scroll_rows(const ScrollHint& h) {
     cy_ = cx_ = -1;
     if (h.lines > 0) {
         move_to(h.bottom, 0);
-        if (n > 1 && term::has_cap("indn")) emit(term::cap("indn", n, 0));
-        else for (int i = 0; i < n; ++i) emit(str_.ind);
+        if (n > 1 && term::has_cap("indn"))
+            emit(term::cap("indn", n, 0));
+        else
+            for (int i = 0; i < n; ++i) emit(str_.ind);
     } else {
         move_to(h.top, 0);
-        if (n > 1 && term::has_cap("rin")) emit(term::cap("rin", n, 0));
-        else for (int i = 0; i < n; ++i) emit(str_.ri);
+        if (n > 1 && term::has_cap("rin"))
+            emit(term::cap("rin", n, 0));
+        else
+            for (int i = 0; i < n; ++i) emit(str_.ri);
     }
     emit(str_.csr_full);
     cy_ = cx_ = -1;
     auto row = [&](int y) { return shown_.begin() + y * screen_cols; };
     if (h.lines > 0) {
         for (int y = h.top; y <= h.bottom; ++y) {
-            if (y + n <= h.bottom) std::copy(row(y + n), row(y + n) + screen_cols, row(y));
-            else std::fill(row(y), row(y) + screen_cols, opened);
+            if (y + n <= h.bottom)
+                std::copy(row(y + n), row(y + n) + screen_cols, row(y));
+            else
+                std::fill(row(y), row(y) + screen_cols, opened);
         }
     } else {
         for (int y = h.bottom; y >= h.top; --y) {
-            if (y - n >= h.top) std::copy(row(y - n), row(y - n) + screen_cols, row(y));
-            else std::fill(row(y), row(y) + screen_cols, opened);
+            if (y - n >= h.top)
+                std::copy(row(y - n), row(y - n) + screen_cols, row(y));
+            else
+                std::fill(row(y), row(y) + screen_cols, opened);
         }
     }
 }

@@ -27,8 +27,8 @@ public:
         const char* term = nullptr;  // terminal type; nullptr takes $TERM
         FILE* out = nullptr;
         FILE* in = nullptr;
-        bool utf8 = true;            // the locale can show Unicode glyphs
-        int rows = 0, cols = 0;      // size to assume instead of the terminal's own (0: its own)
+        bool utf8 = true;        // the locale can show Unicode glyphs
+        int rows = 0, cols = 0;  // size to assume instead of the terminal's own (0: its own)
     };
 
     // Asks the terminal for its background colour; the answer (an OSC 11 reply) comes back
@@ -79,7 +79,7 @@ private:
     // the same on the terminal (whatever their foreground) share one key.
     struct Style {
         term::Look look;
-        int fg = -1, bg = -1;  // ANSI colours; -1 the terminal's own
+        int fg = -1, bg = -1;     // ANSI colours; -1 the terminal's own
         uint8_t blank_class = 0;  // for a blank: 1 + bg, or 9 for the terminal's own background
     };
     struct Pen {

@@ -62,8 +62,10 @@ void TerminalHost::tone(int, int ms) {
     const long long now = monotonic_ms();
     if (now - m.last_bell_ms >= bell_gap_ms) {
         m.last_bell_ms = now;
-        if (m.up) m.renderer.bell();
-        else if (isatty(1)) tty::write_all(1, "\a", 1);
+        if (m.up)
+            m.renderer.bell();
+        else if (isatty(1))
+            tty::write_all(1, "\a", 1);
     }
     m.sleep_unless_key(ms);
 }

@@ -83,7 +83,8 @@ extern "C" void on_cont(int) {
 extern "C" void on_tstp(int) {
     const int e = errno;
     tty_release();
-    struct sigaction dfl {}, old{};
+    struct sigaction dfl {
+    }, old{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     sigaction(SIGTSTP, &dfl, &old);
@@ -152,8 +153,8 @@ std::vector<Handler> handler_list() {
         {SIGALRM, on_alarm, SA_RESTART},
     };
     // Every other signal whose default action ends the process.
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGUSR1,
-                    SIGUSR2, SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT})
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGUSR1, SIGUSR2,
+                    SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSTKFLT})
         h.push_back({sig, on_fatal, fatal_flags});
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) h.push_back({sig, on_fatal, fatal_flags});
     // A write to a closed pipe or past the file size limit fails with an error instead.

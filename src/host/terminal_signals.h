@@ -24,8 +24,8 @@ struct State {
     volatile sig_atomic_t mode = normal;
     volatile sig_atomic_t winch = 0, cont = 0, term_sig = 0, intr = 0;
     bool have_orig = false;
-    termios orig{};  // the terminal's settings before the program changed them
-    termios prog{};  // the program's settings (raw)
+    termios orig{};           // the terminal's settings before the program changed them
+    termios prog{};           // the program's settings (raw)
     char restore[1024] = {};  // back to the terminal's normal state (see update in the view)
     std::size_t restore_len = 0;
     char enter_screen[64] = {};  // back to the program's screen (alternate screen)
@@ -34,7 +34,7 @@ struct State {
     std::size_t enter_len = 0;
     volatile sig_atomic_t released = 0;  // the restore sequence was sent by a handler
     int wake[2] = {-1, -1};              // written by handlers to end a wait
-    int saved_err = -1;  // the real standard error while it is collected in err_file
+    int saved_err = -1;                  // the real standard error while it is collected in err_file
     int err_file = -1;
 };
 

@@ -6,10 +6,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <langinfo.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
 
 #include "host/terminal_impl.h"
 #include "host/terminal_signals.h"
@@ -76,12 +76,18 @@ const std::string& TerminalHost::Impl::check_usable() {
     probe = term::probe(1);
     const char* term = std::getenv("TERM");
     const std::string name = term ? term : "";
-    if (!isatty(1)) unusable_reason = "standard output is not a terminal";
-    else if (!isatty(0)) unusable_reason = "standard input is not a terminal";
-    else if (!g.have_orig) unusable_reason = "the terminal's settings can not be read";
-    else if (name.empty()) unusable_reason = "TERM is not set";
-    else if (!probe->known) unusable_reason = "TERM=" + name + " is not a terminal type this system knows";
-    else if (!probe->usable) unusable_reason = "TERM=" + name + " cannot address the cursor";
+    if (!isatty(1))
+        unusable_reason = "standard output is not a terminal";
+    else if (!isatty(0))
+        unusable_reason = "standard input is not a terminal";
+    else if (!g.have_orig)
+        unusable_reason = "the terminal's settings can not be read";
+    else if (name.empty())
+        unusable_reason = "TERM is not set";
+    else if (!probe->known)
+        unusable_reason = "TERM=" + name + " is not a terminal type this system knows";
+    else if (!probe->usable)
+        unusable_reason = "TERM=" + name + " cannot address the cursor";
     return unusable_reason;
 }
 

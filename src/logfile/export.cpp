@@ -96,7 +96,8 @@ std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string quoted_parts(const model::Timecode& t) {
     std::string s;
-    for (int part : {int{t.hours}, int{t.minutes}, int{t.seconds}, int{t.frames}}) s += quoted(format("%02d", part)) + ",";
+    for (int part : {int{t.hours}, int{t.minutes}, int{t.seconds}, int{t.frames}})
+        s += quoted(format("%02d", part)) + ",";
     return s;
 }
 
@@ -108,7 +109,7 @@ std::string reel_code_of(const model::SceneRecord& s) { return field_text(s.reel
 }  // namespace
 
 std::string text_reel_block(const model::ReelInfo& r) {
-    return "ID #: " + field_text(r.id_number, sizeof r.id_number) +     //
+    return "ID #: " + field_text(r.id_number, sizeof r.id_number) +      //
            "\nCode: " + field_text(r.code, sizeof r.code) +              //
            "\nProject: " + field_text(r.project, sizeof r.project) +     //
            "\nProducer: " + field_text(r.producer, sizeof r.producer) +  //
@@ -127,9 +128,9 @@ std::string text_scene_second_line(const model::SceneRecord& s) {
 }
 
 std::string merge_scene_line(const model::SceneRecord& s) {
-    return quoted_parts(s.in_point) + quoted_parts(s.out_point) + quoted_parts(s.duration) +
-           quoted(description_of(s)) + "," + quoted(model::record_mode_text(s.scene_flags)) + "," +
-           quoted(reel_id_of(s)) + "," + quoted(reel_code_of(s)) + "\n";
+    return quoted_parts(s.in_point) + quoted_parts(s.out_point) + quoted_parts(s.duration) + quoted(description_of(s)) +
+           "," + quoted(model::record_mode_text(s.scene_flags)) + "," + quoted(reel_id_of(s)) + "," +
+           quoted(reel_code_of(s)) + "\n";
 }
 
 // --- the commands -------------------------------------------------------------------------------

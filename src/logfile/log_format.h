@@ -16,14 +16,15 @@ struct ColourSet;
 namespace zemra {
 
 constexpr int header_size = 20;
-constexpr int reel_info_size = static_cast<int>(sizeof(model::ReelInfo));   // 138
-constexpr int scene_size = static_cast<int>(sizeof(model::SceneRecord));    // 83
+constexpr int reel_info_size = static_cast<int>(sizeof(model::ReelInfo));  // 138
+constexpr int scene_size = static_cast<int>(sizeof(model::SceneRecord));   // 83
 constexpr uint8_t kind_log = 26;
 constexpr uint8_t kind_pick = 53;
 
 // The length of a file of count scenes: 158 + 83 x count.
 constexpr uint32_t log_file_size(int count) {
-    return static_cast<uint32_t>(header_size + reel_info_size) + static_cast<uint32_t>(scene_size) * static_cast<uint32_t>(count);
+    return static_cast<uint32_t>(header_size + reel_info_size) +
+           static_cast<uint32_t>(scene_size) * static_cast<uint32_t>(count);
 }
 
 struct LogFileHeader {

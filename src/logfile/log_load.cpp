@@ -63,8 +63,10 @@ void read_error(Zemra& z) { screen::message_box(z.scr, "Error reading file."); }
 }  // namespace
 
 void list_kind_set(Zemra& z, bool is_log) {
-    if (is_log) z.flags |= model::pf_is_log;
-    else z.flags &= static_cast<uint16_t>(~model::pf_is_log);
+    if (is_log)
+        z.flags |= model::pf_is_log;
+    else
+        z.flags &= static_cast<uint16_t>(~model::pf_is_log);
 }
 
 const char* list_extension(const Zemra& z) { return (z.flags & model::pf_is_log) ? ".LOG" : ".PIK"; }

@@ -137,7 +137,8 @@ void block_save(Zemra& z, int count, uint8_t mask) {
     saving_banner(z);
     if (file_write(z, h, count, written, true, in_block)) {
         for (int i = 0; i < count; ++i)
-            if (in_block(i)) z.list.scenes[static_cast<size_t>(i)].scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
+            if (in_block(i))
+                z.list.scenes[static_cast<size_t>(i)].scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
     } else {
         screen::message_box(z.scr, "Error writing file.");
     }

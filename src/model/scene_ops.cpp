@@ -25,8 +25,7 @@ bool key_greater(const SceneRecord& a, const SceneRecord& b, SortKey key) {
         case SortKey::start: return timecode_compare(a.in_point, b.in_point);
         case SortKey::end: return timecode_compare(a.out_point, b.out_point);
         case SortKey::duration: return timecode_compare(a.duration, b.duration);
-        case SortKey::description:
-            return description_compare(a.description, b.description, sizeof a.description) > 0;
+        case SortKey::description: return description_compare(a.description, b.description, sizeof a.description) > 0;
     }
     return false;
 }
@@ -67,8 +66,10 @@ bool scenes_mark_range(SceneList& l, int first, int end, bool marked, uint8_t at
     if (end <= 0 || first >= end) return false;
     for (int i = first; i < end; ++i) {
         SceneRecord& r = l.scenes[i];
-        if (marked) r.scene_flags |= flag_marked;
-        else r.scene_flags &= static_cast<uint8_t>(~flag_marked);
+        if (marked)
+            r.scene_flags |= flag_marked;
+        else
+            r.scene_flags &= static_cast<uint8_t>(~flag_marked);
         r.display_colour = attr;
     }
     return true;

@@ -24,7 +24,7 @@ enum class DateMode : uint8_t { ignore, match, before, after };
 // The settings of the multi-file search and the report. Case, whole words and asking before each
 // file are the pf_search_case, pf_search_words and pf_search_ask bits of the program flags.
 struct SearchParameters {
-    char search_path[81] = {};      // a directory ending with a backslash; set at start-up
+    char search_path[81] = {};       // a directory ending with a backslash; set at start-up
     char search_mask[13] = "*.LOG";  // up to 12 characters
     char search_string1[23] = {};    // up to 22 each
     char search_string2[23] = {};

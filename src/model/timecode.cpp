@@ -49,15 +49,11 @@ bool timecode_compare(const Timecode& a, const Timecode& b) {
     return a.frames > b.frames;
 }
 
-
-
-
 std::string timecode_text(const Timecode& t) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d:%02d", t.hours, t.minutes, t.seconds, t.frames);
     return buf;
 }
-
 
 void wide_timecode_add(WideTimecode& t, const Timecode& a) {
     t.frames += a.frames;

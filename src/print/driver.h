@@ -21,11 +21,11 @@ std::string apply_line_end(std::string_view text, LineEndSet set);
 
 enum SerialStatus : uint8_t {
     serial_ok = 0,
-    serial_not_ready = 1,         // the transmitter did not become ready
-    serial_not_opened = 2,        // text sent before any port was opened
-    serial_bad_port = 3,          // port number outside 0 to 3
-    serial_baud_not_opened = 4,   // speed set before any port was opened
-    serial_no_device = 5,         // the host device of the port could not be opened or set
+    serial_not_ready = 1,        // the transmitter did not become ready
+    serial_not_opened = 2,       // text sent before any port was opened
+    serial_bad_port = 3,         // port number outside 0 to 3
+    serial_baud_not_opened = 4,  // speed set before any port was opened
+    serial_no_device = 5,        // the host device of the port could not be opened or set
 };
 
 // The serial controllers' base addresses by port number, and the registers of one port.

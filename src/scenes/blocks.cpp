@@ -117,8 +117,10 @@ void block_commands(Zemra& z, int f, int n) {
             done = true;
             if (key::is_ext(k)) {
                 const int code = key::scan(k);
-                if (code == scan::f5) set_menu(z, f, f + n);
-                else if (code == scan::f8) block_print(z, f, f + n);
+                if (code == scan::f5)
+                    set_menu(z, f, f + n);
+                else if (code == scan::f8)
+                    block_print(z, f, f + n);
                 else {
                     list_navigate(z, code);  // F6 and F7 work here as everywhere
                     done = false;
@@ -186,8 +188,8 @@ int scenes_sort(Zemra& z, int first, int end) {
     screen::cursor_hide(sc);
     if (c < 1 || c > 4) return 0;
     screen::prompt_text(sc, " Sorting....", static_cast<uint8_t>(sc.colours.prompt | 0x80));
-    static constexpr model::SortKey keys[] = {model::SortKey::start, model::SortKey::end,
-                                              model::SortKey::duration, model::SortKey::description};
+    static constexpr model::SortKey keys[] = {model::SortKey::start, model::SortKey::end, model::SortKey::duration,
+                                              model::SortKey::description};
     return model::scenes_sort_by(z.list, first, end, keys[c - 1]);
 }
 

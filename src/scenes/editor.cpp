@@ -9,10 +9,10 @@
 #include "logfile/logfile.h"
 #include "scenes/blocks.h"
 #include "scenes/entry.h"
+#include "scenes/set_menu.h"
 #include "screen/dialogs.h"
 #include "screen/screen.h"
 #include "screen/text.h"
-#include "scenes/set_menu.h"
 #include "search/find.h"
 #include "state/status.h"
 
@@ -28,11 +28,9 @@ namespace scan = host::scan;
 // The extended keys that end the editor.
 constexpr int editor_exit_keys[] = {scan::alt_f, scan::alt_e, scan::alt_s, scan::alt_u, scan::alt_x};
 
-
 bool is_exit_key(int scan) {
     return std::find(std::begin(editor_exit_keys), std::end(editor_exit_keys), scan) != std::end(editor_exit_keys);
 }
-
 
 void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * std::max<int>(z.list.cursor_row, 1)); }
 
@@ -130,8 +128,10 @@ int scene_editor(Zemra& z) {
             result = 27;
         } else if (host::key::is_ext(k)) {
             const int scan = host::key::scan(k);
-            if (is_exit_key(scan)) result = scan;
-            else list_navigate(z, scan);
+            if (is_exit_key(scan))
+                result = scan;
+            else
+                list_navigate(z, scan);
         } else {
             switch (k) {
                 case host::key::enter:
@@ -156,7 +156,8 @@ int scene_editor(Zemra& z) {
                         }
                     } else {
                         scene_append(z);
-                        if (l.scene_count < list_rows) l.top_scene = 0;
+                        if (l.scene_count < list_rows)
+                            l.top_scene = 0;
                         else if (l.scene_count - l.top_scene < list_rows)
                             l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
                         list_draw(z, l.top_scene);

@@ -25,8 +25,6 @@ namespace {
 namespace key = host::key;
 namespace scan = host::scan;
 
-
-
 // The highest hour a typed or computed time code may hold.
 constexpr int max_hours = 99;
 
@@ -345,8 +343,10 @@ void scene_trim(Zemra& z, int index) {
         if (trim_amount_entry(z, amount)) {
             SceneRecord& er = z.entry_record;
             Timecode& point = (c == 1) ? er.in_point : er.out_point;
-            if (z.entry_mode & model::trim_add) model::timecode_add(point, amount);
-            else model::timecode_subtract(point, amount);
+            if (z.entry_mode & model::trim_add)
+                model::timecode_add(point, amount);
+            else
+                model::timecode_subtract(point, amount);
             // A trimmed point keeps hours 0-99, and the out point may not fall before the in point.
             if (!hours_in_range(point) || !model::duration_from_points(er)) {
                 screen::message_box(z.scr, "Invalid Trim Amount");
@@ -382,9 +382,12 @@ int record_mode_choose(Zemra& z, uint8_t b) {
             break;
         }
         if (k == key::esc) break;
-        if (k == 'V') b ^= model::flag_video;
-        else if (k == '1') b ^= model::flag_audio1;
-        else if (k == '2') b ^= model::flag_audio2;
+        if (k == 'V')
+            b ^= model::flag_video;
+        else if (k == '1')
+            b ^= model::flag_audio1;
+        else if (k == '2')
+            b ^= model::flag_audio2;
     }
     screen::window_restore(z.scr, w, saved);
     screen::prompt_show(z.scr, z.scr.current_prompt);
@@ -487,8 +490,7 @@ void durations_total(Zemra& z, int first, int end) {
         model::wide_timecode_add(all, r.duration);
         if (r.scene_flags & model::flag_marked) model::wide_timecode_add(marked, r.duration);
     }
-    const std::string text =
-        "ALL " + model::wide_timecode_text(all) + "  MARKED " + model::wide_timecode_text(marked);
+    const std::string text = "ALL " + model::wide_timecode_text(all) + "  MARKED " + model::wide_timecode_text(marked);
     screen::message_box_whole(z.scr, text.c_str());
 }
 

@@ -85,9 +85,9 @@ void reel_info_show_values(Zemra& z, const ReelInfo& r, ReelInfoMode mode) {
     char date[24];
     std::snprintf(date, sizeof date, "%02d/%02d/%02d  ", r.month, r.day, r.year);
     std::string t = field_text(r.id_number, sizeof r.id_number) + "\n" + field_text(r.code, sizeof r.code) + "\n" +
-                    field_text(r.project, sizeof r.project) + "\n" + field_text(r.producer, sizeof r.producer) +
-                    "\n" + field_text(r.location, sizeof r.location) + "\n" +
-                    field_text(r.client, sizeof r.client) + "\n" + date;
+                    field_text(r.project, sizeof r.project) + "\n" + field_text(r.producer, sizeof r.producer) + "\n" +
+                    field_text(r.location, sizeof r.location) + "\n" + field_text(r.client, sizeof r.client) + "\n" +
+                    date;
     if (mode == ReelInfoMode::search_template) t += date_mode_word(z.search.date_mode);
     screen::text_put(s, t.c_str(), value_x, first_row, s.colours.box_text);
 }

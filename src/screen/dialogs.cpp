@@ -8,9 +8,9 @@
 #include <new>
 #include <string>
 
+#include "host/keys.h"
 #include "screen/editors.h"
 #include "screen/text.h"
-#include "host/keys.h"
 
 namespace screen {
 
@@ -18,7 +18,6 @@ namespace {
 
 namespace key = host::key;
 namespace scan = host::scan;
-
 
 bool sound_is_off(Screen& s) { return s.sound_off && s.sound_off(); }
 
@@ -88,8 +87,8 @@ const std::vector<std::string>& main_prompt_texts() {
     return texts;
 }
 
-PopupMenu menu_make(int left, int top, int right, int bottom, int count, int current, int title_column,
-                    int title_width, const char* items, const char* hot_keys) {
+PopupMenu menu_make(int left, int top, int right, int bottom, int count, int current, int title_column, int title_width,
+                    const char* items, const char* hot_keys) {
     PopupMenu m;
     m.left = static_cast<int16_t>(left);
     m.top = static_cast<int16_t>(top);
@@ -121,9 +120,7 @@ void prompt_show(Screen& s, int index) {
     prompt_show_text(s, texts[static_cast<size_t>(index)].c_str());
 }
 
-void question_set(Screen& s, const std::string& text) {
-    copy_field(s.question_text, text);
-}
+void question_set(Screen& s, const std::string& text) { copy_field(s.question_text, text); }
 
 // ---------------------------------------------------------------------------------------------
 // Message box
@@ -306,8 +303,10 @@ void popup_open(Screen& s, const PopupMenu& m, SaveBuffer& buf) {
     const ScreenWindow w{m.left, m.top, m.right, m.bottom};
     window_save(s, w, buf);
     const MenuColours& c = s.menu_colours;
-    if (c.style == frame_single) box_single(s, m.left, m.top, m.right, m.bottom, c.frame, c.text);
-    else if (c.style == frame_double) box_double(s, m.left, m.top, m.right, m.bottom, c.frame, c.text);
+    if (c.style == frame_single)
+        box_single(s, m.left, m.top, m.right, m.bottom, c.frame, c.text);
+    else if (c.style == frame_double)
+        box_double(s, m.left, m.top, m.right, m.bottom, c.frame, c.text);
     text_put(s, m.items.c_str(), m.left + 2, m.top + 1, c.text);
     const int cur = current_clamped(m);
     if (cur) bar_draw(s, m, cur, c.bar);

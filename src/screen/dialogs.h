@@ -35,11 +35,11 @@ enum Prompt : int {
 const std::vector<std::string>& main_prompt_texts();
 
 // A menu descriptor from its rectangle, counts, title place, item texts and hot keys.
-PopupMenu menu_make(int left, int top, int right, int bottom, int count, int current, int title_column,
-                    int title_width, const char* items, const char* hot_keys);
+PopupMenu menu_make(int left, int top, int right, int bottom, int count, int current, int title_column, int title_width,
+                    const char* items, const char* hot_keys);
 
 void prompt_text(Screen& s, const char* text, uint8_t attr);
-void prompt_show(Screen& s, int index);            // main program: an index into prompt_texts
+void prompt_show(Screen& s, int index);              // main program: an index into prompt_texts
 void prompt_show_text(Screen& s, const char* text);  // configuration program: the text itself
 
 // Copies a question into question_text (at most 80 characters) for ask_yes_no.

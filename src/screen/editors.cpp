@@ -17,7 +17,6 @@ namespace {
 namespace key = host::key;
 namespace scan = host::scan;
 
-
 // The longest text the line editor takes.
 constexpr int line_max = 85;
 

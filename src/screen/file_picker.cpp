@@ -36,8 +36,10 @@ struct Picker {
     int current() const { return top + row - first_row; }
 
     void show_prompt() {
-        if (s.config_program) prompt_show_text(s, confprog_prompt);
-        else prompt_show(s, prompt);
+        if (s.config_program)
+            prompt_show_text(s, confprog_prompt);
+        else
+            prompt_show(s, prompt);
     }
 
     void bar_draw() { attrs_fill(s, bar_x, row, bar_width, s.colours.field_bar); }
@@ -131,8 +133,10 @@ struct Picker {
 
     // The drive question: 1 a drive was chosen, 0 ENTER, -1 ESC.
     int drive_question() {
-        if (s.config_program) prompt_show_text(s, confprog_drive_prompt);
-        else prompt_show(s, prompt_select_path);
+        if (s.config_program)
+            prompt_show_text(s, confprog_drive_prompt);
+        else
+            prompt_show(s, prompt_select_path);
         attrs_fill(s, 42, 6, 2, s.colours.field_bar);
         cursor_put(s, 42, 6);
         int k = 0;
@@ -227,8 +231,8 @@ bool file_picker(Screen& s, std::string& path, int prompt_index) {
     SaveBuffer bottom_rows;
     const ScreenWindow rows_24_25{1, 24, 80, 25};
     if (s.config_program) window_save(s, rows_24_25, bottom_rows);
-    box_single(s, picker_window.left, picker_window.top, picker_window.right, picker_window.bottom,
-               s.colours.box_frame, s.colours.box_text);
+    box_single(s, picker_window.left, picker_window.top, picker_window.right, picker_window.bottom, s.colours.box_frame,
+               s.colours.box_text);
     const std::string title = std::string("Files ") + (p.path.empty() ? ' ' : p.path[0]) + ":";
     text_put(s, title.c_str(), 36, 6, s.colours.dialog_frame);
 

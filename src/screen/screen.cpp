@@ -49,8 +49,10 @@ bool video_setup(Screen& s, bool check_mode) {
         }
     }
     if (s.palette == palette_unset) {
-        if (mode == 7) s.palette = palette_mono;
-        else s.palette = video_is_ega(s) ? palette_ega : palette_cga;
+        if (mode == 7)
+            s.palette = palette_mono;
+        else
+            s.palette = video_is_ega(s) ? palette_ega : palette_cga;
     }
     video_select_memory(s, mode);
     colour_set_select(s, s.palette);
@@ -208,9 +210,7 @@ void box_double(Screen& s, int left, int top, int right, int bottom, uint8_t fra
 // ---------------------------------------------------------------------------------------------
 // Row buffers
 
-bool is_hot_char(uint8_t c) {
-    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c >= 24 && c <= 27);
-}
+bool is_hot_char(uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c >= 24 && c <= 27); }
 
 void row_buffer_set_attrs(std::array<uint16_t, screen_cols>& buf, uint8_t attr, int count) {
     for (int i = 0; i < count && i < screen_cols; ++i) buf[i] = cell_make(buf[i] & 0xFF, attr);

@@ -20,9 +20,9 @@ using host::screen_rows;
 enum Palette : uint8_t { palette_unset = 0, palette_mono = 1, palette_cga = 2, palette_ega = 3, palette_mono7 = 7 };
 
 struct ColourSet {
-    uint8_t prompt, marked, info_frame, message_frame, normal, info_text, box_frame, message_text,
-        choice_hot, dialog_frame, prompt_hot, selection, choice, popup_bar, box_text, menu_hot,
-        popup_frame, pulldown_bar, menu_text, alt_bar, value_text, field_bar;
+    uint8_t prompt, marked, info_frame, message_frame, normal, info_text, box_frame, message_text, choice_hot,
+        dialog_frame, prompt_hot, selection, choice, popup_bar, box_text, menu_hot, popup_frame, pulldown_bar,
+        menu_text, alt_bar, value_text, field_bar;
 };
 static_assert(sizeof(ColourSet) == 22);
 
@@ -74,7 +74,7 @@ struct Screen {
 
     // Dialogues (prompt line, questions).
     const std::vector<std::string>* prompt_texts = nullptr;  // the main program's table
-    int current_prompt = 11;  // the menu level prompt
+    int current_prompt = 11;                                 // the menu level prompt
     char question_text[81] = {};
     std::vector<uint8_t> exit_keys;  // scan codes that end any menu
     bool config_program = false;     // the configuration program's variants of the dialogues
@@ -109,9 +109,9 @@ bool key_waiting(Screen& s);
 // --- set-up and colours ---
 bool video_is_ega(Screen& s);
 void video_select_memory(Screen& s, int bios_mode);
-// Finds the screen memory, checks the display mode and selects the colours. check_mode: whether the mode test applies (always in the
-// configuration program, only without a palette in the main program). Returns false after the
-// "80 column ..." message when the display mode is not usable.
+// Finds the screen memory, checks the display mode and selects the colours. check_mode: whether the mode test applies
+// (always in the configuration program, only without a palette in the main program). Returns false after the "80 column
+// ..." message when the display mode is not usable.
 bool video_setup(Screen& s, bool check_mode);
 // Makes the screen visible; false after the same "80 column ..." message when the terminal can
 // not hold it (a set palette skips the mode test, so this is where such a terminal is found).

@@ -58,8 +58,7 @@ bool find_options_menu(Zemra& z) {
     screen::Screen& s = z.scr;
     screen::prompt_show(s, screen::prompt_choose);
     screen::menu_colours_use(s, s.popup_colours);
-    screen::PopupMenu m =
-        screen::menu_make(15, 9, 38, 14, 4, 1, 0, 0, "Okay\nCase:\nWhole word:\nESCape", "OCWE\x1b");
+    screen::PopupMenu m = screen::menu_make(15, 9, 38, 14, 4, 1, 0, 0, "Okay\nCase:\nWhole word:\nESCape", "OCWE\x1b");
     screen::SaveBuffer save;
     screen::popup_open(s, m, save);
     bool okay = false;

@@ -42,8 +42,10 @@ std::optional<size_t> first_occurrence(std::string_view text, std::string_view s
                fold(static_cast<unsigned char>(text[p + i])) == fold(static_cast<unsigned char>(search[i])))
             ++i;
         if (i == search.size()) return p;
-        if (p == a) a = next(p + 1, first);
-        else b = next(p + 1, other);
+        if (p == a)
+            a = next(p + 1, first);
+        else
+            b = next(p + 1, other);
     }
 }
 

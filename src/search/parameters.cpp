@@ -64,9 +64,8 @@ void search_parameters_show(Zemra& z) {
                           search_logic_word(p.search_logic) + "\n" +
                           screen::field_text(p.search_string2, sizeof p.search_string2 - 1) + "\n" +
                           ((z.flags & model::pf_search_case) ? "MATCH" : "IGNORE") + "\n" +
-                          ((z.flags & model::pf_search_words) ? "YES" : "NO ") + "\n" +
-                          (p.search_find ? "ON" : "OFF") + "\n\n" +
-                          ((z.flags & model::pf_search_ask) ? "YES" : "NO");
+                          ((z.flags & model::pf_search_words) ? "YES" : "NO ") + "\n" + (p.search_find ? "ON" : "OFF") +
+                          "\n\n" + ((z.flags & model::pf_search_ask) ? "YES" : "NO");
     screen::text_put(s, t.c_str(), values_x, values_top, s.colours.value_text);
 }
 
@@ -131,21 +130,25 @@ void find_by_date_choice(Zemra& z) {
     screen::Screen& s = z.scr;
     screen::SaveBuffer save;
     screen::window_save(s, date_window, save);
-    screen::box_single(s, date_window.left, date_window.top, date_window.right, date_window.bottom,
-                       s.colours.box_frame, s.colours.box_text);
-    screen::text_put(s,
-                     "  Find By Date\n\nPress A (after)\n  ... B (before)\n  ... M (match)\n  ... I (ignore)",
-                     33, 17, s.colours.box_text);
+    screen::box_single(s, date_window.left, date_window.top, date_window.right, date_window.bottom, s.colours.box_frame,
+                       s.colours.box_text);
+    screen::text_put(s, "  Find By Date\n\nPress A (after)\n  ... B (before)\n  ... M (match)\n  ... I (ignore)", 33,
+                     17, s.colours.box_text);
     screen::cursor_hide(s);
     for (;;) {
         const int k = screen::key_read(s);
         if (key::is_ext(k)) continue;
         const int c = screen::upper_key(k);
-        if (c == 'A') z.search.date_mode = DateMode::after;
-        else if (c == 'B') z.search.date_mode = DateMode::before;
-        else if (c == 'M') z.search.date_mode = DateMode::match;
-        else if (c == 'I') z.search.date_mode = DateMode::ignore;
-        else if (c != key::enter && c != key::esc) continue;
+        if (c == 'A')
+            z.search.date_mode = DateMode::after;
+        else if (c == 'B')
+            z.search.date_mode = DateMode::before;
+        else if (c == 'M')
+            z.search.date_mode = DateMode::match;
+        else if (c == 'I')
+            z.search.date_mode = DateMode::ignore;
+        else if (c != key::enter && c != key::esc)
+            continue;
         break;
     }
     screen::window_restore(s, date_window, save);

@@ -10,9 +10,18 @@
 namespace zemra {
 
 // The items of parameters_menu, in the order of the window's labels.
-enum ParametersItem : int { parameters_path = 1, parameters_mask, parameters_string1, parameters_logic,
-                            parameters_string2, parameters_case, parameters_words, parameters_find,
-                            parameters_set_find, parameters_ask };
+enum ParametersItem : int {
+    parameters_path = 1,
+    parameters_mask,
+    parameters_string1,
+    parameters_logic,
+    parameters_string2,
+    parameters_case,
+    parameters_words,
+    parameters_find,
+    parameters_set_find,
+    parameters_ask
+};
 
 // "IGNORE", "AND", "OR", "NOT".
 const char* search_logic_word(model::SearchLogic l);

@@ -112,8 +112,8 @@ int search_run(Zemra& z) {
             // The list from scene 0, drawn again only when what its window shows has changed:
             // once the window is full, later scenes do not show.
             const int shown = std::min(found, static_cast<int>(model::list_rows));
-            if (shown != drawn_count ||
-                std::memcmp(drawn.data(), z.list.scenes.data(), sizeof(model::SceneRecord) * static_cast<size_t>(shown)) != 0) {
+            if (shown != drawn_count || std::memcmp(drawn.data(), z.list.scenes.data(),
+                                                    sizeof(model::SceneRecord) * static_cast<size_t>(shown)) != 0) {
                 list_draw(z, 0);
                 std::copy_n(z.list.scenes.begin(), shown, drawn.begin());
                 drawn_count = shown;

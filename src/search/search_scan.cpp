@@ -12,7 +12,7 @@ namespace zemra {
 namespace {
 
 constexpr size_t head_size = static_cast<size_t>(header_size + reel_info_size);  // 158
-constexpr size_t record_size = static_cast<size_t>(scene_size);                   // 83
+constexpr size_t record_size = static_cast<size_t>(scene_size);                  // 83
 constexpr size_t chunk_size = record_size * scan_read_records;
 constexpr size_t description_offset = offsetof(model::SceneRecord, description);
 constexpr size_t description_max = sizeof(model::SceneRecord::description) - 1;
@@ -69,7 +69,9 @@ private:
 }  // namespace
 
 SearchTest::SearchTest(const model::SearchParameters& p, model::MatchOptions o)
-    : params(p), options(o), string1(field(p.search_string1, sizeof p.search_string1)),
+    : params(p),
+      options(o),
+      string1(field(p.search_string1, sizeof p.search_string1)),
       string2(field(p.search_string2, sizeof p.search_string2)) {}
 
 bool SearchTest::description_passes(std::string_view d) const {
@@ -196,7 +198,8 @@ FileScan report_scan_file(host::DosFs& dos, const SearchTest& t, const std::stri
     const int kind = header_check(header);
     if (kind < 0) return FileScan::skipped;
     e.is_log = kind == kind_log;
-    reel_from_disk(p + header_size, std::min(static_cast<size_t>(got) - header_size, static_cast<size_t>(reel_info_size)), e.reel);
+    reel_from_disk(p + header_size,
+                   std::min(static_cast<size_t>(got) - header_size, static_cast<size_t>(reel_info_size)), e.reel);
     if (!reel_passes(t, e.reel)) return FileScan::skipped;
     if (header.version_major >= 3) {
         e.scenes = header.scenes_written;
@@ -215,8 +218,8 @@ FileScan report_scan_file(host::DosFs& dos, const SearchTest& t, const std::stri
 }
 
 std::string report_block_first(const std::string& path, const ReportEntry& e) {
-    return "\nFile:  " + path + "\nNumber of scenes:  " + std::to_string(e.scenes) + "\nZemra Type:  " +
-           (e.is_log ? "LOG" : "PIK") + "\n";
+    return "\nFile:  " + path + "\nNumber of scenes:  " + std::to_string(e.scenes) +
+           "\nZemra Type:  " + (e.is_log ? "LOG" : "PIK") + "\n";
 }
 
 std::string report_block_second(const ReportEntry& e) {

@@ -7,7 +7,6 @@
 #include "listing/listing.h"
 #include "logfile/export.h"
 #include "logfile/logfile.h"
-#include "screen/file_picker.h"
 #include "scenes/editor.h"
 #include "scenes/entry.h"
 #include "scenes/reel_info.h"
@@ -40,8 +39,10 @@ void read_file(Zemra& z, PopupMenu& m) {
     const int c = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
     cursor_hide(s);
     if (c == 1 || c == 2) {
-        if (c == 1) z.flags &= static_cast<uint16_t>(~model::pf_marked_only);
-        else z.flags |= model::pf_marked_only;
+        if (c == 1)
+            z.flags &= static_cast<uint16_t>(~model::pf_marked_only);
+        else
+            z.flags |= model::pf_marked_only;
         const int n = log_read_into(z, z.list.scene_count);
         if (n >= 0) {
             z.list.scene_count = static_cast<int16_t>(n);
@@ -64,17 +65,16 @@ std::optional<std::string> load_choose(Zemra& z) {
 }
 
 void menus_build(Zemra& z) {
-    z.file_menu = menu_make(3, 2, 18, 11, 8, 2, 3, 4,
-                            "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
-                            "NLSRPTMQ");
+    z.file_menu =
+        menu_make(3, 2, 18, 11, 8, 2, 3, 4,
+                  "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X", "NLSRPTMQ");
     z.editor_menu = menu_make(10, 2, 22, 9, 6, 1, 10, 6,
                               "Edit   F3\nSet    F5\nauto Hour\nauto Tag\nRead file\nPrint  F8", "ESHTRP");
     z.search_menu = menu_make(19, 2, 34, 6, 3, 1, 19, 6, "Search\nParameters\nZemra report", "SPZ");
-    z.utilities_menu =
-        menu_make(28, 2, 40, 8, 5, 1, 28, 9, "File info\nRename\nMove\nDelete\nLoad CFG", "FRMDL");
-    z.parameters_menu = menu_make(21, 12, 33, 23, 10, 1, 0, 0,
-                                  "Path:\nMask:\nString 1:\nLogic:\nString 2:\nCase:\nWords:\nFind:\nSet Find\nAsk:",
-                                  "PM1L2CWFSA\x1b");
+    z.utilities_menu = menu_make(28, 2, 40, 8, 5, 1, 28, 9, "File info\nRename\nMove\nDelete\nLoad CFG", "FRMDL");
+    z.parameters_menu =
+        menu_make(21, 12, 33, 23, 10, 1, 0, 0,
+                  "Path:\nMask:\nString 1:\nLogic:\nString 2:\nCase:\nWords:\nFind:\nSet Find\nAsk:", "PM1L2CWFSA\x1b");
 }
 
 namespace {
@@ -89,9 +89,12 @@ int menu_commands(Zemra& z, PopupMenu& m, Item item, Before before, After after)
         before();
         const int r = popup_run(z.scr, m);
         int leave = 0;
-        if (r >= 1 && r <= m.count) leave = item(r);
-        else if (host::scan::is_function_key(r)) function_key(z, r, &m);
-        else leave = r;
+        if (r >= 1 && r <= m.count)
+            leave = item(r);
+        else if (host::scan::is_function_key(r))
+            function_key(z, r, &m);
+        else
+            leave = r;
         after();
         if (leave) return leave;
     }
@@ -99,7 +102,8 @@ int menu_commands(Zemra& z, PopupMenu& m, Item item, Before before, After after)
 
 template <class Item>
 int menu_commands(Zemra& z, PopupMenu& m, Item item) {
-    return menu_commands(z, m, item, [] {}, [] {});
+    return menu_commands(
+        z, m, item, [] {}, [] {});
 }
 
 }  // namespace
@@ -150,17 +154,17 @@ int file_commands(Zemra& z) {
                     status_modified_show(z);
                 }
                 return answer_stay;
-            case file_save:
-                log_save_command(z, z.list.scene_count);
-                return answer_stay;
+            case file_save: log_save_command(z, z.list.scene_count); return answer_stay;
             case file_text_output:
             case file_merge_output: {
                 const int choice = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
                 cursor_hide(s);
                 if (choice != 1 && choice != 2) return answer_stay;
                 const uint16_t options = choice == 2 ? model::pf_marked_only : 0;
-                if (r == file_text_output) text_output(z, z.list.scene_count, options);
-                else merge_output(z, z.list.scene_count, options);
+                if (r == file_text_output)
+                    text_output(z, z.list.scene_count, options);
+                else
+                    merge_output(z, z.list.scene_count, options);
                 return answer_stay;
             }
             case file_quit:  // the main loop asks the save question and ends
@@ -176,11 +180,11 @@ int file_commands(Zemra& z) {
                 popup_open(s, m, z.pulldown_save);
                 return answer_stay;
             }
-            default:
-                return answer_stay;
+            default: return answer_stay;
         }
     };
-    return menu_commands(z, m, item, [&] { prompt_show(s, prompt_menu_level); }, [] {});
+    return menu_commands(
+        z, m, item, [&] { prompt_show(s, prompt_menu_level); }, [] {});
 }
 
 int editor_commands(Zemra& z) {
@@ -278,15 +282,18 @@ int utilities_commands(Zemra& z) {
             default: break;
         }
         if (op) {
-            if (const auto path = utility_file_choose(z, r == utilities_file_info ? prompt_file_info : prompt_select_file))
+            if (const auto path =
+                    utility_file_choose(z, r == utilities_file_info ? prompt_file_info : prompt_select_file))
                 op(z, *path);
         }
         return answer_stay;
     };
-    return menu_commands(z, z.utilities_menu, item, [] {}, [&] {
-        status_line_draw(z);
-        prompt_show(z.scr, z.scr.current_prompt);
-    });
+    return menu_commands(
+        z, z.utilities_menu, item, [] {},
+        [&] {
+            status_line_draw(z);
+            prompt_show(z.scr, z.scr.current_prompt);
+        });
 }
 
 }  // namespace zemra

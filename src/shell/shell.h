@@ -20,7 +20,7 @@ void option_apply(Zemra& z, const std::string& arg);  // may throw host::Program
 // The settings before start-up: "ZM.CFG" when there is one, then every option, left to right,
 // so that the options override the file.
 void settings_at_start(Zemra& z, const std::vector<std::string>& args);
-bool startup_init(Zemra& z);                          // false after a start-up failure (exit code 1)
+bool startup_init(Zemra& z);  // false after a start-up failure (exit code 1)
 // Everything of startup_init before the title screen; false after a failure.
 bool startup_prepare(Zemra& z);
 void title_screen_show(Zemra& z);
@@ -51,8 +51,7 @@ void load_cfg_command(Zemra& z);
 // Program entry: runs the whole program and gives its exit code. started, when given, is called
 // with the program's state once it exists, before the options are applied (the real program
 // hooks its recovery save to the host's terminate signal there).
-int program_main(host::Host& h, const std::vector<std::string>& args,
-                 const std::function<void(Zemra&)>& started = {});
+int program_main(host::Host& h, const std::vector<std::string>& args, const std::function<void(Zemra&)>& started = {});
 
 // --- menus and dispatch ---
 // What a menu's command handler answers: stay in the menu, or leave it with the scan code of the
@@ -64,13 +63,32 @@ enum MenuAnswer : int {
 };
 
 // The items of the four pull-down menus.
-enum FileItem : int { file_new = 1, file_load, file_save, file_reel_info, file_print_queue, file_text_output,
-                      file_merge_output, file_quit };
-enum EditorItem : int { editor_edit = 1, editor_set, editor_auto_hour, editor_auto_tag, editor_read_file,
-                        editor_print };
+enum FileItem : int {
+    file_new = 1,
+    file_load,
+    file_save,
+    file_reel_info,
+    file_print_queue,
+    file_text_output,
+    file_merge_output,
+    file_quit
+};
+enum EditorItem : int {
+    editor_edit = 1,
+    editor_set,
+    editor_auto_hour,
+    editor_auto_tag,
+    editor_read_file,
+    editor_print
+};
 enum SearchItem : int { search_search = 1, search_parameters, search_report };
-enum UtilitiesItem : int { utilities_file_info = 1, utilities_rename, utilities_move, utilities_delete,
-                           utilities_load_cfg };
+enum UtilitiesItem : int {
+    utilities_file_info = 1,
+    utilities_rename,
+    utilities_move,
+    utilities_delete,
+    utilities_load_cfg
+};
 
 void menus_build(Zemra& z);
 // File > Load's choice: the file picker in the directory of current_file; nothing on ESC.

@@ -40,8 +40,8 @@ namespace {
 
 // The extended-key codes that end any menu of the main program, in their order.
 namespace scan = host::scan;
-const std::vector<uint8_t> main_exit_keys = {scan::right, scan::left, scan::f3,    scan::f5,    scan::f6,
-                                             scan::f7,    scan::f8,   scan::f10,   scan::alt_e, scan::alt_f,
+const std::vector<uint8_t> main_exit_keys = {scan::right, scan::left,  scan::f3,   scan::f5,    scan::f6,
+                                             scan::f7,    scan::f8,    scan::f10,  scan::alt_e, scan::alt_f,
                                              scan::alt_s, scan::alt_u, scan::alt_x};
 
 }  // namespace
@@ -130,9 +130,8 @@ bool startup_init(Zemra& z) {
 void title_screen_show(Zemra& z) {
     Screen& s = z.scr;
     const uint8_t normal = s.colours.normal;
-    static const int slide[10][4] = {{60, 1, 77, 3}, {55, 1, 72, 3}, {50, 1, 67, 3}, {45, 1, 62, 3},
-                                     {40, 1, 57, 3}, {35, 1, 52, 3}, {30, 2, 47, 4}, {25, 3, 42, 5},
-                                     {20, 4, 37, 6}, {15, 5, 32, 7}};
+    static const int slide[10][4] = {{60, 1, 77, 3}, {55, 1, 72, 3}, {50, 1, 67, 3}, {45, 1, 62, 3}, {40, 1, 57, 3},
+                                     {35, 1, 52, 3}, {30, 2, 47, 4}, {25, 3, 42, 5}, {20, 4, 37, 6}, {15, 5, 32, 7}};
     for (const auto& b : slide) {
         box_single(s, b[0], b[1], b[2], b[3], normal, normal);
         delay_ms(s, 15);

@@ -39,14 +39,14 @@ void status_auto_tag_show(Zemra& z) {
 void status_entry_mode_show(Zemra& z) {
     const uint16_t m = z.entry_mode & (model::enter_in | model::enter_out | model::enter_duration);
     const char* text = "IN-OUT         ";
-    if (m == (model::enter_in | model::enter_duration)) text = "IN-DURATION    ";
-    else if (m == (model::enter_duration | model::enter_out)) text = "DURATION-OUT   ";
+    if (m == (model::enter_in | model::enter_duration))
+        text = "IN-DURATION    ";
+    else if (m == (model::enter_duration | model::enter_out))
+        text = "DURATION-OUT   ";
     field_put(z, text, 34);
 }
 
-void status_trim_show(Zemra& z) {
-    field_put(z, (z.entry_mode & model::trim_add) ? "Trim +    " : "Trim -    ", 49);
-}
+void status_trim_show(Zemra& z) { field_put(z, (z.entry_mode & model::trim_add) ? "Trim +    " : "Trim -    ", 49); }
 
 void status_modified_show(Zemra& z) { field_put(z, z.modified() ? "* " : "  ", 59); }
 

@@ -62,7 +62,7 @@ TEST(ConfigEncode, DefaultsGiveTheExactImage) {
     const uint8_t head[8] = {0x1A, 0x00, 0xC2, 0x0B, 0x19, 0x00, 0x1A, 0x00};
     std::copy(std::begin(head), std::end(head), want.begin());
     // words 16 to 27: 1, 1, 1, 0, 0, 60, 15, 3, 9600, 0, 0, 3
-    const uint8_t settings[24] = {0x01, 0, 0x01, 0, 0x01, 0, 0, 0, 0, 0, 0x3C, 0,
+    const uint8_t settings[24] = {0x01, 0, 0x01, 0, 0x01, 0,    0, 0, 0, 0, 0x3C, 0,
                                   0x0F, 0, 0x03, 0, 0x80, 0x25, 0, 0, 0, 0, 0x03, 0};
     std::copy(std::begin(settings), std::end(settings), want.begin() + 32);
     EXPECT_EQ(b, want);
@@ -112,31 +112,28 @@ TEST_P(ConfigWordCheck, AllOrNothing) {
     fs.files["ZM.CFG"] = {0, false, f};
     ConfigRecord r = odd_record();
     EXPECT_EQ(config::config_load("ZM.CFG", fs.reader(), r), c.accepted);
-    if (!c.accepted) EXPECT_EQ(r, odd_record());
-    else EXPECT_NE(r, odd_record());
+    if (!c.accepted)
+        EXPECT_EQ(r, odd_record());
+    else
+        EXPECT_NE(r, odd_record());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConfigWordCheck,
-    ::testing::Values(
-        WordCase{0, 25, false}, WordCase{0, 0x011A, false},           // file mark
-        WordCase{1, 2999, false}, WordCase{1, 3011, false}, WordCase{1, -3010, false},
-        WordCase{1, 3000, true}, WordCase{1, 3005, true},
-        WordCase{2, 0, true},                                          // id word not checked
-        WordCase{3, 0, false}, WordCase{3, 27, false},                 // second file mark
-        WordCase{16, 0, false}, WordCase{16, 4, false}, WordCase{16, 6, false},
-        WordCase{16, 8, false}, WordCase{16, 0x0101, false},           // the whole word counts
-        WordCase{16, 3, true}, WordCase{16, 7, true},
-        WordCase{17, 2, false}, WordCase{17, -1, false}, WordCase{17, 0, true},
-        WordCase{18, 2, false}, WordCase{18, 0x0100, false}, WordCase{18, 0, true},
-        WordCase{19, 2, false}, WordCase{19, -2, false}, WordCase{19, 1, true},
-        WordCase{20, 0x7FFF, true},                                    // printer not checked
-        WordCase{21, 0, false}, WordCase{21, 100, false}, WordCase{21, -60, false},
-        WordCase{21, 1, true}, WordCase{21, 99, true},
-        WordCase{22, 0x1234, true},                                    // page format not checked
-        WordCase{23, 0, false}, WordCase{23, 4, false}, WordCase{23, 7, false},
-        WordCase{23, 1, true},
-        WordCase{5, 0x5555, true}, WordCase{127, -1, true}));          // reserved words ignored
+    ::testing::Values(WordCase{0, 25, false}, WordCase{0, 0x011A, false},  // file mark
+                      WordCase{1, 2999, false}, WordCase{1, 3011, false}, WordCase{1, -3010, false},
+                      WordCase{1, 3000, true}, WordCase{1, 3005, true}, WordCase{2, 0, true},  // id word not checked
+                      WordCase{3, 0, false}, WordCase{3, 27, false},                           // second file mark
+                      WordCase{16, 0, false}, WordCase{16, 4, false}, WordCase{16, 6, false}, WordCase{16, 8, false},
+                      WordCase{16, 0x0101, false},  // the whole word counts
+                      WordCase{16, 3, true}, WordCase{16, 7, true}, WordCase{17, 2, false}, WordCase{17, -1, false},
+                      WordCase{17, 0, true}, WordCase{18, 2, false}, WordCase{18, 0x0100, false}, WordCase{18, 0, true},
+                      WordCase{19, 2, false}, WordCase{19, -2, false}, WordCase{19, 1, true},
+                      WordCase{20, 0x7FFF, true},  // printer not checked
+                      WordCase{21, 0, false}, WordCase{21, 100, false}, WordCase{21, -60, false}, WordCase{21, 1, true},
+                      WordCase{21, 99, true}, WordCase{22, 0x1234, true},  // page format not checked
+                      WordCase{23, 0, false}, WordCase{23, 4, false}, WordCase{23, 7, false}, WordCase{23, 1, true},
+                      WordCase{5, 0x5555, true}, WordCase{127, -1, true}));  // reserved words ignored
 
 TEST(ConfigLoad, SnowCheckMinusOneReadsAsOff) {
     std::string f = as_string(config::config_encode(config::config_program_defaults()));
@@ -267,34 +264,28 @@ const std::string head80 = line80 + "\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConfigV2Check,
-    ::testing::Values(
-        V2Case{"h\r\n2 0 0 1 2 99 -5 2\r\n", true, v2(2, 0, 0, 1, 2, 99, -5, 2)},  // DOS line ends
-        V2Case{"h\n\t7\n1\n0   -1 0 1 0 1", true, v2(7, 1, 0, 0, 0, 1, 0, 1)},       // any white space
-        V2Case{"h\n259 257 256 0 0 60 7 3", true, v2(3, 1, 0, 0, 0, 60, 7, 3)},     // low 8 bits
-        V2Case{"h\n+3 1 1 0 0 60 7 3 junk after", true, v2(3, 1, 1, 0, 0, 60, 7, 3)},
-        V2Case{"3 1 1 0 0 60 7 3\n1 1 1 0 0 60 7 3", true, v2(1, 1, 1, 0, 0, 60, 7, 3)},  // line 1 skipped
-        V2Case{head80 + "2 1 1 0 0 60 7 3", true, v2(2, 1, 1, 0, 0, 60, 7, 3)},
-        V2Case{long_head + "1 1 0 0 60 7 3", true, v2(7, 1, 1, 0, 0, 60, 7, 3)},
-        V2Case{"h\n3 1 1 0 0 60 7", false, {}},       // fewer than eight
-        V2Case{"3 1 1 0 0 60 7 3", false, {}},        // the only line is skipped
-        V2Case{"", false, {}},
-        V2Case{"h\n3 1 1 0 0 6O 7 3", false, {}},     // not a number
-        V2Case{"h\n3 1 1 - 0 60 7 3", false, {}},
-        V2Case{"h\n3 1 1 0 0 60 7\x1a 3", false, {}}, // the text ends at the end-of-file character
-        V2Case{"h\n3 1 1 0 0 60 32768 3", false, {}}, // outside 16 bits
-        V2Case{"h\n3 1 1 0 0 60 99999999999999999999 3", false, {}},
-        V2Case{"h\n4 1 1 0 0 60 7 3", false, {}},
-        V2Case{"h\n3 2 1 0 0 60 7 3", false, {}},
-        V2Case{"h\n3 1 -1 0 0 60 7 3", false, {}},
-        V2Case{"h\n3 1 1 2 0 60 7 3", false, {}},
-        V2Case{"h\n3 1 1 -2 0 60 7 3", false, {}},
-        V2Case{"h\n3 1 1 0 3 60 7 3", false, {}},
-        V2Case{"h\n3 1 1 0 32 60 7 3", false, {}},    // serial ports are not in this form
-        V2Case{"h\n3 1 1 0 -1 60 7 3", false, {}},
-        V2Case{"h\n3 1 1 0 0 0 7 3", false, {}},
-        V2Case{"h\n3 1 1 0 0 100 7 3", false, {}},
-        V2Case{"h\n3 1 1 0 0 60 7 4", false, {}},
-        V2Case{"h\n3 1 1 0 0 60 7 -1", false, {}}));
+    ::testing::Values(V2Case{"h\r\n2 0 0 1 2 99 -5 2\r\n", true, v2(2, 0, 0, 1, 2, 99, -5, 2)},  // DOS line ends
+                      V2Case{"h\n\t7\n1\n0   -1 0 1 0 1", true, v2(7, 1, 0, 0, 0, 1, 0, 1)},     // any white space
+                      V2Case{"h\n259 257 256 0 0 60 7 3", true, v2(3, 1, 0, 0, 0, 60, 7, 3)},    // low 8 bits
+                      V2Case{"h\n+3 1 1 0 0 60 7 3 junk after", true, v2(3, 1, 1, 0, 0, 60, 7, 3)},
+                      V2Case{"3 1 1 0 0 60 7 3\n1 1 1 0 0 60 7 3", true,
+                             v2(1, 1, 1, 0, 0, 60, 7, 3)},  // line 1 skipped
+                      V2Case{head80 + "2 1 1 0 0 60 7 3", true, v2(2, 1, 1, 0, 0, 60, 7, 3)},
+                      V2Case{long_head + "1 1 0 0 60 7 3", true, v2(7, 1, 1, 0, 0, 60, 7, 3)},
+                      V2Case{"h\n3 1 1 0 0 60 7", false, {}},                           // fewer than eight
+                      V2Case{"3 1 1 0 0 60 7 3", false, {}},                            // the only line is skipped
+                      V2Case{"", false, {}}, V2Case{"h\n3 1 1 0 0 6O 7 3", false, {}},  // not a number
+                      V2Case{"h\n3 1 1 - 0 60 7 3", false, {}},
+                      V2Case{"h\n3 1 1 0 0 60 7\x1a 3", false, {}},  // the text ends at the end-of-file character
+                      V2Case{"h\n3 1 1 0 0 60 32768 3", false, {}},  // outside 16 bits
+                      V2Case{"h\n3 1 1 0 0 60 99999999999999999999 3", false, {}},
+                      V2Case{"h\n4 1 1 0 0 60 7 3", false, {}}, V2Case{"h\n3 2 1 0 0 60 7 3", false, {}},
+                      V2Case{"h\n3 1 -1 0 0 60 7 3", false, {}}, V2Case{"h\n3 1 1 2 0 60 7 3", false, {}},
+                      V2Case{"h\n3 1 1 -2 0 60 7 3", false, {}}, V2Case{"h\n3 1 1 0 3 60 7 3", false, {}},
+                      V2Case{"h\n3 1 1 0 32 60 7 3", false, {}},  // serial ports are not in this form
+                      V2Case{"h\n3 1 1 0 -1 60 7 3", false, {}}, V2Case{"h\n3 1 1 0 0 0 7 3", false, {}},
+                      V2Case{"h\n3 1 1 0 0 100 7 3", false, {}}, V2Case{"h\n3 1 1 0 0 60 7 4", false, {}},
+                      V2Case{"h\n3 1 1 0 0 60 7 -1", false, {}}));
 
 TEST(ConfigLoadV2, BinaryFileAndOversizedFileAreRefused) {
     FakeFiles fs;
@@ -354,10 +345,9 @@ TEST(ConfigSave, WritesTheBinaryFormAndKeepsThePath) {
     EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::save_done);
     EXPECT_EQ(path, "C:\\WORK\\ZM.CFG");
     EXPECT_EQ(w.written, as_string(config::config_encode(odd_record())));
-    EXPECT_EQ(w.events, (std::vector<std::string>{"prompt ZM.CFG", "ask Replace existing file?",
-                                                  "room C:\\WORK\\ZM.CFG 256",
-                                                  "banner Saving configuration file ....",
-                                                  "write C:\\WORK\\ZM.CFG"}));
+    EXPECT_EQ(w.events,
+              (std::vector<std::string>{"prompt ZM.CFG", "ask Replace existing file?", "room C:\\WORK\\ZM.CFG 256",
+                                        "banner Saving configuration file ....", "write C:\\WORK\\ZM.CFG"}));
 }
 
 TEST(ConfigSave, ResultCodes) {

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "confprog/confprog.h"
-#include "support/headless.h"
 #include "host/keys.h"
+#include "support/headless.h"
 #include "support/run.h"
 #include "support/screen_dump.h"
 

@@ -31,7 +31,7 @@ TEST(Preview, TheMockMainScreen) {
     EXPECT_EQ(e.at(1, 1, 37), "  File   Editor   Search   Utilities ");
     EXPECT_EQ(e.attr(10, 1), 0x0F);  // E, hot
     EXPECT_EQ(e.attr(11, 1), 0x07);
-    EXPECT_EQ(e.attr(3, 1), 0x70);   // the File title
+    EXPECT_EQ(e.attr(3, 1), 0x70);  // the File title
     EXPECT_EQ(e.at(3, 2, 16), "┌──────────────┐");
     EXPECT_EQ(e.at(5, 4, 4), "Load");
     EXPECT_EQ(e.attr(4, 4), 0x70);
@@ -100,8 +100,8 @@ TEST(PrinterSetup, TheBox) {
     ASSERT_EQ(e.start({'C'}), Ran::keys_ran_out);
     EXPECT_EQ(e.at(25, 4, 41), "╔═══════════════════════════════════════╗");
     EXPECT_EQ(e.at(35, 5, 21), "Printer Configuration");
-    const char* labels[] = {"Chosen printer:", "Baud rate:", "Parity:", "Stop bits:", "Data size:", "Test printer",
-                            "ESCape"};
+    const char* labels[] = {
+        "Chosen printer:", "Baud rate:", "Parity:", "Stop bits:", "Data size:", "Test printer", "ESCape"};
     const char* names[] = {"Parallel LPT1:", "9600", "None ", "One bit ", "8 bits"};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(e.at(27, 6 + i, static_cast<int>(std::strlen(labels[i]))), labels[i]);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(e.at(45, 6 + i, static_cast<int>(std::strlen(names[i]))), names[i]);
@@ -179,7 +179,7 @@ TEST(PrinterSetup, AValueInNoTable) {
 
 TEST(PrinterSetup, TestPrinterPrintsTheChoiceBeforeItIsSaved) {
     ConfEnv e;
-    std::vector<int> k = {'C', 'C', 'C', 'C'};  // Serial COM1
+    std::vector<int> k = {'C', 'C', 'C', 'C'};    // Serial COM1
     for (int x : repeat('B', 6)) k.push_back(x);  // 9600 -> 2400
     k.push_back('T');
     ASSERT_EQ(e.start(k), Ran::keys_ran_out);

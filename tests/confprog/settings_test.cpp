@@ -22,7 +22,7 @@ TEST(Settings, StartWithoutFileShowsTheDefaults) {
     EXPECT_EQ(e->values(), want) << e->screen();
     EXPECT_EQ(e->at(57, 21, 4), "Page");
     for (int x : {42, 47, 52, 57}) EXPECT_EQ(e->attr(x, 21), mono_choice_hot) << x;
-    const char* labels[] = {"Pallette:", "Snow Check:", "Sound:", "Print End-of-Line:", "Page Mode:",
+    const char* labels[] = {"Pallette:",      "Snow Check:",  "Sound:",   "Print End-of-Line:", "Page Mode:",
                             "Lines per Page", "Page Format:", "Printer:", "Auto Hour:"};
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(e->at(22, 15 + i, static_cast<int>(std::strlen(labels[i]))), labels[i]);
@@ -111,9 +111,9 @@ TEST(Settings, LinesPerPageEntry) {
         {{'5'}, 5, false},
         {{'0'}, 60, true},
         {{key::end, key::backspace, key::backspace}, 60, true},  // empty
-        {{'x'}, 60, true},                                        // no digits: 0
-        {{'6', '0'}, 60, false},                                  // the current number: no change
-        {{'4', key::esc}, 60, false},                             // cancelled
+        {{'x'}, 60, true},                                       // no digits: 0
+        {{'6', '0'}, 60, false},                                 // the current number: no change
+        {{'4', key::esc}, 60, false},                            // cancelled
     };
     for (const auto& c : cases) {
         e = std::make_unique<ConfEnv>();
@@ -268,15 +268,15 @@ TEST(Settings, F8ToAnotherDirectoryAndName) {
 TEST(Settings, SavedFileReadsBackWithEveryField) {
     auto e = std::make_unique<ConfEnv>();
     const std::vector<int> k = {
-        'V', 'E', '+', key::esc,                  // EGA, snow check on
-        'S', 'A', 'P',                            // sound off, auto hour off, single page
-        'E', '2', key::esc,                       // LF
-        'L', '6', '6', key::enter,                // 66 lines
-        'F', 'D', 'P', key::esc,                  // no date, no page number
-        'C', 'C', 'C', 'C', 'C',                  // Serial COM2
-        'B', 'B', 'B', 'B', 'B',                  // 9600 -> 1200
-        'P', 'P',                                 // Even
-        'S', 'D', key::esc,                       // two stop bits, 7 data bits
+        'V',     'E',        '+',        key::esc,         // EGA, snow check on
+        'S',     'A',        'P',                          // sound off, auto hour off, single page
+        'E',     '2',        key::esc,                     // LF
+        'L',     '6',        '6',        key::enter,       // 66 lines
+        'F',     'D',        'P',        key::esc,         // no date, no page number
+        'C',     'C',        'C',        'C',        'C',  // Serial COM2
+        'B',     'B',        'B',        'B',        'B',  // 9600 -> 1200
+        'P',     'P',                                      // Even
+        'S',     'D',        key::esc,                     // two stop bits, 7 data bits
         key::f8, key::enter, key::enter,
     };
     EXPECT_EQ(e->start(k), Ran::keys_ran_out);

@@ -17,10 +17,10 @@
 #include <set>
 #include <sstream>
 
-#include "support/temp_dir.h"
 #include "host/dos_fs.h"
 #include "host/dos_names.h"
 #include "support/headless.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ using host::DosStart;
 using host::OpenMode;
 namespace err = host::dos_error;
 using zmtest::TempDir;
-
 
 void put(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
@@ -121,13 +120,26 @@ TEST(DosNames, WildcardTable) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*.*", "A.LOG", true},       {"*.*", "NOEXT", true},        {"*.*", ".", true},
-        {"*.*", "..", true},          {"*", "NOEXT", true},          {"*", "A.LOG", false},
-        {"*", "..", true},            {"*.LOG", "A.LOG", true},      {"*.LOG", "A.PIK", false},
-        {"*.LOG", "..", false},       {"?.LOG", "A.LOG", true},      {"?.LOG", "AB.LOG", false},
-        {"??.LOG", "A.LOG", true},    {"A*.L*", "ABC.LOG", true},    {"A*X.LOG", "ABC.LOG", true},
-        {"*.L?G", "A.LOG", true},     {"*.L?G", "A.LG", false},      {"a.log", "A.LOG", true},
-        {"NAME.", "NAME", true},      {"REPORT~1.*", "REPORT~1.LOG", true},
+        {"*.*", "A.LOG", true},
+        {"*.*", "NOEXT", true},
+        {"*.*", ".", true},
+        {"*.*", "..", true},
+        {"*", "NOEXT", true},
+        {"*", "A.LOG", false},
+        {"*", "..", true},
+        {"*.LOG", "A.LOG", true},
+        {"*.LOG", "A.PIK", false},
+        {"*.LOG", "..", false},
+        {"?.LOG", "A.LOG", true},
+        {"?.LOG", "AB.LOG", false},
+        {"??.LOG", "A.LOG", true},
+        {"A*.L*", "ABC.LOG", true},
+        {"A*X.LOG", "ABC.LOG", true},
+        {"*.L?G", "A.LOG", true},
+        {"*.L?G", "A.LG", false},
+        {"a.log", "A.LOG", true},
+        {"NAME.", "NAME", true},
+        {"REPORT~1.*", "REPORT~1.LOG", true},
         {"ABCDEFGHIJ.LOG", "ABCDEFGH.LOG", true},
     };
     for (const Case& c : cases) {
@@ -159,8 +171,10 @@ TEST(DosNames, DateAndTimeWords) {
     ::tzset();
     s = host::dos_stamp(708617107);
     EXPECT_EQ(s.time, (9 << 11) | (5 << 5) | 3);
-    if (old) ::setenv("TZ", saved.c_str(), 1);
-    else ::unsetenv("TZ");
+    if (old)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
     ::tzset();
 }
 
@@ -388,7 +402,8 @@ TEST_F(DosFsTest, DiskErrorFailsTheCallAndLeavesTheText) {
 // --- find -------------------------------------------------------------------------------------
 
 TEST_F(DosFsTest, FindWithMasksAndDotEntries) {
-    for (const char* n : {"a.log", "B.PIK", "noext", "Longname.txt", ".hidden", "sub/x.log", "sub/y.txt"}) put(at(n), "12345");
+    for (const char* n : {"a.log", "B.PIK", "noext", "Longname.txt", ".hidden", "sub/x.log", "sub/y.txt"})
+        put(at(n), "12345");
     fs::create_directory(at("sub/deeper"));
     fs::create_directory(at(".git"));
     struct Case {
@@ -442,8 +457,10 @@ TEST_F(DosFsTest, FindGivesSizeAttributeDateAndTime) {
     EXPECT_EQ(f.entry.attr, host::dos_attr::directory);
     EXPECT_EQ(f.entry.size, 0u);
     EXPECT_EQ(f.entry.date, (0 << 9) | (1 << 5) | 1) << "clamped to 1980";
-    if (old) ::setenv("TZ", saved.c_str(), 1);
-    else ::unsetenv("TZ");
+    if (old)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
     ::tzset();
 }
 
@@ -531,9 +548,8 @@ TEST_F(DosFsTest, EveryFailedStepOfASaveLeavesTheOldFile) {
         int error;
         bool disk_error;
     } cases[] = {
-        {DosFaultOp::write, 1, EIO, true},     {DosFaultOp::write, 2, ENOSPC, false},
-        {DosFaultOp::write, 3, EIO, true},     {DosFaultOp::fsync, 1, EIO, true},
-        {DosFaultOp::fsync, 1, ENOSPC, false}, {DosFaultOp::rename, 1, EIO, true},
+        {DosFaultOp::write, 1, EIO, true}, {DosFaultOp::write, 2, ENOSPC, false}, {DosFaultOp::write, 3, EIO, true},
+        {DosFaultOp::fsync, 1, EIO, true}, {DosFaultOp::fsync, 1, ENOSPC, false}, {DosFaultOp::rename, 1, EIO, true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE("op " + std::to_string(static_cast<int>(k.op)) + " #" + std::to_string(k.nth));

@@ -31,60 +31,71 @@ protected:
 };
 
 TEST_F(HostSettingsTest, ReadsEveryName) {
-    const auto r = load("# drives\n"
-                        "\n"
-                        "drive_a = " + dir + "/logs   # the floppy\n"
-                        "  drive_e=" + dir + "\r\n"
-                        "meta_key = 8bit\n"
-                        "lpt1 = cups\n"
-                        "lpt2 = cups:Office Laser\n"
-                        "lpt3 = parallel:/dev/lp0\n"
-                        "com1 = serial:/dev/ttyS0\n"
-                        "prn = file:/tmp/out#1.prn\n");
+    const auto r = load(
+        "# drives\n"
+        "\n"
+        "drive_a = " +
+        dir +
+        "/logs   # the floppy\n"
+        "  drive_e=" +
+        dir +
+        "\r\n"
+        "meta_key = 8bit\n"
+        "lpt1 = cups\n"
+        "lpt2 = cups:Office Laser\n"
+        "lpt3 = parallel:/dev/lp0\n"
+        "com1 = serial:/dev/ttyS0\n"
+        "prn = file:/tmp/out#1.prn\n");
     EXPECT_EQ(r.faults, std::vector<std::string>{});
     EXPECT_EQ(r.settings.drives[0], dir + "/logs");
     EXPECT_EQ(r.settings.drives[4], dir);
     EXPECT_EQ(r.settings.drives[2], "");
     EXPECT_EQ(r.settings.meta_key, host::MetaKey::eight_bit);
     EXPECT_EQ(r.settings.printers, (std::map<std::string, std::string>{{"lpt1", "cups"},
-                                                                         {"lpt2", "cups:Office Laser"},
-                                                                         {"lpt3", "parallel:/dev/lp0"},
-                                                                         {"com1", "serial:/dev/ttyS0"},
-                                                                         {"prn", "file:/tmp/out#1.prn"}}));
+                                                                       {"lpt2", "cups:Office Laser"},
+                                                                       {"lpt3", "parallel:/dev/lp0"},
+                                                                       {"com1", "serial:/dev/ttyS0"},
+                                                                       {"prn", "file:/tmp/out#1.prn"}}));
 }
 
 TEST_F(HostSettingsTest, EachFaultNamesFileLineAndFault) {
     std::ofstream(dir + "/plain") << "x";
-    const auto r = load("meta_key = escape\n"
-                        "drive_f = /tmp\n"
-                        "drive_b\n"
-                        "drive_c = relative/dir\n"
-                        "drive_d = " + dir + "/missing\n"
-                        "drive_e = " + dir + "/plain\n"
-                        "meta_key = 8bit\n"
-                        "meta_key2 = escape\n"
-                        "com2 = lpt\n"
-                        "com3 = cups:\n"
-                        "lpt1 =\n"
-                        "= cups\n"
-                        "prn = file:\x01x\n"
-                        "dr\x96ve =\n");
+    const auto r = load(
+        "meta_key = escape\n"
+        "drive_f = /tmp\n"
+        "drive_b\n"
+        "drive_c = relative/dir\n"
+        "drive_d = " +
+        dir +
+        "/missing\n"
+        "drive_e = " +
+        dir +
+        "/plain\n"
+        "meta_key = 8bit\n"
+        "meta_key2 = escape\n"
+        "com2 = lpt\n"
+        "com3 = cups:\n"
+        "lpt1 =\n"
+        "= cups\n"
+        "prn = file:\x01x\n"
+        "dr\x96ve =\n");
     const std::string f = file + ":";
-    EXPECT_EQ(r.faults, (std::vector<std::string>{
-                            f + "2: unknown name \"drive_f\"",
-                            f + "3: expected \"name = value\", found \"drive_b\"",
-                            f + "4: drive_c: \"relative/dir\" is not an absolute path",
-                            f + "5: drive_d: \"" + dir + "/missing\": No such file or directory",
-                            f + "6: drive_e: \"" + dir + "/plain\" is not a directory",
-                            f + "7: meta_key is set twice (first on line 1)",
-                            f + "8: unknown name \"meta_key2\"",
-                            f + "9: com2: \"lpt\" is not cups, cups:QUEUE, parallel:DEVICE, serial:DEVICE or file:PATH",
-                            f + "10: com3: \"cups:\" is not cups, cups:QUEUE, parallel:DEVICE, serial:DEVICE or file:PATH",
-                            f + "11: lpt1 has no value",
-                            f + "12: expected \"name = value\", found \"= cups\"",
-                            f + "13: control character in the line",
-                            f + "14: unknown name \"dr?ve\"",
-                        }));
+    EXPECT_EQ(r.faults,
+              (std::vector<std::string>{
+                  f + "2: unknown name \"drive_f\"",
+                  f + "3: expected \"name = value\", found \"drive_b\"",
+                  f + "4: drive_c: \"relative/dir\" is not an absolute path",
+                  f + "5: drive_d: \"" + dir + "/missing\": No such file or directory",
+                  f + "6: drive_e: \"" + dir + "/plain\" is not a directory",
+                  f + "7: meta_key is set twice (first on line 1)",
+                  f + "8: unknown name \"meta_key2\"",
+                  f + "9: com2: \"lpt\" is not cups, cups:QUEUE, parallel:DEVICE, serial:DEVICE or file:PATH",
+                  f + "10: com3: \"cups:\" is not cups, cups:QUEUE, parallel:DEVICE, serial:DEVICE or file:PATH",
+                  f + "11: lpt1 has no value",
+                  f + "12: expected \"name = value\", found \"= cups\"",
+                  f + "13: control character in the line",
+                  f + "14: unknown name \"dr?ve\"",
+              }));
     // The faulty lines are ignored; the good one stays.
     EXPECT_EQ(r.settings.meta_key, host::MetaKey::escape);
     for (const auto& d : r.settings.drives) EXPECT_EQ(d, "");

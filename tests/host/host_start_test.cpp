@@ -6,14 +6,13 @@
 #include <fstream>
 #include <string>
 
-#include "support/headless.h"
 #include "host/host_start.h"
+#include "support/headless.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using zmtest::TempDir;
-
 
 TEST(HostConfigure, MapsDrivesAndPrintersAndReportsFaultsBeforeGoingOn) {
     TempDir dir;

@@ -32,9 +32,12 @@ std::vector<int> keys_of(const std::string& bytes, InputEncoding enc = InputEnco
 std::string show(const std::string& bytes) {
     std::string s;
     for (unsigned char c : bytes) {
-        if (c == 0x1B) s += "ESC ";
-        else if (c < 32 || c >= 127) s += "\\x" + std::to_string(c) + " ";
-        else s += static_cast<char>(c), s += ' ';
+        if (c == 0x1B)
+            s += "ESC ";
+        else if (c < 32 || c >= 127)
+            s += "\\x" + std::to_string(c) + " ";
+        else
+            s += static_cast<char>(c), s += ' ';
     }
     return s;
 }
@@ -47,8 +50,7 @@ struct Case {
 };
 
 void check_table(const std::vector<Case>& cases) {
-    for (const Case& c : cases)
-        EXPECT_EQ(keys_of(c.bytes, c.enc), c.keys) << c.what << ": " << show(c.bytes);
+    for (const Case& c : cases) EXPECT_EQ(keys_of(c.bytes, c.enc), c.keys) << c.what << ": " << show(c.bytes);
 }
 
 TEST(KeyParser, OrdinaryCharactersAndControlKeys) {
@@ -148,13 +150,22 @@ TEST(KeyParser, AltWithLettersFromEscPrefixAndMetaBit) {
     check_table({
         {"ESC x", "\x1bx", {key::alt_x}},
         {"ESC X", "\x1bX", {key::alt_x}},
-        {"ESC f then text", "\x1b" "fab", {key::alt_f, 'a', 'b'}},
+        {"ESC f then text",
+         "\x1b"
+         "fab",
+         {key::alt_f, 'a', 'b'}},
         {"ESC q", "\x1bq", {key::alt_q}},
         {"ESC m", "\x1bm", {key::alt_m}},
         {"ESC O alone is Alt O", "\x1bO", {key::alt_o}},
         {"ESC [ alone is Alt [", "\x1b[", {key::ext(26)}},
-        {"ESC 1", "\x1b" "1", {key::ext(120)}},
-        {"ESC 0", "\x1b" "0", {key::ext(129)}},
+        {"ESC 1",
+         "\x1b"
+         "1",
+         {key::ext(120)}},
+        {"ESC 0",
+         "\x1b"
+         "0",
+         {key::ext(129)}},
         {"ESC ENTER", "\x1b\r", {key::ext(28)}},
         {"ESC Backspace", "\x1b\x7f", {key::ext(14)}},
         {"meta bit, 8-bit mode", "\xf8", {key::alt_x}, InputEncoding::meta8},
@@ -170,11 +181,20 @@ TEST(KeyParser, TypedCharactersBecomeCodePage437) {
         {"C cedilla", "\xc3\x87", {128}},
         {"sharp s", "\xc3\x9f", {225}},
         {"box drawing", "\xe2\x94\x80", {196}},
-        {"a character not in code page 437 is dropped", "\xe2\x82\xac" "a", {'a'}},
-        {"an emoji is dropped", "\xf0\x9f\x98\x80" "a", {'a'}},
+        {"a character not in code page 437 is dropped",
+         "\xe2\x82\xac"
+         "a",
+         {'a'}},
+        {"an emoji is dropped",
+         "\xf0\x9f\x98\x80"
+         "a",
+         {'a'}},
         {"an overlong encoding is no character", "\xc0\xaf", {}},
         {"Latin-1 locale", "\xe9", {130}, InputEncoding::single_byte},
-        {"ESC before a UTF-8 letter: Alt with no PC code", "\x1b\xc3\xa9" "a", {'a'}},
+        {"ESC before a UTF-8 letter: Alt with no PC code",
+         "\x1b\xc3\xa9"
+         "a",
+         {'a'}},
     });
 }
 
@@ -203,7 +223,10 @@ TEST(KeyParser, TerminalRepliesAreConsumedWhole) {
     const std::string long_osc = "\x1b]52;c;" + std::string(300, 'Q') + "\x07";
     check_table({
         {"background colour reply ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\a", {'a'}},
-        {"OSC ended by BEL", "\x1b]10;rgb:ffff/ffff/ffff\x07" "b", {'b'}},
+        {"OSC ended by BEL",
+         "\x1b]10;rgb:ffff/ffff/ffff\x07"
+         "b",
+         {'b'}},
         {"DCS", "\x1bP1$r0m\x1b\\c", {'c'}},
         {"APC", "\x1b_Gi=1;OK\x1b\\", {}},
         {"PM", "\x1b^note\x07", {}},
@@ -281,14 +304,38 @@ TEST(KeyParser, BytesAbove7FAreAltOnlyInEightBitMode) {
         std::vector<int> keys;
     };
     const Row rows[] = {
-        {"UTF-8 s caron under the C locale: no PC character, no menu", "\xc5\xa1" "a", c_locale, {'a'}},
-        {"UTF-8 alef under the C locale: no PC character, not ALT X", "\xd8\xa7" "a", c_locale, {'a'}},
+        {"UTF-8 s caron under the C locale: no PC character, no menu",
+         "\xc5\xa1"
+         "a",
+         c_locale,
+         {'a'}},
+        {"UTF-8 alef under the C locale: no PC character, not ALT X",
+         "\xd8\xa7"
+         "a",
+         c_locale,
+         {'a'}},
         {"UTF-8 e acute under the C locale", "\xc3\xa9", c_locale, {130}},
-        {"a lone high byte under the C locale is dropped", "\xf8" "a", c_locale, {'a'}},
+        {"a lone high byte under the C locale is dropped",
+         "\xf8"
+         "a",
+         c_locale,
+         {'a'}},
         {"the locale's own byte", "\xe9", latin2, {130}},
-        {"the locale's byte without a PC character", "\xb9" "a", latin2, {'a'}},
-        {"a byte that starts no UTF-8 under a UTF-8 locale", "\xf8" "a", InputEncoding::utf8, {'a'}},
-        {"a UTF-8 lead without its continuation", "\xe1" "b", InputEncoding::utf8, {'b'}},
+        {"the locale's byte without a PC character",
+         "\xb9"
+         "a",
+         latin2,
+         {'a'}},
+        {"a byte that starts no UTF-8 under a UTF-8 locale",
+         "\xf8"
+         "a",
+         InputEncoding::utf8,
+         {'a'}},
+        {"a UTF-8 lead without its continuation",
+         "\xe1"
+         "b",
+         InputEncoding::utf8,
+         {'b'}},
         {"eight-bit meta", "\xf8", InputEncoding::meta8, {key::alt_x}},
     };
     for (const Row& r : rows) {

@@ -13,19 +13,17 @@
 #include <iterator>
 #include <string>
 
-#include "support/temp_dir.h"
 #include "host/printer.h"
 #include "host/printer_serial.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using zmtest::file_bytes;
-using zmtest::TempDir;
 using host::PrinterKind;
 using host::PrinterTarget;
-
-
+using zmtest::file_bytes;
+using zmtest::TempDir;
 
 std::string all_bytes() {
     std::string b;
@@ -87,10 +85,8 @@ TEST(PrinterTarget, DefaultsByName) {
 
 TEST(Printers, ConfigureTakesValuesKeepsDefaultsAndReportsBadOnes) {
     host::Printers p;
-    const auto rejected = p.configure({{"lpt1", "file:/tmp/x"},
-                                       {"com2", "serial:/dev/ttyUSB0"},
-                                       {"lpt3", "printer"},
-                                       {"colour", "cups"}});
+    const auto rejected = p.configure(
+        {{"lpt1", "file:/tmp/x"}, {"com2", "serial:/dev/ttyUSB0"}, {"lpt3", "printer"}, {"colour", "cups"}});
     EXPECT_EQ(rejected, std::vector<std::string>{"lpt3=printer"});
     EXPECT_EQ(p.target("lpt1"), (PrinterTarget{PrinterKind::file, "/tmp/x"}));
     EXPECT_EQ(p.target("com2"), (PrinterTarget{PrinterKind::serial, "/dev/ttyUSB0"}));
@@ -110,9 +106,7 @@ TEST(Printers, ConfigureTakesValuesKeepsDefaultsAndReportsBadOnes) {
 TEST(FilePort, AppendsEveryPrintoutByteForByte) {
     TempDir d;
     const fs::path out = d / "out.prn";
-    {
-        std::ofstream(out, std::ios::binary) << "old";
-    }
+    { std::ofstream(out, std::ios::binary) << "old"; }
     auto port = host::file_port(out.string());
     for (int round = 0; round < 2; ++round) {
         ASSERT_FALSE(host::printer_failed(port->initialise()));
@@ -228,8 +222,8 @@ const LineCase line_cases[] = {
     {40 | 0 | 2, 300, B300, CS7, false, PARENB | CMSPAR | PARODD},  // stick: mark
     {56 | 4 | 3, 1200, B1200, CS8, true, PARENB | CMSPAR},          // zero: space
     {0 | 0 | 1, 600, B600, CS6, false, 0},
-    {3, 57600, B57600, CS8, false, 0},                                // a divisor of 2
-    {3, 2, B50, CS8, false, 0},                                       // nearest speed there is
+    {3, 57600, B57600, CS8, false, 0},  // a divisor of 2
+    {3, 2, B50, CS8, false, 0},         // nearest speed there is
 };
 
 TEST(SerialLine, LineControlBytesBecomeTermiosFlags) {

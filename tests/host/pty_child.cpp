@@ -47,8 +47,10 @@ Result run(const Options& o, const std::function<int()>& body) {
         close(err_pipe[0]);
         dup2(err_pipe[1], 2);
         close(err_pipe[1]);
-        if (o.term) setenv("TERM", o.term, 1);
-        else unsetenv("TERM");
+        if (o.term)
+            setenv("TERM", o.term, 1);
+        else
+            unsetenv("TERM");
         if (o.stdout_to_file) {
             FILE* f = std::tmpfile();
             if (f) dup2(fileno(f), 1);
@@ -94,7 +96,8 @@ Result run(const Options& o, const std::function<int()>& body) {
         }
         if (!typed && res.out.find(ready_mark) != std::string::npos) {
             typed = true;
-            if (!o.input.empty()) [[maybe_unused]] ssize_t w = ::write(master, o.input.data(), o.input.size());
+            if (!o.input.empty()) [[maybe_unused]]
+                ssize_t w = ::write(master, o.input.data(), o.input.size());
         }
         if (!done && waitpid(pid, &status, WNOHANG) == pid) {
             done = true;

@@ -11,9 +11,9 @@
 namespace pty_test {
 
 struct Options {
-    const char* term = "xterm";     // TERM of the child; nullptr: unset
-    std::string input;              // typed once the child calls ready()
-    bool stdout_to_file = false;    // standard output into a file instead of the terminal
+    const char* term = "xterm";   // TERM of the child; nullptr: unset
+    std::string input;            // typed once the child calls ready()
+    bool stdout_to_file = false;  // standard output into a file instead of the terminal
     int timeout_ms = 10000;
 };
 

@@ -36,7 +36,8 @@ protected:
 
     void text(int col, int row, const std::string& s, uint8_t attr = 0x0B) {
         for (std::size_t i = 0; i < s.size(); ++i)
-            d_.put(row * 80 + col + static_cast<int>(i), static_cast<uint16_t>(attr << 8 | static_cast<unsigned char>(s[i])));
+            d_.put(row * 80 + col + static_cast<int>(i),
+                   static_cast<uint16_t>(attr << 8 | static_cast<unsigned char>(s[i])));
     }
 
     static bool has(const std::string& out, const std::string& part) { return out.find(part) != std::string::npos; }

@@ -22,8 +22,9 @@ TEST(SearchParametersPrint, F8InTheWindowPrintsTheSettingsThenTheTemplate) {
     e.run([&] { zemra::search_commands(*e.z); });
     std::ifstream in(out, std::ios::binary);
     const std::string printed(std::istreambuf_iterator<char>(in), {});
-    const std::string want_start = "Path:  C:\\\r\nMask:  *.LOG\r\nString 1:  \r\nLogic:  IGNORE\r\nString 2:  \r\n"
-                                   "Case:  MATCH\r\nWords:  NO\r\nFind:  OFF\r\nAsk:  NO\r\nReel Info - NOFILE.LOG\r\n";
+    const std::string want_start =
+        "Path:  C:\\\r\nMask:  *.LOG\r\nString 1:  \r\nLogic:  IGNORE\r\nString 2:  \r\n"
+        "Case:  MATCH\r\nWords:  NO\r\nFind:  OFF\r\nAsk:  NO\r\nReel Info - NOFILE.LOG\r\n";
     EXPECT_EQ(printed.substr(0, want_start.size()), want_start) << printed;
     EXPECT_EQ(printed.substr(printed.size() - 3), "\f\r\n");
 }

@@ -45,8 +45,7 @@ struct Export {
 };
 
 // Runs an export after typing keys: the prompt's directory is kept and the name typed.
-Export run_export(ZemraEnv& e, Kind kind, const std::string& name, std::vector<int> after = {},
-                  uint16_t options = 0) {
+Export run_export(ZemraEnv& e, Kind kind, const std::string& name, std::vector<int> after = {}, uint16_t options = 0) {
     std::vector<int> k{key::enter};
     for (char c : name) k.push_back(static_cast<unsigned char>(c));
     k.push_back(key::enter);
@@ -66,7 +65,8 @@ void add_intro(ZemraEnv& e) {
     r.scene_flags = model::flag_video | model::flag_audio1;
 }
 
-const char* const empty_reel = "ID #: \r\nCode: \r\nProject: \r\nProducer: \r\nLocation: \r\nClient: \r\nDate: 00/00/00\r\n";
+const char* const empty_reel =
+    "ID #: \r\nCode: \r\nProject: \r\nProducer: \r\nLocation: \r\nClient: \r\nDate: 00/00/00\r\n";
 
 TEST(TextOutput, OneSceneExampleWithItsReelBlock) {
     ZemraEnv e;
@@ -144,8 +144,10 @@ TEST(Exports, MarkedOnlyFromTheFileMenu) {
                   "  2\t00:02:00:00\tScene 2\r\n\t00:02:30:00\t-00:00:30:00-\tV A1 A2\t\t\r\n"
                   "  5\t00:05:00:00\tSay \"50%\" %s\r\n\t00:05:30:00\t-00:00:30:00-\tV A1 A2\t\t\r\n");
     EXPECT_EQ(file_bytes(e.host.host_root + "/MARKED.MRG"),
-              "\"00\",\"02\",\"00\",\"00\",\"00\",\"02\",\"30\",\"00\",\"00\",\"00\",\"30\",\"00\",\"Scene 2\",\"V A1 A2\",\"\",\"\"\r\n"
-              "\"00\",\"05\",\"00\",\"00\",\"00\",\"05\",\"30\",\"00\",\"00\",\"00\",\"30\",\"00\",\"Say \"50%\" %s\",\"V A1 A2\",\"\",\"\"\r\n");
+              "\"00\",\"02\",\"00\",\"00\",\"00\",\"02\",\"30\",\"00\",\"00\",\"00\",\"30\",\"00\",\"Scene 2\",\"V A1 "
+              "A2\",\"\",\"\"\r\n"
+              "\"00\",\"05\",\"00\",\"00\",\"00\",\"05\",\"30\",\"00\",\"00\",\"00\",\"30\",\"00\",\"Say \"50%\" "
+              "%s\",\"V A1 A2\",\"\",\"\"\r\n");
 
     // A: all five; ESC at the choice writes nothing.
     e.keys({'T', 'A', key::enter});
@@ -250,7 +252,7 @@ TEST(Exports, FailedWriteKeepsTheOldFileAndSaysSoOnce) {
         {Kind::text, DosFaultOp::write, 1, ENOSPC, 1},  // the reel block
         {Kind::text, DosFaultOp::write, 3, EIO, 3},     // the first scene's second line
         {Kind::merge, DosFaultOp::write, 2, ENOSPC, 2},
-        {Kind::merge, DosFaultOp::rename, 1, EIO, 3},   // all written, not finished
+        {Kind::merge, DosFaultOp::rename, 1, EIO, 3},  // all written, not finished
         {Kind::text, DosFaultOp::fsync, 1, EIO, 7},
     };
     for (const Case& c : cases) {

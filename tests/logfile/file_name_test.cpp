@@ -33,7 +33,7 @@ TEST(FileNamePrompt, DirectoryAndNameRules) {
         {"C:\\WORK\\NOFILE.LOG", {'\\', 'L', 'O', 'G', 'S', ent, 'a', 'b', 'c', ent}, 1, "C:\\LOGS\\ABC"},
         {"C:\\WORK\\NOFILE.LOG", {ent, 'x', '.', 't', 'x', 't', ent}, 1, "C:\\WORK\\X.TXT"},
         {"C:\\WORK\\OLD.LOG", {ent, ent}, 1, "C:\\WORK\\OLD.LOG"},
-        {"C:\\WORK\\nofile.pik", {ent, ent}, 1, "C:\\WORK\\"},  // the name preset is empty
+        {"C:\\WORK\\nofile.pik", {ent, ent}, 1, "C:\\WORK\\"},                     // the name preset is empty
         {"D:\\OLD.LOG", {'x', key::backspace, ent, ent}, 1, "C:\\WORK\\OLD.LOG"},  // empty: start-up
         {"C:\\WORK\\OLD.LOG", {'d', ':', '\\', 'a', ent, ent}, 1, "D:\\A\\OLD.LOG"},
         {"C:\\WORK\\OLD.LOG", {esc}, 0, "C:\\WORK\\OLD.LOG"},

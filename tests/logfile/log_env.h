@@ -98,7 +98,8 @@ struct LogEnv : scntest::SceneEnv {
     // Every name in a host directory of drive C: (hidden ones included).
     std::vector<std::string> names(const std::string& rel = "") const {
         std::vector<std::string> v;
-        for (const auto& e : std::filesystem::directory_iterator(host_path(rel))) v.push_back(e.path().filename().string());
+        for (const auto& e : std::filesystem::directory_iterator(host_path(rel)))
+            v.push_back(e.path().filename().string());
         std::sort(v.begin(), v.end());
         return v;
     }
@@ -112,8 +113,10 @@ struct LogEnv : scntest::SceneEnv {
             ++L().scene_count;
         }
         Z().reel = im.info;
-        if (im.kind == 26) Z().flags |= model::pf_is_log;
-        else Z().flags &= static_cast<uint16_t>(~model::pf_is_log);
+        if (im.kind == 26)
+            Z().flags |= model::pf_is_log;
+        else
+            Z().flags &= static_cast<uint16_t>(~model::pf_is_log);
     }
     // The scene list's records as the bytes of a file's records.
     Bytes records() const {

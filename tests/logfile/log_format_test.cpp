@@ -35,13 +35,14 @@ TEST(LogFormat, HeaderCheckComparesVersionsAsSignedBytes) {
         int want;
     };
     const Case cases[] = {
-        {3, 1, 26, 26},   {3, 1, 53, 53},  {2, 0, 26, 26},    {1, 0, 26, -1},  {3, 14, 26, -1},
-        {3, 13, 53, 53},  {127, 0, 26, 26}, {0x80, 0, 26, -1}, {3, 0xFF, 26, 26}, {3, 0x80, 53, 53},
-        {3, 0x7F, 26, -1}, {3, 1, 27, -1},  {3, 1, 0, -1},
+        {3, 1, 26, 26},    {3, 1, 53, 53},   {2, 0, 26, 26},    {1, 0, 26, -1},    {3, 14, 26, -1},
+        {3, 13, 53, 53},   {127, 0, 26, 26}, {0x80, 0, 26, -1}, {3, 0xFF, 26, 26}, {3, 0x80, 53, 53},
+        {3, 0x7F, 26, -1}, {3, 1, 27, -1},   {3, 1, 0, -1},
     };
     for (const Case& c : cases) {
         const uint8_t b[20] = {c.major, c.minor, c.kind};
-        EXPECT_EQ(header_check(header_decode(b)), c.want) << int(c.major) << "." << int(c.minor) << " kind " << int(c.kind);
+        EXPECT_EQ(header_check(header_decode(b)), c.want)
+            << int(c.major) << "." << int(c.minor) << " kind " << int(c.kind);
     }
 }
 

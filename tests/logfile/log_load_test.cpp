@@ -76,13 +76,10 @@ TEST(LogLoad, TheFilesLengthDecidesNotItsSceneCount) {
         const char* message;
     };
     const Case cases[] = {
-        {3, 10, 0, 3, ""},
-        {2, 0, 0, 2, ""},
+        {3, 10, 0, 3, ""},       {2, 0, 0, 2, ""},
         {1, 1, 40, 1, ""},  // a trailing piece of a record is no scene
-        {500, 500, 0, 500, ""},
-        {501, 501, 0, 500, "List is full..load incomplete."},
-        {500, 500, 82, 500, ""},
-        {0, 0, 0, 0, ""},
+        {500, 500, 0, 500, ""},  {501, 501, 0, 500, "List is full..load incomplete."},
+        {500, 500, 82, 500, ""}, {0, 0, 0, 0, ""},
     };
     for (const Case& c : cases) {
         LogEnv e;
@@ -94,8 +91,7 @@ TEST(LogLoad, TheFilesLengthDecidesNotItsSceneCount) {
         const Outcome o = load(e, "C:\\F.LOG");
         EXPECT_EQ(o.result, c.loaded) << c.scenes << " scenes";
         EXPECT_EQ(o.message, c.message) << c.scenes << " scenes";
-        for (int i = 0; i < o.result; ++i)
-            ASSERT_STREQ(e.L().scenes[i].description, im.scenes[i].description) << i;
+        for (int i = 0; i < o.result; ++i) ASSERT_STREQ(e.L().scenes[i].description, im.scenes[i].description) << i;
     }
 }
 

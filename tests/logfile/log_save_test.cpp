@@ -164,14 +164,21 @@ TEST(LogSave, AFailureAtAnyStepKeepsTheOldFile) {
 
             e.host.dos.test_fail_nth(s.op, s.nth, err);
             ASSERT_EQ(save(e, ks({key::enter, "OTHER", key::enter})), -99);
-            EXPECT_EQ(e.row(20), std::string(19, ' ') + "┌───────────────────────────────────────┐" + std::string(20, ' '));
-            EXPECT_EQ(e.row(21), std::string(19, ' ') + "│Error writing file.                    │" + std::string(20, ' '));
-            EXPECT_EQ(e.row(22), std::string(19, ' ') + "└────────────Press any key──────────────┘" + std::string(20, ' '));
-            for (int y = 1; y <= 19; ++y) EXPECT_EQ(e.row(y), zmtest::row_text([&] {
-                host::Display d;
-                for (int i = 0; i < 2000; ++i) d.put(i, before[i]);
-                return d;
-            }(), y)) << y;
+            EXPECT_EQ(e.row(20),
+                      std::string(19, ' ') + "┌───────────────────────────────────────┐" + std::string(20, ' '));
+            EXPECT_EQ(e.row(21),
+                      std::string(19, ' ') + "│Error writing file.                    │" + std::string(20, ' '));
+            EXPECT_EQ(e.row(22),
+                      std::string(19, ' ') + "└────────────Press any key──────────────┘" + std::string(20, ' '));
+            for (int y = 1; y <= 19; ++y)
+                EXPECT_EQ(e.row(y), zmtest::row_text(
+                                        [&] {
+                                            host::Display d;
+                                            for (int i = 0; i < 2000; ++i) d.put(i, before[i]);
+                                            return d;
+                                        }(),
+                                        y))
+                    << y;
             EXPECT_EQ(e.row(25).substr(0, 16), " Saving file ...");
             const bool in_place = s.op == host::DosFaultOp::fsync && s.nth == 2;
             EXPECT_EQ(e.has("OTHER.LOG"), in_place);

@@ -166,10 +166,10 @@ TEST(Sort, DescriptionCompare) {
         const char *a, *b;
         int want;
     } cases[] = {
-        {"apple", "APPLE", 0},  {"Ball", "ball2", -1}, {"", "a", -1},       {"", "", 0},
-        {"[", "z", 1},          // '[' (91) after 'Z' (90): only letters fold
-        {"_", "a", 1},          // '_' (95) after 'A' (65), although before 'a' (97)
-        {"\x82", "z", 1},       // characters from 128 count above all others
+        {"apple", "APPLE", 0}, {"Ball", "ball2", -1}, {"", "a", -1},
+        {"", "", 0},           {"[", "z", 1},  // '[' (91) after 'Z' (90): only letters fold
+        {"_", "a", 1},                         // '_' (95) after 'A' (65), although before 'a' (97)
+        {"\x82", "z", 1},                      // characters from 128 count above all others
         {"a b", "ab", -1},
     };
     for (const auto& c : cases) {

@@ -30,25 +30,26 @@ class TimecodeArith : public ::testing::TestWithParam<ArithCase> {};
 TEST_P(TimecodeArith, CarriesAndBorrowsOneFieldAtATime) {
     const auto& c = GetParam();
     Timecode t = c.t;
-    if (c.add) model::timecode_add(t, c.a);
-    else model::timecode_subtract(t, c.a);
+    if (c.add)
+        model::timecode_add(t, c.a);
+    else
+        model::timecode_subtract(t, c.a);
     EXPECT_EQ(timecode_text(t), timecode_text(c.want));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TimecodeArith,
-    ::testing::Values(
-        ArithCase{tc(0, 0, 59, 29), tc(0, 0, 0, 1), true, tc(0, 1, 0, 0)},
-        ArithCase{tc(1, 59, 59, 29), tc(0, 0, 0, 1), true, tc(2, 0, 0, 0)},
-        ArithCase{tc(0, 0, 0, 29), tc(0, 0, 0, 1), true, tc(0, 0, 1, 0)},    // 30 frames make a second
-        ArithCase{tc(0, 0, 0, 28), tc(0, 0, 0, 1), true, tc(0, 0, 0, 29)},   // 29 is the last frame
-        ArithCase{tc(10, 30, 30, 15), tc(5, 45, 45, 20), true, tc(16, 16, 16, 5)},
-        ArithCase{tc(0, 0, 1, 0), tc(0, 0, 2, 0), false, tc(-1, 59, 59, 0)},
-        ArithCase{tc(2, 0, 0, 0), tc(0, 0, 0, 1), false, tc(1, 59, 59, 29)},
-        ArithCase{tc(1, 0, 0, 0), tc(1, 0, 0, 0), false, tc(0, 0, 0, 0)},
-        // hours are signed bytes: past 127 they wrap
-        ArithCase{tc(127, 0, 0, 0), tc(1, 0, 0, 0), true, tc(-128, 0, 0, 0)},
-        ArithCase{tc(99, 59, 0, 0), tc(99, 1, 0, 0), true, tc(-57, 0, 0, 0)}));
+    ::testing::Values(ArithCase{tc(0, 0, 59, 29), tc(0, 0, 0, 1), true, tc(0, 1, 0, 0)},
+                      ArithCase{tc(1, 59, 59, 29), tc(0, 0, 0, 1), true, tc(2, 0, 0, 0)},
+                      ArithCase{tc(0, 0, 0, 29), tc(0, 0, 0, 1), true, tc(0, 0, 1, 0)},   // 30 frames make a second
+                      ArithCase{tc(0, 0, 0, 28), tc(0, 0, 0, 1), true, tc(0, 0, 0, 29)},  // 29 is the last frame
+                      ArithCase{tc(10, 30, 30, 15), tc(5, 45, 45, 20), true, tc(16, 16, 16, 5)},
+                      ArithCase{tc(0, 0, 1, 0), tc(0, 0, 2, 0), false, tc(-1, 59, 59, 0)},
+                      ArithCase{tc(2, 0, 0, 0), tc(0, 0, 0, 1), false, tc(1, 59, 59, 29)},
+                      ArithCase{tc(1, 0, 0, 0), tc(1, 0, 0, 0), false, tc(0, 0, 0, 0)},
+                      // hours are signed bytes: past 127 they wrap
+                      ArithCase{tc(127, 0, 0, 0), tc(1, 0, 0, 0), true, tc(-128, 0, 0, 0)},
+                      ArithCase{tc(99, 59, 0, 0), tc(99, 1, 0, 0), true, tc(-57, 0, 0, 0)}));
 
 TEST(TimecodeText, NegativeHoursShowTheirSign) {
     EXPECT_EQ(timecode_text(tc(-1, 59, 59, 0)), "-1:59:59:00");
@@ -61,9 +62,9 @@ TEST(TimecodeCompare, AfterMeansStrictlyLater) {
         bool after;
     };
     const Case cases[] = {
-        {tc(1, 0, 0, 0), tc(0, 59, 59, 29), true},  {tc(0, 59, 59, 29), tc(1, 0, 0, 0), false},
-        {tc(1, 2, 3, 5), tc(1, 2, 3, 4), true},     {tc(1, 2, 3, 4), tc(1, 2, 3, 4), false},
-        {tc(1, 2, 4, 0), tc(1, 2, 3, 29), true},    {tc(-1, 0, 0, 0), tc(0, 0, 0, 0), false},
+        {tc(1, 0, 0, 0), tc(0, 59, 59, 29), true}, {tc(0, 59, 59, 29), tc(1, 0, 0, 0), false},
+        {tc(1, 2, 3, 5), tc(1, 2, 3, 4), true},    {tc(1, 2, 3, 4), tc(1, 2, 3, 4), false},
+        {tc(1, 2, 4, 0), tc(1, 2, 3, 29), true},   {tc(-1, 0, 0, 0), tc(0, 0, 0, 0), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(model::timecode_compare(c.a, c.b), c.after) << timecode_text(c.a) << " vs " << timecode_text(c.b);
@@ -121,22 +122,22 @@ const Timecode none = tc(0, 0, 0, 0);
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TimecodeDerive,
-    ::testing::Values(
-        DeriveCase{Derive::duration, tc(1, 0, 10, 20), tc(1, 0, 10, 10), none, false, none},
-        DeriveCase{Derive::duration, tc(1, 0, 10, 20), tc(1, 0, 10, 20), none, true, tc(0, 0, 0, 0)},
-        DeriveCase{Derive::duration, tc(1, 5, 20, 10), tc(1, 6, 0, 0), none, true, tc(0, 0, 39, 20)},
-        DeriveCase{Derive::duration, tc(0, 59, 59, 29), tc(1, 0, 0, 0), none, true, tc(0, 0, 0, 1)},
-        DeriveCase{Derive::duration, tc(23, 50, 0, 0), tc(0, 10, 0, 0), none, false, none},  // no midnight wrap
-        DeriveCase{Derive::duration, tc(2, 30, 0, 0), tc(5, 10, 0, 0), none, true, tc(2, 40, 0, 0)},
-        DeriveCase{Derive::out, tc(0, 59, 50, 0), none, tc(0, 0, 20, 0), true, tc(1, 0, 10, 0)},
-        DeriveCase{Derive::out, tc(1, 50, 0, 0), none, tc(0, 20, 0, 0), true, tc(2, 10, 0, 0)},
-        DeriveCase{Derive::out, tc(0, 0, 0, 15), none, tc(0, 0, 0, 15), true, tc(0, 0, 1, 0)},
-        DeriveCase{Derive::out, tc(0, 59, 59, 29), none, tc(0, 0, 0, 1), true, tc(1, 0, 0, 0)},
-        DeriveCase{Derive::in, none, tc(0, 0, 5, 0), tc(0, 0, 6, 0), false, none},
-        DeriveCase{Derive::in, tc(7, 7, 7, 7), tc(0, 0, 5, 0), tc(0, 0, 6, 0), false, none},
-        DeriveCase{Derive::in, none, tc(0, 0, 5, 0), tc(0, 0, 5, 0), true, tc(0, 0, 0, 0)},
-        DeriveCase{Derive::in, none, tc(1, 0, 0, 0), tc(0, 0, 0, 1), true, tc(0, 59, 59, 29)},
-        DeriveCase{Derive::in, none, tc(2, 0, 0, 0), tc(0, 0, 5, 0), true, tc(1, 59, 55, 0)}));
+    ::testing::Values(DeriveCase{Derive::duration, tc(1, 0, 10, 20), tc(1, 0, 10, 10), none, false, none},
+                      DeriveCase{Derive::duration, tc(1, 0, 10, 20), tc(1, 0, 10, 20), none, true, tc(0, 0, 0, 0)},
+                      DeriveCase{Derive::duration, tc(1, 5, 20, 10), tc(1, 6, 0, 0), none, true, tc(0, 0, 39, 20)},
+                      DeriveCase{Derive::duration, tc(0, 59, 59, 29), tc(1, 0, 0, 0), none, true, tc(0, 0, 0, 1)},
+                      DeriveCase{Derive::duration, tc(23, 50, 0, 0), tc(0, 10, 0, 0), none, false,
+                                 none},  // no midnight wrap
+                      DeriveCase{Derive::duration, tc(2, 30, 0, 0), tc(5, 10, 0, 0), none, true, tc(2, 40, 0, 0)},
+                      DeriveCase{Derive::out, tc(0, 59, 50, 0), none, tc(0, 0, 20, 0), true, tc(1, 0, 10, 0)},
+                      DeriveCase{Derive::out, tc(1, 50, 0, 0), none, tc(0, 20, 0, 0), true, tc(2, 10, 0, 0)},
+                      DeriveCase{Derive::out, tc(0, 0, 0, 15), none, tc(0, 0, 0, 15), true, tc(0, 0, 1, 0)},
+                      DeriveCase{Derive::out, tc(0, 59, 59, 29), none, tc(0, 0, 0, 1), true, tc(1, 0, 0, 0)},
+                      DeriveCase{Derive::in, none, tc(0, 0, 5, 0), tc(0, 0, 6, 0), false, none},
+                      DeriveCase{Derive::in, tc(7, 7, 7, 7), tc(0, 0, 5, 0), tc(0, 0, 6, 0), false, none},
+                      DeriveCase{Derive::in, none, tc(0, 0, 5, 0), tc(0, 0, 5, 0), true, tc(0, 0, 0, 0)},
+                      DeriveCase{Derive::in, none, tc(1, 0, 0, 0), tc(0, 0, 0, 1), true, tc(0, 59, 59, 29)},
+                      DeriveCase{Derive::in, none, tc(2, 0, 0, 0), tc(0, 0, 5, 0), true, tc(1, 59, 55, 0)}));
 
 // Whatever the given pair, each derivation agrees with the others.
 TEST(TimecodeDerive, RoundTripsAgree) {

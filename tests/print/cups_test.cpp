@@ -94,7 +94,8 @@ protected:
             fs::create_directories(dir / d);
         // The scheduler's helper programs are the system's, the backend is the test's own.
         for (const char* d : {"filter", "daemon", "cgi-bin", "monitor", "notifier", "driver"})
-            if (fs::exists(fs::path("/usr/lib/cups") / d)) fs::create_symlink(fs::path("/usr/lib/cups") / d, dir / "bin" / d);
+            if (fs::exists(fs::path("/usr/lib/cups") / d))
+                fs::create_symlink(fs::path("/usr/lib/cups") / d, dir / "bin" / d);
         write_file(dir / "bin" / "backend" / "zmfile",
                    "#!/bin/sh\n"
                    "if [ $# -eq 0 ]; then echo 'direct zmfile \"Unknown\" \"Test file\"'; exit 0; fi\n"
@@ -103,15 +104,18 @@ protected:
                    fs::perms::owner_all);
         const std::string d = dir.string();
         write_file(dir / "cupsd.conf",
-                   "Listen " + socket.string() + "\n"
-                   "LogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
-                   "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                   "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n",
+                   "Listen " + socket.string() +
+                       "\n"
+                       "LogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                       "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                       "<Policy default>\n  <Limit All>\n    Order deny,allow\n    Allow all\n  </Limit>\n</Policy>\n",
                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
-        std::string files = "ServerRoot " + d + "\nServerBin " + d + "/bin\nDataDir /usr/share/cups\n"
-                            "RequestRoot " + d + "/spool\nTempDir " + d + "/spool/tmp\nCacheDir " + d +
-                            "/cache\nStateDir " + d + "/state\nErrorLog " + d + "/log/error_log\nAccessLog " + d +
-                            "/log/access_log\nPageLog " + d + "/log/page_log\n";
+        std::string files = "ServerRoot " + d + "\nServerBin " + d +
+                            "/bin\nDataDir /usr/share/cups\n"
+                            "RequestRoot " +
+                            d + "/spool\nTempDir " + d + "/spool/tmp\nCacheDir " + d + "/cache\nStateDir " + d +
+                            "/state\nErrorLog " + d + "/log/error_log\nAccessLog " + d + "/log/access_log\nPageLog " +
+                            d + "/log/page_log\n";
         if (geteuid() == 0) files += "User lp\nGroup lp\n";
         write_file(dir / "cups-files.conf", files,
                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);

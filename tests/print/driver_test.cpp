@@ -12,18 +12,18 @@
 #include <set>
 #include <string>
 
-#include "support/temp_dir.h"
 #include "print/driver.h"
 #include "screen/screen_fixture.h"
+#include "support/temp_dir.h"
 
 namespace zmtest {
 namespace {
 
 namespace fs = std::filesystem;
-using zmtest::file_bytes;
-using zmtest::TempDir;
 using host::PrinterKind;
 using print::LineEndSet;
+using zmtest::file_bytes;
+using zmtest::TempDir;
 
 // --- apply_line_end ----------------------------------------------------------------------------
 
@@ -38,20 +38,24 @@ TEST(ApplyLineEnd, EveryRule) {
         {"abc\r\n\r\n", 3, "abc\r\n"},
         {"abc\n\r", 2, "abc\n"},
         {"abc", 1, "abc\r"},
-        {"abc\r\n", 0, "abc"},                  // set 0: the lines run together
+        {"abc\r\n", 0, "abc"},  // set 0: the lines run together
         {"abc", 4, "abc\x1a"},
         {"abc", 5, "abc\r\x1a"},
         {"abc", 6, "abc\n\x1a"},
         {"abc", 7, "abc\r\n\x1a"},
-        {"\f", 3, "\f\r\n"},                    // a form feed line
-        {"", 3, "\r\n"},                        // a blank line
-        {"\r\n\r", 2, "\n"},                    // only CR and LF: empty
-        {"ab\x1a\r\n", 3, "ab\r\n"},            // 26 in the run is removed and ends the scan
-        {"a\r\x1a\r\n", 1, "a\r\r"},            // what is before the 26 stays
-        {"a\x1a\x1a", 1, "a\x1a\r"},            // only one 26 goes
-        {"a\x1a" "b", 1, "a\x1a" "b\r"},        // a 26 not at the end is text
-        {" x \t", 3, " x \t\r\n"},              // blanks are text
-        {"abc\r\n", 8, "abc\r\n"},              // above 7: unchanged
+        {"\f", 3, "\f\r\n"},          // a form feed line
+        {"", 3, "\r\n"},              // a blank line
+        {"\r\n\r", 2, "\n"},          // only CR and LF: empty
+        {"ab\x1a\r\n", 3, "ab\r\n"},  // 26 in the run is removed and ends the scan
+        {"a\r\x1a\r\n", 1, "a\r\r"},  // what is before the 26 stays
+        {"a\x1a\x1a", 1, "a\x1a\r"},  // only one 26 goes
+        {"a\x1a"
+         "b",
+         1,
+         "a\x1a"
+         "b\r"},                    // a 26 not at the end is text
+        {" x \t", 3, " x \t\r\n"},  // blanks are text
+        {"abc\r\n", 8, "abc\r\n"},  // above 7: unchanged
         {"\r\n\x1a", 200, "\r\n\x1a"},
         {std::string("ab\0\r\n", 5), 3, "ab\r\n"},  // the text ends at a zero byte
     };
@@ -59,8 +63,6 @@ TEST(ApplyLineEnd, EveryRule) {
 }
 
 // --- printing through the host's printers ------------------------------------------------------
-
-
 
 // A printer that takes bytes until one of the listed attempts (counted over every byte it is
 // offered, from 0) fails.
@@ -136,16 +138,16 @@ TEST_F(PrintTest, LineEndsReachTheParallelAndDosPrintersByteForByte) {
         LineEndSet set;
         std::string end;  // empty with above 7: lines as they are
     };
-    const Case cases[] = {{0, ""},           {1, "\r"},         {2, "\n"},       {3, "\r\n"},
-                          {4, "\x1a"},       {5, "\r\x1a"},     {6, "\n\x1a"},   {7, "\r\n\x1a"},
-                          {8, ""},           {255, ""}};
+    const Case cases[] = {{0, ""},       {1, "\r"},     {2, "\n"},       {3, "\r\n"}, {4, "\x1a"},
+                          {5, "\r\x1a"}, {6, "\n\x1a"}, {7, "\r\n\x1a"}, {8, ""},     {255, ""}};
     for (const auto& c : cases) {
         settings.line_end = c.set;
         std::string want;
         for (const auto& l : lines)
             want += c.set > 7 ? l : (l == "x\r\n" ? "x" : l == "\xb0\xdb\x1a" ? "\xb0\xdb" : l) + c.end;
-        for (const auto& [name, choice] : {std::pair{"lpt1", print::printer_lpt1}, std::pair{"lpt3", print::printer_lpt3},
-                                           std::pair{"prn", print::printer_dos}}) {
+        for (const auto& [name, choice] :
+             {std::pair{"lpt1", print::printer_lpt1}, std::pair{"lpt3", print::printer_lpt3},
+              std::pair{"prn", print::printer_dos}}) {
             const fs::path out = to_file(name);
             ASSERT_TRUE(print_lines(choice, lines)) << name;
             EXPECT_EQ(file_bytes(out), want) << name << " set " << c.set;
@@ -231,7 +233,8 @@ TEST_F(PrintTest, RetryQuestionsAskOnceAndRetryTheSameCharacter) {
         {"com4 asks too", print::printer_com4, {1}, {'Y'}, true, "abcd", 0},
     };
     for (const auto& c : cases) {
-        const std::string name = (c.choice & print::printer_serial_bit) ? "com" + std::to_string((c.choice & 3) + 1) : "lpt1";
+        const std::string name =
+            (c.choice & print::printer_serial_bit) ? "com" + std::to_string((c.choice & 3) + 1) : "lpt1";
         ScriptedPort* port = scripted(name);
         port->failing = c.failing;
         h.push_keys_paced(c.keys);
@@ -278,9 +281,9 @@ TEST_F(PrintTest, PrintersThatCannotBePreparedShowTheirMessage) {
     const std::pair<print::PrinterChoice, const char*> cases[] = {
         {print::printer_lpt1, "Can't initialize parallel printer."},
         {print::printer_lpt2, "Can't initialize parallel printer."},
-        {3, "Can't initialize parallel printer."},     // no fourth parallel printer
+        {3, "Can't initialize parallel printer."},  // no fourth parallel printer
         {print::printer_com1, "Can't initialize serial printer."},
-        {0x24, "Can't initialize serial printer."},     // port number 4
+        {0x24, "Can't initialize serial printer."},  // port number 4
     };
     for (const auto& [choice, text] : cases) {
         EXPECT_EQ(run_keys([&, choice = choice] { printer.print_begin(choice); }), Ran::keys_ran_out) << text;
@@ -334,8 +337,8 @@ TEST_F(PrintTest, SerialOpenProgramsRegistersDivisorAndLine) {
         unsigned host_baud;
     };
     const Case cases[] = {
-        {0, 9600, 0x3F8, 12, 9600}, {1, 110, 0x2F8, 1047, 110},  {2, 2400, 0x3E8, 48, 2400},
-        {3, 0, 0x2E8, 57600, 2},    {0, 1, 0x3F8, 57600, 2},     {1, 300, 0x2F8, 384, 300},
+        {0, 9600, 0x3F8, 12, 9600}, {1, 110, 0x2F8, 1047, 110}, {2, 2400, 0x3E8, 48, 2400},
+        {3, 0, 0x2E8, 57600, 2},    {0, 1, 0x3F8, 57600, 2},    {1, 300, 0x2F8, 384, 300},
     };
     for (const auto& c : cases) {
         ScriptedPort* port = scripted("com" + std::to_string(c.port + 1));

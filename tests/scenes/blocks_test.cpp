@@ -32,7 +32,8 @@ std::vector<int> in_block(SceneEnv& env) {
 ::testing::AssertionResult dissolved(SceneEnv& env) {
     for (int i = 0; i < env.L().scene_count; ++i) {
         const auto& r = env.L().scenes[i];
-        const uint8_t want = (r.scene_flags & model::flag_marked) ? env.Z().scr.colours.marked : env.Z().scr.colours.normal;
+        const uint8_t want =
+            (r.scene_flags & model::flag_marked) ? env.Z().scr.colours.marked : env.Z().scr.colours.normal;
         if ((r.scene_flags & model::flag_in_block) || r.display_colour != want)
             return ::testing::AssertionFailure() << "scene " << i + 1 << " still in the block or recoloured";
     }
@@ -74,7 +75,7 @@ TEST(BlockSelect, WhileChoosingTheFirstEndIsSelectedAndPrompt9Shows) {
     EXPECT_EQ(env.row(25), pad80(block_end_prompt));
     EXPECT_EQ(env.attr(1, 6), env.Z().scr.colours.selection);
     EXPECT_EQ(env.attr(1, 8), env.Z().scr.colours.normal);  // the cursor's scene is not yet in it
-    EXPECT_EQ(env.host.display.cursor_row() + 1, 8);  // the cursor on the current scene
+    EXPECT_EQ(env.host.display.cursor_row() + 1, 8);        // the cursor on the current scene
 }
 
 TEST(BlockSelect, EnterAtOnceIsABlockOfOneAndEscRestoresEverything) {
@@ -133,8 +134,8 @@ int block_keys(SceneEnv& env, int row, std::vector<int> k) {
 TEST(BlockCommands, MoveOfBlock2To4BeforeScene8) {
     SceneEnv env;
     env.fill(10);
-    EXPECT_EQ(block_keys(env, 2, {key::down, key::down, key::enter, key::down, key::down, key::down, key::down, 'm',
-                                  key::esc}),
+    EXPECT_EQ(block_keys(env, 2,
+                         {key::down, key::down, key::enter, key::down, key::down, key::down, key::down, 'm', key::esc}),
               27);
     EXPECT_EQ(order(env), (std::vector<int>{1, 5, 6, 7, 2, 3, 4, 8, 9, 10}));
     EXPECT_TRUE(env.Z().modified());
@@ -236,7 +237,7 @@ TEST(BlockCommands, DeleteAtTheEndPullsTheWindowBackAndKeepsTheCursorOnAScene) {
 TEST(BlockCommands, ACancelledSaveKeepsTheBlockAndItsPromptAndEscThenChangesNothing) {
     SceneEnv env;
     env.fill(6);
-    block_keys(env, 2, {key::down, key::enter, 'S', key::esc});  // ESC at "Drive/Path:" 
+    block_keys(env, 2, {key::down, key::enter, 'S', key::esc});  // ESC at "Drive/Path:"
     EXPECT_EQ(env.row(25), pad80(block_prompt));
     EXPECT_EQ(in_block(env), (std::vector<int>{1, 2}));
 

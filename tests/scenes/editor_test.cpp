@@ -82,29 +82,27 @@ TEST_P(Navigate, MovesCursorAndWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, Navigate,
-    ::testing::Values(
-        NavCase{"FiveEndGoesToRow5", 5, 0, 1, {key::end}, 0, 5},
-        NavCase{"FiveDownOnLastRowStays", 5, 0, 1, {key::end, key::down}, 0, 5},
-        NavCase{"FivePgDnGoesToLast", 5, 0, 2, {key::pgdn}, 0, 5},
-        NavCase{"FiveUpMovesTheCursor", 5, 0, 4, {key::up, key::up}, 0, 2},
-        NavCase{"FiveUpOnFirstRowStays", 5, 0, 1, {key::up, key::pgup}, 0, 1},
-        NavCase{"ThirtyDownScrollsOneScene", 30, 0, 11, {key::down}, 1, 11},
-        NavCase{"ThirtyDownThenPgDn", 30, 0, 11, {key::down, key::pgdn}, 11, 11},
-        NavCase{"ThirtyPgDnPagesByTen", 30, 0, 11, {key::pgdn}, 10, 11},
-        NavCase{"ThirtyPgDnFirstToRow11", 30, 0, 3, {key::pgdn}, 0, 11},
-        NavCase{"ThirtyPgDnStopsAtTheEnd", 30, 15, 11, {key::pgdn, key::pgdn}, 19, 11},
-        NavCase{"ThirtyEndShowsTheLastEleven", 30, 0, 1, {key::end}, 19, 11},
-        NavCase{"ThirtyDownAtTheEndStays", 30, 19, 11, {key::down}, 19, 11},
-        NavCase{"ThirtyPgUpOnRow1FromTop5", 30, 5, 1, {key::pgup}, 0, 1},
-        NavCase{"ThirtyPgUpFirstToRow1", 30, 15, 6, {key::pgup}, 15, 1},
-        NavCase{"ThirtyPgUpPagesByTen", 30, 15, 1, {key::pgup}, 5, 1},
-        NavCase{"ThirtyUpScrollsOneScene", 30, 3, 1, {key::up, key::up}, 1, 1},
-        NavCase{"ThirtyHome", 30, 19, 8, {key::home}, 0, 1},
-        NavCase{"ThirtyRoundTrip", 30, 0, 1, {key::end, key::up, key::home, key::down, key::down}, 0, 3},
-        NavCase{"EmptyEnd", 0, 0, 1, {key::end}, 0, 0},
-        NavCase{"EmptyPgDn", 0, 0, 1, {key::pgdn}, 0, 0},
-        NavCase{"EmptyDownUp", 0, 0, 1, {key::down, key::up}, 0, 1},
-        NavCase{"OtherKeysDoNothing", 30, 4, 5, {key::f10, key::f4, key::f9, key::left, key::ins}, 4, 5}),
+    ::testing::Values(NavCase{"FiveEndGoesToRow5", 5, 0, 1, {key::end}, 0, 5},
+                      NavCase{"FiveDownOnLastRowStays", 5, 0, 1, {key::end, key::down}, 0, 5},
+                      NavCase{"FivePgDnGoesToLast", 5, 0, 2, {key::pgdn}, 0, 5},
+                      NavCase{"FiveUpMovesTheCursor", 5, 0, 4, {key::up, key::up}, 0, 2},
+                      NavCase{"FiveUpOnFirstRowStays", 5, 0, 1, {key::up, key::pgup}, 0, 1},
+                      NavCase{"ThirtyDownScrollsOneScene", 30, 0, 11, {key::down}, 1, 11},
+                      NavCase{"ThirtyDownThenPgDn", 30, 0, 11, {key::down, key::pgdn}, 11, 11},
+                      NavCase{"ThirtyPgDnPagesByTen", 30, 0, 11, {key::pgdn}, 10, 11},
+                      NavCase{"ThirtyPgDnFirstToRow11", 30, 0, 3, {key::pgdn}, 0, 11},
+                      NavCase{"ThirtyPgDnStopsAtTheEnd", 30, 15, 11, {key::pgdn, key::pgdn}, 19, 11},
+                      NavCase{"ThirtyEndShowsTheLastEleven", 30, 0, 1, {key::end}, 19, 11},
+                      NavCase{"ThirtyDownAtTheEndStays", 30, 19, 11, {key::down}, 19, 11},
+                      NavCase{"ThirtyPgUpOnRow1FromTop5", 30, 5, 1, {key::pgup}, 0, 1},
+                      NavCase{"ThirtyPgUpFirstToRow1", 30, 15, 6, {key::pgup}, 15, 1},
+                      NavCase{"ThirtyPgUpPagesByTen", 30, 15, 1, {key::pgup}, 5, 1},
+                      NavCase{"ThirtyUpScrollsOneScene", 30, 3, 1, {key::up, key::up}, 1, 1},
+                      NavCase{"ThirtyHome", 30, 19, 8, {key::home}, 0, 1},
+                      NavCase{"ThirtyRoundTrip", 30, 0, 1, {key::end, key::up, key::home, key::down, key::down}, 0, 3},
+                      NavCase{"EmptyEnd", 0, 0, 1, {key::end}, 0, 0}, NavCase{"EmptyPgDn", 0, 0, 1, {key::pgdn}, 0, 0},
+                      NavCase{"EmptyDownUp", 0, 0, 1, {key::down, key::up}, 0, 1},
+                      NavCase{"OtherKeysDoNothing", 30, 4, 5, {key::f10, key::f4, key::f9, key::left, key::ins}, 4, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Navigate, DownScrollsTheListAreaByOneScene) {
@@ -151,7 +149,7 @@ TEST(Editor, ShowsItsPromptAndRestoresTheMenuPromptOnLeaving) {
 }
 
 TEST(Editor, LeavesOnEscAndTheAltMenuKeysOnly) {
-    const std::pair<int, int> cases[] = {{key::esc, 27},  {key::alt_f, 33}, {key::alt_e, 18},
+    const std::pair<int, int> cases[] = {{key::esc, 27},   {key::alt_f, 33}, {key::alt_e, 18},
                                          {key::alt_s, 31}, {key::alt_u, 22}, {key::alt_x, 45}};
     for (const auto& [k, want] : cases) {
         SceneEnv env;

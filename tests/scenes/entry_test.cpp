@@ -69,10 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Minutes75RejectedWithAutoHour", tc(7, 0, 0, 0), auto_hour, false, ks({"00007512"}), 13,
                  tc(7, 12, 0, 0), 1},
         EditCase{"NoBeepWhenSoundIsOff", tc(0, 0, 0, 0), 0, true, ks({"3029", 13}), 13, tc(0, 0, 0, 29), 0},
-        EditCase{"LeftAndRightMoveBetweenParts", tc(1, 2, 3, 4), 0, false, ks({key::right, key::left, "15", 13}),
-                 13, tc(1, 2, 15, 4), 0},
-        EditCase{"RightLeavesTheHoursForTheMinutes", tc(0, 0, 0, 0), 0, false, ks({"010203", key::right, "4506"}),
-                 13, tc(6, 45, 2, 1), 0},
+        EditCase{"LeftAndRightMoveBetweenParts", tc(1, 2, 3, 4), 0, false, ks({key::right, key::left, "15", 13}), 13,
+                 tc(1, 2, 15, 4), 0},
+        EditCase{"RightLeavesTheHoursForTheMinutes", tc(0, 0, 0, 0), 0, false, ks({"010203", key::right, "4506"}), 13,
+                 tc(6, 45, 2, 1), 0},
         EditCase{"MinusAdjustsThePart", tc(0, 0, 0, 5), 0, false, ks({"-", 13}), 13, tc(0, 0, 0, 4), 0},
         EditCase{"EscKeepsTheCompletedParts", tc(1, 2, 3, 4), 0, false, ks({"09", key::esc}), 27, tc(1, 2, 3, 9), 0},
         EditCase{"F2EndsAtOnce", tc(1, 2, 3, 4), 0, false, ks({"1", key::f2}), 60, tc(1, 2, 3, 4), 0}),
@@ -191,17 +191,17 @@ TEST_P(TagKey, F2CopiesTheTag) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, TagKey,
-    ::testing::Values(
-        TagCase{"InOutInPointTakesThePreviousOut", in_out, ks({key::f2, 13, "00003000"}), tc(0, 10, 0, 15),
-                tc(0, 30, 0, 0), tc(0, 19, 59, 15)},
-        TagCase{"InOutOutPointTakesTheInJustTyped", in_out, ks({"00002000", key::f2, 13}), tc(0, 20, 0, 0),
-                tc(0, 20, 0, 0), tc(0, 0, 0, 0)},
-        TagCase{"InDurationF2DoesNothingOnTheDuration", in_duration, ks({key::f2, 13, key::f2, "00200000"}),
-                tc(0, 10, 0, 15), tc(0, 10, 20, 15), tc(0, 0, 20, 0)},
-        TagCase{"DurationOutOutPointTakesThePreviousOut", duration_out, ks({"00050000", key::f2, 13}),
-                tc(0, 9, 55, 15), tc(0, 10, 0, 15), tc(0, 0, 5, 0)},
-        TagCase{"F2AfterTypingReplacesTheTypedValue", in_out, ks({"12", key::f2, 13, key::f2, 13}), tc(0, 10, 0, 15),
-                tc(0, 10, 0, 15), tc(0, 0, 0, 0)}),
+    ::testing::Values(TagCase{"InOutInPointTakesThePreviousOut", in_out, ks({key::f2, 13, "00003000"}),
+                              tc(0, 10, 0, 15), tc(0, 30, 0, 0), tc(0, 19, 59, 15)},
+                      TagCase{"InOutOutPointTakesTheInJustTyped", in_out, ks({"00002000", key::f2, 13}),
+                              tc(0, 20, 0, 0), tc(0, 20, 0, 0), tc(0, 0, 0, 0)},
+                      TagCase{"InDurationF2DoesNothingOnTheDuration", in_duration,
+                              ks({key::f2, 13, key::f2, "00200000"}), tc(0, 10, 0, 15), tc(0, 10, 20, 15),
+                              tc(0, 0, 20, 0)},
+                      TagCase{"DurationOutOutPointTakesThePreviousOut", duration_out, ks({"00050000", key::f2, 13}),
+                              tc(0, 9, 55, 15), tc(0, 10, 0, 15), tc(0, 0, 5, 0)},
+                      TagCase{"F2AfterTypingReplacesTheTypedValue", in_out, ks({"12", key::f2, 13, key::f2, 13}),
+                              tc(0, 10, 0, 15), tc(0, 10, 0, 15), tc(0, 0, 0, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Append, F2OnTheFirstSceneCopiesItsOwnInPoint) {
@@ -363,8 +363,10 @@ TEST_P(Trim, ChangesOnePointAndTheDurationOrRefuses) {
     const auto& c = GetParam();
     auto prepare = [&](SceneEnv& env) {
         env.add(c.in, c.out, "trimmed");
-        if (c.plus) env.Z().entry_mode |= model::trim_add;
-        else env.Z().entry_mode &= static_cast<uint16_t>(~model::trim_add);
+        if (c.plus)
+            env.Z().entry_mode |= model::trim_add;
+        else
+            env.Z().entry_mode &= static_cast<uint16_t>(~model::trim_add);
         env.show();
         std::vector<int> k{c.point};
         k.insert(k.end(), c.amount.begin(), c.amount.end());
@@ -407,16 +409,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TrimCase{"MinusOnOutBeforeIn", tc(0, 0, 10, 0), tc(0, 0, 10, 20), false, 'O', one_second, false, {}, {}},
         TrimCase{"PlusOnInPastOut", tc(0, 0, 10, 0), tc(0, 0, 10, 20), true, 'i', one_second, false, {}, {}},
-        TrimCase{"PlusOnOutLengthens", tc(0, 0, 10, 0), tc(0, 0, 10, 20), true, 'o', one_second, true,
-                 tc(0, 0, 10, 0), tc(0, 0, 11, 20)},
-        TrimCase{"MinusOnInLengthens", tc(0, 0, 10, 0), tc(0, 0, 10, 20), false, 'I', one_second, true,
-                 tc(0, 0, 9, 0), tc(0, 0, 10, 20)},
-        TrimCase{"PlusOnInShortens", tc(0, 0, 10, 0), tc(0, 0, 15, 0), true, 'I', one_second, true,
-                 tc(0, 0, 11, 0), tc(0, 0, 15, 0)},
+        TrimCase{"PlusOnOutLengthens", tc(0, 0, 10, 0), tc(0, 0, 10, 20), true, 'o', one_second, true, tc(0, 0, 10, 0),
+                 tc(0, 0, 11, 20)},
+        TrimCase{"MinusOnInLengthens", tc(0, 0, 10, 0), tc(0, 0, 10, 20), false, 'I', one_second, true, tc(0, 0, 9, 0),
+                 tc(0, 0, 10, 20)},
+        TrimCase{"PlusOnInShortens", tc(0, 0, 10, 0), tc(0, 0, 15, 0), true, 'I', one_second, true, tc(0, 0, 11, 0),
+                 tc(0, 0, 15, 0)},
         TrimCase{"MinusOnInBelowHourZero", tc(0, 0, 10, 0), tc(0, 0, 10, 20), false, 'I', one_hour, false, {}, {}},
         TrimCase{"PlusOnOutPast99Hours", tc(99, 0, 0, 0), tc(99, 0, 10, 0), true, 'O', one_hour, false, {}, {}},
-        TrimCase{"PlusOnOutTo99Hours", tc(98, 30, 0, 0), tc(98, 40, 0, 0), true, 'O', one_hour, true,
-                 tc(98, 30, 0, 0), tc(99, 40, 0, 0)}),
+        TrimCase{"PlusOnOutTo99Hours", tc(98, 30, 0, 0), tc(98, 40, 0, 0), true, 'O', one_hour, true, tc(98, 30, 0, 0),
+                 tc(99, 40, 0, 0)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Trim, EscAtTheChoiceOrTheAmountChangesNothing) {
@@ -541,8 +543,8 @@ TEST(Hour, AskOffersTheCurrentHourAndReadsTheNumberAtTheStart) {
         int hour;
     };
     const Case cases[] = {
-        {ks({key::esc}), false, 5},      {ks({"7", 13}), true, 7},     {ks({"x", 13}), true, 0},
-        {ks({"4x", 13}), true, 4},        {ks({13}), true, 5},         {ks({"123", 13}), true, 12},
+        {ks({key::esc}), false, 5},          {ks({"7", 13}), true, 7}, {ks({"x", 13}), true, 0},
+        {ks({"4x", 13}), true, 4},           {ks({13}), true, 5},      {ks({"123", 13}), true, 12},
         {ks({key::end, 8, 8, 13}), true, 0},
     };
     for (const auto& c : cases) {

@@ -50,11 +50,12 @@ TEST(ReelInfoWindow, AClearedRecordShowsSixEmptyValuesAndNoDate) {
     std::memset(static_cast<void*>(&r), 'x', sizeof r);
     model::reel_info_clear(r);
     EXPECT_EQ(reel(env, r, {}), -1);
-    EXPECT_EQ(env.at(16, 8, 47), "┌" + std::string() + [] {
-        std::string s;
-        for (int i = 0; i < 45; ++i) s += "─";
-        return s;
-    }() + "┐");
+    EXPECT_EQ(
+        env.at(16, 8, 47), "┌" + std::string() + [] {
+            std::string s;
+            for (int i = 0; i < 45; ++i) s += "─";
+            return s;
+        }() + "┐");
     for (int i = 0; i < 6; ++i) EXPECT_EQ(env.at(16, 9 + i, 47), window_row(labels[i], "")) << i;
     EXPECT_EQ(env.at(16, 15, 47), window_row("Date:", "00/00/00"));
     EXPECT_EQ(env.at(16, 16, 1), "└");
@@ -236,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"Day32BeepsAndIsNotStored", ks({"04", "32", key::right, key::esc}), 0, 1, 2, 3, 2},
         DateCase{"RejectedMonthCorrected", ks({"13", "05", "06", "07", key::enter}), 1, 5, 6, 7, 1},
         DateCase{"RejectedDayStaysUnderEditAfterLeft", ks({"09", "40", key::left, "11", key::enter}), 1, 11, 2, 3, 2},
-        DateCase{"LeftAndRightMoveBetweenParts", ks({key::right, key::right, "50", key::left, key::left, "08",
-                                                     key::enter}), 1, 8, 2, 50, 0},
+        DateCase{"LeftAndRightMoveBetweenParts",
+                 ks({key::right, key::right, "50", key::left, key::left, "08", key::enter}), 1, 8, 2, 50, 0},
         DateCase{"ChangedMonthThenEscLeavesAll", ks({"07", key::esc}), 0, 1, 2, 3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "scenes/editor.h"
 #include "model/scene.h"
+#include "scenes/editor.h"
 #include "shell/shell.h"
 #include "state/status.h"
 #include "support/zemra_fixture.h"
@@ -19,9 +19,9 @@ namespace scntest {
 
 namespace key = host::key;
 using model::SceneRecord;
+using model::Timecode;
 using zmtest::Ran;
 using zmtest::run_keys;
-using model::Timecode;
 
 inline Timecode tc(int h, int m, int s, int f) {
     return {static_cast<int8_t>(h), static_cast<int8_t>(m), static_cast<int8_t>(s), static_cast<int8_t>(f)};
@@ -46,8 +46,10 @@ inline std::vector<int> ks(std::initializer_list<KeyPart> parts) {
 // part is never reached.
 inline std::string typed(const Timecode& t, bool auto_hour) {
     char buf[16];
-    if (auto_hour) std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.frames, t.seconds, t.minutes);
-    else std::snprintf(buf, sizeof buf, "%02d%02d%02d%02d", t.frames, t.seconds, t.minutes, t.hours);
+    if (auto_hour)
+        std::snprintf(buf, sizeof buf, "%02d%02d%02d", t.frames, t.seconds, t.minutes);
+    else
+        std::snprintf(buf, sizeof buf, "%02d%02d%02d%02d", t.frames, t.seconds, t.minutes, t.hours);
     return buf;
 }
 

@@ -317,8 +317,10 @@ TEST_F(ScreenTest, AskChoiceDrawsRow24WithBlinkingHotLetters) {
     const uint8_t hot = s.colours.choice_hot | 0x80;
     std::string picked;
     for (int x = 1; x <= 80; ++x) {
-        if (attr(x, 24) == hot) picked += static_cast<char>(ch(x, 24));
-        else EXPECT_EQ(attr(x, 24), s.colours.choice) << x;
+        if (attr(x, 24) == hot)
+            picked += static_cast<char>(ch(x, 24));
+        else
+            EXPECT_EQ(attr(x, 24), s.colours.choice) << x;
     }
     EXPECT_EQ(picked, "IOESC");
     EXPECT_EQ(h.display.cursor_col(), 0);
@@ -331,8 +333,8 @@ TEST(KeyIndex, FindsTheFirstEqualByte) {
         int key;
         const char* keys;
         int pos;
-    } cases[] = {{'A', "AM", 1}, {'M', "AM", 2}, {'X', "AM", 0}, {27, "MUHRSCE\x1b", 8},
-                 {'S', "SEDRS", 1}, {0, "AM", 0},  {'A', "", 0},  {0x141, "A", 0}};
+    } cases[] = {{'A', "AM", 1},    {'M', "AM", 2}, {'X', "AM", 0}, {27, "MUHRSCE\x1b", 8},
+                 {'S', "SEDRS", 1}, {0, "AM", 0},   {'A', "", 0},   {0x141, "A", 0}};
     for (const Case& c : cases) EXPECT_EQ(screen::key_index(c.key, c.keys), c.pos) << c.key << " in " << c.keys;
 }
 
@@ -341,8 +343,8 @@ TEST(KeyIndex, FindsTheFirstEqualByte) {
 class Menu : public ScreenTest {
 protected:
     // Seven items with the trailing ESC hot key.
-    screen::PopupMenu m{30, 5, 50, 13, 7, 1, 0, 0,
-                        "Mark\nUnmark\nHome\nReverse\nSelect\nClear\nEnd", std::string("MUHRSCE") + '\x1b'};
+    screen::PopupMenu m{
+        30, 5, 50, 13, 7, 1, 0, 0, "Mark\nUnmark\nHome\nReverse\nSelect\nClear\nEnd", std::string("MUHRSCE") + '\x1b'};
     screen::SaveBuffer buf;
 
     void SetUp() override {
@@ -423,8 +425,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"DownWrapsToFirst", 7, {k::down, k::enter}, 1, 1},
                       RunCase{"DownDown", 1, {k::down, k::down, k::enter}, 3, 3},
                       RunCase{"RightIsAnExitKey", 4, {k::right}, 77, 4},
-                      RunCase{"MovedThenLeft", 4, {k::up, k::left}, 75, 3},
-                      RunCase{"AltX", 1, {k::alt_x}, 45, 1}, RunCase{"F8", 6, {k::f8}, 66, 6},
+                      RunCase{"MovedThenLeft", 4, {k::up, k::left}, 75, 3}, RunCase{"AltX", 1, {k::alt_x}, 45, 1},
+                      RunCase{"F8", 6, {k::f8}, 66, 6},
                       RunCase{"OtherKeysIgnored", 2, {'Z', '9', k::f1, k::pgup, k::home, k::enter}, 2, 2}),
     [](const ::testing::TestParamInfo<RunCase>& i) { return std::string(i.param.name); });
 
@@ -489,9 +491,11 @@ TEST_F(ScreenTest, MenuTitleMarkAndMenuBarShow) {
     screen::menu_bar_show(s);
     for (int x = 1; x <= 80; ++x) ASSERT_EQ(h.display.cell(x - 1), s.menu_bar_row[x - 1]) << x;
 
-    screen::PopupMenu file{3, 2, 18, 11, 8, 1, 3, 4,
-                           "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
-                           "NLSRPTMQ"};
+    screen::PopupMenu file{
+        3,         2, 18,
+        11,        8, 1,
+        3,         4, "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
+        "NLSRPTMQ"};
     screen::menu_title_mark(s, file);
     for (int x = 3; x <= 6; ++x) EXPECT_EQ(attr(x, 1), s.pulldown_colours.title);
     EXPECT_EQ(attr(2, 1), s.colours.menu_text);

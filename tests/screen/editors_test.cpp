@@ -108,27 +108,26 @@ TEST_P(LineEditKeys, TextScreenAndCursorAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, LineEditKeys,
-    ::testing::Values(
-        EditCase{"Untouched", "SCENE", {}, "SCENE", 0},
-        EditCase{"InsertAtStart", "BC", {'A'}, "ABC", 1},
-        EditCase{"InsertInMiddle", "AC", {k::right, 'B'}, "ABC", 2},
-        EditCase{"ControlCharactersAreTyped", "", {9}, "\t", 1},
-        EditCase{"BackspaceAtStartDoesNothing", "ABC", {k::backspace}, "ABC", 0},
-        EditCase{"DelAtEndDoesNothing", "ABC", {k::end, k::del}, "ABC", 3},
-        EditCase{"DelInMiddle", "ABCD", {k::right, k::del}, "ACD", 1},
-        EditCase{"BackspaceInMiddle", "ABCD", {k::right, k::right, k::backspace}, "ACD", 1},
-        EditCase{"BackspaceAtEnd", "ABCD", {k::end, k::backspace, k::backspace}, "AB", 2},
-        EditCase{"LeftStopsAtStart", "AB", {k::left, 'X'}, "XAB", 1},
-        EditCase{"RightStopsAtEnd", "AB", {k::right, k::right, k::right, 'X'}, "ABX", 3},
-        EditCase{"HomeMovesToStart", "AB", {k::end, k::home, 'X'}, "XAB", 1},
-        EditCase{"CtrlLeftMovesToStart", "AB", {k::end, k::ctrl_left, 'X'}, "XAB", 1},
-        EditCase{"EndMovesToEnd", "AB", {k::end, 'X'}, "ABX", 3},
-        EditCase{"CtrlRightMovesToEnd", "AB", {k::ctrl_right, 'X'}, "ABX", 3},
-        EditCase{"ShiftF11ToWordStart", "AB CD  EF", {k::end, k::shift_f11, 'X'}, "AB CD  XEF", 8},
-        EditCase{"ShiftF11OverBlanks", "AB CD  EF", {k::end, k::left, k::left, k::shift_f11}, "AB CD  EF", 3},
-        EditCase{"ShiftF12ToNextWord", "AB CD  EF", {k::shift_f12, k::shift_f12}, "AB CD  EF", 7},
-        EditCase{"ShiftF12AtLastWord", "AB CD", {k::shift_f12, k::shift_f12}, "AB CD", 5},
-        EditCase{"OtherExtendedKeysDoNothing", "AB", {k::f1, k::up, k::pgdn}, "AB", 0}),
+    ::testing::Values(EditCase{"Untouched", "SCENE", {}, "SCENE", 0}, EditCase{"InsertAtStart", "BC", {'A'}, "ABC", 1},
+                      EditCase{"InsertInMiddle", "AC", {k::right, 'B'}, "ABC", 2},
+                      EditCase{"ControlCharactersAreTyped", "", {9}, "\t", 1},
+                      EditCase{"BackspaceAtStartDoesNothing", "ABC", {k::backspace}, "ABC", 0},
+                      EditCase{"DelAtEndDoesNothing", "ABC", {k::end, k::del}, "ABC", 3},
+                      EditCase{"DelInMiddle", "ABCD", {k::right, k::del}, "ACD", 1},
+                      EditCase{"BackspaceInMiddle", "ABCD", {k::right, k::right, k::backspace}, "ACD", 1},
+                      EditCase{"BackspaceAtEnd", "ABCD", {k::end, k::backspace, k::backspace}, "AB", 2},
+                      EditCase{"LeftStopsAtStart", "AB", {k::left, 'X'}, "XAB", 1},
+                      EditCase{"RightStopsAtEnd", "AB", {k::right, k::right, k::right, 'X'}, "ABX", 3},
+                      EditCase{"HomeMovesToStart", "AB", {k::end, k::home, 'X'}, "XAB", 1},
+                      EditCase{"CtrlLeftMovesToStart", "AB", {k::end, k::ctrl_left, 'X'}, "XAB", 1},
+                      EditCase{"EndMovesToEnd", "AB", {k::end, 'X'}, "ABX", 3},
+                      EditCase{"CtrlRightMovesToEnd", "AB", {k::ctrl_right, 'X'}, "ABX", 3},
+                      EditCase{"ShiftF11ToWordStart", "AB CD  EF", {k::end, k::shift_f11, 'X'}, "AB CD  XEF", 8},
+                      EditCase{
+                          "ShiftF11OverBlanks", "AB CD  EF", {k::end, k::left, k::left, k::shift_f11}, "AB CD  EF", 3},
+                      EditCase{"ShiftF12ToNextWord", "AB CD  EF", {k::shift_f12, k::shift_f12}, "AB CD  EF", 7},
+                      EditCase{"ShiftF12AtLastWord", "AB CD", {k::shift_f12, k::shift_f12}, "AB CD", 5},
+                      EditCase{"OtherExtendedKeysDoNothing", "AB", {k::f1, k::up, k::pgdn}, "AB", 0}),
     [](const ::testing::TestParamInfo<EditCase>& i) { return std::string(i.param.name); });
 
 TEST_F(LineEdit, DeletingMovesNothingBeyondTheBlankAfterTheText) {
@@ -188,19 +187,18 @@ TEST_P(TwoDigitEdit, ResultValueAndScreen) {
     EXPECT_FALSE(h.key_waiting());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, TwoDigitEdit,
-    ::testing::Values(DigitCase{"TwoDigits", 5, {'3', '7'}, 0, 37, "37"},
-                      DigitCase{"PlusStopsAt99", 99, {'+', '=', k::enter}, 13, 99, "99"},
-                      DigitCase{"MinusStopsAt0", 0, {'-', '_', k::esc}, 27, 0, "00"},
-                      DigitCase{"PlusAndEquals", 8, {'+', '=', k::enter}, 13, 10, "10"},
-                      DigitCase{"MinusAndUnderscore", 10, {'-', '_', k::enter}, 13, 8, "08"},
-                      DigitCase{"LeftEndsAtOnce", 12, {k::left}, 75, 12, "12"},
-                      DigitCase{"LettersIgnored", 12, {'a', 'Z', ' ', k::right}, 77, 12, "12"},
-                      DigitCase{"F2AfterTheTensDigit", 5, {'3', k::f2}, 60, 35, "35"},
-                      DigitCase{"PlusAfterTheTensDigit", 5, {'3', '+', k::enter}, 13, 36, "36"},
-                      DigitCase{"EscAfterTheTensDigitKeepsIt", 42, {'1', k::esc}, 27, 12, "12"}),
-    [](const ::testing::TestParamInfo<DigitCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, TwoDigitEdit,
+                         ::testing::Values(DigitCase{"TwoDigits", 5, {'3', '7'}, 0, 37, "37"},
+                                           DigitCase{"PlusStopsAt99", 99, {'+', '=', k::enter}, 13, 99, "99"},
+                                           DigitCase{"MinusStopsAt0", 0, {'-', '_', k::esc}, 27, 0, "00"},
+                                           DigitCase{"PlusAndEquals", 8, {'+', '=', k::enter}, 13, 10, "10"},
+                                           DigitCase{"MinusAndUnderscore", 10, {'-', '_', k::enter}, 13, 8, "08"},
+                                           DigitCase{"LeftEndsAtOnce", 12, {k::left}, 75, 12, "12"},
+                                           DigitCase{"LettersIgnored", 12, {'a', 'Z', ' ', k::right}, 77, 12, "12"},
+                                           DigitCase{"F2AfterTheTensDigit", 5, {'3', k::f2}, 60, 35, "35"},
+                                           DigitCase{"PlusAfterTheTensDigit", 5, {'3', '+', k::enter}, 13, 36, "36"},
+                                           DigitCase{"EscAfterTheTensDigitKeepsIt", 42, {'1', k::esc}, 27, 12, "12"}),
+                         [](const ::testing::TestParamInfo<DigitCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ScreenTest, TwoDigitEditEchoesTheTensDigitAndMovesOn) {
     screen::text_put(s, "05", 40, 10, 0x0E);
@@ -256,11 +254,9 @@ TEST_P(Paths, DirectoryAndFileNameParts) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, Paths,
                          ::testing::Values(PathCase{"C:\\LOGS\\A.LOG", "C:\\LOGS\\", "A.LOG"},
-                                           PathCase{"B:A.LOG", "B:\\", "A.LOG"},
-                                           PathCase{"A.LOG", "", "A.LOG"},
-                                           PathCase{"C:\\LOGS\\", "C:\\LOGS\\", ""},
-                                           PathCase{"C:\\", "C:\\", ""}, PathCase{"B:", "B:\\", ""},
-                                           PathCase{"", "", ""},
+                                           PathCase{"B:A.LOG", "B:\\", "A.LOG"}, PathCase{"A.LOG", "", "A.LOG"},
+                                           PathCase{"C:\\LOGS\\", "C:\\LOGS\\", ""}, PathCase{"C:\\", "C:\\", ""},
+                                           PathCase{"B:", "B:\\", ""}, PathCase{"", "", ""},
                                            PathCase{"\\A.LOG", "\\", "A.LOG"},
                                            PathCase{"\\LOGS\\A.LOG", "\\LOGS\\", "A.LOG"},
                                            PathCase{"C:\\A\\B\\C.PIK", "C:\\A\\B\\", "C.PIK"}));

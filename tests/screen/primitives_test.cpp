@@ -21,11 +21,11 @@ struct PaletteCase {
 class ColourSetSelect : public ScreenTest, public ::testing::WithParamInterface<PaletteCase> {};
 
 TEST_P(ColourSetSelect, FillsEveryFieldOfThePalette) {
-    static const char* const names[22] = {
-        "prompt",     "marked",       "info_frame", "message_frame", "normal",      "info_text",
-        "box_frame",  "message_text", "choice_hot", "dialog_frame",  "prompt_hot",  "selection",
-        "choice",     "popup_bar",    "box_text",   "menu_hot",      "popup_frame", "pulldown_bar",
-        "menu_text",  "alt_bar",      "value_text", "field_bar"};
+    static const char* const names[22] = {"prompt",     "marked",      "info_frame",   "message_frame", "normal",
+                                          "info_text",  "box_frame",   "message_text", "choice_hot",    "dialog_frame",
+                                          "prompt_hot", "selection",   "choice",       "popup_bar",     "box_text",
+                                          "menu_hot",   "popup_frame", "pulldown_bar", "menu_text",     "alt_bar",
+                                          "value_text", "field_bar"};
     const PaletteCase& c = GetParam();
     std::memset(&s.colours, 0xEE, sizeof s.colours);
     screen::colour_set_select(s, c.palette);
@@ -130,7 +130,7 @@ TEST_P(VideoSetup, ChoosesPaletteAndMemory) {
     EXPECT_TRUE(h.out.empty());
     EXPECT_EQ(s.palette, c.palette_after);
     EXPECT_EQ(s.mono_memory, c.mono_memory);
-    ColourSet expect = c.palette_after == 2 ? screen::colour_set_cga()
+    ColourSet expect = c.palette_after == 2   ? screen::colour_set_cga()
                        : c.palette_after == 3 ? screen::colour_set_ega()
                                               : screen::colour_set_mono();
     EXPECT_EQ(std::memcmp(&expect, &s.colours, sizeof expect), 0);
@@ -240,8 +240,10 @@ class BoxDraw : public ScreenTest, public ::testing::WithParamInterface<BoxCase>
 TEST_P(BoxDraw, FramesTheEdgeAndClearsOnlyTheInterior) {
     const BoxCase& c = GetParam();
     const Cells before = cells();
-    if (c.dbl) screen::box_double(s, 20, 20, 60, 22, 0x40, 0x4F);
-    else screen::box_single(s, 20, 20, 60, 22, 0x40, 0x4F);
+    if (c.dbl)
+        screen::box_double(s, 20, 20, 60, 22, 0x40, 0x4F);
+    else
+        screen::box_single(s, 20, 20, 60, 22, 0x40, 0x4F);
 
     EXPECT_EQ(ch(20, 20), c.tl);
     EXPECT_EQ(ch(60, 20), c.tr);

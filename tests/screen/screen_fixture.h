@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "support/headless.h"
 #include "host/keys.h"
 #include "screen/screen.h"
+#include "support/headless.h"
 #include "support/run.h"
 #include "support/screen_dump.h"
 

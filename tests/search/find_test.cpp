@@ -205,12 +205,8 @@ TEST(FindOptionsMenu, ShowsTheValuesAndFlipsThem) {
     EXPECT_EQ(env.run([&] { okay = zemra::find_options_menu(env.Z()); }), Ran::keys_ran_out);
     const auto& c = env.Z().scr.colours;
     const char* const box[] = {
-        "╔══════════════════════╗",
-        "║ Okay                 ║",
-        "║ Case:       Match    ║",
-        "║ Whole word: No       ║",
-        "║ ESCape               ║",
-        "╚══════════════════════╝",
+        "╔══════════════════════╗", "║ Okay                 ║", "║ Case:       Match    ║",
+        "║ Whole word: No       ║", "║ ESCape               ║", "╚══════════════════════╝",
     };
     for (int i = 0; i < 6; ++i) EXPECT_EQ(env.at(15, 9 + i, 24), box[i]) << env.screen();
     EXPECT_EQ(env.attr(29, 12), c.info_text);

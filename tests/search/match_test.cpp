@@ -51,7 +51,9 @@ const MatchCase cases[] = {
     {"cat", "cat", match_word, 0},
     {"cat9", "cat", ignore_word, std::nullopt},
     {"_cat_", "cat", ignore_word, 1},
-    {"\x82" "cat\x82", "cat", ignore_word, 1},  // bytes of 128 and above separate words
+    {"\x82"
+     "cat\x82",
+     "cat", ignore_word, 1},  // bytes of 128 and above separate words
     {"the CAT", "cat", match_word, std::nullopt},
     // An empty search text with whole words: at 0 unless a letter or digit follows.
     {" x", "", match_word, 0},

@@ -151,8 +151,8 @@ TEST(ParametersWindow, TextItemsAskWithTheirLabelsAndLengths) {
     // The strings take 22 characters.
     EXPECT_EQ(env.edit(ks({'1', std::string(23, 'x').c_str(), key::enter})), Ran::keys_ran_out);
     EXPECT_EQ(std::string(env.Z().search.search_string1), std::string(22, 'x'));
-    const std::pair<int, const char*> labels[] = {{'M', "File Mask:"}, {'1', "Search String #1:"},
-                                                  {'2', "Search String #2:"}};
+    const std::pair<int, const char*> labels[] = {
+        {'M', "File Mask:"}, {'1', "Search String #1:"}, {'2', "Search String #2:"}};
     for (const auto& [k, label] : labels) {
         EXPECT_EQ(env.edit({k}), Ran::keys_ran_out);
         EXPECT_EQ(env.at(17, 12, 17), pad(label, 17));
@@ -243,8 +243,8 @@ TEST(FindByDate, TheBoxAndItsKeys) {
     EXPECT_FALSE(env.host.display.cursor_visible());
     EXPECT_EQ(env.Z().search.date_mode, DateMode::ignore);
 
-    const std::pair<int, DateMode> keys[] = {{'a', DateMode::after},   {'B', DateMode::before},
-                                             {'m', DateMode::match},   {key::enter, DateMode::match},
+    const std::pair<int, DateMode> keys[] = {{'a', DateMode::after},      {'B', DateMode::before},
+                                             {'m', DateMode::match},      {key::enter, DateMode::match},
                                              {key::esc, DateMode::match}, {'i', DateMode::ignore}};
     for (const auto& [k, mode] : keys) {
         env.show();

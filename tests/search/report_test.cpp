@@ -36,8 +36,8 @@ struct ReportEnv : LogEnv {
 std::string block(const std::string& path, int scenes, const char* type, const char* id, const char* code,
                   const char* project, const char* client, const char* date) {
     return "\r\nFile:  " + path + "\r\nNumber of scenes:  " + std::to_string(scenes) + "\r\nZemra Type:  " + type +
-           "\r\nID #:  " + id + "\r\nCode:  " + code + "\r\nProject:  " + project + "\r\nProducer:  \r\nLocation:  " +
-           "\r\nClient:  " + client + "\r\nDate:  " + date + "\r\n";
+           "\r\nID #:  " + id + "\r\nCode:  " + code + "\r\nProject:  " + project +
+           "\r\nProducer:  \r\nLocation:  " + "\r\nClient:  " + client + "\r\nDate:  " + date + "\r\n";
 }
 
 // Logs and pick lists, in directory order; the count from the header from version 3 on, counted

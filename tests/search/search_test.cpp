@@ -119,10 +119,10 @@ TEST(ReelPasses, TemplateTextsAndDateModes) {
         bool passes;
     };
     const Case cases[] = {
-        {DateMode::after, dated(6, 16, 92), true},   {DateMode::after, dated(6, 15, 92), false},
-        {DateMode::match, dated(6, 15, 92), true},   {DateMode::match, dated(6, 16, 92), false},
-        {DateMode::before, dated(6, 14, 92), true},  {DateMode::before, dated(0, 0, 0), true},
-        {DateMode::after, dated(0, 0, 0), false},    {DateMode::ignore, dated(0, 0, 0), true},
+        {DateMode::after, dated(6, 16, 92), true},  {DateMode::after, dated(6, 15, 92), false},
+        {DateMode::match, dated(6, 15, 92), true},  {DateMode::match, dated(6, 16, 92), false},
+        {DateMode::before, dated(6, 14, 92), true}, {DateMode::before, dated(0, 0, 0), true},
+        {DateMode::after, dated(0, 0, 0), false},   {DateMode::ignore, dated(0, 0, 0), true},
     };
     for (const Case& c : cases) {
         p.date_mode = c.mode;
@@ -155,17 +155,21 @@ TEST(ReelPasses, TemplateTextsAndDateModes) {
 TEST(SearchRun, CollectsFromLogsOnlyAndTagsTheReel) {
     SearchEnv e;
     std::strcpy(e.Z().search.search_mask, "*.*");
-    Image a = log_of(4, [](int i) { return i % 2 ? numbered("a cat", i) : numbered("a dog", i); }, "A1", "ROLL-A");
+    Image a = log_of(
+        4, [](int i) { return i % 2 ? numbered("a cat", i) : numbered("a dog", i); }, "A1", "ROLL-A");
     a.scenes[1].scene_flags |= model::flag_marked;
     e.put("A.LOG", a.bytes());
     Image pick = log_of(3, [](int i) { return numbered("cat", i); });
     pick.kind = 53;
     e.put("B.PIK", pick.bytes());
     e.put("C.TXT", Bytes(300, 'c'));
-    Image old = log_of(1, [](int) { return "cat"; }, "D1", "ROLL-D");
+    Image old = log_of(
+        1, [](int) { return "cat"; }, "D1", "ROLL-D");
     old.major = 1;  // a version this program does not read
     e.put("D.LOG", old.bytes());
-    e.put("E.LOG", log_of(2, [](int i) { return numbered("CAT", i); }, "E22", "LONGCD").bytes());
+    e.put("E.LOG", log_of(
+                       2, [](int i) { return numbered("CAT", i); }, "E22", "LONGCD")
+                       .bytes());
     e.dir("F.LOG");
 
     EXPECT_EQ(e.search(), 4) << e.screen();

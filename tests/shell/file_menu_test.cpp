@@ -96,7 +96,7 @@ TEST(FileLoad, ANoThenNoLoadKeepsTheChangesUnsaved) {
     log_file(e.file("REEL1.LOG"), 3);
     { std::ofstream(e.file("JUNK.LOG")) << "not a log"; }
     e.fill(2);
-    for (const std::vector<int>& keys : {std::vector<int>{'l', 'n', key::esc},                      // picker left
+    for (const std::vector<int>& keys : {std::vector<int>{'l', 'n', key::esc},                        // picker left
                                          std::vector<int>{'l', 'n', key::enter, key::enter, ' '}}) {  // JUNK: rejected
         e.z->set_modified();
         zemra::status_line_draw(*e.z);

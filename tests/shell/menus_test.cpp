@@ -4,10 +4,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "scenes/editor.h"
 #include "model/scene.h"
-#include "screen/dialogs.h"
+#include "scenes/editor.h"
 #include "scenes/set_menu.h"
+#include "screen/dialogs.h"
 #include "shell/shell.h"
 #include "state/status.h"
 #include "support/zemra_fixture.h"
@@ -150,7 +150,7 @@ TEST(Menus, SetMenuShowsItsItemsOnMarkEveryTime) {
     EXPECT_EQ(e.at(33, 20, 6), "ESCape");
     EXPECT_EQ(e.at(31, 13, 1), "╔");
     EXPECT_EQ(e.attr(32, 16), e.z->scr.colours.popup_bar);  // Hour highlighted
-    zemra::main_screen_draw(*e.z);  // the first run ended with the menu still open
+    zemra::main_screen_draw(*e.z);                          // the first run ended with the menu still open
     bool changed = true;
     e.keys({key::esc});
     e.run([&] { changed = zemra::set_menu(*e.z, 0, 2); });

@@ -32,13 +32,13 @@ TEST_P(OptionTest, AppliesWordsFoundAsSubstrings) {
     EXPECT_EQ(z.printer_settings.line_end, c.line_end);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CommandLine, OptionTest,
-    ::testing::Values(OptionCase{{}, 0, 0, 0, 3}, OptionCase{{"/mono"}, 1, 0, 0, 3},
-                      OptionCase{{"-Mono"}, 1, 0, 0, 3}, OptionCase{{"xMONOx"}, 1, 0, 0, 3},
-                      OptionCase{{"lp2", "mono"}, 1, 0, 1, 3}, OptionCase{{"LP1LP3"}, 0, 0, 2, 3},
-                      OptionCase{{"SNO_ONSNO_OFF"}, 0, 0, 0, 3}, OptionCase{{"sno_on"}, 0, 1, 0, 3},
-                      OptionCase{{"LFOFF"}, 0, 0, 0, 1}, OptionCase{{"nothing", "at", "all"}, 0, 0, 0, 3}));
+INSTANTIATE_TEST_SUITE_P(CommandLine, OptionTest,
+                         ::testing::Values(OptionCase{{}, 0, 0, 0, 3}, OptionCase{{"/mono"}, 1, 0, 0, 3},
+                                           OptionCase{{"-Mono"}, 1, 0, 0, 3}, OptionCase{{"xMONOx"}, 1, 0, 0, 3},
+                                           OptionCase{{"lp2", "mono"}, 1, 0, 1, 3}, OptionCase{{"LP1LP3"}, 0, 0, 2, 3},
+                                           OptionCase{{"SNO_ONSNO_OFF"}, 0, 0, 0, 3},
+                                           OptionCase{{"sno_on"}, 0, 1, 0, 3}, OptionCase{{"LFOFF"}, 0, 0, 0, 1},
+                                           OptionCase{{"nothing", "at", "all"}, 0, 0, 0, 3}));
 
 TEST(Startup, HelpPrintsTheHelpTextAndEndsBeforeTheScreen) {
     host::HeadlessHost h;
@@ -126,7 +126,7 @@ TEST(Startup, TitleScreenWaitsForAKey) {
     EXPECT_EQ(text_at(d, 20, 8, 1), "╔");
     EXPECT_EQ(text_at(d, 60, 14, 1), "╝");
     EXPECT_EQ(text_at(d, 16, 6, 1), "┌");  // the first box that stays
-    EXPECT_EQ(text_at(d, 60, 1, 1), " ");   // the slide-in boxes are gone
+    EXPECT_EQ(text_at(d, 60, 1, 1), " ");  // the slide-in boxes are gone
     EXPECT_EQ(h.clock_ms, 10 * 15 + 2 * 120);
 }
 
@@ -137,8 +137,7 @@ TEST(Startup, MainScreenAfterAKey) {
     ASSERT_EQ(r.ran, Ran::keys_ran_out);
     const auto& d = h.display;
     EXPECT_EQ(row_text(d, 1).substr(0, 36), "  File   Editor   Search   Utilities") << screen_text(d);
-    EXPECT_EQ(row_text(d, 24),
-              "    0    AutoHr +   AutoTag -    IN-OUT         Trim +      Log: NOFILE.LOG     ");
+    EXPECT_EQ(row_text(d, 24), "    0    AutoHr +   AutoTag -    IN-OUT         Trim +      Log: NOFILE.LOG     ");
     EXPECT_EQ(attr_at(d, 1, 24), 0x0C);
     EXPECT_EQ(attr_at(d, 80, 24), 0x0C);
     const std::string prompt = " F3-edit    F5-set    F6-entry    F7-trim mode    F8-print    ALT X-quit";
@@ -153,7 +152,7 @@ TEST(Startup, F10AndAltXEndWithExitCodeZero) {
         h.push_keys_paced({'x', k});
         auto r = run_program(h, {});
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(h.display.cell(0), 0x0720);      // cleared to light grey on black
+        EXPECT_EQ(h.display.cell(0), 0x0720);  // cleared to light grey on black
         EXPECT_EQ(h.display.cell(1999), 0x0720);
     }
 }

@@ -26,8 +26,8 @@ TEST(SceneDraw, RowsMatchTheirFormatsForEverySignedByte) {
         zemra::scene_draw(*e.z, 3, 41);
         char first[128], second[128];
         std::snprintf(first, sizeof first, "%3d %02d:%02d:%02d:%02d   %s", 42, b, c, b, c, r.description);
-        std::snprintf(second, sizeof second, "    %02d:%02d:%02d:%02d   -%02d:%02d:%02d:%02d-    %s    %s    %s", c,
-                      b, c, b, b, b, c, c, "V A2   ", "R7", "CAM-A");
+        std::snprintf(second, sizeof second, "    %02d:%02d:%02d:%02d   -%02d:%02d:%02d:%02d-    %s    %s    %s", c, b,
+                      c, b, b, b, c, c, "V A2   ", "R7", "CAM-A");
         std::string want1 = first, want2 = second;
         want1.resize(80, ' ');
         want2.resize(80, ' ');

@@ -55,14 +55,14 @@ public:
     int mode = 3;
     bool ega = true;
     int dos_major = 5;
-    std::string host_root;                      // host directory of drive C: (made by the host)
+    std::string host_root;                                      // host directory of drive C: (made by the host)
     std::optional<uint64_t>& free_bytes = dos.test_free_bytes;  // overrides every drive's free space
     DateTime clock{2026, 12, 20, 10, 30, 0};
-    long long clock_ms = 0;                     // total of all delays and tones
+    long long clock_ms = 0;  // total of all delays and tones
     std::vector<Tone> tones;
-    std::string out;                            // standard output
+    std::string out;  // standard output
     bool screen_up = false;
-    bool screen_usable = true;                  // whether screen_begin succeeds
+    bool screen_usable = true;  // whether screen_begin succeeds
 
 private:
     static constexpr int pace_mark = -1;

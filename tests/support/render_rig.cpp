@@ -12,8 +12,10 @@ RenderRig::~RenderRig() { close(); }
 
 void RenderRig::close() {
     view_.close();
-    if (out_) std::fclose(out_);  // closes fds_[0]
-    else if (fds_[0] >= 0) ::close(fds_[0]);
+    if (out_)
+        std::fclose(out_);  // closes fds_[0]
+    else if (fds_[0] >= 0)
+        ::close(fds_[0]);
     if (fds_[1] >= 0) ::close(fds_[1]);
     if (in_) std::fclose(in_);
     out_ = in_ = nullptr;
@@ -66,9 +68,12 @@ Sent RenderRig::present(host::Display& d, bool blink_on) {
 std::string visible(const std::string& bytes) {
     std::string v;
     for (char c : bytes) {
-        if (c == 0x1b) v += "\\e";
-        else if (static_cast<unsigned char>(c) < 32) v += "^" + std::string(1, static_cast<char>(c + 64));
-        else v += c;
+        if (c == 0x1b)
+            v += "\\e";
+        else if (static_cast<unsigned char>(c) < 32)
+            v += "^" + std::string(1, static_cast<char>(c + 64));
+        else
+            v += c;
     }
     return v;
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "support/headless.h"
 #include "host/keys.h"
 #include "state/state.h"
+#include "support/headless.h"
 #include "support/run.h"
 #include "support/screen_dump.h"
 
@@ -28,7 +28,8 @@ struct ZemraEnv {
         return run_keys(std::forward<F>(fn));
     }
     // Appends a scene with the duration computed from its points.
-    model::SceneRecord& add(const model::Timecode& in, const model::Timecode& out, const char* desc = "", bool marked = false) {
+    model::SceneRecord& add(const model::Timecode& in, const model::Timecode& out, const char* desc = "",
+                            bool marked = false) {
         model::SceneRecord& r = z->list.scenes[z->list.scene_count++];
         r = model::SceneRecord{};
         r.in_point = in;
@@ -41,7 +42,9 @@ struct ZemraEnv {
     }
     // n scenes; scene i (from 0) runs from minute i for 30 seconds.
     void fill(int n) {
-        for (int i = 0; i < n; ++i) add({0, static_cast<int8_t>(i % 60), 0, 0}, {0, static_cast<int8_t>(i % 60), 30, 0}, ("Scene " + std::to_string(i + 1)).c_str());
+        for (int i = 0; i < n; ++i)
+            add({0, static_cast<int8_t>(i % 60), 0, 0}, {0, static_cast<int8_t>(i % 60), 30, 0},
+                ("Scene " + std::to_string(i + 1)).c_str());
     }
     void keys(const std::vector<int>& k) { host.push_keys(k); }
     void text(const std::string& t) { host.push_text(t); }
