@@ -14,10 +14,54 @@
 #include "logfile/logfile.h"
 #include "model/scene.h"
 #include "scenes/editor.h"
+#include "seeds.h"
 #include "shell/shell.h"
 #include "state/state.h"
 #include "state/status.h"
 #include "support/headless.h"
+
+namespace {
+
+// The seed corpus: a header-only log, a log and a pick list of a few scenes, an old version, a
+// cut reel block and a trailing piece of a record.
+std::string header(int major, int minor, int kind, int written) {
+    std::string h(20, '\0');
+    h[0] = static_cast<char>(major);
+    h[1] = static_cast<char>(minor);
+    h[2] = static_cast<char>(kind);
+    h[3] = static_cast<char>(written);
+    return h;
+}
+std::string reel() {
+    std::string r(138, '\0');
+    r.replace(0, 2, "R1");
+    r.replace(4, 5, "CAM-A");
+    return r;
+}
+std::string scene(int flags, const std::string& description) {
+    std::string s = std::string("\x01\x02\x03\x04\x01\x02\x0d\x04\x00\x00\x0a\x00", 12);
+    s += static_cast<char>(flags);
+    s += '\0';
+    std::string d = description;
+    d.resize(58, '\0');
+    s += d;
+    s += std::string("ID\0\0TAG\0\0\0\0", 11);
+    return s;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zm_fuzz::write_seeds_if_asked({
+        header(3, 1, 26, 0) + reel(),
+        header(3, 1, 26, 3) + reel() + scene(28, "one") + scene(29, "two") + scene(30, "three"),
+        header(3, 1, 53, 2) + reel() + scene(29, "picked") + scene(4, "other"),
+        header(2, 0, 26, 1) + reel() + scene(28, "old"),
+        header(3, 1, 26, 0) + std::string("R1\0", 3),
+        header(3, 1, 26, 9) + reel() + scene(28, "whole") + "part",
+    });
+    return 0;
+}
 
 namespace {
 
