@@ -65,7 +65,8 @@ fuzz-run:
 	@set -e; found=0; for f in $(BUILD_FUZZ)/fuzz/*_fuzz; do \
 	  [ -x "$$f" ] || continue; found=1; \
 	  corpus="$$f"_corpus; mkdir -p "$$corpus"; \
-	  ZM_FUZZ_WRITE_SEEDS="$$corpus" "$$f" -runs=0 >/dev/null 2>&1; \
+	  ZM_FUZZ_WRITE_SEEDS="$$corpus" "$$f" -runs=0 >"$$f".log 2>&1 || { tail -n 40 "$$f".log; \
+	    echo "fuzz: $$(basename $$f) could not write its seeds"; exit 1; }; \
 	  echo "fuzz: $$(basename $$f) for $(FUZZ_RUN_S) s"; \
 	  "$$f" -max_total_time=$(FUZZ_RUN_S) -print_final_stats=0 -artifact_prefix="$$f"- "$$corpus" \
 	    >"$$f".log 2>&1 || { tail -n 40 "$$f".log; echo "fuzz: $$(basename $$f) FAILED (log: $$f.log)"; exit 1; }; \

@@ -70,9 +70,13 @@ std::string seed(uint8_t major, uint8_t kind, int n, const char* text) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zm_fuzz::write_seeds_if_asked(
         {seed(3, 26, 4, "a cat"), seed(2, 26, 3, "Cat"), seed(3, 53, 2, "cat"), seed(3, 26, 0, "")});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > 2 + 158 + 83 * (zemra::scan_read_records + 20)) return 0;
     const uint8_t opt = data[0], more = data[1];
     const uint8_t* file = data + 2;
