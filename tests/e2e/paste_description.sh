@@ -8,13 +8,7 @@ set -u
 
 start_zemra "echo EXIT=\$? > '$work/exit'"
 
-tm send-keys -t e2e F3
-wait_for 5 "the editor's prompt" screen_has "Append  Insert  Edit  Block"
-tm send-keys -t e2e a
-wait_for 5 "the time code prompt" screen_has "TIME CODE:"
-tm send-keys -t e2e 1 0 2 0 0 5
-tm send-keys -t e2e 2 0 3 0 0 5
-wait_for 5 "the description prompt" screen_has "DESCRIPTION:"
+new_scene_to_description
 
 text=$(head -c 2000 /dev/zero | tr '\0' 'p')
 tm set-buffer -b paste "$text"

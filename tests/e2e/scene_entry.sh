@@ -11,14 +11,7 @@ row_is() { [ "$(screen | sed -n "$1p" | sed 's/ *$//')" = "$2" ]; }
 
 start_zemra "echo EXIT=\$? > '$work/exit'"
 
-tm send-keys -t e2e F3
-wait_for 5 "the editor's prompt" screen_has "Append  Insert  Edit  Block"
-tm send-keys -t e2e a
-wait_for 5 "the time code prompt" screen_has "TIME CODE:"
-# Automatic hour is on: frames, seconds and minutes complete each point.
-tm send-keys -t e2e 1 0 2 0 0 5
-tm send-keys -t e2e 2 0 3 0 0 5
-wait_for 5 "the description prompt" screen_has "DESCRIPTION:"
+new_scene_to_description
 tm send-keys -t e2e -l "Opening shot"
 tm send-keys -t e2e Enter
 wait_for 5 "the scene's first row" row_is 2 "  1 00:05:20:10   Opening shot"

@@ -66,3 +66,16 @@ start_zemra() {
     tm send-keys -t e2e Space
     wait_for 10 "the main screen's menu bar" first_row_is "  File   Editor   Search   Utilities"
 }
+
+# From the menu level: F3, A, and the two time codes 01:00:02:00 ... typed as "10 20 05" twice,
+# so that the new scene's description is being asked for.
+new_scene_to_description() {
+    tm send-keys -t e2e F3
+    wait_for 5 "the editor's prompt" screen_has "Append  Insert  Edit  Block"
+    tm send-keys -t e2e a
+    wait_for 5 "the time code prompt" screen_has "TIME CODE:"
+    # Automatic hour is on: frames, seconds and minutes complete each point.
+    tm send-keys -t e2e 1 0 2 0 0 5
+    tm send-keys -t e2e 2 0 3 0 0 5
+    wait_for 5 "the description prompt" screen_has "DESCRIPTION:"
+}
