@@ -1,12 +1,12 @@
 // The multi-file search and the report over an archive of logs, against `grep -c -F` for the same
 // text over the same files. The archive (default 5,000 logs of 200 scenes, in one directory of a
 // temporary drive C:) is written first and left to stand for two seconds, as an archive does; grep
-// reads every file once to warm the cache, then grep,
-// the search (headless, Ask off, case ignored) and the report are each timed once. String 1 is in
+// reads every file once to warm the cache, then grep, the search (headless, Ask off, case ignored)
+// and the report are each timed over a number of runs (default 5), and the best run of each counts. String 1 is in
 // 2 of the 200 descriptions of every log (1 %), so the search reaches the 500-scene limit now and
 // then and saves the pick list each time (outside the archive), as a user answering Yes would.
 //
-//   bench_search_bench [number of logs]
+//   bench_search_bench [number of logs] [runs]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -103,6 +103,7 @@ int grep_run(const std::vector<std::string>& files) {
 
 int main(int argc, char** argv) {
     const int logs = argc > 1 ? std::atoi(argv[1]) : 5000;
+    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
     host::HeadlessHost h;
     zemra::Zemra z(h);
     zemra::startup_prepare(z);
@@ -135,12 +136,51 @@ int main(int argc, char** argv) {
         }
     }
     grep_run(files);  // warms the cache
-    Clock::time_point t = Clock::now();
-    grep_run(files);
-    const double grep_s = seconds_since(t);
+    double grep_s = 1e9, search_s = 1e9, report_s = 1e9;
+    std::snprintf(z.search.search_path, sizeof z.search.search_path, "C:\\ARCHIVE\\");
+    std::snprintf(z.search.search_string1, sizeof z.search.search_string1, "%s", needle);
+    const long long matches = 2LL * logs;
+    int found = -1;
+    bool reported = false;
+    for (int run = 0; run < runs; ++run) {
+        Clock::time_point t = Clock::now();
+        grep_run(files);
+        grep_s = std::min(grep_s, seconds_since(t));
 
-    // Where the time goes, first: opening and closing each log through the DOS file services.
-    t = Clock::now();
+        std::snprintf(z.current_file, sizeof z.current_file, "C:\\OUT\\NOFILE.LOG");
+        // Each limit: Yes, the directory and TEMP.PIK kept, and Yes to replacing it once it exists.
+        std::vector<int> keys;
+        for (long long i = 0; i < matches / model::max_scenes; ++i) {
+            keys.insert(keys.end(), {'Y', host::key::enter, host::key::enter});
+            if (i > 0 || run > 0) keys.push_back('Y');
+        }
+        if (matches == 0 || matches % model::max_scenes != 0) keys.push_back(' ');  // any message box
+        h.push_keys_paced(keys);
+        t = Clock::now();
+        try {
+            found = zemra::search_run(z);
+        } catch (const host::ScriptEnd&) {
+            std::fprintf(stderr, "the search asked more than expected\n");
+            return 1;
+        }
+        search_s = std::min(search_s, seconds_since(t));
+
+        // The report of every log into C:\OUT\REPORT.TXT (Yes to replacing it from the second run).
+        std::vector<int> rkeys{host::key::enter, 'R', 'E', 'P', 'O', 'R', 'T', '.', 'T', 'X', 'T', host::key::enter};
+        if (run > 0) rkeys.push_back('Y');
+        h.push_keys_paced(rkeys);
+        t = Clock::now();
+        try {
+            reported = zemra::report_run(z);
+        } catch (const host::ScriptEnd&) {
+            std::fprintf(stderr, "the report asked more than expected\n");
+            return 1;
+        }
+        report_s = std::min(report_s, seconds_since(t));
+    }
+
+    // Where the time goes: opening and closing each log through the DOS file services.
+    Clock::time_point t = Clock::now();
     for (int n = 0; n < logs; ++n) {
         char name[40];
         std::snprintf(name, sizeof name, "C:\\ARCHIVE\\R%05d.LOG", n);
@@ -149,46 +189,13 @@ int main(int argc, char** argv) {
     }
     const double open_s = seconds_since(t);
 
-    std::snprintf(z.search.search_path, sizeof z.search.search_path, "C:\\ARCHIVE\\");
-    std::snprintf(z.search.search_string1, sizeof z.search.search_string1, "%s", needle);
-    std::snprintf(z.current_file, sizeof z.current_file, "C:\\OUT\\NOFILE.LOG");
-    // Each limit: Yes, the directory and TEMP.PIK kept, and from the second on Yes to replacing it.
-    const long long matches = 2LL * logs;
-    std::vector<int> keys;
-    for (long long i = 0; i < matches / model::max_scenes; ++i) {
-        keys.insert(keys.end(), {'Y', host::key::enter, host::key::enter});
-        if (i > 0) keys.push_back('Y');
-    }
-    if (matches == 0 || matches % model::max_scenes != 0) keys.push_back(' ');  // any message box
-    h.push_keys_paced(keys);
-    t = Clock::now();
-    int found = -1;
-    try {
-        found = zemra::search_run(z);
-    } catch (const host::ScriptEnd&) {
-        std::fprintf(stderr, "the search asked more than expected\n");
-        return 1;
-    }
-    const double search_s = seconds_since(t);
-
-    // The report of every log into C:\OUT\REPORT.TXT.
-    h.push_keys_paced({host::key::enter, 'R', 'E', 'P', 'O', 'R', 'T', '.', 'T', 'X', 'T', host::key::enter});
-    t = Clock::now();
-    bool reported = false;
-    try {
-        reported = zemra::report_run(z);
-    } catch (const host::ScriptEnd&) {
-        std::fprintf(stderr, "the report asked more than expected\n");
-        return 1;
-    }
-    const double report_s = seconds_since(t);
-
     // And the saves at the limit: as many, of 500 scenes each, to the same directory.
     const long long saves = matches / model::max_scenes;
     t = Clock::now();
     for (long long i = 0; i < saves; ++i) zemra::log_save(z, "C:\\OUT\\AGAIN.PIK", model::max_scenes);
     const double save_s = seconds_since(t);
 
+    std::printf("best of %d runs each, warm cache\n", runs);
     std::printf("grep -c -F:  %8.3f s\n", grep_s);
     std::printf(
         "search:      %8.3f s  (%lld scenes found, %lld saves at the limit, %d in the list at the end)"

@@ -19,6 +19,9 @@ namespace host {
 
 namespace {
 
+// Gathered writes of a replacing handle go to the host in pieces of about this size.
+constexpr size_t pending_limit = 64 * 1024;
+
 std::string join(const std::string& dir, const std::string& name) {
     if (!dir.empty() && dir.back() == '/') return dir + name;
     return dir + "/" + name;
@@ -248,6 +251,12 @@ uint64_t DosFs::disk_free(int drive) const {
 
 const DosFs::DirCache* DosFs::kept_listing(const std::string& host_dir) {
     list_errno_ = 0;
+    if (trust_kept_) {
+        const auto it = dir_cache_.find(host_dir);
+        if (it != dir_cache_.end() && it->second.settled) return &it->second;
+        trust_missed_ = true;
+        return nullptr;
+    }
     struct stat ds {};
     if (::stat(host_dir.c_str(), &ds) != 0) {
         list_errno_ = errno;
@@ -263,12 +272,13 @@ const DosFs::DirCache* DosFs::kept_listing(const std::string& host_dir) {
     if (list_errno_) return nullptr;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec - std::max(ds.st_mtim.tv_sec, ds.st_ctim.tv_sec) < 2) {
+    if (now.tv_sec - std::max(ds.st_mtim.tv_sec, ds.st_ctim.tv_sec) < test_settle_seconds) {
         // Changed too recently to be sure a later change would show in its times.
-        dir_cache_.erase(host_dir);
+        listing_changed(host_dir);
         listed_ = std::move(out);
         return nullptr;
     }
+    trusted_dir_.reset();
     DirCache& c = dir_cache_[host_dir];
     c = DirCache{};
     c.dev = ds.st_dev;
@@ -286,13 +296,12 @@ const DosFs::DirCache* DosFs::kept_listing(const std::string& host_dir) {
 
 const std::vector<DosFs::Entry>& DosFs::list(const std::string& host_dir, bool fresh_stats) {
     const DirCache* c = kept_listing(host_dir);
-    if (!c) {
-        if (list_errno_) listed_.clear();
-        return listed_;
-    }
+    if (!c && list_errno_) listed_.clear();
+    if (!c && (list_errno_ || !fresh_stats)) return listed_;
     if (!fresh_stats) return c->entries;
+    std::vector<Entry> entries = c ? c->entries : std::move(listed_);
     listed_.clear();
-    for (const Entry& e : c->entries) {
+    for (const Entry& e : entries) {
         struct stat st {};
         if (::stat(join(host_dir, e.host_name).c_str(), &st) != 0) continue;
         Entry f = e;
@@ -319,15 +328,20 @@ std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
             break;
         }
         if (de->d_name[0] == '.') continue;  // ".", ".." and the host's hidden files
-        struct stat st {};
-        const std::string name = de->d_name;
-        if (::stat(join(host_dir, name).c_str(), &st) != 0) continue;
-        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;  // devices, pipes, sockets
         Entry e;
-        e.host_name = name;
-        e.is_dir = S_ISDIR(st.st_mode);
-        e.size = static_cast<uint64_t>(st.st_size);
-        e.mtime = st.st_mtime;
+        e.host_name = de->d_name;
+        // The kind as the directory gives it; a link (or a file system that does not say) is
+        // asked. Sizes and times are read where they are shown (find_first), not here.
+        if (de->d_type == DT_REG || de->d_type == DT_DIR) {
+            e.is_dir = de->d_type == DT_DIR;
+        } else if (de->d_type == DT_LNK || de->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            if (::stat(join(host_dir, e.host_name).c_str(), &st) != 0) continue;
+            if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+            e.is_dir = S_ISDIR(st.st_mode);
+        } else {
+            continue;  // devices, pipes, sockets
+        }
         out.push_back(std::move(e));
     }
     ::closedir(dir);
@@ -348,12 +362,15 @@ std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
             fresh.push_back(&e);
         }
     }
-    std::sort(fresh.begin(), fresh.end(), [](const Entry* a, const Entry* b) {
-        const bool va = dos_name_valid(a->host_name), vb = dos_name_valid(b->host_name);
-        if (va != vb) return va;
-        return a->host_name < b->host_name;
+    std::vector<std::pair<bool, Entry*>> order;  // (not a valid DOS name, entry)
+    order.reserve(fresh.size());
+    for (Entry* e : fresh) order.emplace_back(!dos_name_valid(e->host_name), e);
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+        if (a.first != b.first) return b.first;
+        return a.second->host_name < b.second->host_name;
     });
-    for (Entry* e : fresh) {
+    for (const auto& [invalid, e] : order) {
+        (void)invalid;
         const std::string up = upper(e->host_name);
         const std::string name = (dos_name_valid(up) && !taken.count(up)) ? up : dos_alias(e->host_name, taken);
         kept[e->host_name] = name;
@@ -374,7 +391,7 @@ std::optional<DosFs::Entry> DosFs::lookup(const std::string& host_dir, const std
             return c->entries[it->second];
         return std::nullopt;
     }
-    if (list_errno_) return std::nullopt;
+    if (list_errno_ || trust_missed_) return std::nullopt;
     const std::vector<Entry>& entries = listed_;
     if (const auto norm = dos_name_normalize(component)) {
         for (const Entry& e : entries) {
@@ -477,10 +494,82 @@ int DosFs::release(int handle) {
     return 0;
 }
 
+// Opening file after file of one directory for reading (a search over an archive, say) then
+// costs the host's open alone. Should a kept listing be out of date, the name it gives is gone
+// (the open fails and the full open looks again) or still names that file: either way the file
+// opened is the one the path names now.
+int DosFs::open_trusting_kept(const std::string& path) {
+    if (dir_cache_.empty()) return -1;
+    if (std::none_of(handles_.begin(), handles_.end(), [](const Handle& h) { return h.fd < 0; })) return -1;
+    // File after file of one directory: its part of the path is taken apart once.
+    size_t cut = path.size();
+    while (cut > 0 && !is_sep(path[cut - 1]) && path[cut - 1] != ':') --cut;
+    const std::string_view typed(path.data(), cut), last(path.data() + cut, path.size() - cut);
+    if (last.empty() || last == "." || last == ".." || dos_has_wildcards(last)) return -1;
+    const int drive = cut >= 2 && path[1] == ':' ? upper(path[0]) - 'A' + 1 : current_drive_;
+    const std::string& cwd = drive >= 1 && drive <= drive_count ? drives_[drive - 1].cwd : std::string();
+    const bool same_dir = trusted_dir_ && trusted_dir_->typed == typed && trusted_dir_->current_drive == current_drive_ &&
+                          trusted_dir_->cwd == cwd;
+    if (!same_dir) {
+        trusted_dir_.reset();
+        const int error_before = last_error_;
+        trust_kept_ = true;
+        trust_missed_ = false;
+        const std::optional<Resolved> r = resolve(path);
+        const DirCache* c = r ? kept_listing(r->host_dir) : nullptr;
+        trust_kept_ = false;
+        trust_missed_ = false;
+        last_error_ = error_before;
+        if (!c) return -1;
+        trusted_dir_ = TrustedDir{std::string(typed), current_drive_, cwd, *r, c};
+    }
+    const TrustedDir& t = *trusted_dir_;
+    const DirCache& c = *t.listing;
+    std::optional<size_t> index;
+    if (const auto norm = dos_name_normalize(last)) {
+        if (const auto it = c.by_dos_name.find(*norm); it != c.by_dos_name.end()) index = it->second;
+    }
+    if (!index) {
+        if (const auto it = c.by_upper_host.find(upper(std::string(last))); it != c.by_upper_host.end())
+            index = it->second;
+    }
+    if (!index) return -1;
+    const Entry& e = c.entries[*index];
+    if (e.is_dir) return -1;
+    const std::string host_dir = t.resolved.host_dir;
+    const int file_drive = t.resolved.drive;
+    // A kept listing that named what is not there (or not a file) is out of date: it and those
+    // of the directories above it are read again by the full open.
+    auto forget = [&] {
+        const std::string root = drives_[file_drive - 1].root;
+        for (std::string dir = host_dir;; dir = parent_of(dir)) {
+            listing_changed(dir);
+            if (dir.size() <= root.size() || dir == "/") break;
+        }
+        return -1;
+    };
+    const int fd = ::open(join(host_dir, e.host_name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return forget();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return forget();
+    }
+    Handle h;
+    h.fd = fd;
+    h.drive = file_drive;
+    h.can_read = true;
+    h.opened_size = static_cast<long long>(st.st_size);
+    return handle_new(h);
+}
+
 int DosFs::open(const std::string& path, OpenMode mode) {
     last_error_ = 0;
     const int m = static_cast<int>(mode);
     if (m < 0 || m > 2) return fail(dos_error::invalid_access), -1;
+    if (mode == OpenMode::read_only) {
+        if (const int h = open_trusting_kept(path); h >= 0) return h;
+    }
     const auto r = resolve(path);
     if (!r) return -1;
     if (mode == OpenMode::write_create) listing_changed(r->host_dir);
@@ -517,6 +606,7 @@ int DosFs::open(const std::string& path, OpenMode mode) {
     h.drive = r->drive;
     h.can_read = mode != OpenMode::write_create;
     h.can_write = mode != OpenMode::read_only;
+    h.opened_size = static_cast<long long>(st.st_size);
     return handle_new(h);
 }
 
@@ -549,6 +639,11 @@ long long DosFs::write(int handle, const void* buffer, size_t n) {
         return fail_host(err, h->drive), -1;
     }
     const auto* p = static_cast<const char*>(buffer);
+    if (h->replacing) {
+        h->pending.insert(h->pending.end(), p, p + n);
+        if (h->pending.size() >= pending_limit && !pending_write(*h)) return -1;
+        return static_cast<long long>(n);
+    }
     size_t done = 0;
     while (done < n) {
         const ssize_t put = ::write(h->fd, p + done, n - done);
@@ -560,6 +655,22 @@ long long DosFs::write(int handle, const void* buffer, size_t n) {
         done += static_cast<size_t>(put);
     }
     return static_cast<long long>(done);
+}
+
+bool DosFs::pending_write(Handle& h) {
+    size_t done = 0;
+    while (done < h.pending.size()) {
+        const ssize_t put = ::write(h.fd, h.pending.data() + done, h.pending.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            h.failed = true;
+            h.pending.clear();
+            return fail_host(errno, h.drive);
+        }
+        done += static_cast<size_t>(put);
+    }
+    h.pending.clear();
+    return true;
 }
 
 int DosFs::close(int handle) {
@@ -580,6 +691,7 @@ long long DosFs::seek(int handle, long long offset, int whence) {
     Handle* h = handle_of(handle);
     if (!h) return fail(dos_error::invalid_handle), -1;
     if (whence < 0 || whence > 2) return fail(dos_error::invalid_function), -1;
+    if (!h->pending.empty() && !pending_write(*h)) return -1;
     const off_t pos = ::lseek(h->fd, static_cast<off_t>(offset),
                               whence == 0   ? SEEK_SET
                               : whence == 1 ? SEEK_CUR
@@ -592,9 +704,16 @@ long long DosFs::length(int handle) {
     last_error_ = 0;
     Handle* h = handle_of(handle);
     if (!h) return fail(dos_error::invalid_handle), -1;
+    if (!h->pending.empty() && !pending_write(*h)) return -1;
     struct stat st {};
     if (::fstat(h->fd, &st) != 0) return fail_host(errno, h->drive), -1;
     return static_cast<long long>(st.st_size);
+}
+
+long long DosFs::length_at_open(int handle) const {
+    const int i = handle - 5;
+    if (i < 0 || i >= max_open || handles_[i].fd < 0) return -1;
+    return handles_[i].opened_size;
 }
 
 bool DosFs::exists(const std::string& path) {
@@ -654,14 +773,15 @@ int DosFs::rename(const std::string& from, const std::string& to) {
 
 // --- find -------------------------------------------------------------------------------------
 
-bool DosFs::find_first(const std::string& path, uint8_t attr_mask, DosFind& f) {
+bool DosFs::find_first(const std::string& path, uint8_t attr_mask, DosFind& f, FindDetail detail) {
     last_error_ = 0;
     f = DosFind{};
     const auto r = resolve(path);
     if (!r) return false;
     if (r->last.empty()) return fail(dos_error::no_more_files);
     const std::string pattern = dos_pattern(r->last);
-    const std::vector<Entry> entries = list(r->host_dir, true);
+    const bool full = detail == FindDetail::full;
+    const std::vector<Entry> entries = list(r->host_dir, full);
     if (list_errno_) return fail_host(list_errno_, r->drive);
     const bool dirs = (attr_mask & dos_attr::directory) != 0;
     auto stamp_of = [](long long t, DosDirEntry& d) {
@@ -678,7 +798,7 @@ bool DosFs::find_first(const std::string& path, uint8_t attr_mask, DosFind& f) {
             DosDirEntry d;
             d.name = names[i];
             d.attr = dos_attr::directory;
-            if (::stat(hosts[i].c_str(), &st) == 0) stamp_of(st.st_mtime, d);
+            if (full && ::stat(hosts[i].c_str(), &st) == 0) stamp_of(st.st_mtime, d);
             f.found.push_back(d);
         }
     }
@@ -689,11 +809,11 @@ bool DosFs::find_first(const std::string& path, uint8_t attr_mask, DosFind& f) {
         d.name = e.dos_name;
         if (e.is_dir) {
             d.attr = dos_attr::directory;
-        } else {
+        } else if (full) {
             d.size = static_cast<uint32_t>(std::min<uint64_t>(e.size, 0xFFFFFFFFu));
             if (::access(join(r->host_dir, e.host_name).c_str(), W_OK) != 0) d.attr = dos_attr::read_only;
         }
-        stamp_of(e.mtime, d);
+        if (full) stamp_of(e.mtime, d);
         f.found.push_back(d);
     }
     if (f.found.empty()) return fail(dos_error::no_more_files);

@@ -67,6 +67,12 @@ struct DosFind {
     size_t next = 0;
 };
 
+// How much find_first tells of each entry.
+enum class FindDetail {
+    full,   // sizes, dates and the read-only bit read afresh for every entry
+    names,  // names and the directory bit only (size, date and time 0): no host call per entry
+};
+
 // What start() made of the start-up directory.
 enum class DosStart {
     ok,
@@ -125,6 +131,8 @@ public:
     long long seek(int handle, long long offset, int whence);
     // The file's length in bytes, or -1.
     long long length(int handle);
+    // The file's length when it was opened (no host call), or -1 for a handle not open.
+    long long length_at_open(int handle) const;
     // True when the path names an existing file or directory.
     bool exists(const std::string& path);
     // Renames or moves a file within one drive. The new name must not exist. 0, or -1.
@@ -142,6 +150,9 @@ public:
     // and the target is untouched; -1 then. When only the flush of the directory fails the
     // target already holds the new contents, and the answer is still -1. The handle is gone
     // afterwards in every case. A handle on which a write failed is never committed.
+    // Writes to such a handle are gathered and reach the temporary file in large pieces (at the
+    // latest at commit), so a file written a record at a time costs few host calls; a host
+    // failure of a gathered write makes the commit fail.
     int commit(int handle);
     // Drops the temporary file; the target is untouched. The handle is gone afterwards.
     void abort(int handle);
@@ -152,7 +163,8 @@ public:
     // "." and ".." in every directory but a drive's root; host dot-files never. Entries come
     // in byte order of their names. False (last_error() no_more_files or path_not_found) when
     // nothing was found.
-    bool find_first(const std::string& path, uint8_t attr_mask, DosFind& f);
+    bool find_first(const std::string& path, uint8_t attr_mask, DosFind& f,
+                    FindDetail detail = FindDetail::full);
     bool find_next(DosFind& f);
 
     // --- errors -------------------------------------------------------------------------------
@@ -171,6 +183,9 @@ public:
     int test_calls(DosFaultOp op) const { return calls_[static_cast<int>(op)]; }
     // Free space reported for every mapped drive instead of the host's; nothing: the host's.
     std::optional<uint64_t> test_free_bytes;
+    // How long a directory must have stood unchanged before its listing is kept (see DirCache);
+    // a test sets 0 to have every listing kept.
+    int test_settle_seconds = 2;
 
 private:
     struct Drive {
@@ -189,13 +204,15 @@ private:
         std::string target_path;  // host path the temporary file replaces
         std::string dir_path;     // host directory of both
         int target_mode = 0666;
+        long long opened_size = 0;  // the file's length when it was opened
+        std::vector<char> pending;  // gathered writes of a replacing handle, not yet written
     };
     // A host directory entry with its DOS name.
     struct Entry {
         std::string host_name;
         std::string dos_name;
         bool is_dir = false;
-        uint64_t size = 0;
+        uint64_t size = 0;    // size and time: only in a listing with fresh stats
         long long mtime = 0;
     };
     // DOS names given out in one host directory (stable while the host entry lives).
@@ -211,6 +228,11 @@ private:
     };
 
     std::optional<Resolved> resolve(const std::string& path);
+    // A read-only open through the kept listings alone: -1 (nothing reported) when they can not
+    // answer or the host's open fails, and the full open then decides.
+    int open_trusting_kept(const std::string& path);
+    // The handle's gathered writes to its file; false (the handle failed) when the host refused.
+    bool pending_write(Handle& h);
     // The entries of a host directory with their DOS names. Sizes and times are read afresh only
     // with fresh_stats; otherwise a listing kept from before is used while the directory is
     // unchanged (see DirCache).
@@ -218,7 +240,10 @@ private:
     const std::vector<Entry>& list(const std::string& host_dir, bool fresh_stats = false);
     std::vector<Entry> list_read(const std::string& host_dir);
     // Forgets the kept listing of a host directory: called by each service that changes it.
-    void listing_changed(const std::string& host_dir) { dir_cache_.erase(host_dir); }
+    void listing_changed(const std::string& host_dir) {
+        dir_cache_.erase(host_dir);
+        trusted_dir_.reset();
+    }
     std::optional<Entry> lookup(const std::string& host_dir, const std::string& component);
     int drive_of(int drive) const;  // 0 = current; 0 again when out of range
     Handle* handle_of(int handle);
@@ -248,6 +273,20 @@ private:
         std::map<std::string, size_t> by_upper_host;  // host names upper-cased
     };
     const DirCache* kept_listing(const std::string& host_dir);
+    // While set, kept_listing gives a kept listing without asking the host whether the directory
+    // changed, and nothing (trust_missed_ set) when none is kept.
+    bool trust_kept_ = false;
+    bool trust_missed_ = false;
+    // The directory part of the path last opened through the kept listings, as typed, with what
+    // it came to; forgotten whenever a kept listing is dropped or read again.
+    struct TrustedDir {
+        std::string typed;  // up to and with the last separator or colon
+        int current_drive = 0;
+        std::string cwd;  // the current directory of the drive it was on
+        Resolved resolved;
+        const DirCache* listing = nullptr;
+    };
+    std::optional<TrustedDir> trusted_dir_;
     std::vector<Entry> listed_;  // the last listing list() gave that is not kept
     std::map<std::string, DirCache> dir_cache_;
     int last_error_ = 0;

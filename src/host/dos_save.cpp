@@ -106,6 +106,7 @@ int DosFs::commit(int handle) {
     if (!h) return fail(dos_error::invalid_handle), -1;
     listing_changed(h->dir_path);
     if (!h->replacing) return close(handle);
+    if (!h->failed && !h->pending.empty()) pending_write(*h);
     const Handle copy = *h;
     release(handle);
     auto give_up = [&](int err) {

@@ -10,8 +10,10 @@
 
 namespace zemra {
 
-int report_one(Zemra& z, OutputFile& out, const std::string& path) {
-    const SearchTest t(z.search, search_match_options(z.flags));
+namespace {
+
+// One file with the report's test made once for the whole run.
+int file_report(Zemra& z, const SearchTest& t, OutputFile& out, const std::string& path) {
     ReportEntry e;
     switch (report_scan_file(z.host.dos, t, path, e)) {
         case FileScan::open_failed:
@@ -31,6 +33,12 @@ int report_one(Zemra& z, OutputFile& out, const std::string& path) {
     return e.scenes;
 }
 
+}  // namespace
+
+int report_one(Zemra& z, OutputFile& out, const std::string& path) {
+    return file_report(z, SearchTest(z.search, search_match_options(z.flags)), out, path);
+}
+
 bool report_run(Zemra& z) {
     screen::Screen& s = z.scr;
     const std::string pattern = search_pattern(z.search);
@@ -47,6 +55,7 @@ bool report_run(Zemra& z) {
     const std::vector<std::string> names = pattern_files(z.host.dos, pattern);
     if (!names.empty())
         screen::prompt_text(s, " Producing report file ...", static_cast<uint8_t>(s.colours.prompt | 0x80));
+    const SearchTest t(z.search, search_match_options(z.flags));
     for (const std::string& name : names) {
         if (z.flags & model::pf_search_ask) {
             screen::question_set(s, "Report on " + name + "?");
@@ -57,7 +66,7 @@ bool report_run(Zemra& z) {
             }
             if (a != 1) continue;
         }
-        const int r = report_one(z, out, dir + name);
+        const int r = file_report(z, t, out, dir + name);
         z.host.work_tick();
         if (r == -1) break;
     }

@@ -46,10 +46,8 @@ void read_error(Zemra& z) {
     screen::message_box(z.scr, "Error reading file.");
 }
 
-}  // namespace
-
-int search_file(Zemra& z, const std::string& path, int& found) {
-    const SearchTest t(z.search, search_match_options(z.flags));
+// One file with the search's test made once for the whole run.
+int file_search(Zemra& z, const SearchTest& t, const std::string& path, int& found) {
     ListCollector c(z, found);
     switch (search_scan_file(z.host.dos, t, path, c)) {
         case FileScan::open_failed:
@@ -66,6 +64,12 @@ int search_file(Zemra& z, const std::string& path, int& found) {
         case FileScan::searched: break;
     }
     return found == model::max_scenes ? -1 : c.taken();
+}
+
+}  // namespace
+
+int search_file(Zemra& z, const std::string& path, int& found) {
+    return file_search(z, SearchTest(z.search, search_match_options(z.flags)), path, found);
 }
 
 int search_limit_save(Zemra& z) {
@@ -98,6 +102,7 @@ int search_run(Zemra& z) {
     bool collected = false;
     std::array<model::SceneRecord, model::list_rows> drawn{};  // what the list window shows
     int drawn_count = -1;
+    const SearchTest t(p, search_match_options(z.flags));
     for (const std::string& name : pattern_files(z.host.dos, pattern)) {
         if (z.flags & model::pf_search_ask) {
             screen::question_set(s, "Search " + name + "?");
@@ -105,7 +110,7 @@ int search_run(Zemra& z) {
             if (a == -1) return found;
             if (a != 1) continue;
         }
-        const int r = search_file(z, dir + name, found);
+        const int r = file_search(z, t, dir + name, found);
         if (r > 0) collected = true;
         if (found != 0) {
             z.list.scene_count = static_cast<int16_t>(found);

@@ -35,7 +35,7 @@ public:
     // The file's first bytes, at most cap of them (the header and reel information at least),
     // in one read: a file no longer than cap is then read whole. -1 when the read failed.
     long long first(size_t cap) {
-        const long long len = dos_.length(handle_);
+        const long long len = dos_.length_at_open(handle_);
         if (len < 0) return -1;
         whole_ = static_cast<size_t>(len) <= cap;
         return fill(std::max(std::min(static_cast<size_t>(len), cap), head_size));
@@ -72,7 +72,9 @@ SearchTest::SearchTest(const model::SearchParameters& p, model::MatchOptions o)
     : params(p),
       options(o),
       string1(field(p.search_string1, sizeof p.search_string1)),
-      string2(field(p.search_string2, sizeof p.search_string2)) {}
+      string2(field(p.search_string2, sizeof p.search_string2)) {
+    if (!string1.empty() && p.search_logic != model::SearchLogic::or_) string1_scan.emplace(string1, o.match_case);
+}
 
 bool SearchTest::description_passes(std::string_view d) const {
     const bool m1 = found(d, string1, options);
@@ -138,7 +140,7 @@ std::string search_pattern(model::SearchParameters& p) {
 std::vector<std::string> pattern_files(host::DosFs& dos, const std::string& pattern) {
     std::vector<std::string> names;
     host::DosFind f;
-    if (!dos.find_first(pattern, 0, f)) return names;
+    if (!dos.find_first(pattern, 0, f, host::FindDetail::names)) return names;
     do {
         if (!(f.entry.attr & host::dos_attr::directory)) names.push_back(f.entry.name);
     } while (dos.find_next(f));
@@ -161,20 +163,40 @@ FileScan search_scan_file(host::DosFs& dos, const SearchTest& t, const std::stri
     if (!reel_passes(t, reel)) return FileScan::skipped;
     c.file_searched(path);
 
+    // The record at offset `at` of the buffer: only its description is looked at until it
+    // passes. False when the collector wants no more.
+    auto record = [&](const uint8_t* rec) {
+        const auto* d = reinterpret_cast<const char*>(rec + description_offset);
+        if (!t.description_passes({d, strnlen(d, description_max)})) return true;
+        model::SceneRecord r;
+        scene_from_bytes(rec, r);
+        scene_retag(r, reel, true);
+        return c.take(r);
+    };
     size_t at = head_size;
     for (;;) {
         const size_t n = static_cast<size_t>(got);
-        // Only the description is looked at until a scene passes; a trailing piece shorter than
-        // a record is no scene.
-        for (; at + record_size <= n; at += record_size) {
-            const uint8_t* rec = p + at;
-            const auto* d = reinterpret_cast<const char*>(rec + description_offset);
-            if (!t.description_passes({d, strnlen(d, description_max)})) continue;
-            model::SceneRecord r;
-            scene_from_bytes(rec, r);
-            scene_retag(r, reel, true);
-            if (!c.take(r)) return FileScan::searched;
+        // The whole records in the buffer (a trailing piece shorter than a record is no scene).
+        const size_t end = at + (n > at ? (n - at) / record_size * record_size : 0);
+        if (t.string1_scan) {
+            // Only records whose description holds String 1 somewhere can pass: each place it
+            // occurs inside a description has that record tested, once.
+            const TextScan& scan = *t.string1_scan;
+            for (size_t q = scan.next(p, end, at); q != TextScan::none; q = scan.next(p, end, q)) {
+                const size_t rec = at + (q - at) / record_size * record_size;
+                const size_t in = q - rec;
+                if (in < description_offset || in >= description_offset + description_max) {
+                    ++q;
+                    continue;
+                }
+                if (!record(p + rec)) return FileScan::searched;
+                q = rec + record_size;
+            }
+        } else {
+            for (size_t rec = at; rec < end; rec += record_size)
+                if (!record(p + rec)) return FileScan::searched;
         }
+        at = end;
         got = in.next();
         if (got < 0) return FileScan::read_failed;
         if (got == 0) return FileScan::searched;

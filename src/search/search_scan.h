@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "model/reel_info.h"
 #include "model/scene.h"
 #include "model/search_parameters.h"
+#include "search/match.h"
 
 namespace zemra {
 
@@ -26,6 +28,9 @@ struct SearchTest {
     const model::SearchParameters& params;
     model::MatchOptions options;
     std::string_view string1, string2;
+    // When every description that passes holds String 1 (all logics but OR, String 1 not
+    // empty): where String 1 occurs, so a file's records need be tested only there.
+    std::optional<TextScan> string1_scan;
 };
 
 // True when the scene's description passes the String 1 / Logic / String 2 test; nothing else

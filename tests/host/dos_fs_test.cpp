@@ -599,7 +599,7 @@ TEST_F(DosFsTest, FileSizeLimitLeavesTheOldFile) {
     const int rc = d.close(h);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(w, -1);
+    EXPECT_EQ(w, 300) << "gathered: the host sees it at the commit";
     EXPECT_EQ(rc, -1);
     EXPECT_EQ(get(at("a.log")), "old");
     EXPECT_EQ(host_names(c.path), (std::set<std::string>{"a.log"}));
@@ -630,6 +630,84 @@ TEST_F(DosFsTest, KeptListingsNeverHideAChange) {
     EXPECT_EQ(read_all(d, "C:\\NEW.LOG"), "n");
     ASSERT_EQ(d.remove("C:\\B.LOG"), 0);
     EXPECT_FALSE(d.exists("C:\\B.LOG"));
+}
+
+// Reading through a listing kept from before asks the host nothing first; whatever another
+// process did since, the file opened is the one the path names now.
+TEST_F(DosFsTest, AKeptListingOpensWhatThePathNamesNow) {
+    for (const char* n : {"A.LOG", "C.LOG", "E.LOG"}) put(at(n), n);
+    put(at("LOGS/F.LOG"), "f");
+    d.test_settle_seconds = 0;  // every listing kept, even where the host's times show no change
+    EXPECT_EQ(read_all(d, "C:\\A.LOG"), "A.LOG");
+    EXPECT_EQ(read_all(d, "C:\\LOGS\\F.LOG"), "f");
+
+    // Another process: A.LOG made again in lower case, C.LOG renamed, E.LOG now a directory,
+    // LOGS renamed and a new LOGS made.
+    fs::remove(at("A.LOG"));
+    put(at("a.log"), "again");
+    fs::rename(at("C.LOG"), at("D.LOG"));
+    fs::remove(at("E.LOG"));
+    fs::create_directory(at("E.LOG"));
+    fs::rename(at("LOGS"), at("OLD"));
+    put(at("LOGS/F.LOG"), "new f");
+    EXPECT_EQ(read_all(d, "C:\\A.LOG"), "again");
+    EXPECT_EQ(read_all(d, "C:\\C.LOG"), "<error " + std::to_string(err::not_found) + ">");
+    EXPECT_EQ(read_all(d, "C:\\D.LOG"), "C.LOG");
+    EXPECT_EQ(read_all(d, "C:\\E.LOG"), "<error " + std::to_string(err::access_denied) + ">");
+    EXPECT_EQ(read_all(d, "C:\\LOGS\\F.LOG"), "new f");
+    EXPECT_EQ(read_all(d, "C:\\OLD\\F.LOG"), "f");
+    EXPECT_EQ(d.last_error(), 0);
+}
+
+TEST_F(DosFsTest, LengthAtOpenIsTheLengthTheFileHadThen) {
+    put(at("A.LOG"), "12345");
+    const int h = d.open("C:\\A.LOG", OpenMode::read_only);
+    ASSERT_GE(h, 0);
+    std::ofstream(at("A.LOG"), std::ios::binary | std::ios::app) << "678";
+    EXPECT_EQ(d.length_at_open(h), 5);
+    EXPECT_EQ(d.length(h), 8);
+    d.close(h);
+    EXPECT_EQ(d.length_at_open(h), -1);
+}
+
+// A file saved a record at a time: the writes are gathered, yet the position, the length and
+// the committed file are those of every byte written, across the pieces the host receives.
+TEST_F(DosFsTest, GatheredWritesArriveWhole) {
+    const int h = d.create_replacing("C:\\BIG.LOG");
+    ASSERT_GE(h, 0);
+    std::string want;
+    for (int i = 0; i < 2000; ++i) {
+        std::string rec(83, static_cast<char>('a' + i % 26));
+        rec.replace(0, std::to_string(i).size(), std::to_string(i));
+        ASSERT_EQ(d.write(h, rec.data(), rec.size()), 83);
+        want += rec;
+        if (i == 10 || i == 1500) {
+            EXPECT_EQ(d.length(h), static_cast<long long>(want.size()));
+            EXPECT_EQ(d.seek(h, 0, 1), static_cast<long long>(want.size()));
+        }
+    }
+    EXPECT_FALSE(fs::exists(at("BIG.LOG")));
+    ASSERT_EQ(d.commit(h), 0);
+    EXPECT_EQ(get(at("BIG.LOG")), want);
+    EXPECT_EQ(host_names(c.path), (std::set<std::string>{"BIG.LOG"}));
+}
+
+TEST_F(DosFsTest, FindingNamesOnlyReadsNothingPerEntry) {
+    put(at("A.LOG"), "abc");
+    put(at("B.LOG"), "b");
+    ::chmod(at("B.LOG").c_str(), 0444);
+    fs::create_directory(at("SUB"));
+    DosFind f;
+    std::vector<std::string> seen;
+    for (bool ok = d.find_first("C:\\*.*", host::dos_attr::directory, f, host::FindDetail::names); ok;
+         ok = d.find_next(f)) {
+        seen.push_back(f.entry.name + " " + std::to_string(f.entry.attr) + " " + std::to_string(f.entry.size) + " " +
+                       std::to_string(f.entry.date));
+    }
+    const std::string dir = std::to_string(host::dos_attr::directory);
+    EXPECT_EQ(seen, (std::vector<std::string>{"A.LOG 0 0 0", "B.LOG 0 0 0", "SUB " + dir + " 0 0"}));
+    ASSERT_TRUE(d.find_first("C:\\A.LOG", 0, f));
+    EXPECT_EQ(f.entry.size, 3u) << "in full by default";
 }
 
 TEST(DosFsLifetime, OpenTemporaryFilesGoWithTheObject) {
