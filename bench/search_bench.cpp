@@ -145,7 +145,8 @@ int main(int argc, char** argv) {
     for (int run = 0; run < runs; ++run) {
         Clock::time_point t = Clock::now();
         grep_run(files);
-        grep_s = std::min(grep_s, seconds_since(t));
+        const double g = seconds_since(t);
+        grep_s = std::min(grep_s, g);
 
         std::snprintf(z.current_file, sizeof z.current_file, "C:\\OUT\\NOFILE.LOG");
         // Each limit: Yes, the directory and TEMP.PIK kept, and Yes to replacing it once it exists.
@@ -163,7 +164,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the search asked more than expected\n");
             return 1;
         }
-        search_s = std::min(search_s, seconds_since(t));
+        const double sr = seconds_since(t);
+        search_s = std::min(search_s, sr);
 
         // The report of every log into C:\OUT\REPORT.TXT (Yes to replacing it from the second run).
         std::vector<int> rkeys{host::key::enter, 'R', 'E', 'P', 'O', 'R', 'T', '.', 'T', 'X', 'T', host::key::enter};
@@ -176,7 +178,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the report asked more than expected\n");
             return 1;
         }
-        report_s = std::min(report_s, seconds_since(t));
+        const double rr = seconds_since(t);
+        report_s = std::min(report_s, rr);
+        std::printf("run %d: grep %.3f s, search %.3f s (%.2f), report %.3f s (%.2f)%s\n", run + 1, g, sr, sr / g, rr,
+                    rr / g, run == 0 ? "  (the program's first look at the archive)" : "");
     }
 
     // Where the time goes: opening and closing each log through the DOS file services.

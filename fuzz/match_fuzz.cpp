@@ -1,11 +1,12 @@
 // The text matcher on arbitrary bytes: every answer must be a real occurrence under the folding
 // rules, the first one, and a whole-word answer must be that first occurrence with no letter
-// or digit beside it.
+// or digit beside it. The scan over many records finds every occurrence, in turn.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "search/match.h"
 
@@ -49,6 +50,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const bool walled = (*first > 0 && word_char(static_cast<unsigned char>(text[*first - 1]))) ||
                                 (end < text.size() && word_char(static_cast<unsigned char>(text[end])));
             if (!walled) std::abort();
+        }
+        // The scan over a run of bytes gives every occurrence in turn, with either lane width,
+        // reading nothing past the bytes given (the copy is sized exactly).
+        const std::vector<uint8_t> bytes(text.begin(), text.end());
+        for (const bool wide : {true, false}) {
+            const bool was = zemra::text_scan_wide_lanes(wide);
+            const zemra::TextScan scan(search, match_case);
+            size_t q = scan.next(bytes.data(), bytes.size(), 0);
+            for (size_t i = 0; i + search.size() <= text.size(); ++i) {
+                if (search.empty() || !occurs_at(text, search, i, match_case)) continue;
+                if (q != i) std::abort();
+                q = scan.next(bytes.data(), bytes.size(), i + 1);
+            }
+            if (q != zemra::TextScan::none) std::abort();
+            zemra::text_scan_wide_lanes(was);
         }
     }
     return 0;

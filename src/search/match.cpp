@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 #include "model/flags.h"
@@ -74,7 +74,7 @@ TextScan::TextScan(std::string_view text, bool match_case) {
     }
 }
 
-bool TextScan::at(const uint8_t* q) const {
+bool TextScan::occurs_at(const uint8_t* q) const {
     for (size_t j = 0; j < target_.size(); ++j)
         if ((q[j] | mask_[j]) != target_[j]) return false;
     return true;
@@ -82,51 +82,92 @@ bool TextScan::at(const uint8_t* q) const {
 
 // Places are first sifted many at a time on the text's first and last bytes (with the mask, a
 // letter's two cases are one byte: a byte with 20h set is a-z only when it was a-z or A-Z);
-// the few places through both are compared whole.
-size_t TextScan::next(const uint8_t* p, size_t n, size_t from) const {
-    const size_t size = target_.size();
-    if (size == 0 || n < size) return none;
-    const size_t last = n - size;  // the last place the text fits
-    const size_t k = size - 1;
-    size_t i = from;
-#if defined(__SSE2__)
-    const __m128i m0 = _mm_set1_epi8(static_cast<char>(mask_[0])), t0 = _mm_set1_epi8(static_cast<char>(target_[0]));
-    const __m128i mk = _mm_set1_epi8(static_cast<char>(mask_[k])), tk = _mm_set1_epi8(static_cast<char>(target_[k]));
+// the few places through both are compared whole. From `i` on; the places sifted end where a
+// whole step of lanes no longer fits, and `i` is left there.
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+
+template <class Take>
+bool each_hit(uint64_t hits, size_t base, Take take) {
+    for (; hits != 0; hits &= hits - 1)
+        if (take(base + static_cast<size_t>(__builtin_ctzll(hits)))) return true;
+    return false;
+}
+
+__attribute__((target("avx2"))) size_t sift_avx2(const TextScan& s, const uint8_t* p, size_t& i, size_t end,
+                                                   const uint8_t* mask, const uint8_t* target, size_t k) {
+    const __m256i m0 = _mm256_set1_epi8(static_cast<char>(mask[0])), t0 = _mm256_set1_epi8(static_cast<char>(target[0]));
+    const __m256i mk = _mm256_set1_epi8(static_cast<char>(mask[k])), tk = _mm256_set1_epi8(static_cast<char>(target[k]));
+    size_t found = TextScan::none;
+    for (; i + 64 <= end; i += 64) {
+        // (No lambda here: it would not be compiled for the function's instruction set.)
+        const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + k));
+        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32));
+        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + 32 + k));
+        const auto h0 = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_or_si256(a0, m0), t0), _mm256_cmpeq_epi8(_mm256_or_si256(b0, mk), tk))));
+        const auto h1 = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(
+            _mm256_cmpeq_epi8(_mm256_or_si256(a1, m0), t0), _mm256_cmpeq_epi8(_mm256_or_si256(b1, mk), tk))));
+        const uint64_t hits = h0 | static_cast<uint64_t>(h1) << 32;
+        if (hits && each_hit(hits, i, [&](size_t j) { return s.occurs_at(p + j) && (found = j, true); })) return found;
+    }
+    return found;
+}
+
+size_t sift_sse2(const TextScan& s, const uint8_t* p, size_t& i, size_t end, const uint8_t* mask,
+                 const uint8_t* target, size_t k) {
+    const __m128i m0 = _mm_set1_epi8(static_cast<char>(mask[0])), t0 = _mm_set1_epi8(static_cast<char>(target[0]));
+    const __m128i mk = _mm_set1_epi8(static_cast<char>(mask[k])), tk = _mm_set1_epi8(static_cast<char>(target[k]));
     auto sift = [&](const uint8_t* q) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + k));
         return static_cast<uint32_t>(_mm_movemask_epi8(
             _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, m0), t0), _mm_cmpeq_epi8(_mm_or_si128(b, mk), tk))));
     };
-    for (; i + 32 <= last + 1; i += 32) {
-        for (uint32_t hits = sift(p + i) | sift(p + i + 16) << 16; hits != 0; hits &= hits - 1) {
-            const size_t j = i + static_cast<size_t>(__builtin_ctz(hits));
-            if (at(p + j)) return j;
-        }
+    size_t found = TextScan::none;
+    for (; i + 32 <= end; i += 32) {
+        const uint64_t hits = sift(p + i) | sift(p + i + 16) << 16;
+        if (hits && each_hit(hits, i, [&](size_t j) { return s.occurs_at(p + j) && (found = j, true); })) return found;
     }
-#else
-    using Lanes = uint8_t __attribute__((vector_size(16)));
-    Lanes m0, t0, mk, tk;
-    std::memset(&m0, mask_[0], sizeof m0);
-    std::memset(&t0, target_[0], sizeof t0);
-    std::memset(&mk, mask_[k], sizeof mk);
-    std::memset(&tk, target_[k], sizeof tk);
-    for (; i + sizeof(Lanes) <= last + 1; i += sizeof(Lanes)) {
-        Lanes a, b;
-        std::memcpy(&a, p + i, sizeof a);
-        std::memcpy(&b, p + i + k, sizeof b);
-        const auto hit = ((a | m0) == t0) & ((b | mk) == tk);
-        uint64_t w[2];
-        static_assert(sizeof w == sizeof hit);
-        std::memcpy(w, &hit, sizeof w);
-        if ((w[0] | w[1]) == 0) continue;
-        for (size_t j = 0; j < sizeof(Lanes); ++j)
-            if (at(p + i + j)) return i + j;
-    }
+    return found;
+}
+
+bool use_avx2 = __builtin_cpu_supports("avx2");
+
+}  // namespace
+
+#endif
+
+size_t TextScan::next(const uint8_t* p, size_t n, size_t from) const {
+    const size_t size = target_.size();
+    if (size == 0 || n < size) return none;
+    const size_t last = n - size;  // the last place the text fits
+    size_t i = from;
+#if defined(__x86_64__) || defined(__i386__)
+    // Places i to last + 1 (exclusive) are sifted in steps; the end of each step's lanes stays
+    // within the n bytes, as the last byte read is at place + size - 1.
+    const size_t end = last + 1;
+    const size_t k = size - 1;
+    const size_t hit = use_avx2 ? sift_avx2(*this, p, i, end, mask_.data(), target_.data(), k)
+                                : sift_sse2(*this, p, i, end, mask_.data(), target_.data(), k);
+    if (hit != none) return hit;
 #endif
     for (; i <= last; ++i)
-        if (at(p + i)) return i;
+        if (occurs_at(p + i)) return i;
     return none;
+}
+
+bool text_scan_wide_lanes(bool wide) {
+#if defined(__x86_64__) || defined(__i386__)
+    const bool was = use_avx2;
+    use_avx2 = wide && __builtin_cpu_supports("avx2");
+    return was;
+#else
+    (void)wide;
+    return false;
+#endif
 }
 
 model::MatchOptions search_match_options(uint16_t flags) {

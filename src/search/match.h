@@ -27,12 +27,17 @@ public:
     // The first place at or after from where the text occurs wholly within the first n bytes of
     // p, or none. An empty text occurs nowhere.
     size_t next(const uint8_t* p, size_t n, size_t from) const;
+    // True when the text occurs at q (its size in bytes readable there).
+    bool occurs_at(const uint8_t* q) const;
 
 private:
-    bool at(const uint8_t* q) const;
     std::vector<uint8_t> mask_;    // per byte of the text: 20h where a letter's case is ignored
     std::vector<uint8_t> target_;  // the text's bytes with that mask set
 };
+
+// Test-only: whether TextScan uses the widest lanes the processor has (the default) or the
+// narrower ones every processor of its kind has. The setting before.
+bool text_scan_wide_lanes(bool wide);
 
 // The search's options: the pf_search_case and pf_search_words bits of a program flag word.
 model::MatchOptions search_match_options(uint16_t flags);

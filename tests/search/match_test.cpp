@@ -1,8 +1,10 @@
 // The text matcher on its own: no screen, no program state.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/flags.h"
 #include "search/match.h"
@@ -74,6 +76,55 @@ TEST(MatchText, TextIsTakenByLengthNotByTerminator) {
     EXPECT_EQ(match_text(full, std::string(57, 'X'), ignore_case), 0u);
     EXPECT_EQ(match_text(full, std::string(58, 'x'), match_case), std::nullopt);
     EXPECT_EQ(match_text(full, std::string(58, 'x'), ignore_case), std::nullopt);
+}
+
+// The scan over many records at once finds what the matcher finds, wherever in the run of bytes
+// the text stands (the scan works in steps of many bytes, with a piece left at the end).
+// Both lane widths, where the processor has both.
+class TextScan : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { was_ = zemra::text_scan_wide_lanes(GetParam()); }
+    void TearDown() override { zemra::text_scan_wide_lanes(was_); }
+    bool was_ = true;
+};
+INSTANTIATE_TEST_SUITE_P(Lanes, TextScan, ::testing::Values(true, false),
+                         [](const auto& i) { return i.param ? "Wide" : "Narrow"; });
+
+TEST_P(TextScan, FindsWhatTheMatcherFindsAtEveryPlace) {
+    for (const MatchCase& c : cases) {
+        if (c.options.whole_word || c.search[0] == 0) continue;
+        const std::string text = c.text;
+        for (size_t lead = 0; lead < 140; lead += 7) {
+            const std::string padded = std::string(lead, '.') + text;
+            std::vector<uint8_t> bytes(padded.begin(), padded.end());  // exactly sized: no reading past it
+            const zemra::TextScan scan(c.search, c.options.match_case);
+            const size_t got = scan.next(bytes.data(), bytes.size(), 0);
+            const std::optional<size_t> want = match_text(padded, c.search, c.options);
+            EXPECT_EQ(got == zemra::TextScan::none ? std::nullopt : std::optional<size_t>(got), want)
+                << '"' << c.text << "\" / \"" << c.search << "\" lead " << lead;
+        }
+    }
+}
+
+TEST_P(TextScan, EveryPlaceInTurnAndNothingPastTheEnd) {
+    const std::vector<size_t> places{0, 14, 29, 61, 96, 125, 190, 252};  // across steps, and at the end
+    std::vector<uint8_t> bytes(256, 'x');
+    for (const size_t p : places) std::memcpy(bytes.data() + p, p % 2 ? "TaPe" : "tApE", 4);
+    bytes[200] = 'T' ^ 0x80, bytes[201] = 'A', bytes[202] = 'P', bytes[203] = 'E';  // no letter above 127
+    for (const bool match_case : {false, true}) {
+        const zemra::TextScan scan("tape", match_case);
+        std::vector<size_t> found;
+        for (size_t q = scan.next(bytes.data(), bytes.size(), 0); q != zemra::TextScan::none;
+             q = scan.next(bytes.data(), bytes.size(), q + 1))
+            found.push_back(q);
+        EXPECT_EQ(found, match_case ? std::vector<size_t>{} : places);
+        // A text cut by the end of the bytes is not there.
+        EXPECT_EQ(scan.next(bytes.data(), 255, 191), zemra::TextScan::none);
+        EXPECT_EQ(scan.next(bytes.data(), 256, 191), match_case ? zemra::TextScan::none : 252u);
+    }
+    const zemra::TextScan exact("TaPe", true);
+    EXPECT_EQ(exact.next(bytes.data(), bytes.size(), 0), 29u);
+    EXPECT_EQ(zemra::TextScan("", false).next(bytes.data(), bytes.size(), 0), zemra::TextScan::none);
 }
 
 TEST(MatchText, SearchOptionsComeFromTheSearchBitsOnly) {

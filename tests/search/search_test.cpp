@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../logfile/log_env.h"
+#include "logfile/log_format.h"
 #include "search/search.h"
 #include "search/search_scan.h"
 
@@ -148,6 +149,70 @@ TEST(ReelPasses, TemplateTextsAndDateModes) {
     EXPECT_TRUE(zemra::reel_passes(t, r));
     screen::copy_field(p.search_template.code, "Harbour");  // found in another field only
     EXPECT_FALSE(zemra::reel_passes(t, r));
+}
+
+// Reading a log takes exactly the scenes whose descriptions pass, under every logic, case and
+// word setting: the text may stand anywhere in a description (filled to its end or not), in the
+// fields beside it (never a match), or run over the description's end.
+TEST(SearchScanFile, TakesExactlyTheScenesThatPass) {
+    SearchEnv e;
+    const char* const words[] = {"cat", "CAT", "ca", "t", "concatenate", "dog", " ", "xcat", "Cat."};
+    Image im = log_of(3100, [](int) { return ""; });  // more than one read's worth of records
+    unsigned seed = 7;
+    for (size_t i = 0; i < im.scenes.size(); ++i) {
+        model::SceneRecord& r = im.scenes[i];
+        std::string d;
+        while (d.size() < 70) {
+            seed = seed * 1103515245u + 12345u;
+            d += words[(seed >> 16) % (sizeof words / sizeof *words)];
+        }
+        // Filled to its end (no zero) in a third of the scenes, else cut somewhere.
+        const size_t len = i % 3 == 0 ? sizeof r.description : (seed >> 8) % sizeof r.description;
+        std::memcpy(r.description, d.data(), len);
+        std::memset(r.description + len, 0, sizeof r.description - len);
+        std::memcpy(r.reel_id, "cat", 3);  // beside the description: looked at by no test
+        if (i % 7 == 0) r.description[sizeof r.description - 1] = 'c', std::memcpy(r.reel_id, "at", 3);
+    }
+    e.put("A.LOG", im.bytes());
+
+    struct Taken : zemra::SceneCollector {
+        std::vector<std::string> descriptions;
+        void file_searched(const std::string&) override {}
+        bool take(model::SceneRecord& r) override {
+            descriptions.emplace_back(r.description, strnlen(r.description, sizeof r.description - 1));
+            return true;
+        }
+    };
+    for (const SearchLogic logic : {SearchLogic::ignore, SearchLogic::and_, SearchLogic::or_, SearchLogic::not_}) {
+        for (const char* string2 : {"", "dog"}) {
+            for (const bool match_case : {false, true}) {
+                for (const bool whole_word : {false, true}) {
+                    model::SearchParameters p;
+                    screen::copy_field(p.search_string1, "cat");
+                    screen::copy_field(p.search_string2, string2);
+                    p.search_logic = logic;
+                    const zemra::SearchTest t(p, {match_case, whole_word});
+                    Taken got;
+                    ASSERT_EQ(zemra::search_scan_file(e.Z().host.dos, t, "C:\\A.LOG", got), zemra::FileScan::searched);
+                    std::vector<std::string> want;
+                    for (const model::SceneRecord& raw : im.scenes) {
+                        model::SceneRecord r;  // as a load reads it: texts end within their fields
+                        zemra::scene_from_bytes(reinterpret_cast<const uint8_t*>(&raw), r);
+                        if (zemra::scene_passes(t, r))
+                            want.emplace_back(r.description, strnlen(r.description, sizeof r.description - 1));
+                    }
+                    EXPECT_EQ(got.descriptions, want) << static_cast<int>(logic) << " \"" << string2 << "\" case "
+                                                      << match_case << " words " << whole_word;
+                    // Empty String 2: found nowhere with case ignored, at the start of every
+                    // description with case respected (but for a whole word before a letter).
+                    const bool none_can_pass =
+                        string2[0] == 0 && ((logic == SearchLogic::and_ && !match_case) ||
+                                            (logic == SearchLogic::not_ && match_case && !whole_word));
+                    EXPECT_EQ(want.empty(), none_can_pass);
+                }
+            }
+        }
+    }
 }
 
 // Logs are searched in directory order; pick lists and foreign files are passed over even when the
