@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
             keys.insert(keys.end(), {'Y', host::key::enter, host::key::enter});
             if (i > 0 || run > 0) keys.push_back('Y');
         }
-        if (matches == 0 || matches % model::max_scenes != 0) keys.push_back(' ');  // any message box
+        if (matches == 0) keys.push_back(' ');  // "Search unsuccessful!"
         h.push_keys_paced(keys);
         t = Clock::now();
         try {

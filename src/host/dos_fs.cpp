@@ -136,6 +136,7 @@ int DosFs::drive_of(int drive) const {
 }
 
 DosStart DosFs::start(const std::string& startup_dir) {
+    trusted_dir_.reset();  // the drives' roots may change
     auto real = [](const std::string& p) -> std::string {
         if (p.empty()) return {};
         char buf[PATH_MAX];

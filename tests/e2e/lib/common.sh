@@ -18,7 +18,8 @@ sock=$work/tmux.sock
 tm() { tmux -S "$sock" "$@"; }
 cleanup() {
     tm kill-server >/dev/null 2>&1
-    rm -rf "$work"
+    # The pane's shell may still be writing its history into the directory as it ends.
+    rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; }
 }
 trap cleanup EXIT
 
