@@ -1,7 +1,8 @@
 // Arbitrary DOS paths against a small fixed drive: resolving, opening, finding and changing
 // directory must never fail hard, never reach outside the drive, and keep the current
 // directory a DOS path of at most 80 characters. Also the pure name functions: every alias and
-// every normalized name is a valid 8.3 name.
+// every normalized name is a valid 8.3 name. A drive whose listings are all kept (and so opened
+// through them) answers every path as one that reads each directory afresh.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,11 +21,13 @@ void touch(const std::string& path) {
     if (FILE* f = std::fopen(path.c_str(), "wb")) std::fclose(f);
 }
 
-host::DosFs& drive() {
-    static host::DosFs* fs = [] {
+// The fixed drive: kept listings (kept = true) or none kept.
+host::DosFs& drive(bool kept) {
+    static std::string root;
+    if (root.empty()) {
         char t[] = "/tmp/zemra-path-fuzz-XXXXXX";
         if (!::mkdtemp(t)) std::abort();
-        const std::string root = t;
+        root = t;
         ::mkdir((root + "/c").c_str(), 0777);
         ::mkdir((root + "/c/Logs").c_str(), 0777);
         ::mkdir((root + "/c/Logs/My Projects").c_str(), 0777);
@@ -33,13 +36,18 @@ host::DosFs& drive() {
         touch(root + "/c/Logs/reel one.log");
         touch(root + "/c/Logs/A.LOG");
         touch(root + "/outside.log");
+    }
+    auto make = [](int settle) {
         auto* d = new host::DosFs;
+        d->test_settle_seconds = settle;
         d->map_drive(3, root + "/c");
         d->map_drive(4, root + "/c/Logs");
         if (d->start(root + "/c") != host::DosStart::ok) std::abort();
         return d;
-    }();
-    return *fs;
+    };
+    static host::DosFs* with_kept = make(0);
+    static host::DosFs* fresh = make(1 << 30);
+    return kept ? *with_kept : *fresh;
 }
 
 }  // namespace
@@ -56,15 +64,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (host::dos_pattern(path).size() != 11) std::abort();
 
-    host::DosFs& d = drive();
+    host::DosFs& d = drive(true);
+    host::DosFs& p = drive(false);
     switch (data[0] % 5) {
-        case 0: d.exists(path); break;
+        case 0:
+            if (d.exists(path) != p.exists(path) || d.last_error() != p.last_error()) std::abort();
+            break;
         case 1: {
-            const int h = d.open(path, host::OpenMode::read_only);
-            if (h >= 0) {
-                char b[16];
-                if (d.read(h, b, sizeof b) != 0) std::abort();  // every file is empty
-                if (d.close(h) != 0) std::abort();
+            // Twice on the drive with kept listings: the second open goes through them.
+            for (int i = 0; i < 2; ++i) {
+                const int h = d.open(path, host::OpenMode::read_only);
+                const int g = p.open(path, host::OpenMode::read_only);
+                if ((h >= 0) != (g >= 0) || d.last_error() != p.last_error()) std::abort();
+                if (h >= 0) {
+                    char b[16];
+                    if (d.read(h, b, sizeof b) != 0) std::abort();  // every file is empty
+                    if (d.close(h) != 0 || p.close(g) != 0) std::abort();
+                }
             }
             break;
         }
@@ -75,9 +91,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             break;
         }
-        case 3: d.change_directory(path); break;
-        case 4: d.select_drive(data[0] / 5 % 6); break;
+        case 3:
+            if (d.change_directory(path) != p.change_directory(path)) std::abort();
+            break;
+        case 4:
+            if (d.select_drive(data[0] / 5 % 6) != p.select_drive(data[0] / 5 % 6)) std::abort();
+            break;
     }
+    if (d.current_directory(0) != p.current_directory(0)) std::abort();
+    p.take_critical_error();
     const auto cwd = d.current_directory(0);
     if (!cwd || cwd->size() > 80 || (*cwd)[1] != ':' || (*cwd)[2] != '\\') std::abort();
     if (!d.take_critical_error().empty()) std::abort();

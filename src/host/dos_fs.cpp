@@ -504,7 +504,8 @@ int DosFs::open_trusting_kept(const std::string& path) {
     if (std::none_of(handles_.begin(), handles_.end(), [](const Handle& h) { return h.fd < 0; })) return -1;
     // File after file of one directory: its part of the path is taken apart once.
     size_t cut = path.size();
-    while (cut > 0 && !is_sep(path[cut - 1]) && path[cut - 1] != ':') --cut;
+    while (cut > 0 && !is_sep(path[cut - 1])) --cut;
+    if (cut == 0 && path.size() >= 2 && path[1] == ':') cut = 2;  // "C:NAME": the drive's current directory
     const std::string_view typed(path.data(), cut), last(path.data() + cut, path.size() - cut);
     if (last.empty() || last == "." || last == ".." || dos_has_wildcards(last)) return -1;
     const int drive = cut >= 2 && path[1] == ':' ? upper(path[0]) - 'A' + 1 : current_drive_;
@@ -521,7 +522,7 @@ int DosFs::open_trusting_kept(const std::string& path) {
         trust_kept_ = false;
         trust_missed_ = false;
         last_error_ = error_before;
-        if (!c) return -1;
+        if (!c || r->last != last) return -1;
         trusted_dir_ = TrustedDir{std::string(typed), current_drive_, cwd, *r, c};
     }
     const TrustedDir& t = *trusted_dir_;

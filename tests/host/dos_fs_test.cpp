@@ -651,6 +651,8 @@ TEST_F(DosFsTest, AKeptListingOpensWhatThePathNamesNow) {
     fs::rename(at("LOGS"), at("OLD"));
     put(at("LOGS/F.LOG"), "new f");
     EXPECT_EQ(read_all(d, "C:\\A.LOG"), "again");
+    // A colon past the drive letter is part of the name, not the end of a directory.
+    EXPECT_EQ(read_all(d, "XY:A.LOG"), "<error " + std::to_string(err::not_found) + ">");
     EXPECT_EQ(read_all(d, "C:\\C.LOG"), "<error " + std::to_string(err::not_found) + ">");
     EXPECT_EQ(read_all(d, "C:\\D.LOG"), "C.LOG");
     EXPECT_EQ(read_all(d, "C:\\E.LOG"), "<error " + std::to_string(err::access_denied) + ">");
