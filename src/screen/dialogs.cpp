@@ -104,8 +104,13 @@ PopupMenu menu_make(int left, int top, int right, int bottom, int count, int cur
 }
 
 void prompt_text(Screen& s, const char* text, uint8_t attr) {
-    cells_fill(s, ' ', attr, 1, screen_rows, screen_cols);
-    text_put(s, one_row(text, screen_cols).c_str(), 1, screen_rows, attr);
+    // The text up to its first line end, then blanks to the end of the row: each cell put once
+    // (the search shows a prompt for every file it reads).
+    const int start = cell_index(1, screen_rows);
+    int i = 0;
+    for (; text && i < screen_cols && text[i] && text[i] != '\n'; ++i)
+        cell_put(s, start + i, cell_make(static_cast<uint8_t>(text[i]), attr));
+    for (; i < screen_cols; ++i) cell_put(s, start + i, cell_make(' ', attr));
 }
 
 void prompt_show_text(Screen& s, const char* text) {
