@@ -6,7 +6,10 @@
 // 2 of the 200 descriptions of every log (1 %), so the search reaches the 500-scene limit now and
 // then and saves the pick list each time (outside the archive), as a user answering Yes would.
 //
-//   bench_search_bench [number of logs] [runs]
+//   bench_search_bench [number of logs] [runs] [narrow]
+//
+// With `narrow` the text scan uses the narrower lanes every processor of its kind has, as on a
+// processor without the wider ones.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -26,6 +29,7 @@
 #include "host/keys.h"
 #include "logfile/log_format.h"
 #include "logfile/logfile.h"
+#include "search/match.h"
 #include "search/report.h"
 #include "search/search.h"
 #include "shell/shell.h"
@@ -104,6 +108,8 @@ int grep_run(const std::vector<std::string>& files) {
 int main(int argc, char** argv) {
     const int logs = argc > 1 ? std::atoi(argv[1]) : 5000;
     const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
+    const bool narrow = argc > 3 && std::strcmp(argv[3], "narrow") == 0;
+    if (narrow) zemra::text_scan_wide_lanes(false);
     host::HeadlessHost h;
     zemra::Zemra z(h);
     zemra::startup_prepare(z);
@@ -200,7 +206,7 @@ int main(int argc, char** argv) {
     for (long long i = 0; i < saves; ++i) zemra::log_save(z, "C:\\OUT\\AGAIN.PIK", model::max_scenes);
     const double save_s = seconds_since(t);
 
-    std::printf("best of %d runs each, warm cache\n", runs);
+    std::printf("best of %d runs each, warm cache%s\n", runs, narrow ? ", narrow lanes" : "");
     std::printf("grep -c -F:  %8.3f s\n", grep_s);
     std::printf(
         "search:      %8.3f s  (%lld scenes found, %lld saves at the limit, %d in the list at the end)"

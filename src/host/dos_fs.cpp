@@ -288,6 +288,8 @@ const DosFs::DirCache* DosFs::kept_listing(const std::string& host_dir) {
     c.ctime = ds.st_ctim;
     c.settled = true;
     c.entries = std::move(out);
+    c.by_dos_name.reserve(c.entries.size());
+    c.by_upper_host.reserve(c.entries.size());
     for (size_t i = 0; i < c.entries.size(); ++i) {
         c.by_dos_name.emplace(c.entries[i].dos_name, i);
         c.by_upper_host.emplace(upper(c.entries[i].host_name), i);
@@ -379,8 +381,14 @@ std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
     }
     names.by_host = std::move(kept);
     for (Entry& e : out) e.dos_name = names.by_host[e.host_name];
-    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.dos_name < b.dos_name; });
-    return out;
+    // In byte order of the DOS names: the places sorted, then the entries moved once each.
+    std::vector<size_t> place(out.size());
+    for (size_t i = 0; i < place.size(); ++i) place[i] = i;
+    std::sort(place.begin(), place.end(), [&](size_t a, size_t b) { return out[a].dos_name < out[b].dos_name; });
+    std::vector<Entry> sorted;
+    sorted.reserve(out.size());
+    for (const size_t i : place) sorted.push_back(std::move(out[i]));
+    return sorted;
 }
 
 std::optional<DosFs::Entry> DosFs::lookup(const std::string& host_dir, const std::string& component) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace host {
@@ -269,8 +270,8 @@ private:
         timespec mtime{}, ctime{};
         bool settled = false;
         std::vector<Entry> entries;
-        std::map<std::string, size_t> by_dos_name;    // index into entries
-        std::map<std::string, size_t> by_upper_host;  // host names upper-cased
+        std::unordered_map<std::string, size_t> by_dos_name;    // index into entries
+        std::unordered_map<std::string, size_t> by_upper_host;  // host names upper-cased
     };
     const DirCache* kept_listing(const std::string& host_dir);
     // While set, kept_listing gives a kept listing without asking the host whether the directory
