@@ -11,6 +11,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <optional>
+#include <set>
+#include <unordered_set>
 
 #include "host/disk.h"
 #include "host/dos_names.h"
@@ -353,8 +356,10 @@ std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
     // DOS names: those given out before stay; the rest get their own upper-cased name when
     // that is a free 8.3 name, else an alias. Names already upper case go first.
     Names& names = names_[host_dir];
-    std::map<std::string, std::string> kept;
-    std::set<std::string> taken;
+    std::unordered_map<std::string, std::string> kept;
+    kept.reserve(out.size());
+    std::unordered_set<std::string> taken;
+    taken.reserve(out.size());
     std::vector<Entry*> fresh;
     for (Entry& e : out) {
         const auto it = names.by_host.find(e.host_name);
@@ -372,15 +377,25 @@ std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
         if (a.first != b.first) return b.first;
         return a.second->host_name < b.second->host_name;
     });
+    std::optional<std::set<std::string>> taken_ordered;  // made only when an alias is needed
     for (const auto& [invalid, e] : order) {
         (void)invalid;
-        const std::string up = upper(e->host_name);
-        const std::string name = (dos_name_valid(up) && !taken.count(up)) ? up : dos_alias(e->host_name, taken);
-        kept[e->host_name] = name;
+        std::string up = upper(e->host_name);
+        std::string name;
+        if (dos_name_valid(up) && !taken.count(up)) {
+            name = std::move(up);
+        } else {
+            if (!taken_ordered) taken_ordered.emplace(taken.begin(), taken.end());
+            name = dos_alias(e->host_name, *taken_ordered);
+        }
+        if (taken_ordered) taken_ordered->insert(name);
         taken.insert(name);
+        e->dos_name = name;
+        kept.emplace(e->host_name, std::move(name));
     }
+    for (Entry& e : out)
+        if (e.dos_name.empty()) e.dos_name = kept.at(e.host_name);
     names.by_host = std::move(kept);
-    for (Entry& e : out) e.dos_name = names.by_host[e.host_name];
     // In byte order of the DOS names: the places sorted, then the entries moved once each.
     std::vector<size_t> place(out.size());
     for (size_t i = 0; i < place.size(); ++i) place[i] = i;

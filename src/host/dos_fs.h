@@ -218,7 +218,7 @@ private:
     };
     // DOS names given out in one host directory (stable while the host entry lives).
     struct Names {
-        std::map<std::string, std::string> by_host;
+        std::unordered_map<std::string, std::string> by_host;
     };
     // A DOS path taken apart: the host directory that holds the last component.
     struct Resolved {
