@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -84,7 +84,7 @@ bool TextScan::occurs_at(const uint8_t* q) const {
 // letter's two cases are one byte: a byte with 20h set is a-z only when it was a-z or A-Z);
 // the few places through both are compared whole. From `i` on; the places sifted end where a
 // whole step of lanes no longer fits, and `i` is left there.
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 
 namespace {
 
@@ -134,7 +134,9 @@ size_t sift_sse2(const TextScan& s, const uint8_t* p, size_t& i, size_t end, con
     return found;
 }
 
-bool use_avx2 = __builtin_cpu_supports("avx2");
+// Asked while the program starts: the processor's features are read first, whatever the
+// order of start-up code.
+bool use_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 
 }  // namespace
 
@@ -145,7 +147,7 @@ size_t TextScan::next(const uint8_t* p, size_t n, size_t from) const {
     if (size == 0 || n < size) return none;
     const size_t last = n - size;  // the last place the text fits
     size_t i = from;
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
     // Places i to last + 1 (exclusive) are sifted in steps; the end of each step's lanes stays
     // within the n bytes, as the last byte read is at place + size - 1.
     const size_t end = last + 1;
@@ -160,7 +162,7 @@ size_t TextScan::next(const uint8_t* p, size_t n, size_t from) const {
 }
 
 bool text_scan_wide_lanes(bool wide) {
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
     const bool was = use_avx2;
     use_avx2 = wide && __builtin_cpu_supports("avx2");
     return was;
