@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
+#include <unordered_set>
 #include <string>
 
 #include "host/dos_fs.h"
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const std::string path(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-    std::set<std::string> taken{"A~1", "ABC~1.TXT"};
+    std::unordered_set<std::string> taken{"A~1", "ABC~1.TXT"};
     const std::string alias = host::dos_alias(path, taken);
     if (!host::dos_name_valid(alias) || taken.count(alias)) std::abort();
     if (const auto n = host::dos_name_normalize(path)) {

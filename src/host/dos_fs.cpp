@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <optional>
-#include <set>
 #include <unordered_set>
 
 #include "host/disk.h"
@@ -24,6 +22,20 @@ namespace {
 
 // Gathered writes of a replacing handle go to the host in pieces of about this size.
 constexpr size_t pending_limit = 64 * 1024;
+
+// All n bytes to the file, short host writes continued; 0, or the host's error.
+int write_all(int fd, const char* p, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::write(fd, p + done, n - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return 0;
+}
 
 std::string join(const std::string& dir, const std::string& name) {
     if (!dir.empty() && dir.back() == '/') return dir + name;
@@ -377,18 +389,10 @@ std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
         if (a.first != b.first) return b.first;
         return a.second->host_name < b.second->host_name;
     });
-    std::optional<std::set<std::string>> taken_ordered;  // made only when an alias is needed
-    for (const auto& [invalid, e] : order) {
-        (void)invalid;
+    for (const auto& entry : order) {
+        Entry* e = entry.second;
         std::string up = upper(e->host_name);
-        std::string name;
-        if (dos_name_valid(up) && !taken.count(up)) {
-            name = std::move(up);
-        } else {
-            if (!taken_ordered) taken_ordered.emplace(taken.begin(), taken.end());
-            name = dos_alias(e->host_name, *taken_ordered);
-        }
-        if (taken_ordered) taken_ordered->insert(name);
+        std::string name = (dos_name_valid(up) && !taken.count(up)) ? std::move(up) : dos_alias(e->host_name, taken);
         taken.insert(name);
         e->dos_name = name;
         kept.emplace(e->host_name, std::move(name));
@@ -406,13 +410,18 @@ std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
     return sorted;
 }
 
+const DosFs::Entry* DosFs::kept_entry(const DirCache& c, std::string_view component) {
+    if (const auto norm = dos_name_normalize(component)) {
+        if (const auto it = c.by_dos_name.find(*norm); it != c.by_dos_name.end()) return &c.entries[it->second];
+    }
+    if (const auto it = c.by_upper_host.find(upper(std::string(component))); it != c.by_upper_host.end())
+        return &c.entries[it->second];
+    return nullptr;
+}
+
 std::optional<DosFs::Entry> DosFs::lookup(const std::string& host_dir, const std::string& component) {
     if (const DirCache* c = kept_listing(host_dir)) {
-        if (const auto norm = dos_name_normalize(component)) {
-            if (const auto it = c->by_dos_name.find(*norm); it != c->by_dos_name.end()) return c->entries[it->second];
-        }
-        if (const auto it = c->by_upper_host.find(upper(component)); it != c->by_upper_host.end())
-            return c->entries[it->second];
+        if (const Entry* e = kept_entry(*c, component)) return *e;
         return std::nullopt;
     }
     if (list_errno_ || trust_missed_) return std::nullopt;
@@ -502,6 +511,10 @@ DosFs::Handle* DosFs::handle_of(int handle) {
     return &handles_[i];
 }
 
+bool DosFs::handle_free() const {
+    return std::any_of(handles_.begin(), handles_.end(), [](const Handle& h) { return h.fd < 0; });
+}
+
 int DosFs::handle_new(const Handle& h) {
     for (int i = 0; i < max_open; ++i) {
         if (handles_[i].fd < 0) {
@@ -524,7 +537,7 @@ int DosFs::release(int handle) {
 // opened is the one the path names now.
 int DosFs::open_trusting_kept(const std::string& path) {
     if (dir_cache_.empty()) return -1;
-    if (std::none_of(handles_.begin(), handles_.end(), [](const Handle& h) { return h.fd < 0; })) return -1;
+    if (!handle_free()) return -1;
     // File after file of one directory: its part of the path is taken apart once.
     size_t cut = path.size();
     while (cut > 0 && !is_sep(path[cut - 1])) --cut;
@@ -549,18 +562,8 @@ int DosFs::open_trusting_kept(const std::string& path) {
         trusted_dir_ = TrustedDir{std::string(typed), current_drive_, cwd, *r, c};
     }
     const TrustedDir& t = *trusted_dir_;
-    const DirCache& c = *t.listing;
-    std::optional<size_t> index;
-    if (const auto norm = dos_name_normalize(last)) {
-        if (const auto it = c.by_dos_name.find(*norm); it != c.by_dos_name.end()) index = it->second;
-    }
-    if (!index) {
-        if (const auto it = c.by_upper_host.find(upper(std::string(last))); it != c.by_upper_host.end())
-            index = it->second;
-    }
-    if (!index) return -1;
-    const Entry& e = c.entries[*index];
-    if (e.is_dir) return -1;
+    const Entry* e = kept_entry(*t.listing, last);
+    if (!e || e->is_dir) return -1;
     const std::string host_dir = t.resolved.host_dir;
     const int file_drive = t.resolved.drive;
     // A kept listing that named what is not there (or not a file) is out of date: it and those
@@ -573,7 +576,7 @@ int DosFs::open_trusting_kept(const std::string& path) {
         }
         return -1;
     };
-    const int fd = ::open(join(host_dir, e.host_name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = ::open(join(host_dir, e->host_name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return forget();
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -599,9 +602,7 @@ int DosFs::open(const std::string& path, OpenMode mode) {
     if (!r) return -1;
     if (mode == OpenMode::write_create) listing_changed(r->host_dir);
     if (r->last.empty() || dos_has_wildcards(r->last)) return fail(dos_error::not_found), -1;
-    if (std::none_of(handles_.begin(), handles_.end(), [](const Handle& h) { return h.fd < 0; })) {
-        return fail(dos_error::too_many_open_files), -1;
-    }
+    if (!handle_free()) return fail(dos_error::too_many_open_files), -1;
     const auto e = lookup(r->host_dir, r->last);
     if (!e && list_errno_) return fail_host(list_errno_, r->drive), -1;
     std::string host_path;
@@ -669,33 +670,19 @@ long long DosFs::write(int handle, const void* buffer, size_t n) {
         if (h->pending.size() >= pending_limit && !pending_write(*h)) return -1;
         return static_cast<long long>(n);
     }
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t put = ::write(h->fd, p + done, n - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            h->failed = true;
-            return fail_host(errno, h->drive), -1;
-        }
-        done += static_cast<size_t>(put);
+    if (const int err = write_all(h->fd, p, n)) {
+        h->failed = true;
+        return fail_host(err, h->drive), -1;
     }
-    return static_cast<long long>(done);
+    return static_cast<long long>(n);
 }
 
 bool DosFs::pending_write(Handle& h) {
-    size_t done = 0;
-    while (done < h.pending.size()) {
-        const ssize_t put = ::write(h.fd, h.pending.data() + done, h.pending.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            h.failed = true;
-            h.pending.clear();
-            return fail_host(errno, h.drive);
-        }
-        done += static_cast<size_t>(put);
-    }
+    const int err = write_all(h.fd, h.pending.data(), h.pending.size());
     h.pending.clear();
-    return true;
+    if (!err) return true;
+    h.failed = true;
+    return fail_host(err, h.drive);
 }
 
 int DosFs::close(int handle) {

@@ -16,7 +16,6 @@
 #include <ctime>
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -248,6 +247,7 @@ private:
     std::optional<Entry> lookup(const std::string& host_dir, const std::string& component);
     int drive_of(int drive) const;  // 0 = current; 0 again when out of range
     Handle* handle_of(int handle);
+    bool handle_free() const;  // a handle can still be given out
     int handle_new(const Handle& h);
     bool fail(int code);
     bool fail_host(int err, int drive);
@@ -274,6 +274,8 @@ private:
         std::unordered_map<std::string, size_t> by_upper_host;  // host names upper-cased
     };
     const DirCache* kept_listing(const std::string& host_dir);
+    // The entry of a kept listing a path component names (DOS name or host name in any case).
+    static const Entry* kept_entry(const DirCache& c, std::string_view component);
     // While set, kept_listing gives a kept listing without asking the host whether the directory
     // changed, and nothing (trust_missed_ set) when none is kept.
     bool trust_kept_ = false;

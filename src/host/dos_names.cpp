@@ -81,7 +81,7 @@ std::optional<std::string> dos_name_normalize(std::string_view typed) {
     return ext.empty() ? base : base + "." + ext;
 }
 
-std::string dos_alias(std::string_view host_name, const std::set<std::string>& taken) {
+std::string dos_alias(std::string_view host_name, const std::unordered_set<std::string>& taken) {
     const size_t dot = host_name.rfind('.');
     const bool has_ext = dot != std::string_view::npos && dot > 0;
     std::string base = alias_clean(has_ext ? host_name.substr(0, dot) : host_name);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <ctime>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <string_view>
 
 namespace host {
@@ -29,7 +29,7 @@ std::optional<std::string> dos_name_normalize(std::string_view typed);
 // style: upper case, blanks and inner dots dropped, other refused characters as "_", a prefix
 // of the name part followed by ~N (the lowest N that gives a name not in `taken`) and up to 3
 // characters of the last extension.
-std::string dos_alias(std::string_view host_name, const std::set<std::string>& taken);
+std::string dos_alias(std::string_view host_name, const std::unordered_set<std::string>& taken);
 
 // A DOS wildcard pattern (the last component of a find path) as the 11 characters of the
 // padded name and extension: `*` fills the rest of its field with `?`, a missing extension is

@@ -59,9 +59,7 @@ int DosFs::create_replacing(const std::string& path) {
     if (!r) return -1;
     listing_changed(r->host_dir);
     if (r->last.empty() || dos_has_wildcards(r->last)) return fail(dos_error::path_not_found), -1;
-    if (std::none_of(handles_.begin(), handles_.end(), [](const Handle& h) { return h.fd < 0; })) {
-        return fail(dos_error::too_many_open_files), -1;
-    }
+    if (!handle_free()) return fail(dos_error::too_many_open_files), -1;
     const auto e = lookup(r->host_dir, r->last);
     if (!e && list_errno_) return fail_host(list_errno_, r->drive), -1;
     Handle h;

@@ -163,8 +163,8 @@ FileScan search_scan_file(host::DosFs& dos, const SearchTest& t, const std::stri
     if (!reel_passes(t, reel)) return FileScan::skipped;
     c.file_searched(path);
 
-    // The record at offset `at` of the buffer: only its description is looked at until it
-    // passes. False when the collector wants no more.
+    // One record of the buffer: only its description is looked at until it passes. False when
+    // the collector wants no more.
     auto record = [&](const uint8_t* rec) {
         const auto* d = reinterpret_cast<const char*>(rec + description_offset);
         if (!t.description_passes({d, strnlen(d, description_max)})) return true;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <unordered_set>
 
 #include "host/dos_fs.h"
 #include "host/dos_names.h"
@@ -102,14 +103,14 @@ TEST(DosNames, ValidNormalizedAndAliased) {
     EXPECT_EQ(host::dos_name_normalize("A.B.C"), std::nullopt);
     EXPECT_EQ(host::dos_name_normalize(".LOG"), std::nullopt);
 
-    const std::set<std::string> none;
+    const std::unordered_set<std::string> none;
     EXPECT_EQ(host::dos_alias("My Long Name.text", none), "MYLONG~1.TEX");
     EXPECT_EQ(host::dos_alias("readme.txt", {"README.TXT"}), "README~1.TXT");
     EXPECT_EQ(host::dos_alias("archive.tar.gz", none), "ARCHIV~1.GZ");
     EXPECT_EQ(host::dos_alias("caf\xc3\xa9 menu", none), "CAF_ME~1") << "one _ per UTF-8 character";
     EXPECT_EQ(host::dos_alias("a+b", none), "A_B~1");
     EXPECT_EQ(host::dos_alias("reports 1992.log", {"REPORT~1.LOG", "REPORT~2.LOG"}), "REPORT~3.LOG");
-    std::set<std::string> nine;
+    std::unordered_set<std::string> nine;
     for (int i = 1; i <= 9; ++i) nine.insert("REPORT~" + std::to_string(i) + ".LOG");
     EXPECT_EQ(host::dos_alias("reports 1992.log", nine), "REPOR~10.LOG") << "the prefix makes room";
 }
