@@ -24,11 +24,6 @@ tm send-keys -t e2e Escape
 wait_for 5 "the editor again" screen_has "Append  Insert  Edit  Block"
 tm send-keys -t e2e Escape
 wait_for 5 "the menu level prompt" screen_has "F3-edit    F5-set"
-tm send-keys -t e2e M-x
-wait_for 5 "the save question" screen_has "Save NOFILE.LOG?"
-tm send-keys -t e2e n
-wait_for 10 "the program to end" file_there "$work/exit"
-code=$(cat "$work/exit")
-[ "$code" = EXIT=0 ] || fail "the program ended with $code, expected EXIT=0"
+quit_giving_up "Save NOFILE.LOG?"
 echo "PASS: a scene typed, shown and counted; the quit question ends the program"
 exit 0

@@ -77,11 +77,6 @@ esac
 [ "$(tail -c 69 "$work/TEMP.PIK" | head -c 32)" = "Sc 8: the old lighthouse at dusk" ] || fail "TEMP.PIK's last description"
 [ "$(tail -c 11 "$work/TEMP.PIK" | head -c 2)" = R7 ] || fail "the reel tag of the scenes saved"
 
-tm send-keys -t e2e M-x
-wait_for 5 "the save question" screen_has "Save NOFILE.PIK?"
-tm send-keys -t e2e n
-wait_for 10 "the program to end" file_there "$work/exit"
-code=$(cat "$work/exit")
-[ "$code" = EXIT=0 ] || fail "the program ended with $code, expected EXIT=0"
+quit_giving_up "Save NOFILE.PIK?"
 echo "PASS: the search over 260 logs stopped at the limit, saved TEMP.PIK and left 20 scenes"
 exit 0

@@ -80,3 +80,15 @@ new_scene_to_description() {
     tm send-keys -t e2e 2 0 3 0 0 5
     wait_for 5 "the description prompt" screen_has "DESCRIPTION:"
 }
+
+# quit_giving_up QUESTION: ALT X, the save question QUESTION answered N; the program must end
+# with exit code 0 (start_zemra's AFTER writes EXIT=code to $work/exit).
+quit_giving_up() {
+    tm send-keys -t e2e M-x
+    wait_for 5 "the save question" screen_has "$1"
+    tm send-keys -t e2e n
+    wait_for 10 "the program to end" file_there "$work/exit"
+    local code
+    code=$(cat "$work/exit")
+    [ "$code" = EXIT=0 ] || fail "the program ended with $code, expected EXIT=0"
+}
