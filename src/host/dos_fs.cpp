@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <unordered_set>
 
 #include "host/disk.h"
 #include "host/dos_names.h"
@@ -370,14 +369,14 @@ std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
     Names& names = names_[host_dir];
     std::unordered_map<std::string, std::string> kept;
     kept.reserve(out.size());
-    std::unordered_set<std::string> taken;
+    DosAliases taken;
     taken.reserve(out.size());
     std::vector<Entry*> fresh;
     for (Entry& e : out) {
         const auto it = names.by_host.find(e.host_name);
         if (it != names.by_host.end()) {
             kept.insert(*it);
-            taken.insert(it->second);
+            taken.take(it->second);
         } else {
             fresh.push_back(&e);
         }
@@ -392,8 +391,13 @@ std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
     for (const auto& entry : order) {
         Entry* e = entry.second;
         std::string up = upper(e->host_name);
-        std::string name = (dos_name_valid(up) && !taken.count(up)) ? std::move(up) : dos_alias(e->host_name, taken);
-        taken.insert(name);
+        std::string name;
+        if (dos_name_valid(up) && !taken.taken(up)) {
+            taken.take(up);
+            name = std::move(up);
+        } else {
+            name = taken.give(e->host_name);
+        }
         e->dos_name = name;
         kept.emplace(e->host_name, std::move(name));
     }
@@ -793,7 +797,7 @@ bool DosFs::find_first(const std::string& path, uint8_t attr_mask, DosFind& f, F
     if (r->last.empty()) return fail(dos_error::no_more_files);
     const std::string pattern = dos_pattern(r->last);
     const bool full = detail == FindDetail::full;
-    const std::vector<Entry> entries = list(r->host_dir, full);
+    const std::vector<Entry>& entries = list(r->host_dir, full);
     if (list_errno_) return fail_host(list_errno_, r->drive);
     const bool dirs = (attr_mask & dos_attr::directory) != 0;
     auto stamp_of = [](long long t, DosDirEntry& d) {

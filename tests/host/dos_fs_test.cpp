@@ -9,11 +9,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unordered_set>
@@ -177,6 +179,165 @@ TEST(DosNames, DateAndTimeWords) {
     else
         ::unsetenv("TZ");
     ::tzset();
+}
+
+// --- aliases as the first aliasing gave them ----------------------------------------------------
+
+// The aliasing as it was first written, which tried ~1, ~2, ... from 1 for every name: kept here
+// only to check that the names given now are the same, name for name.
+namespace first_aliasing {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string clean(std::string_view part) {
+    std::string out;
+    for (char c : part) {
+        if (c == ' ' || c == '.') continue;
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 && u < 0xC0) continue;
+        out += host::dos_name_char(upper(c)) ? upper(c) : '_';
+    }
+    return out;
+}
+
+std::string alias(std::string_view host_name, const std::unordered_set<std::string>& taken) {
+    const size_t dot = host_name.rfind('.');
+    const bool has_ext = dot != std::string_view::npos && dot > 0;
+    std::string base = clean(has_ext ? host_name.substr(0, dot) : host_name);
+    std::string ext = has_ext ? clean(host_name.substr(dot + 1)) : std::string();
+    if (base.empty()) base = "_";
+    if (ext.size() > 3) ext.resize(3);
+    for (unsigned long n = 1;; ++n) {
+        const std::string tail = "~" + std::to_string(n);
+        std::string name = base.substr(0, tail.size() < 8 ? 8 - tail.size() : 0) + tail;
+        if (!ext.empty()) name += "." + ext;
+        if (!taken.count(name)) return name;
+    }
+}
+
+// The DOS names of a directory's host names (host name to DOS name), given the names kept from
+// an earlier listing: those stay; then the names already upper-case 8.3, then the rest, each in
+// byte order, take their own upper-cased name when it is a free 8.3 name, else an alias.
+std::map<std::string, std::string> names(std::vector<std::string> hosts, const std::map<std::string, std::string>& kept) {
+    std::map<std::string, std::string> out;
+    std::unordered_set<std::string> taken;
+    std::vector<std::pair<bool, std::string>> order;
+    for (const std::string& h : hosts) {
+        if (const auto it = kept.find(h); it != kept.end()) {
+            out.insert(*it);
+            taken.insert(it->second);
+        } else {
+            order.emplace_back(!host::dos_name_valid(h), h);
+        }
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [invalid, h] : order) {
+        std::string up;
+        for (char c : h) up += upper(c);
+        const std::string name = host::dos_name_valid(up) && !taken.count(up) ? up : alias(h, taken);
+        taken.insert(name);
+        out[h] = name;
+    }
+    return out;
+}
+
+}  // namespace first_aliasing
+
+// Host names that meet: one stem in many names (the prefix shortens at ~10, ~100 and ~1000),
+// names that already look like aliases, mixed case, long extensions, and names whose aliases
+// fall together (blanks, inner dots and refused characters).
+std::vector<std::string> crowded_names(unsigned seed, int count) {
+    const char* const stems[] = {"scene take", "Scene_Take", "SCENE_~1", "scene~12", "reportx",  "report one",
+                                 "repor",      "a b",        "a.b",      "a+b",      "caf\xc3\xa9", "x",
+                                 "ABCDEFGHI",  "abcdefg",    "abcde",    "~",        "_",        "+"};
+    const char* const exts[] = {"", ".log", ".LOG", ".text", ".tar.gz", ".l", ".Log", "."};
+    std::vector<std::string> out;
+    unsigned x = seed * 2654435761u + 7;
+    auto next = [&] { return (x = x * 1103515245u + 12345u) >> 8; };
+    std::set<std::string> seen;
+    while (static_cast<int>(out.size()) < count) {
+        std::string n = stems[next() % (sizeof stems / sizeof *stems)];
+        if (next() % 4 != 0) n += " " + std::to_string(next() % 5000);
+        if (next() % 7 == 0) {  // a name that already has the form of an alias
+            n = "SCENE_~" + std::to_string(1 + next() % 9);
+            if (next() % 9 == 0) n = "SCEN~" + std::to_string(100 + next() % 900);
+            if (next() % 2) n = "scene" + n.substr(5);
+        }
+        n += exts[next() % (sizeof exts / sizeof *exts)];
+        if (n.empty() || n[0] == '.' || !seen.insert(n).second) continue;
+        out.push_back(n);
+    }
+    return out;
+}
+
+TEST(DosAliasesTest, EveryAliasIsTheOneTryingFromOneGave) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::unordered_set<std::string> taken;
+        host::DosAliases aliases;
+        // Names taken before any alias is given: aliases given earlier, and some beyond the first.
+        for (const char* t : {"SCENE_~1", "SCENE_~2.LOG", "SCENE~10.LOG", "SCEN~100", "REPORT~3", "AB~1.LOG", "A_B~2"}) {
+            taken.insert(t);
+            aliases.take(t);
+        }
+        const std::vector<std::string> hosts = crowded_names(seed, seed % 4 == 0 ? 1200 : 300);
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            // Now and then a plain 8.3 name is taken between the aliases, as a listing does.
+            if (i % 37 == 0) {
+                const std::string plain = "SCENE~" + std::to_string(10 + i % 90) + ".LOG";
+                taken.insert(plain);
+                aliases.take(plain);
+            }
+            const std::string want = first_aliasing::alias(hosts[i], taken);
+            taken.insert(want);
+            ASSERT_EQ(aliases.give(hosts[i]), want) << hosts[i];
+        }
+    }
+    // One stem, more names than the short numbers hold: the prefix gives way at each width.
+    host::DosAliases one;
+    std::unordered_set<std::string> taken;
+    std::vector<std::string> given;
+    for (int i = 0; i < 1100; ++i) {
+        const std::string host = "scene_take_" + std::to_string(i) + ".log";
+        taken.insert(first_aliasing::alias(host, taken));
+        given.push_back(one.give(host));
+    }
+    EXPECT_EQ(given[0], "SCENE_~1.LOG");
+    EXPECT_EQ(given[9], "SCENE~10.LOG");
+    EXPECT_EQ(given[99], "SCEN~100.LOG");
+    EXPECT_EQ(given[999], "SCE~1000.LOG");
+    EXPECT_EQ(std::unordered_set<std::string>(given.begin(), given.end()), taken);
+}
+
+// The names a drive gives a directory's files are those of the first aliasing, on a first
+// listing and on later ones that keep the names given before.
+TEST_F(DosFsTest, ADirectorysNamesAreThoseOfTheFirstAliasing) {
+    d.test_settle_seconds = 0;  // every listing kept: the lookups below read each one once
+    std::map<std::string, std::string> want;
+    std::vector<std::string> hosts;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // More names each round; one of the first round's files goes in the second.
+        for (const std::string& n : crowded_names(100 + round, round == 0 ? 1100 : 150)) {
+            if (fs::exists(at(n))) continue;
+            put(at(n), n);
+            hosts.push_back(n);
+        }
+        if (round == 1) {
+            fs::remove(at(hosts[5]));
+            want.erase(hosts[5]);
+            hosts.erase(hosts.begin() + 5);
+        }
+        want = first_aliasing::names(hosts, want);
+        std::map<std::string, std::string> got;
+        for (const std::string& dos : find_all(d, "C:\\*.*", 0)) {
+            const std::string host = d.host_path("C:\\" + dos);
+            ASSERT_EQ(host.rfind(c.path + "/", 0), 0u) << dos;
+            got[host.substr(c.path.size() + 1)] = dos;
+        }
+        ASSERT_EQ(got.size(), hosts.size());
+        EXPECT_EQ(got, want);
+    }
 }
 
 // --- drives and the start-up directory --------------------------------------------------------
