@@ -218,7 +218,8 @@ std::string alias(std::string_view host_name, const std::unordered_set<std::stri
 // The DOS names of a directory's host names (host name to DOS name), given the names kept from
 // an earlier listing: those stay; then the names already upper-case 8.3, then the rest, each in
 // byte order, take their own upper-cased name when it is a free 8.3 name, else an alias.
-std::map<std::string, std::string> names(std::vector<std::string> hosts, const std::map<std::string, std::string>& kept) {
+std::map<std::string, std::string> names(const std::vector<std::string>& hosts,
+                                         const std::map<std::string, std::string>& kept) {
     std::map<std::string, std::string> out;
     std::unordered_set<std::string> taken;
     std::vector<std::pair<bool, std::string>> order;
@@ -247,9 +248,9 @@ std::map<std::string, std::string> names(std::vector<std::string> hosts, const s
 // names that already look like aliases, mixed case, long extensions, and names whose aliases
 // fall together (blanks, inner dots and refused characters).
 std::vector<std::string> crowded_names(unsigned seed, int count) {
-    const char* const stems[] = {"scene take", "Scene_Take", "SCENE_~1", "scene~12", "reportx",  "report one",
+    const char* const stems[] = {"scene take", "Scene_Take", "SCENE_~1", "scene~12", "reportx",     "report one",
                                  "repor",      "a b",        "a.b",      "a+b",      "caf\xc3\xa9", "x",
-                                 "ABCDEFGHI",  "abcdefg",    "abcde",    "~",        "_",        "+"};
+                                 "ABCDEFGHI",  "abcdefg",    "abcde",    "~",        "_",           "+"};
     const char* const exts[] = {"", ".log", ".LOG", ".text", ".tar.gz", ".l", ".Log", "."};
     std::vector<std::string> out;
     unsigned x = seed * 2654435761u + 7;
@@ -276,7 +277,8 @@ TEST(DosAliasesTest, EveryAliasIsTheOneTryingFromOneGave) {
         std::unordered_set<std::string> taken;
         host::DosAliases aliases;
         // Names taken before any alias is given: aliases given earlier, and some beyond the first.
-        for (const char* t : {"SCENE_~1", "SCENE_~2.LOG", "SCENE~10.LOG", "SCEN~100", "REPORT~3", "AB~1.LOG", "A_B~2"}) {
+        for (const char* t :
+             {"SCENE_~1", "SCENE_~2.LOG", "SCENE~10.LOG", "SCEN~100", "REPORT~3", "AB~1.LOG", "A_B~2"}) {
             taken.insert(t);
             aliases.take(t);
         }
