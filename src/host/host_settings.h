@@ -1,7 +1,7 @@
 // The host settings file that both programs read at start: $XDG_CONFIG_HOME/zemra/host.conf
 // (~/.config/zemra/host.conf when the variable is unset). It says what the machine looks like
-// to the programs: which host directories are the drives A: to E:, how the Meta key arrives,
-// and where each printer goes.
+// to the programs: which host directories are the drives A: to E:, whether host links may lead
+// out of a drive, how the Meta key arrives, and where each printer goes.
 //
 // Lines "name = value"; "#" at the start of a line, or after a blank, begins a comment; blank
 // lines are ignored. A faulty line is ignored and gives one fault line naming the file, the
@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "host/drive_links.h"
 #include "host/meta_key.h"
 
 namespace host {
 
 struct HostSettings {
     std::array<std::string, 5> drives;  // host directories of A: to E:; empty when not mapped
+    std::optional<DriveLinks> links;    // "links = beneath | follow"
     std::optional<MetaKey> meta_key;
     // Printer name ("lpt1" ... "lpt3", "com1" ... "com4", "prn") to its value as written:
     // "cups", "cups:QUEUE", "parallel:DEVICE", "serial:DEVICE" or "file:PATH".

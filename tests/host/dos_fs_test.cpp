@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -885,6 +887,264 @@ TEST(DosFsLifetime, OpenTemporaryFilesGoWithTheObject) {
         EXPECT_EQ(host_names(t.path).size(), 1u);
     }
     EXPECT_TRUE(host_names(t.path).empty());
+}
+
+// --- the drive's root as a boundary -----------------------------------------------------------
+
+// Which check the drive uses for its links, and whether its listings are kept (opens then go
+// through them).
+struct LinkCheck {
+    bool kernel;
+    bool kept;
+};
+
+bool kernel_has_openat2() {
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how);
+    if (fd >= 0) ::close(static_cast<int>(fd));
+    return fd >= 0;
+}
+
+// C: on t/c, with links that lead out of it (to t/outside, relative and absolute, to a file and
+// to a directory, directly and by way of "..") and links that stay inside.
+class DosLinksTest : public ::testing::TestWithParam<LinkCheck> {
+protected:
+    void SetUp() override {
+        if (GetParam().kernel && !kernel_has_openat2()) GTEST_SKIP() << "the kernel has no openat2";
+        put(out("SECRET.LOG"), "secret");
+        put(out("DIR/DEEP.LOG"), "deep");
+        put(in("LOGS/REAL.LOG"), "inside");
+        fs::create_directory(in("SUB"));
+        link("../outside", "LINKDIR");
+        link(t.path + "/outside", "ABSDIR");
+        link("../outside/SECRET.LOG", "SECRET.LOG");
+        link(t.path + "/outside/SECRET.LOG", "ABSFILE.LOG");
+        link("../../outside/SECRET.LOG", "SUB/UP.LOG");
+        link("../..", "SUB/ESCAPE");
+        link("../c/LOGS/REAL.LOG", "OUTBACK.LOG");  // out of the root and back in: out all the same
+        link("SECRET.LOG", "CHAIN.LOG");            // a link to a link that leads out
+        link("LOOP.LOG", "LOOP.LOG");
+        link("LOGS/NONE.LOG", "DANGLING.LOG");
+        link("LOGS/REAL.LOG", "INSIDE.LOG");
+        link(t.path + "/c/LOGS/REAL.LOG", "INABS.LOG");
+        link("LOGS", "INDIR");
+        link("../LOGS", "SUB/BACK");
+        link("..", "SUB/TOROOT");
+        link(t.path + "/c", "ROOTLINK");
+        d.test_kernel_beneath = GetParam().kernel;
+        if (GetParam().kept) d.test_settle_seconds = 0;
+        d.map_drive(3, t.path + "/c");
+        ASSERT_EQ(d.start(t.path + "/c"), DosStart::ok);
+    }
+    std::string in(const std::string& rel) const { return t.path + "/c/" + rel; }
+    std::string out(const std::string& rel) const { return t.path + "/outside/" + rel; }
+    void link(const std::string& target, const std::string& name) const {
+        fs::create_directories(fs::path(in(name)).parent_path());
+        fs::create_symlink(target, in(name));
+    }
+    // The outside as it was made: nothing read through a link changes it.
+    void expect_outside_untouched() const {
+        EXPECT_EQ(host_names(t.path + "/outside"), (std::set<std::string>{"DIR", "SECRET.LOG"}));
+        EXPECT_EQ(get(out("SECRET.LOG")), "secret");
+        EXPECT_EQ(host_names(out("DIR")), (std::set<std::string>{"DEEP.LOG"}));
+    }
+
+    TempDir t;
+    DosFs d;
+};
+
+std::string error_of(int code) { return "<error " + std::to_string(code) + ">"; }
+
+TEST_P(DosLinksTest, ALinkLeadingOutIsNotThereForAnyService) {
+    const std::string none = error_of(err::not_found), no_path = error_of(err::path_not_found);
+    // Reading, twice (the second read goes through a kept listing when listings are kept).
+    struct Read {
+        const char* path;
+        std::string answer;
+    } reads[] = {
+        {"C:\\SECRET.LOG", none},
+        {"C:\\ABSFILE.LOG", none},
+        {"C:\\CHAIN.LOG", none},
+        {"C:\\OUTBACK.LOG", none},
+        {"C:\\SUB\\UP.LOG", none},
+        {"C:\\LINKDIR\\SECRET.LOG", no_path},
+        {"C:\\ABSDIR\\SECRET.LOG", no_path},
+        {"C:\\LINKDIR\\DIR\\DEEP.LOG", no_path},
+        {"C:\\SUB\\ESCAPE\\OUTSIDE\\SECRET.LOG", no_path},
+        {"C:\\LOOP.LOG", none},
+        {"C:\\DANGLING.LOG", none},
+        {"C:\\INSIDE.LOG", "inside"},
+        {"C:\\INABS.LOG", "inside"},
+        {"C:\\INDIR\\REAL.LOG", "inside"},
+        {"C:\\SUB\\BACK\\REAL.LOG", "inside"},
+        {"C:\\SUB\\TOROOT\\LOGS\\REAL.LOG", "inside"},
+        {"C:\\ROOTLINK\\INDIR\\REAL.LOG", "inside"},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Read& r : reads) EXPECT_EQ(read_all(d, r.path), r.answer) << r.path << " pass " << pass;
+    }
+    for (const char* p : {"C:\\SECRET.LOG", "C:\\LINKDIR\\SECRET.LOG"}) {
+        EXPECT_EQ(d.open(p, OpenMode::read_write), -1) << p;
+        EXPECT_FALSE(d.exists(p)) << p;
+        EXPECT_EQ(d.host_path(p), "") << p;
+    }
+    EXPECT_TRUE(d.exists("C:\\INDIR\\REAL.LOG"));
+
+    // Listing: only what stays inside.
+    EXPECT_EQ(find_all(d, "C:\\*.*", host::dos_attr::directory),
+              (std::vector<std::string>{"INABS.LOG", "INDIR", "INSIDE.LOG", "LOGS", "ROOTLINK", "SUB"}));
+    EXPECT_EQ(find_all(d, "C:\\SUB\\*.*", host::dos_attr::directory),
+              (std::vector<std::string>{".", "..", "BACK", "TOROOT"}));
+    EXPECT_EQ(find_all(d, "C:\\INDIR\\*.*", 0), std::vector<std::string>{"REAL.LOG"});
+    DosFind f;
+    for (const char* p : {"C:\\LINKDIR\\*.*", "C:\\SUB\\ESCAPE\\*.*"}) {
+        EXPECT_FALSE(d.find_first(p, host::dos_attr::directory, f)) << p;
+        EXPECT_EQ(d.last_error(), err::path_not_found) << p;
+    }
+    EXPECT_FALSE(d.find_first("C:\\SECRET.LOG", 0, f)) << "file info";
+    ASSERT_TRUE(d.find_first("C:\\INSIDE.LOG", 0, f));
+    EXPECT_EQ(f.entry.size, 6u) << "the file the link leads to";
+
+    // Changing directory.
+    EXPECT_FALSE(d.change_directory("C:\\LINKDIR"));
+    EXPECT_EQ(d.last_error(), err::path_not_found);
+    EXPECT_FALSE(d.change_directory("C:\\SUB\\ESCAPE"));
+    EXPECT_EQ(d.current_directory(3), "C:\\");
+    ASSERT_TRUE(d.change_directory("C:\\INDIR"));
+    EXPECT_EQ(read_all(d, "REAL.LOG"), "inside");
+    ASSERT_TRUE(d.change_directory("\\"));
+
+    // Making files: neither through a directory link nor in a link's place.
+    struct Make {
+        const char* path;
+        int code;
+    } makes[] = {
+        {"C:\\LINKDIR\\NEW.LOG", err::path_not_found},
+        {"C:\\ABSDIR\\SECRET.LOG", err::path_not_found},
+        {"C:\\SECRET.LOG", err::not_found},
+        {"C:\\DANGLING.LOG", err::not_found},
+    };
+    for (const Make& m : makes) {
+        EXPECT_EQ(d.open(m.path, OpenMode::write_create), -1) << m.path;
+        EXPECT_EQ(d.last_error(), m.code) << m.path;
+        EXPECT_EQ(d.create_replacing(m.path), -1) << m.path;
+        EXPECT_EQ(d.last_error(), m.code) << m.path;
+    }
+    EXPECT_TRUE(fs::is_symlink(in("SECRET.LOG"))) << "the link stays as it was";
+    EXPECT_FALSE(fs::exists(in("LOGS/NONE.LOG")));
+
+    // Renaming, moving and deleting.
+    put(in("MINE.LOG"), "mine");
+    struct Change {
+        const char* from;
+        const char* to;  // nothing: delete
+        int code;
+    } changes[] = {
+        {"C:\\SECRET.LOG", "C:\\TAKEN.LOG", err::not_found},
+        {"C:\\LINKDIR\\SECRET.LOG", "C:\\TAKEN.LOG", err::path_not_found},
+        {"C:\\MINE.LOG", "C:\\LINKDIR\\MINE.LOG", err::path_not_found},
+        {"C:\\MINE.LOG", "C:\\SUB\\ESCAPE\\OUTSIDE\\MINE.LOG", err::path_not_found},
+        {"C:\\SECRET.LOG", nullptr, err::not_found},
+        {"C:\\LINKDIR\\SECRET.LOG", nullptr, err::path_not_found},
+        {"C:\\ABSDIR\\DIR\\DEEP.LOG", nullptr, err::path_not_found},
+    };
+    for (const Change& c : changes) {
+        const int rc = c.to ? d.rename(c.from, c.to) : d.remove(c.from);
+        EXPECT_EQ(rc, -1) << c.from;
+        EXPECT_EQ(d.last_error(), c.code) << c.from;
+    }
+    expect_outside_untouched();
+    EXPECT_TRUE(fs::is_symlink(in("SECRET.LOG")));
+    EXPECT_EQ(get(in("MINE.LOG")), "mine");
+}
+
+TEST_P(DosLinksTest, ALinkThatStaysInsideServesEveryService) {
+    // A save and a new file through a directory link land where it leads.
+    int h = d.create_replacing("C:\\INDIR\\SAVED.LOG");
+    ASSERT_GE(h, 5);
+    ASSERT_EQ(d.write(h, "saved", 5), 5);
+    ASSERT_EQ(d.commit(h), 0);
+    EXPECT_EQ(get(in("LOGS/SAVED.LOG")), "saved");
+    h = d.open("C:\\SUB\\BACK\\NEW.LOG", OpenMode::write_create);
+    ASSERT_GE(h, 5);
+    ASSERT_EQ(d.write(h, "new", 3), 3);
+    ASSERT_EQ(d.close(h), 0);
+    EXPECT_EQ(get(in("LOGS/NEW.LOG")), "new");
+    h = d.open("C:\\INSIDE.LOG", OpenMode::read_write);
+    ASSERT_GE(h, 5);
+    ASSERT_EQ(d.write(h, "IN", 2), 2);
+    ASSERT_EQ(d.close(h), 0);
+    EXPECT_EQ(get(in("LOGS/REAL.LOG")), "INside") << "written through the link";
+
+    // Renamed, moved and deleted through it.
+    EXPECT_EQ(d.rename("C:\\INDIR\\SAVED.LOG", "C:\\INDIR\\KEPT.LOG"), 0);
+    EXPECT_EQ(d.rename("C:\\SUB\\BACK\\KEPT.LOG", "C:\\SUB\\KEPT.LOG"), 0) << "a move";
+    EXPECT_EQ(get(in("SUB/KEPT.LOG")), "saved");
+    EXPECT_EQ(d.remove("C:\\ROOTLINK\\INDIR\\NEW.LOG"), 0);
+    EXPECT_EQ(host_names(in("LOGS")), (std::set<std::string>{"REAL.LOG"}));
+    // A file link itself is renamed and deleted, never the file it leads to.
+    EXPECT_EQ(d.rename("C:\\INABS.LOG", "C:\\RENAMED.LOG"), 0);
+    EXPECT_TRUE(fs::is_symlink(in("RENAMED.LOG")));
+    EXPECT_EQ(d.remove("C:\\RENAMED.LOG"), 0);
+    EXPECT_EQ(get(in("LOGS/REAL.LOG")), "INside");
+    expect_outside_untouched();
+}
+
+TEST_P(DosLinksTest, FollowServesEveryLinkAsBefore) {
+    d.set_links(host::DriveLinks::follow);
+    EXPECT_EQ(read_all(d, "C:\\SECRET.LOG"), "secret");
+    EXPECT_EQ(read_all(d, "C:\\LINKDIR\\DIR\\DEEP.LOG"), "deep");
+    EXPECT_EQ(read_all(d, "C:\\SUB\\ESCAPE\\OUTSIDE\\SECRET.LOG"), "secret");
+    EXPECT_EQ(read_all(d, "C:\\INSIDE.LOG"), "inside");
+    EXPECT_EQ(find_all(d, "C:\\*.*", 0), (std::vector<std::string>{"ABSFILE.LOG", "CHAIN.LOG", "INABS.LOG",
+                                                                   "INSIDE.LOG", "OUTBACK.LOG", "SECRET.LOG"}));
+    EXPECT_TRUE(d.change_directory("C:\\ABSDIR"));
+    EXPECT_TRUE(d.change_directory("\\"));
+    const int h = d.open("C:\\LINKDIR\\NEW.LOG", OpenMode::write_create);
+    ASSERT_GE(h, 5);
+    d.close(h);
+    EXPECT_TRUE(fs::exists(out("NEW.LOG")));
+    EXPECT_EQ(d.remove("C:\\LINKDIR\\NEW.LOG"), 0);
+    EXPECT_EQ(d.rename("C:\\LINKDIR\\DIR\\DEEP.LOG", "C:\\LINKDIR\\DIR\\MOVED.LOG"), 0);
+    EXPECT_EQ(get(out("DIR/MOVED.LOG")), "deep");
+    // And back to the boundary.
+    d.set_links(host::DriveLinks::beneath);
+    EXPECT_EQ(read_all(d, "C:\\SECRET.LOG"), error_of(err::not_found));
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, DosLinksTest,
+                         ::testing::Values(LinkCheck{true, false}, LinkCheck{true, true}, LinkCheck{false, false},
+                                           LinkCheck{false, true}),
+                         [](const ::testing::TestParamInfo<LinkCheck>& i) {
+                             return std::string(i.param.kernel ? "Kernel" : "Walk") +
+                                    (i.param.kept ? "KeptListings" : "FreshListings");
+                         });
+
+// Drives nested in one another: what stays inside C: may lead out of D:, whichever drive reads
+// the directory first.
+TEST(DosLinksNested, EachDriveKeepsToItsOwnRoot) {
+    for (const bool d_first : {true, false}) {
+        TempDir t;
+        put(t.path + "/c/TOP.LOG", "top");
+        fs::create_directory(t.path + "/c/logs");
+        fs::create_symlink("../TOP.LOG", t.path + "/c/logs/UP.LOG");
+        DosFs d;
+        d.test_settle_seconds = 0;
+        d.map_drive(3, t.path + "/c");
+        d.map_drive(4, t.path + "/c/logs");
+        ASSERT_EQ(d.start(t.path + "/c"), DosStart::ok);
+        for (int i = 0; i < 2; ++i) {
+            if (d_first != (i == 1)) {
+                EXPECT_EQ(read_all(d, "D:\\UP.LOG"), error_of(err::not_found)) << d_first;
+                EXPECT_EQ(find_all(d, "D:\\*.*", 0), std::vector<std::string>{}) << d_first;
+            } else {
+                EXPECT_EQ(read_all(d, "C:\\LOGS\\UP.LOG"), "top") << d_first;
+                EXPECT_EQ(find_all(d, "C:\\LOGS\\*.*", 0), std::vector<std::string>{"UP.LOG"}) << d_first;
+            }
+        }
+    }
 }
 
 // --- the host -----------------------------------------------------------------------------------
