@@ -1,7 +1,9 @@
 // The first listing of a large directory of long names, and the program's start in it. The
 // directory (default 100,000 empty files `scene_take_NNNNNN.log`, all of one stem, so every one
-// needs a ~N alias and they all share their prefixes) is written first; then, over a number of
-// runs (default 3), each on fresh file services so that nothing is kept from before:
+// needs a ~N alias and they all share their prefixes) is written first and left to stand for two
+// seconds, as a user's directory has (the file services then keep its listing, with an index,
+// see host::DosFs); then, over a number of runs (default 3), each on fresh file services so that
+// nothing is kept from before:
 //   - names: find-first and find-next over C:\*.* with names only (the picker's first look);
 //   - full: the same with sizes, dates and the read-only bit (a stat per entry);
 //   - start: the program from its start to the whole title screen, C: being that directory
@@ -10,12 +12,14 @@
 //
 //   bench_listing_bench [number of names] [runs]
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -30,17 +34,20 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-// The entries find gives for C:\*.* with directories, on fresh file services.
-size_t list_fresh(const std::string& dir, host::FindDetail detail, std::string& last) {
+// The entries find gives for C:\*.* with directories, on fresh file services, and the seconds
+// it took (not counting the file services' end, which a program reaches only as it ends).
+size_t list_fresh(const std::string& dir, host::FindDetail detail, std::string& last, double& seconds) {
     host::DosFs d;
     d.map_drive(3, dir);
     d.start(dir);
+    const Clock::time_point c = Clock::now();
     host::DosFind f;
     size_t n = 0;
     for (bool ok = d.find_first("C:\\*.*", host::dos_attr::directory, f, detail); ok; ok = d.find_next(f)) {
         ++n;
         last = f.entry.name;
     }
+    seconds = seconds_since(c);
     return n;
 }
 
@@ -66,22 +73,22 @@ int main(int argc, char** argv) {
         ::close(fd);
     }
     std::printf("directory: %d long names, written in %.2f s\n", names, seconds_since(w));
+    for (struct stat ds{};
+         ::stat(t.path.c_str(), &ds) == 0 && std::time(nullptr) - std::max(ds.st_mtime, ds.st_ctime) < 2;)
+        ::usleep(100 * 1000);
 
     double names_s = 1e9, full_s = 1e9, start_s = 1e9;
     for (int run = 0; run < runs; ++run) {
         std::string last;
-        Clock::time_point c = Clock::now();
-        const size_t listed = list_fresh(t.path, host::FindDetail::names, last);
-        const double n = seconds_since(c);
-        c = Clock::now();
-        list_fresh(t.path, host::FindDetail::full, last);
-        const double f = seconds_since(c);
+        double n = 0, f = 0;
+        const size_t listed = list_fresh(t.path, host::FindDetail::names, last, n);
+        list_fresh(t.path, host::FindDetail::full, last, f);
 
         host::HeadlessHost h;
         h.dos.map_drive(3, t.path);
         h.dos.start(t.path);
         zemra::Zemra z(h);
-        c = Clock::now();
+        const Clock::time_point c = Clock::now();
         zemra::settings_at_start(z, {});
         const bool started = zemra::startup_prepare(z);
         zemra::title_screen_show(z);

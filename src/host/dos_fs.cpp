@@ -61,6 +61,12 @@ bool is_sep(char c) { return c == '\\' || c == '/'; }
 // A name in a directory given by its path from a drive's root.
 std::string child(const std::string& rel, const std::string& name) { return rel.empty() ? name : rel + "/" + name; }
 
+// True when the directory's entry is a link itself.
+bool is_link_at(int dir_fd, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
 // The components of a host path, in the order they are walked from the back.
 void push_components(std::vector<std::string>& todo, std::string_view path) {
     size_t end = path.size();
@@ -446,8 +452,10 @@ int DosFs::open_walk(int drive, int root_fd, const std::string& rel, int flags, 
     return done(::openat(here(), ".", flags, mode));  // the root itself
 }
 
-int DosFs::stat_entry(int drive, int dir_fd, const std::string& host_dir, const std::string& name, struct stat& st) {
+int DosFs::stat_entry(int drive, int dir_fd, const std::string& host_dir, const std::string& name, struct stat& st,
+                      bool* link) {
     if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (link) *link = S_ISLNK(st.st_mode);
     if (!S_ISLNK(st.st_mode)) return 0;
     if (links_ == DriveLinks::follow) return ::fstatat(dir_fd, name.c_str(), &st, 0) == 0 ? 0 : errno;
     const int fd = open_beneath(drive, child(beneath_path(drive, host_dir), name), O_PATH);
@@ -457,12 +465,8 @@ int DosFs::stat_entry(int drive, int dir_fd, const std::string& host_dir, const 
     return err;
 }
 
-int DosFs::entry_writable(int drive, int dir_fd, const std::string& host_dir, const std::string& name) {
-    struct stat st {};
-    if (links_ == DriveLinks::follow ||
-        (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode))) {
-        return ::faccessat(dir_fd, name.c_str(), W_OK, 0) == 0 ? 0 : errno;
-    }
+int DosFs::entry_writable(int drive, int dir_fd, const std::string& host_dir, const std::string& name, bool link) {
+    if (links_ == DriveLinks::follow || !link) return ::faccessat(dir_fd, name.c_str(), W_OK, 0) == 0 ? 0 : errno;
     const int fd = open_beneath(drive, child(beneath_path(drive, host_dir), name), O_PATH);
     if (fd < 0) return errno;
     int err = ::faccessat(fd, "", W_OK, AT_EMPTY_PATH) == 0 ? 0 : errno;
@@ -479,8 +483,7 @@ bool DosFs::link_in_the_way(int drive, const std::string& host_dir, const std::s
     if (links_ == DriveLinks::follow) return false;
     const int dir_fd = open_dir(drive, host_dir);
     if (dir_fd < 0) return false;
-    struct stat st {};
-    const bool link = ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+    const bool link = is_link_at(dir_fd, name);
     ::close(dir_fd);
     return link;
 }
@@ -530,7 +533,7 @@ const DosFs::DirCache* DosFs::kept_listing(int drive, const std::string& host_di
     c.by_upper_host.reserve(c.entries.size());
     for (size_t i = 0; i < c.entries.size(); ++i) {
         c.by_dos_name.emplace(c.entries[i].dos_name, i);
-        c.by_upper_host.emplace(upper(c.entries[i].host_name), i);
+        c.by_upper_host.emplace(c.entries[i].host_name, i);
     }
     return &c;
 }
@@ -546,12 +549,13 @@ const std::vector<DosFs::Entry>& DosFs::list(int drive, const std::string& host_
     if (dir_fd < 0) return listed_;  // gone since: as if every entry had gone
     for (const Entry& e : entries) {
         struct stat st {};
-        if (stat_entry(drive, dir_fd, host_dir, e.host_name, st) != 0) continue;
+        bool link = false;
+        if (stat_entry(drive, dir_fd, host_dir, e.host_name, st, &link) != 0) continue;
         Entry f = e;
         f.size = static_cast<uint64_t>(st.st_size);
         f.mtime = st.st_mtime;
         // A file the host does not let us write counts as read-only.
-        f.read_only = !f.is_dir && entry_writable(drive, dir_fd, host_dir, e.host_name) != 0;
+        f.read_only = !f.is_dir && entry_writable(drive, dir_fd, host_dir, e.host_name, link) != 0;
         listed_.push_back(std::move(f));
     }
     ::close(dir_fd);
@@ -603,26 +607,25 @@ std::vector<DosFs::Entry> DosFs::list_read(int drive, const std::string& host_di
     kept.reserve(out.size());
     DosAliases taken;
     taken.reserve(out.size());
-    std::vector<Entry*> fresh;
+    // The fresh names, each with its entry: those already valid DOS names, then the rest.
+    std::vector<std::pair<std::string_view, Entry*>> valid, other;
     for (Entry& e : out) {
-        const auto it = names.by_host.find(e.host_name);
-        if (it != names.by_host.end()) {
-            kept.insert(*it);
-            taken.take(it->second);
-        } else {
-            fresh.push_back(&e);
+        if (!names.by_host.empty()) {
+            const auto it = names.by_host.find(e.host_name);
+            if (it != names.by_host.end()) {
+                kept.insert(*it);
+                taken.take(it->second);
+                continue;
+            }
         }
+        (dos_name_valid(e.host_name) ? valid : other).emplace_back(e.host_name, &e);
     }
-    std::vector<std::pair<bool, Entry*>> order;  // (not a valid DOS name, entry)
-    order.reserve(fresh.size());
-    for (Entry* e : fresh) order.emplace_back(!dos_name_valid(e->host_name), e);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first) return b.first;
-        return a.second->host_name < b.second->host_name;
-    });
-    for (const auto& entry : order) {
-        Entry* e = entry.second;
-        std::string up = upper(e->host_name);
+    const auto by_name = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(valid.begin(), valid.end(), by_name);
+    std::sort(other.begin(), other.end(), by_name);
+    valid.insert(valid.end(), other.begin(), other.end());
+    for (const auto& [host_name, e] : valid) {
+        std::string up = upper(std::string(host_name));
         std::string name;
         if (dos_name_valid(up) && !taken.taken(up)) {
             taken.take(up);
@@ -637,20 +640,35 @@ std::vector<DosFs::Entry> DosFs::list_read(int drive, const std::string& host_di
         if (e.dos_name.empty()) e.dos_name = kept.at(e.host_name);
     names.by_host = std::move(kept);
     // In byte order of the DOS names: the places sorted, then the entries moved once each.
-    std::vector<size_t> place(out.size());
-    for (size_t i = 0; i < place.size(); ++i) place[i] = i;
-    std::sort(place.begin(), place.end(), [&](size_t a, size_t b) { return out[a].dos_name < out[b].dos_name; });
+    std::vector<std::pair<std::string_view, size_t>> place;
+    place.reserve(out.size());
+    for (size_t i = 0; i < out.size(); ++i) place.emplace_back(out[i].dos_name, i);
+    std::sort(place.begin(), place.end(), by_name);
     std::vector<Entry> sorted;
     sorted.reserve(out.size());
-    for (const size_t i : place) sorted.push_back(std::move(out[i]));
+    for (const auto& p : place) sorted.push_back(std::move(out[p.second]));
     return sorted;
+}
+
+size_t DosFs::FoldedHash::operator()(std::string_view s) const {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(upper(c))) * 1099511628211ull;
+    return static_cast<size_t>(h);
+}
+
+bool DosFs::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
 }
 
 const DosFs::Entry* DosFs::kept_entry(const DirCache& c, std::string_view component) {
     if (const auto norm = dos_name_normalize(component)) {
         if (const auto it = c.by_dos_name.find(*norm); it != c.by_dos_name.end()) return &c.entries[it->second];
     }
-    if (const auto it = c.by_upper_host.find(upper(std::string(component))); it != c.by_upper_host.end())
+    if (const auto it = c.by_upper_host.find(component); it != c.by_upper_host.end())
         return &c.entries[it->second];
     return nullptr;
 }
@@ -988,7 +1006,7 @@ int DosFs::remove(const std::string& path) {
     const int dir_fd = open_dir(r->drive, r->host_dir);
     if (dir_fd < 0) return fail_host(errno, r->drive), -1;
     // A file the host does not let us write counts as read-only: DOS does not delete it.
-    int err = entry_writable(r->drive, dir_fd, r->host_dir, e->host_name);
+    int err = entry_writable(r->drive, dir_fd, r->host_dir, e->host_name, is_link_at(dir_fd, e->host_name));
     if (!err && ::unlinkat(dir_fd, e->host_name.c_str(), 0) != 0) err = errno;
     ::close(dir_fd);
     if (err) return fail_host(err, r->drive), -1;

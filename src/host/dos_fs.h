@@ -24,6 +24,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -260,11 +261,12 @@ private:
     // A host directory of the drive, for calls relative to it (O_PATH), or -1 with errno.
     int open_dir(int drive, const std::string& host_dir);
     // stat of the entry `name` of a directory opened by open_dir, a link followed as open_beneath
-    // does. 0, or the host's error.
-    int stat_entry(int drive, int dir_fd, const std::string& host_dir, const std::string& name, struct stat& st);
-    // access(W_OK) of such an entry, a link followed likewise: 0 when the host lets the program
-    // write it, or the host's error.
-    int entry_writable(int drive, int dir_fd, const std::string& host_dir, const std::string& name);
+    // does; *link tells whether the entry is a link itself. 0, or the host's error.
+    int stat_entry(int drive, int dir_fd, const std::string& host_dir, const std::string& name, struct stat& st,
+                   bool* link = nullptr);
+    // access(W_OK) of such an entry (`link`: it is a link itself), a link followed likewise: 0
+    // when the host lets the program write it, or the host's error.
+    int entry_writable(int drive, int dir_fd, const std::string& host_dir, const std::string& name, bool link);
     // True when a new file's name in the directory is held by a link that is not listed (it
     // leads out of the drive, or nowhere): the file is then not made, and the link stays. Never
     // with DriveLinks::follow.
@@ -308,15 +310,30 @@ private:
     // directory's identity and change times are the same, and only when it was read at least
     // two seconds after the directory last changed (a change within the file system's time
     // granularity would otherwise go unseen).
+    // Host names without regard to the case of their letters A to Z.
+    struct FoldedHash {
+        size_t operator()(std::string_view s) const;
+    };
+    struct FoldedEqual {
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    // Its indexes hold names in its entries: it is moved, never copied.
     struct DirCache {
+        DirCache() = default;
+        DirCache(const DirCache&) = delete;
+        DirCache& operator=(const DirCache&) = delete;
+        DirCache(DirCache&&) = default;
+        DirCache& operator=(DirCache&&) = default;
+
         int drive = 0;  // the drive it was read on: which links it shows depends on the root
         dev_t dev = 0;
         ino_t ino = 0;
         timespec mtime{}, ctime{};
         bool settled = false;
         std::vector<Entry> entries;
-        std::unordered_map<std::string, size_t> by_dos_name;    // index into entries
-        std::unordered_map<std::string, size_t> by_upper_host;  // host names upper-cased
+        // Indexes into entries, by names held in entries.
+        std::unordered_map<std::string_view, size_t> by_dos_name;
+        std::unordered_map<std::string_view, size_t, FoldedHash, FoldedEqual> by_upper_host;  // any case
     };
     const DirCache* kept_listing(int drive, const std::string& host_dir);
     // The entry of a kept listing a path component names (DOS name or host name in any case).

@@ -93,14 +93,22 @@ std::string DosAliases::give(std::string_view host_name) {
     const bool has_ext = dot != std::string_view::npos && dot > 0;
     std::string base = alias_clean(has_ext ? host_name.substr(0, dot) : host_name);
     std::string ext = has_ext ? alias_clean(host_name.substr(dot + 1)) : std::string();
-    if (base.empty()) base = "_";
+    if (base.empty()) base += '_';
     if (ext.size() > 3) ext.resize(3);
-    // The numbers of `digits` digits, lowest first, then those of one digit more.
-    unsigned long long low = 1, high = 9;
-    for (size_t digits = 1;; ++digits, low = high + 1, high = high * 10 + 9) {
+    // Prefix and extension hold no control character, so the keys below are unambiguous. Every
+    // family of a name is fixed by its first 6 characters and its extension: the widths whose
+    // families are full are passed over at once.
+    std::string stem = base.substr(0, 6);
+    stem += '\x1f';
+    stem += ext;
+    size_t& digits = first_width_.try_emplace(std::move(stem), 1).first->second;
+    for (;; ++digits) {
+        // The numbers of `digits` digits.
+        unsigned long long low = 1;
+        for (size_t i = 1; i < digits; ++i) low *= 10;
+        const unsigned long long high = low * 10 - 1;
         const size_t tail = digits + 1;  // "~" and the number
         const std::string prefix = base.substr(0, tail < 8 ? 8 - tail : 0);
-        // Prefix and extension hold no control character, so the family's key is unambiguous.
         std::string family = prefix;
         family += '\x1f';
         family += ext;
@@ -108,8 +116,13 @@ std::string DosAliases::give(std::string_view host_name) {
         family += std::to_string(digits);
         unsigned long long& next = next_.try_emplace(std::move(family), low).first->second;
         for (; next <= high; ++next) {
-            std::string name = prefix + "~" + std::to_string(next);
-            if (!ext.empty()) name += "." + ext;
+            std::string name = prefix;
+            name += '~';
+            name += std::to_string(next);
+            if (!ext.empty()) {
+                name += '.';
+                name += ext;
+            }
             if (taken_.insert(name).second) {
                 ++next;
                 return name;

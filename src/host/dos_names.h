@@ -50,6 +50,9 @@ public:
 private:
     std::unordered_set<std::string> taken_;
     std::unordered_map<std::string, unsigned long long> next_;  // family -> lowest number maybe free
+    // The first 6 characters of a name part and its extension -> the fewest digits whose family
+    // may have a free number (those of fewer digits are full).
+    std::unordered_map<std::string, size_t> first_width_;
 };
 
 // A DOS wildcard pattern (the last component of a find path) as the 11 characters of the
