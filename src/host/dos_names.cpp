@@ -123,6 +123,7 @@ std::string DosAliases::give(std::string_view host_name) {
                 name += '.';
                 name += ext;
             }
+            ++tried_;
             if (taken_.insert(name).second) {
                 ++next;
                 return name;

@@ -46,8 +46,11 @@ public:
     void take(const std::string& name) { taken_.insert(name); }
     // The alias of the host name, taken.
     std::string give(std::string_view host_name);
+    // How many candidate aliases were looked up in the taken names so far.
+    size_t tried() const { return tried_; }
 
 private:
+    size_t tried_ = 0;
     std::unordered_set<std::string> taken_;
     std::unordered_map<std::string, unsigned long long> next_;  // family -> lowest number maybe free
     // The first 6 characters of a name part and its extension -> the fewest digits whose family

@@ -313,6 +313,19 @@ TEST(DosAliasesTest, EveryAliasIsTheOneTryingFromOneGave) {
     EXPECT_EQ(std::unordered_set<std::string>(given.begin(), given.end()), taken);
 }
 
+// However many names share a prefix, each alias looks up about one candidate: a directory of
+// 20,000 names of one stem costs some 20,000 lookups, not the 200 million of trying from ~1.
+TEST(DosAliasesTest, AnAliasCostsAboutOneLookupWhateverItsPrefixHolds) {
+    host::DosAliases a;
+    for (int i = 1; i <= 500; i += 7) a.take("SCENE~" + std::to_string(10 + i % 90) + ".LOG");  // taken on the way
+    constexpr int names = 20000;
+    for (int i = 0; i < names; ++i) a.give("scene_take_" + std::to_string(i) + ".log");
+    EXPECT_LE(a.tried(), static_cast<size_t>(names) + 600);
+    // 9 of one digit, 18 of two (72 were taken), 900 of three, 9,000 of four, then 10,073 of five.
+    EXPECT_TRUE(a.taken("SC~20072.LOG"));
+    EXPECT_FALSE(a.taken("SC~20073.LOG"));
+}
+
 // The names a drive gives a directory's files are those of the first aliasing, on a first
 // listing and on later ones that keep the names given before.
 TEST_F(DosFsTest, ADirectorysNamesAreThoseOfTheFirstAliasing) {
