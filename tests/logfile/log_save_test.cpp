@@ -148,6 +148,7 @@ TEST(LogSave, AFailureAtAnyStepKeepsTheOldFile) {
     std::vector<Step> steps;
     for (int i = 1; i <= 2 + 5; ++i) steps.push_back({host::DosFaultOp::write, i});  // header, reel, 5 scenes
     steps.push_back({host::DosFaultOp::fsync, 1});
+    steps.push_back({host::DosFaultOp::link, 1});  // the temporary file's name
     steps.push_back({host::DosFaultOp::rename, 1});
     steps.push_back({host::DosFaultOp::fsync, 2});  // the directory, after the rename
     const Bytes old = image(3).bytes();
