@@ -49,8 +49,8 @@ std::string temp_stem() { return std::string(temp_prefix) + std::to_string(::get
 // Six letters and digits for a temporary file's name.
 std::string temp_tail() {
     static constexpr char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    static std::mt19937_64 gen(static_cast<uint64_t>(std::random_device{}()) ^
-                               static_cast<uint64_t>(::getpid()) << 32 ^ static_cast<uint64_t>(std::time(nullptr)));
+    static std::mt19937_64 gen(static_cast<uint64_t>(std::random_device{}()) ^ static_cast<uint64_t>(::getpid()) << 32 ^
+                               static_cast<uint64_t>(std::time(nullptr)));
     std::string t(temp_tail_size, 'A');
     for (char& c : t) c = chars[gen() % (sizeof chars - 1)];
     return t;

@@ -1,6 +1,8 @@
 // Saving the list, the block and the recovery file. Every save writes a temporary file beside
 // the target and puts it in the target's place only when all of it reached the disk: a save
 // that fails, or a program that dies half way, leaves the old file as it was.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -73,12 +75,6 @@ void saving_banner(Zemra& z) {
     screen::prompt_text(z.scr, " Saving file ...", z.scr.colours.prompt);
 }
 
-// The list's extension when the file-name part has none.
-void extension_add(Zemra& z, char (&path)[81]) {
-    if (std::strchr(path + screen::path_file_name(path), '.')) return;
-    screen::copy_field(path, std::string(path) + list_extension(z));
-}
-
 // "Replace existing file?" when path names a file; true when it may be written.
 bool replace_allowed(Zemra& z, const char* path) {
     if (!z.host.dos.exists(path)) return true;
@@ -86,7 +82,50 @@ bool replace_allowed(Zemra& z, const char* path) {
     return screen::ask_yes_no(z.scr, 0) == 1;
 }
 
+bool same_text_ignoring_case(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// True when path is the list's own file as last loaded or saved, and the file on the disk has
+// changed since (size or modification time).
+bool own_file_changed(Zemra& z, const char* path) {
+    if (!z.file_seen || !same_text_ignoring_case(z.file_seen->path, z.current_file)) return false;
+    host::DosFs& dos = z.host.dos;
+    const std::string host_path = dos.host_path(path);
+    if (host_path.empty() || host_path != dos.host_path(z.current_file)) return false;
+    const auto now = dos.stamp(path);
+    return now && *now != z.file_seen->stamp;
+}
+
+// "File changed on disk. Replace it?" when a save onto the list's own file would replace what
+// another program wrote there; true when it may be written.
+bool changed_replace_allowed(Zemra& z, const char* path) {
+    if (!own_file_changed(z, path)) return true;
+    screen::question_set(z.scr, "File changed on disk. Replace it?");
+    return screen::ask_yes_no(z.scr, 0) == 1;
+}
+
 }  // namespace
+
+void file_seen_note(Zemra& z, const std::string& path, std::optional<host::DosFileStamp> stamp) {
+    if (stamp)
+        z.file_seen = Zemra::FileSeen{path, *stamp};
+    else
+        z.file_seen.reset();
+}
+
+bool extension_add(Zemra& z, char (&path)[81], const char* ext) {
+    if (std::strchr(path + screen::path_file_name(path), '.')) return true;
+    const std::string longer = std::string(path) + ext;
+    if (longer.size() >= sizeof path) {
+        screen::message_box(z.scr, "Path name too long.");
+        return false;
+    }
+    screen::copy_field(path, longer);
+    return true;
+}
 
 int log_save(Zemra& z, const char* path, int count) {
     if (!disk_room_check(z, path, log_file_size(count))) return 0;
@@ -98,6 +137,7 @@ int log_save(Zemra& z, const char* path, int count) {
         return 0;
     }
     z.flags &= static_cast<uint16_t>(~model::pf_modified);
+    file_seen_note(z, path, z.host.dos.stamp(path));
     status_file_show(z, path);
     return count;
 }
@@ -110,8 +150,9 @@ int log_save_command(Zemra& z, int count) {
     char work[81];
     screen::copy_field(work, z.current_file);
     if (!file_name_prompt(z, work)) return 0;
-    extension_add(z, work);
+    if (!extension_add(z, work, list_extension(z))) return 0;
     if (!replace_allowed(z, work)) return 0;
+    if (!changed_replace_allowed(z, work)) return 0;
     const int n = log_save(z, work, count);
     if (n != 0) screen::copy_field(z.current_file, work);
     return n;
@@ -129,7 +170,7 @@ void block_save(Zemra& z, int count, uint8_t mask) {
     char work[81];
     screen::copy_field(work, screen::path_directory(std::string(z.current_file)));
     if (!file_name_prompt(z, work)) return;
-    extension_add(z, work);
+    if (!extension_add(z, work, list_extension(z))) return;
     if (!disk_room_check(z, work, log_file_size(count))) return;
     if (!replace_allowed(z, work)) return;
     const int h = log_open_write(z, work);
@@ -145,7 +186,10 @@ void block_save(Zemra& z, int count, uint8_t mask) {
     screen::prompt_show(z.scr, z.scr.current_prompt);
 }
 
-void log_quick_save(Zemra& z) { log_save(z, z.current_file, z.list.scene_count); }
+void log_quick_save(Zemra& z) {
+    if (!changed_replace_allowed(z, z.current_file)) return;
+    log_save(z, z.current_file, z.list.scene_count);
+}
 
 std::string log_recovery_save(Zemra& z) {
     if (!z.modified()) return {};

@@ -48,8 +48,7 @@ int find_next_match(const Zemra& z, int start) {
     const std::string_view text(z.find_text, strnlen(z.find_text, sizeof z.find_text - 1));
     for (int i = start < 0 ? 0 : start; i < z.list.scene_count; ++i) {
         const model::SceneRecord& r = z.list.scenes[static_cast<size_t>(i)];
-        const std::string_view desc(r.description, strnlen(r.description, sizeof r.description - 1));
-        if (match_text(desc, text, z.find_options)) return i;
+        if (match_text(model::description_text(r), text, z.find_options)) return i;
     }
     return -1;
 }

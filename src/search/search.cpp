@@ -79,7 +79,7 @@ int search_limit_save(Zemra& z) {
     char work[81];
     screen::copy_field(work, screen::path_directory(std::string(z.current_file)) + "TEMP.PIK");
     if (!file_name_prompt(z, work)) return model::max_scenes;
-    if (!std::strchr(work + screen::path_file_name(work), '.')) screen::copy_field(work, std::string(work) + ".PIK");
+    if (!extension_add(z, work, ".PIK")) return model::max_scenes;
     // The log being searched may be named: the save replaces it only through a new file, so the
     // open file goes on being read as it was.
     if (z.host.dos.exists(work)) {

@@ -551,8 +551,8 @@ TEST_F(DosFsTest, EveryFailedStepOfASaveLeavesTheOldFile) {
         int error;
         bool disk_error;
     } cases[] = {
-        {DosFaultOp::write, 1, EIO, true}, {DosFaultOp::write, 2, ENOSPC, false}, {DosFaultOp::write, 3, EIO, true},
-        {DosFaultOp::fsync, 1, EIO, true}, {DosFaultOp::fsync, 1, ENOSPC, false}, {DosFaultOp::link, 1, EIO, true},
+        {DosFaultOp::write, 1, EIO, true},    {DosFaultOp::write, 2, ENOSPC, false}, {DosFaultOp::write, 3, EIO, true},
+        {DosFaultOp::fsync, 1, EIO, true},    {DosFaultOp::fsync, 1, ENOSPC, false}, {DosFaultOp::link, 1, EIO, true},
         {DosFaultOp::link, 1, ENOSPC, false}, {DosFaultOp::rename, 1, EIO, true},
     };
     for (const bool named : {false, true}) {
@@ -653,8 +653,8 @@ TEST_F(DosFsTest, ASaveRemovesTheTemporaryFilesOfSavesThatCanNotFinish) {
 
     const int h = d.create_replacing("C:\\LOGS\\A.LOG");
     ASSERT_GE(h, 5);
-    EXPECT_EQ(host_names(at("logs")), (std::set<std::string>{in_use, young_unowned, ".zemra-save-notes",
-                                                               "zemra-save-1-Uv12Wx"}))
+    EXPECT_EQ(host_names(at("logs")),
+              (std::set<std::string>{in_use, young_unowned, ".zemra-save-notes", "zemra-save-1-Uv12Wx"}))
         << "removed before the save writes";
     d.write(h, "a", 1);
     EXPECT_EQ(d.commit(h), 0);

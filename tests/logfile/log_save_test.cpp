@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"
+#include "shell/shell.h"
 #include "state/status.h"
 
 using namespace logtest;
@@ -224,6 +227,118 @@ TEST(LogSave, QuickSaveWritesTheCurrentFileAskingNothing) {
     ASSERT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned);
     EXPECT_EQ(e.get("LOGS/R1.LOG"), saved_image(e));
     EXPECT_FALSE(e.Z().modified());
+}
+
+// File > Load of path as the File menu does it: the list, its name, its count.
+void load(LogEnv& e, const char* path) {
+    const int n = zemra::log_load(e.Z(), path);
+    ASSERT_GE(n, 0) << e.screen();
+    std::strcpy(e.Z().current_file, path);
+    e.L().scene_count = static_cast<int16_t>(n);
+}
+
+// Another program writes the file: other bytes of another size, or the same size with only the
+// modification time moved on.
+void second_writer(LogEnv& e, const char* rel, const Bytes& bytes, bool same_size) {
+    e.put(rel, bytes);
+    if (!same_size) return;
+    struct stat st {};
+    ASSERT_EQ(::stat(e.host_path(rel).c_str(), &st), 0);
+    const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 10, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, e.host_path(rel).c_str(), later, 0), 0);
+}
+
+// A save onto the list's own file, when another program wrote that file since the list was
+// loaded or last saved, asks first: yes replaces it; anything else keeps both the file and the
+// unsaved list. So it is for File > Save (after its "Replace existing file?"), the quick save and
+// the save before leaving.
+TEST(LogSave, AFileChangedOnDiskSinceItWasLoadedOrSavedIsReplacedOnlyOnYes) {
+    enum class Way { file_save, quick_save, before_leaving };
+    struct WaySteps {
+        Way way;
+        std::vector<int> to_question;  // the keys up to the new question
+    };
+    const WaySteps ways[] = {
+        {Way::file_save, {key::enter, key::enter, 'y'}},
+        {Way::quick_save, {}},
+        {Way::before_leaving, {'y', key::enter, key::enter, 'y'}},
+    };
+    const Image loaded = image(2);
+    Image same_size = image(2);
+    screen::copy_field(same_size.info.project, "Theirs");
+    for (const WaySteps& w : ways) {
+        for (const bool since_saved : {false, true}) {
+            for (const bool size_kept : {false, true}) {
+                for (const int answer : {int{'y'}, int{'n'}, int{key::esc}}) {
+                    SCOPED_TRACE(testing::Message() << "way " << static_cast<int>(w.way) << (since_saved ? " saved" : " loaded")
+                                                    << (size_kept ? " time only" : " size") << " answer " << answer);
+                    LogEnv e;
+                    e.put("REEL.LOG", loaded.bytes());
+                    load(e, "C:\\REEL.LOG");
+                    if (since_saved) {
+                        ASSERT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned) << "unchanged: nothing asked";
+                    }
+                    e.fill(1);
+                    e.Z().set_modified();
+                    const Bytes theirs = size_kept ? same_size.bytes() : image(4).bytes();
+                    second_writer(e, "REEL.LOG", theirs, size_kept);
+
+                    bool left = false;
+                    auto save = [&] {
+                        switch (w.way) {
+                            case Way::file_save: zemra::log_save_command(e.Z(), e.L().scene_count); break;
+                            case Way::quick_save: zemra::log_quick_save(e.Z()); break;
+                            case Way::before_leaving: left = zemra::save_before_leaving(e.Z()); break;
+                        }
+                    };
+                    e.keys(w.to_question);
+                    ASSERT_EQ(e.run(save), Ran::keys_ran_out);
+                    EXPECT_EQ(e.at(18, 21, 33), "File changed on disk. Replace it?") << e.screen();
+                    std::vector<int> keys = w.to_question;
+                    keys.push_back(answer);
+                    e.keys(keys);
+                    ASSERT_EQ(e.run(save), Ran::returned) << e.screen();
+                    const bool yes = answer == 'y';
+                    EXPECT_EQ(e.get("REEL.LOG"), yes ? saved_image(e) : theirs);
+                    EXPECT_EQ(e.Z().modified(), !yes);
+                    EXPECT_EQ(left, yes && w.way == Way::before_leaving);
+                    EXPECT_STREQ(e.Z().current_file, "C:\\REEL.LOG");
+                    EXPECT_EQ(e.names(), (std::vector<std::string>{"REEL.LOG"}));
+                    if (yes) {
+                        e.Z().set_modified();
+                        EXPECT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned)
+                            << "the file is as this save left it";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Only the list's own file is watched: an unchanged one is saved as before, and a save under
+// another name that exists asks "Replace existing file?" alone, whoever wrote that file.
+TEST(LogSave, AnUnchangedFileOrAnotherNameAsksNothingNew) {
+    LogEnv e;
+    e.put("REEL.LOG", image(2).bytes());
+    e.put("OTHER.LOG", image(1).bytes());
+    load(e, "C:\\REEL.LOG");
+    e.fill(1);
+    e.Z().set_modified();
+    ASSERT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned);
+    EXPECT_EQ(e.get("REEL.LOG"), saved_image(e));
+    e.Z().set_modified();
+    EXPECT_EQ(save(e, {key::enter, key::enter, 'y'}), 3) << "only the question of an existing file";
+
+    second_writer(e, "OTHER.LOG", image(5).bytes(), false);
+    EXPECT_EQ(save(e, ks({key::enter, "other", key::enter, 'y'})), 3);
+    EXPECT_EQ(e.get("OTHER.LOG"), saved_image(e));
+    EXPECT_STREQ(e.Z().current_file, "C:\\OTHER.LOG");
+
+    // The file another program removed is written again without a question.
+    std::filesystem::remove(e.host_path("OTHER.LOG"));
+    e.Z().set_modified();
+    ASSERT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned);
+    EXPECT_EQ(e.get("OTHER.LOG"), saved_image(e));
 }
 
 TEST(BlockSave, WritesTheBlockWithoutItsBitAndDissolvesIt) {
