@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -270,13 +271,15 @@ TEST(LogSave, AFileChangedOnDiskSinceItWasLoadedOrSavedIsReplacedOnlyOnYes) {
         for (const bool since_saved : {false, true}) {
             for (const bool size_kept : {false, true}) {
                 for (const int answer : {int{'y'}, int{'n'}, int{key::esc}}) {
-                    SCOPED_TRACE(testing::Message() << "way " << static_cast<int>(w.way) << (since_saved ? " saved" : " loaded")
-                                                    << (size_kept ? " time only" : " size") << " answer " << answer);
+                    SCOPED_TRACE(testing::Message()
+                                 << "way " << static_cast<int>(w.way) << (since_saved ? " saved" : " loaded")
+                                 << (size_kept ? " time only" : " size") << " answer " << answer);
                     LogEnv e;
                     e.put("REEL.LOG", loaded.bytes());
                     load(e, "C:\\REEL.LOG");
                     if (since_saved) {
-                        ASSERT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned) << "unchanged: nothing asked";
+                        ASSERT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned)
+                            << "unchanged: nothing asked";
                     }
                     e.fill(1);
                     e.Z().set_modified();

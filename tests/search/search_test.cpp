@@ -179,7 +179,7 @@ TEST(SearchScanFile, TakesExactlyTheScenesThatPass) {
         std::vector<std::string> descriptions;
         void file_searched(const std::string&) override {}
         bool take(model::SceneRecord& r) override {
-            descriptions.emplace_back(r.description, strnlen(r.description, sizeof r.description - 1));
+            descriptions.emplace_back(model::description_text(r));
             return true;
         }
     };
@@ -196,10 +196,9 @@ TEST(SearchScanFile, TakesExactlyTheScenesThatPass) {
                     ASSERT_EQ(zemra::search_scan_file(e.Z().host.dos, t, "C:\\A.LOG", got), zemra::FileScan::searched);
                     std::vector<std::string> want;
                     for (const model::SceneRecord& raw : im.scenes) {
-                        model::SceneRecord r;  // as a load reads it: texts end within their fields
+                        model::SceneRecord r;  // as a load reads it
                         zemra::scene_from_bytes(reinterpret_cast<const uint8_t*>(&raw), r);
-                        if (zemra::scene_passes(t, r))
-                            want.emplace_back(r.description, strnlen(r.description, sizeof r.description - 1));
+                        if (zemra::scene_passes(t, r)) want.emplace_back(model::description_text(r));
                     }
                     EXPECT_EQ(got.descriptions, want) << static_cast<int>(logic) << " \"" << string2 << "\" case "
                                                       << match_case << " words " << whole_word;
@@ -253,6 +252,19 @@ TEST(SearchRun, CollectsFromLogsOnlyAndTagsTheReel) {
     EXPECT_NE(e.row(3).find("A1"), std::string::npos) << e.screen();
     EXPECT_NE(e.row(9).find("LONGCD"), std::string::npos) << e.screen();
     EXPECT_NE(e.row(25).find("Searching C:\\E.LOG ..."), std::string::npos) << e.screen();
+}
+
+// A description that fills its field has String 1 found at its very end, and the pick list takes
+// it byte for byte.
+TEST(SearchRun, ADescriptionFillingItsFieldIsSearchedAndTakenWhole) {
+    SearchEnv e;
+    Image a = log_of(3, [](int i) { return numbered("a dog", i); });
+    const std::string full = std::string(55, 'w') + "cat";
+    std::memcpy(a.scenes[1].description, full.data(), full.size());
+    e.put("A.LOG", a.bytes());
+    EXPECT_EQ(e.search(), 1) << e.screen();
+    EXPECT_EQ(std::string(e.L().scenes[0].description, 58), full);
+    EXPECT_EQ(e.row(2).substr(18, 58), full) << e.screen();
 }
 
 TEST(SearchRun, FindOnTakesOnlyTheReelsThatFit) {
