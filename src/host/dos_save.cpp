@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <string>
 
 #include "host/dos_fs.h"
 #include "host/dos_names.h"
@@ -34,6 +35,7 @@ std::string join(const std::string& dir, const std::string& name) {
 constexpr const char* temp_prefix = ".zemra-save-";
 constexpr size_t temp_prefix_size = 12;
 constexpr size_t temp_tail_size = 6;
+static_assert(std::char_traits<char>::length(temp_prefix) == temp_prefix_size);
 // Temporary files of earlier versions carry no process number (the prefix and six characters):
 // they are removed once they have stood this long unchanged, which no save of theirs ever did.
 constexpr time_t unowned_temp_age_s = 10 * 60;
