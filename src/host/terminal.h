@@ -1,4 +1,4 @@
-// The terminal host: the real programs' host, on a Linux terminal through ncursesw.
+// The terminal host: the real programs' host, on a Linux terminal (its capabilities from terminfo).
 //
 // The display cells reach the terminal whenever the program waits for a key or sleeps, and at
 // most every 100 ms during long work. Terminal input is read in raw mode and becomes the PC key
