@@ -59,7 +59,6 @@ public:
     // What the terminal said its background is: black, or another colour. Until it says black,
     // black is drawn as black.
     void background_reported(bool black);
-    bool background_black() const { return bg_black_; }
 
     // Whether the last present showed blinking cells that the renderer blinks itself.
     bool soft_blinking() const { return !caps_.blink && blink_rows_ != 0; }
