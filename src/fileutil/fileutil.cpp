@@ -89,8 +89,7 @@ void file_info_show(Zemra& z, const std::string& path) {
     int drive = 0;
     if (path.size() >= 2 && path[1] == ':') drive = screen::upper_key(static_cast<unsigned char>(path[0])) - 'A' + 1;
     // The drive's free space in full, also beyond what the DOS services can tell (4294967295).
-    const std::string free_text =
-        std::to_string(screen::disk_free_total(s, drive)) + " bytes free on disk.";
+    const std::string free_text = std::to_string(screen::disk_free_total(s, drive)) + " bytes free on disk.";
 
     const screen::ScreenWindow box = info_window_for(values);
     screen::SaveBuffer save;

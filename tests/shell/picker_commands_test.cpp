@@ -67,7 +67,9 @@ struct TwoFiles {
     const std::string sub_log = log_image(2, "In SUB");
 
     std::string host(const std::string& rel) const { return h.host_root + "/" + rel; }
-    void put(const std::string& rel, const std::string& bytes) const { std::ofstream(host(rel), std::ios::binary) << bytes; }
+    void put(const std::string& rel, const std::string& bytes) const {
+        std::ofstream(host(rel), std::ios::binary) << bytes;
+    }
     bool has(const std::string& rel) const {
         struct stat st {};
         return ::stat(host(rel).c_str(), &st) == 0;
@@ -121,7 +123,8 @@ TEST(PickedFile, EveryCommandActsOnTheFileTheMaskListed) {
              EXPECT_EQ(text_at(f.h.display, 41, 12, 5), "F.LOG") << f.screen();
              EXPECT_EQ(text_at(f.h.display, 41, 14, 10), "324 bytes ");
          }},
-        {"Utilities > Rename", script({key::alt_u, 'r', "SUB\\*.LOG", key::enter, key::enter, "G.LOG", key::enter, 'y'}),
+        {"Utilities > Rename",
+         script({key::alt_u, 'r', "SUB\\*.LOG", key::enter, key::enter, "G.LOG", key::enter, 'y'}),
          [](const TwoFiles& f) {
              EXPECT_EQ(f.bytes("SUB/G.LOG"), f.sub_log);
              EXPECT_FALSE(f.has("SUB/F.LOG"));
