@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "logfile/log_io.h"
 #include "screen/dialogs.h"
 #include "screen/file_picker.h"
 #include "screen/paths.h"
@@ -35,10 +36,10 @@ std::string file_name_of(const std::string& path) {
     return path.substr(static_cast<size_t>(screen::path_file_name(path.c_str())));
 }
 
-// After a failed DOS call: the disk error text when the call left one, else the own message.
+// After a failed DOS call: the critical error's text when the call left one (question_text is
+// emptied then), else the own message.
 void failure_show(Zemra& z, const char* own) {
-    const std::string disk = z.host.dos.take_critical_error();
-    screen::message_box(z.scr, disk.empty() ? own : disk.c_str());
+    if (!critical_error_show(z.scr)) screen::message_box(z.scr, own);
 }
 
 // Asks the question (formatted with the file name); true only for Yes.

@@ -238,6 +238,10 @@ TEST(FileRename, ADiskErrorShowsItsTextInstead) {
     EXPECT_EQ(env.message(), pad("DISK ERROR on drive C", 39));
     EXPECT_EQ(env.SceneEnv::host.dos.critical_error(), "");  // taken
     EXPECT_EQ(env.content("A.LOG"), "a");
+    // Once shown, the text is gone from question_text too, as after every critical error.
+    env.SceneEnv::host.dos.test_fail_nth(host::DosFaultOp::rename, 1, EIO);
+    EXPECT_EQ(env.op(zemra::file_rename, "C:\\A.LOG", ks({"C.LOG", key::enter, 'Y', ' '})), Ran::returned);
+    EXPECT_STREQ(env.Z().scr.question_text, "");
 }
 
 // --- move ---
