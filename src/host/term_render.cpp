@@ -130,7 +130,8 @@ void TermRenderer::choose_colours(const Options& o) {
     // of ncurses, tmux's Tc, or colours numbered as 24-bit values).
     direct_description_ = term::flag("RGB") || term::flag("Tc") || term::num("RGB") > 0 || term::has_cap("RGB") ||
                           term::num("colors") >= (1 << 24);
-    const bool said = o.colorterm && (std::strcmp(o.colorterm, "truecolor") == 0 || std::strcmp(o.colorterm, "24bit") == 0);
+    const bool said =
+        o.colorterm && (std::strcmp(o.colorterm, "truecolor") == 0 || std::strcmp(o.colorterm, "24bit") == 0);
     send_ = term::ColourSend::ansi;
     // Only where the description has 256 colours or more: a type of eight or sixteen keeps its
     // own, also where $COLORTERM (passed on from an outer terminal, say) claims more.

@@ -217,8 +217,9 @@ TEST_F(TermView, EveryFrameIsOneWriteOnEveryCommonTerminal) {
     struct Type {
         const char* term;
         const char* colorterm;
-    } const types[] = {{"xterm-256color", nullptr}, {"xterm-256color", "truecolor"}, {"tmux-256color", nullptr},
-                       {"screen", nullptr},         {"linux", nullptr},              {"vt100", nullptr}};
+    } const types[] = {{"xterm-256color", nullptr}, {"xterm-256color", "truecolor"},
+                       {"tmux-256color", nullptr},  {"screen", nullptr},
+                       {"linux", nullptr},          {"vt100", nullptr}};
     for (const Type& t : types) {
         const char* term = t.term;
         SCOPED_TRACE(std::string(term) + (t.colorterm ? " COLORTERM=" + std::string(t.colorterm) : ""));
@@ -290,11 +291,11 @@ void colour_cells(host::Display& d) {
         for (std::size_t i = 0; i < s.size(); ++i)
             d.put(row * 80 + static_cast<int>(i), static_cast<uint16_t>(attr << 8 | static_cast<unsigned char>(s[i])));
     };
-    put(0, "File", 0x6F);      // white on brown
+    put(0, "File", 0x6F);       // white on brown
     put(1, "SCENE.LOG", 0x67);  // light grey on brown
-    put(2, "Search", 0x1E);    // yellow on blue
-    put(3, "dark", 0x08);      // dark grey on black
-    put(4, "marked", 0x0C);    // light red on black
+    put(2, "Search", 0x1E);     // yellow on blue
+    put(3, "dark", 0x08);       // dark grey on black
+    put(4, "marked", 0x0C);     // light red on black
     d.set_cursor(0, 25);
 }
 
@@ -303,12 +304,11 @@ void colour_cells(host::Display& d) {
 // terminal's own sixteen.
 TEST_F(TermView, TheSixteenColoursAsThePcShowedThem) {
     MadeTypes made;
-    const std::vector<std::string> indexed = {"\x1b[48;5;130m", "\x1b[38;5;231m", "\x1b[38;5;248m",
-                                              "\x1b[38;5;227m", "\x1b[48;5;19m",  "\x1b[38;5;240m",
-                                              "\x1b[38;5;203m", "\x1b[48;5;16m"};
+    const std::vector<std::string> indexed = {"\x1b[48;5;130m", "\x1b[38;5;231m", "\x1b[38;5;248m", "\x1b[38;5;227m",
+                                              "\x1b[48;5;19m",  "\x1b[38;5;240m", "\x1b[38;5;203m", "\x1b[48;5;16m"};
     const std::vector<std::string> direct = {
-        "\x1b[48;2;170;85;0m",    "\x1b[38;2;255;255;255m", "\x1b[38;2;170;170;170m", "\x1b[38;2;255;255;85m",
-        "\x1b[48;2;0;0;170m",     "\x1b[38;2;85;85;85m",    "\x1b[38;2;255;85;85m",   "\x1b[48;2;0;0;0m"};
+        "\x1b[48;2;170;85;0m", "\x1b[38;2;255;255;255m", "\x1b[38;2;170;170;170m", "\x1b[38;2;255;255;85m",
+        "\x1b[48;2;0;0;170m",  "\x1b[38;2;85;85;85m",    "\x1b[38;2;255;85;85m",   "\x1b[48;2;0;0;0m"};
     const std::vector<std::string> own = {"\x1b[43m", "\x1b[97m", "\x1b[37m", "\x1b[93m",
                                           "\x1b[44m", "\x1b[90m", "\x1b[91m", "\x1b[40m"};
     struct Case {

@@ -205,7 +205,8 @@ TEST(TerminalHost, TheColoursSettingAndColortermChooseTheColoursSent) {
             return 0;
         });
         EXPECT_EQ(r.code, 0);
-        EXPECT_NE(r.out.find(c.brown + "File"), std::string::npos) << c.brown.substr(1) << " in " << r.out.substr(0, 300);
+        EXPECT_NE(r.out.find(c.brown + "File"), std::string::npos)
+            << c.brown.substr(1) << " in " << r.out.substr(0, 300);
     }
 }
 
