@@ -32,10 +32,14 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the programs: the tests and benchmarks are built by `make test` and `make`.
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zemra zemraconf
+
+run: programs
 	@./$(BUILD)/zemra $(ARGS)
 
-run-conf: build
+run-conf: programs
 	@./$(BUILD)/zemraconf
 
 test: build
@@ -75,5 +79,20 @@ fuzz-run:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The tree's formatting (.clang-format): format-check lists what differs, format mends it.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+format-check:
+	@clang-format --dry-run --Werror $(FORMAT_FILES)
+
+format:
+	@clang-format -i $(FORMAT_FILES)
+
+# The optimised build with warnings as errors, and its tests.
+BUILD_RELEASE ?= build-release
+test-release: deps
+	@cmake -S . -B $(BUILD_RELEASE) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DZM_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_RELEASE) -j $(JOBS)
+	cd $(BUILD_RELEASE) && ctest --output-on-failure -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_FUZZ) $(BUILD_RELEASE)
