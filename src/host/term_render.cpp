@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/term_info.h"
@@ -130,8 +131,12 @@ void TermRenderer::choose_colours(const Options& o) {
     // of ncurses, tmux's Tc, or colours numbered as 24-bit values).
     direct_description_ = term::flag("RGB") || term::flag("Tc") || term::num("RGB") > 0 || term::has_cap("RGB") ||
                           term::num("colors") >= (1 << 24);
-    const bool said =
-        o.colorterm && (std::strcmp(o.colorterm, "truecolor") == 0 || std::strcmp(o.colorterm, "24bit") == 0);
+    // Under GNU screen $COLORTERM is the outer terminal's, while screen before 5 takes the
+    // values of 38;2;r;g;b for codes of their own (a blue of 0 resets the attributes).
+    const char* type = o.term ? o.term : std::getenv("TERM");
+    const bool multiplexed = type && std::strncmp(type, "screen", 6) == 0;
+    const bool said = !multiplexed && o.colorterm &&
+                      (std::strcmp(o.colorterm, "truecolor") == 0 || std::strcmp(o.colorterm, "24bit") == 0);
     send_ = term::ColourSend::ansi;
     // Only where the description has 256 colours or more: a type of eight or sixteen keeps its
     // own, also where $COLORTERM (passed on from an outer terminal, say) claims more.

@@ -37,8 +37,8 @@ public:
         bool utf8 = true;        // the locale can show Unicode glyphs
         int rows = 0, cols = 0;  // size to assume instead of the terminal's own (0: its own)
         ColourChoice colours = ColourChoice::pc;
-        // The terminal's word on direct colour ($COLORTERM: "truecolor" or "24bit"); nullptr:
-        // none, the terminal description alone decides.
+        // The terminal's word on direct colour ($COLORTERM: "truecolor" or "24bit"; not taken
+        // under GNU screen); nullptr: none, the terminal description alone decides.
         const char* colorterm = nullptr;
     };
 

@@ -323,6 +323,8 @@ TEST_F(TermView, TheSixteenColoursAsThePcShowedThem) {
         {"xterm-256color", ColourChoice::pc, "truecolor", ColourSend::direct, direct},
         {"tmux-256color", ColourChoice::pc, "24bit", ColourSend::direct, direct},
         {"xterm-256color", ColourChoice::pc, "yes", ColourSend::xterm256, indexed},
+        // GNU screen: $COLORTERM is the outer terminal's word, not screen's.
+        {"screen-256color", ColourChoice::pc, "truecolor", ColourSend::xterm256, indexed},
         {"zm-direct", ColourChoice::pc, nullptr, ColourSend::direct, direct},
         {"zm-tc", ColourChoice::pc, nullptr, ColourSend::direct, direct},
         {"xterm-256color", ColourChoice::terminal, nullptr, ColourSend::ansi, own},
