@@ -9,7 +9,7 @@ FUZZ_SMOKE_S ?= 3
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang groff-base
+DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang groff-base nano
 
 all: build
 
@@ -76,8 +76,8 @@ fuzz-run:
 	    >"$$f".log 2>&1 || { tail -n 40 "$$f".log; echo "fuzz: $$(basename $$f) FAILED (log: $$f.log)"; exit 1; }; \
 	done; [ $$found = 1 ] || { echo "fuzz: no fuzzers built"; exit 1; }
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # The tree's formatting (.clang-format): format-check lists what differs, format mends it.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
