@@ -283,21 +283,25 @@ TEST(Recovery, UnsavedChangesGoToANewFileBesideTheCurrentOne) {
     e.put("LOGS/REEL1.LOG", image(2).bytes());
     std::strcpy(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
     e.fill(3);
-    EXPECT_EQ(zemra::log_recovery_save(e.Z()), "") << "nothing unsaved";
+    const zemra::RecoverySave none = zemra::log_recovery_save(e.Z());
+    EXPECT_EQ(none.outcome, zemra::RecoverySave::Outcome::nothing_unsaved) << "nothing unsaved";
+    EXPECT_EQ(zemra::log_recovery_notice(none), "");
     e.Z().set_modified();
     const auto screen_before = e.host.display.cells();
-    const std::string where = zemra::log_recovery_save(e.Z());
+    const zemra::RecoverySave saved = zemra::log_recovery_save(e.Z());
+    ASSERT_EQ(saved.outcome, zemra::RecoverySave::Outcome::written);
+    const std::string where = saved.path;
     EXPECT_EQ(where, e.host_path("LOGS/REEL1.$02"));
     EXPECT_EQ(e.get("LOGS/REEL1.$02"), saved_image(e));
     EXPECT_EQ(e.get("LOGS/REEL1.$01"), mine);
     EXPECT_TRUE(e.Z().modified()) << "the list itself is still unsaved";
     EXPECT_STREQ(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
     EXPECT_EQ(e.host.display.cells(), screen_before) << "shows nothing";
-    EXPECT_EQ(zemra::log_recovery_notice(where), "zemra: the unsaved list was written to " + where + "\n");
+    EXPECT_EQ(zemra::log_recovery_notice(saved), "zemra: the unsaved list was written to " + where + "\n");
 
     // The current file's directory is gone: the start-up directory takes it.
     std::strcpy(e.Z().current_file, "C:\\GONE\\NOFILE.LOG");
-    EXPECT_EQ(zemra::log_recovery_save(e.Z()), e.host_path("NOFILE.$01"));
+    EXPECT_EQ(zemra::log_recovery_save(e.Z()).path, e.host_path("NOFILE.$01"));
 }
 
 }  // namespace
