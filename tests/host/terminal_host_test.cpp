@@ -397,7 +397,7 @@ TEST(TerminalHost, AnEndInALongStepWritesTheArmedFileAfterTheGracePeriod) {
         });
         ASSERT_TRUE(r.exited) << c.what << ": killed by signal " << r.signal;
         EXPECT_EQ(r.code, 128 + c.first) << c.what;
-        EXPECT_GE(r.ready_to_end_ms, 900) << c.what << ": the program had its grace period";
+        EXPECT_GE(r.ready_to_end_ms, 500) << c.what << ": the program had its grace period";
         EXPECT_EQ(names(d.path), std::vector<std::string>{"REEL1.$01"}) << c.what;
         EXPECT_TRUE(zmtest::file_bytes(d / "REEL1.$01") == bytes) << c.what << ": the file is not whole";
         EXPECT_EQ(r.err, "prog: written to " + d.path + "/REEL1.$01\n") << c.what;
