@@ -14,6 +14,7 @@
 
 #include "host/dos_fs.h"
 #include "host/dos_names.h"
+#include "seeds.h"
 
 namespace {
 
@@ -25,9 +26,7 @@ void touch(const std::string& path) {
 host::DosFs& drive(bool kept) {
     static std::string root;
     if (root.empty()) {
-        char t[] = "/tmp/zemra-path-fuzz-XXXXXX";
-        if (!::mkdtemp(t)) std::abort();
-        root = t;
+        root = zm_fuzz::temp_path("zemra-path-fuzz", true);
         ::mkdir((root + "/c").c_str(), 0777);
         ::mkdir((root + "/c/Logs").c_str(), 0777);
         ::mkdir((root + "/c/Logs/My Projects").c_str(), 0777);

@@ -82,7 +82,8 @@ public:
         const bool is_drive = name.size() == 7 && name.compare(0, 6, "drive_") == 0 && name[6] >= 'a' && name[6] <= 'e';
         bool is_printer = false;
         for (const char* p : printer_names) is_printer = is_printer || name == p;
-        if (!is_drive && !is_printer && name != "meta_key") return fault(where + "unknown name " + shown(name));
+        if (!is_drive && !is_printer && name != "meta_key" && name != "colours")
+            return fault(where + "unknown name " + shown(name));
         if (value.empty()) return fault(where + name + " has no value");
 
         const auto first = seen_.find(name);
@@ -101,6 +102,13 @@ public:
                 s.meta_key = MetaKey::eight_bit;
             else
                 return fault(where + "meta_key: " + shown(value) + " is not escape or 8bit");
+        } else if (name == "colours") {
+            if (value == "pc")
+                s.colours = ColourChoice::pc;
+            else if (value == "terminal")
+                s.colours = ColourChoice::terminal;
+            else
+                return fault(where + "colours: " + shown(value) + " is not pc or terminal");
         } else {
             if (!printer_value_ok(value)) {
                 return fault(where + name + ": " + shown(value) +

@@ -1,7 +1,7 @@
 // The host settings file that both programs read at start: $XDG_CONFIG_HOME/zemra/host.conf
 // (~/.config/zemra/host.conf when the variable is unset). It says what the machine looks like
 // to the programs: which host directories are the drives A: to E:, how the Meta key arrives,
-// and where each printer goes.
+// which colours the screen is drawn in, and where each printer goes.
 //
 // Lines "name = value"; "#" at the start of a line, or after a blank, begins a comment; blank
 // lines are ignored. A faulty line is ignored and gives one fault line naming the file, the
@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/colour_choice.h"
 #include "host/meta_key.h"
 
 namespace host {
@@ -22,6 +23,7 @@ namespace host {
 struct HostSettings {
     std::array<std::string, 5> drives;  // host directories of A: to E:; empty when not mapped
     std::optional<MetaKey> meta_key;
+    std::optional<ColourChoice> colours;  // "pc" or "terminal"
     // Printer name ("lpt1" ... "lpt3", "com1" ... "com4", "prn") to its value as written:
     // "cups", "cups:QUEUE", "parallel:DEVICE", "serial:DEVICE" or "file:PATH".
     std::map<std::string, std::string> printers;

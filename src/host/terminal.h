@@ -1,4 +1,4 @@
-// The terminal host: the real programs' host, on a Linux terminal through ncursesw.
+// The terminal host: the real programs' host, on a Linux terminal (its capabilities from terminfo).
 //
 // The display cells reach the terminal whenever the program waits for a key or sleeps, and at
 // most every 100 ms during long work. Terminal input is read in raw mode and becomes the PC key
@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "host/colour_choice.h"
 #include "host/host.h"
 #include "host/key_parser.h"
 
@@ -41,6 +42,9 @@ public:
     // above are ALT only with MetaKey::eight_bit, otherwise characters of the locale.
     void set_meta_key(MetaKey m);
     MetaKey meta_key() const;
+    // Which colours the screen is drawn in (the host settings' colours), from the next time the
+    // terminal is taken over; ColourChoice::pc until set.
+    void set_colours(ColourChoice c);
     // Why the terminal can not hold the screen (for example "standard output is not a
     // terminal"); empty when it can.
     const std::string& unusable_reason();

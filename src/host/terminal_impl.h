@@ -51,6 +51,7 @@ struct TerminalHost::Impl {
 
     // --- the view (terminal_view.cpp) ---
     TermRenderer renderer;
+    ColourChoice colours = ColourChoice::pc;
     bool up = false;
     bool xterm = false;
     std::optional<term::Probe> probe;

@@ -122,6 +122,8 @@ bool TerminalHost::Impl::begin() {
     o.out = stdout;
     o.in = stdin;
     o.utf8 = utf8;
+    o.colours = colours;
+    o.colorterm = std::getenv("COLORTERM");
     {
         tty::SignalBlock block;
         if (!renderer.open(o)) {

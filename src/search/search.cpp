@@ -68,10 +68,6 @@ int file_search(Zemra& z, const SearchTest& t, const std::string& path, int& fou
 
 }  // namespace
 
-int search_file(Zemra& z, const std::string& path, int& found) {
-    return file_search(z, SearchTest(z.search, search_match_options(z.flags)), path, found);
-}
-
 int search_limit_save(Zemra& z) {
     screen::Screen& s = z.scr;
     screen::question_set(s, "Reached limit. Save & continue?");

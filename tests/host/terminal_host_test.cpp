@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,41 @@ TEST(TerminalHost, NoAlternateScreenLeavesTheTerminalClear) {
         const std::size_t bottom = tail.rfind("\x1b[25;1H");
         EXPECT_TRUE(bottom != std::string::npos && bottom > clear) << (by_signal ? "signal" : "normal end");
         EXPECT_TRUE(pty_test::cooked(r.after));
+    }
+}
+
+TEST(TerminalHost, TheColoursSettingAndColortermChooseTheColoursSent) {
+    struct Case {
+        std::optional<host::ColourChoice> colours;
+        const char* colorterm;
+        std::string brown;
+    };
+    const Case cases[] = {
+        {std::nullopt, nullptr, "\x1b[48;5;130m"},
+        {std::nullopt, "truecolor", "\x1b[48;2;170;85;0m"},
+        {host::ColourChoice::pc, "24bit", "\x1b[48;2;170;85;0m"},
+        {host::ColourChoice::terminal, "truecolor", "\x1b[43m"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        o.term = "xterm-256color";
+        const Result r = pty_test::run(o, [&c] {
+            if (c.colorterm)
+                setenv("COLORTERM", c.colorterm, 1);
+            else
+                unsetenv("COLORTERM");
+            host::TerminalHost h;
+            if (c.colours) h.set_colours(*c.colours);
+            if (!h.screen_begin()) return 10;
+            for (int i = 0; i < 4; ++i) h.display.put(i, static_cast<uint16_t>(0x6F00 | "File"[i]));
+            h.key_waiting();
+            h.delay_ms(120);  // draws
+            h.screen_end();
+            return 0;
+        });
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(r.out.find(c.brown + "File"), std::string::npos)
+            << c.brown.substr(1) << " in " << r.out.substr(0, 300);
     }
 }
 

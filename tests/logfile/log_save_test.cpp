@@ -20,16 +20,15 @@ namespace {
 
 // The bytes a save of the held list writes.
 Bytes saved_image(LogEnv& e) {
-    Bytes b(20, 0);
+    const Bytes r = e.records();
+    Bytes b(20 + 138 + r.size(), 0);
     b[0] = 3;
     b[1] = 1;
     b[2] = (e.Z().flags & model::pf_is_log) ? 26 : 53;
     b[3] = static_cast<uint8_t>(e.L().scene_count & 0xFF);
     b[4] = static_cast<uint8_t>(e.L().scene_count >> 8);
-    const auto* p = reinterpret_cast<const uint8_t*>(&e.Z().reel);
-    b.insert(b.end(), p, p + 138);
-    const Bytes r = e.records();
-    b.insert(b.end(), r.begin(), r.end());
+    std::memcpy(b.data() + 20, &e.Z().reel, 138);
+    std::copy(r.begin(), r.end(), b.begin() + 20 + 138);
     return b;
 }
 
