@@ -157,8 +157,12 @@ struct Handler {
 
 std::vector<Handler> handler_list() {
     std::vector<Handler> h = {
-        {SIGWINCH, on_winch, SA_RESTART}, {SIGCONT, on_cont, SA_RESTART}, {SIGTSTP, on_tstp, SA_RESTART},
-        {SIGTERM, on_term, SA_RESTART},   {SIGHUP, on_term, SA_RESTART},  {SIGINT, on_int, SA_RESTART},
+        {SIGWINCH, on_winch, SA_RESTART},
+        {SIGCONT, on_cont, SA_RESTART},
+        {SIGTSTP, on_tstp, SA_RESTART},
+        {SIGTERM, on_term, SA_RESTART},
+        {SIGHUP, on_term, SA_RESTART},
+        {SIGINT, on_int, SA_RESTART},
         {SIGALRM, on_alarm, SA_RESTART | SA_ONSTACK, true},
     };
     // Every other signal whose default action ends the process.

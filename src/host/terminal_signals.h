@@ -44,11 +44,11 @@ struct State {
     std::size_t enter_screen_len = 0;
     char enter[64] = {};  // the terminal settings the program asks for (Meta sends ESC)
     std::size_t enter_len = 0;
-    volatile sig_atomic_t released = 0;  // the restore sequence was sent by a handler
+    volatile sig_atomic_t released = 0;     // the restore sequence was sent by a handler
     volatile sig_atomic_t flow_ending = 0;  // the program's flow has begun its last save
     unsigned grace_seconds = 3;             // how long the flow has to begin it
-    int wake[2] = {-1, -1};              // written by handlers to end a wait
-    int saved_err = -1;                  // the real standard error while it is collected in err_file
+    int wake[2] = {-1, -1};                 // written by handlers to end a wait
+    int saved_err = -1;                     // the real standard error while it is collected in err_file
     int err_file = -1;
 };
 

@@ -258,11 +258,12 @@ RecoverySave log_recovery_save(Zemra& z) {
                 result.path = host_path.empty() ? path : host_path;
                 return result;
             }
-            result.tried.push_back({place_of(where, host::emergency_name(stem, recovery_mark, n)), failure_reason(dos)});
+            result.tried.push_back(
+                {place_of(where, host::emergency_name(stem, recovery_mark, n)), failure_reason(dos)});
         }
         if (!tried)
-            result.tried.push_back({where.host_path.empty() ? dir : where.host_path,
-                                    host::emergency_all_taken(stem, recovery_mark)});
+            result.tried.push_back(
+                {where.host_path.empty() ? dir : where.host_path, host::emergency_all_taken(stem, recovery_mark)});
     }
     result.outcome = RecoverySave::Outcome::lost;
     return result;

@@ -96,7 +96,7 @@ TEST(EmergencyFile, GoesOnToTheNextDirectoryAndSaysWhyWhenNoneTakesIt) {
     for (int n = 1; n <= 99; ++n) touch(d / "full" / host::emergency_name("reel1", ".$", n));
     fs::create_directory(d / "good");
     const std::vector<host::EmergencyDir> failing = {
-        {"", "C:\\GONE\\"},                     // not there when the file was armed
+        {"", "C:\\GONE\\"},                           // not there when the file was armed
         {(d / "missing").string(), "C:\\MISSING\\"},  // gone since
         {(d / "full").string(), "C:\\FULL\\"},
     };

@@ -105,9 +105,9 @@ Result run(const Options& o, const std::function<int()>& body) {
             done = true;
             tcgetattr(master, &res.after);
             if (typed)
-                res.ready_to_end_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now() - ready_at)
-                                          .count();
+                res.ready_to_end_ms =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ready_at)
+                        .count();
         }
         if (typed && !done && o.while_running) o.while_running(pid);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);

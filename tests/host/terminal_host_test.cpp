@@ -332,7 +332,8 @@ TEST(TerminalHost, TheSequencesOfAResumeGoOutWithTheNextFrame) {
         const std::string in_signal = between(r.out, "before", "resumed");
         const std::string frame = between(r.out, "resumed", "drawn");
         if (c.given_back) {
-            EXPECT_NE(in_signal.find("\x1b[?1049l"), std::string::npos) << c.what << ": the stop gives the terminal back";
+            EXPECT_NE(in_signal.find("\x1b[?1049l"), std::string::npos)
+                << c.what << ": the stop gives the terminal back";
             EXPECT_NE(in_signal.find("\x1b[?1036l"), std::string::npos) << c.what;
         } else {
             EXPECT_EQ(in_signal, "") << c.what << ": the handler writes nothing";

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "log_env.h"
 #include "host/emergency_file.h"
+#include "log_env.h"
 #include "logfile/log_format.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
@@ -345,8 +345,7 @@ TEST(Recovery, TheHostWritesTheFileTheProgramWouldWithNoSceneInABlock) {
              std::strcpy(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
          },
          "LOGS/REEL1.$03"},
-        {"a list without a file", [](LogEnv& e) { std::strcpy(e.Z().current_file, "C:\\NOFILE.LOG"); },
-         "NOFILE.$01"},
+        {"a list without a file", [](LogEnv& e) { std::strcpy(e.Z().current_file, "C:\\NOFILE.LOG"); }, "NOFILE.$01"},
         {"the current directory gone", [](LogEnv& e) { std::strcpy(e.Z().current_file, "C:\\GONE\\TAKE.LOG"); },
          "TAKE.$01"},
         {"every number taken beside the current file",
@@ -418,10 +417,9 @@ TEST(Recovery, AFileThatCanNotBeWrittenLeavesNothingAndIsSaidWithWhereAndWhy) {
     e.host.dos.test_fail_nth(host::DosFaultOp::fsync, 1, EDQUOT);
     const zemra::RecoverySave r = zemra::log_recovery_save(e.Z());
     EXPECT_EQ(r.outcome, zemra::RecoverySave::Outcome::lost);
-    EXPECT_EQ(zemra::log_recovery_notice(r), "zemra: the unsaved list is lost: it could not be written to " +
-                                                 e.host_path("LOGS/REEL1.$01") + " (" + std::strerror(ENOSPC) +
-                                                 ") or to " + e.host_path("REEL1.$01") + " (" +
-                                                 std::strerror(EDQUOT) + ")\n");
+    EXPECT_EQ(zemra::log_recovery_notice(r),
+              "zemra: the unsaved list is lost: it could not be written to " + e.host_path("LOGS/REEL1.$01") + " (" +
+                  std::strerror(ENOSPC) + ") or to " + e.host_path("REEL1.$01") + " (" + std::strerror(EDQUOT) + ")\n");
     EXPECT_TRUE(e.names("LOGS").empty());
     EXPECT_EQ(e.names(), std::vector<std::string>{"LOGS"}) << "no partial or temporary file";
 }
