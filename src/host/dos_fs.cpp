@@ -123,6 +123,7 @@ DosFs::~DosFs() {
 
 bool DosFs::fail(int code) {
     last_error_ = code;
+    last_host_error_ = 0;
     return false;
 }
 
@@ -130,7 +131,9 @@ bool DosFs::fail_host(int err, int drive) {
     if (is_device_error(err) && drive >= 1 && drive <= drive_count) {
         critical_error_ = std::string("DISK ERROR on drive ") + static_cast<char>('A' + drive - 1);
     }
-    return fail(dos_code_of(err));
+    fail(dos_code_of(err));
+    last_host_error_ = err;
+    return false;
 }
 
 std::string DosFs::take_critical_error() {

@@ -187,6 +187,9 @@ public:
 
     // --- errors -------------------------------------------------------------------------------
     int last_error() const { return last_error_; }
+    // The host's error number (errno) behind last_error(); 0 when the failure was DOS's own (a
+    // name that is not there, a bad handle) or there was none.
+    int last_host_error() const { return last_error_ != 0 ? last_host_error_ : 0; }
     // The text a disk error left ("DISK ERROR on drive A"), emptied by taking it; empty when
     // none is pending.
     std::string take_critical_error();
@@ -314,6 +317,7 @@ private:
     std::vector<Entry> listed_;  // the last listing list() gave that is not kept
     std::map<std::string, DirCache> dir_cache_;
     int last_error_ = 0;
+    int last_host_error_ = 0;
     std::string critical_error_;
     std::array<int, dos_fault_op_count> calls_{};
     std::array<int, dos_fault_op_count> fault_at_{};  // call number that fails (0: none)

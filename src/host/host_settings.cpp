@@ -26,16 +26,8 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a);
 }
 
-// A text from the file as it may appear in a fault line: printable ASCII, cut when long.
-std::string shown(const std::string& s) {
-    std::string out = "\"";
-    for (size_t i = 0; i < s.size() && i < 60; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        out += (c >= 32 && c < 127) ? static_cast<char>(c) : '?';
-    }
-    if (s.size() > 60) out += "...";
-    return out + "\"";
-}
+// A text from the file as it may appear in a fault line, in quotes.
+std::string shown(const std::string& s) { return "\"" + printable_text(s) + "\""; }
 
 bool printer_value_ok(const std::string& v) {
     if (v == "cups") return true;
@@ -134,6 +126,16 @@ private:
 };
 
 }  // namespace
+
+std::string printable_text(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size() && i < 60; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        out += (c >= 32 && c < 127) ? static_cast<char>(c) : '?';
+    }
+    if (s.size() > 60) out += "...";
+    return out;
+}
 
 HostSettingsLoad host_settings_load(const std::string& path) {
     HostSettingsLoad out;

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/colour_choice.h"
@@ -32,6 +33,10 @@ struct HostSettingsLoad {
     HostSettings settings;
     std::vector<std::string> faults;  // one line each, without a line end
 };
+
+// A text from outside (the settings file, the environment) as it may appear in a line on
+// standard error: printable ASCII, every other byte as "?", cut after 60 characters with "...".
+std::string printable_text(std::string_view s);
 
 // Reads the file at `path`. Nothing is printed.
 HostSettingsLoad host_settings_load(const std::string& path);

@@ -244,6 +244,7 @@ void TermRenderer::restyle() {
 
 void TermRenderer::close() {
     if (term_ == nullptr) return;
+    again_.clear();
     term::select(term_);
     out_ += restore_sequence();
     send();
@@ -253,8 +254,9 @@ void TermRenderer::close() {
     term_ = nullptr;
 }
 
-void TermRenderer::resync() {
+void TermRenderer::resync(const std::string& again) {
     if (term_ == nullptr) return;
+    again_ += again;
     pen_.known = false;
     invalidate();
 }
@@ -546,6 +548,8 @@ void TermRenderer::present(Display& d, bool blink_on) {
     if (soft && blink_on != blink_phase_) todo |= blink_rows_;
     blink_phase_ = blink_on;
     frame_ = &d;
+    emit(again_);
+    again_.clear();
 
     const int vis_rows = fit ? screen_rows : std::max(0, std::min(screen_rows, rows_ - 1));
     const int vis_cols = std::min(screen_cols, cols_);

@@ -59,8 +59,9 @@ public:
     bool is_open() const { return term_ != nullptr; }
 
     // The terminal was reset behind the renderer's back (a stop and a restart): what it shows is
-    // unknown, and the next present redraws everything.
-    void resync();
+    // unknown, and the next present redraws everything, after the bytes `again` (the sequences
+    // that take the terminal back), in its one write.
+    void resync(const std::string& again = {});
     // The terminal has a new size.
     void resize(int rows, int cols);
     // The next present redraws everything.
@@ -142,6 +143,7 @@ private:
     Pen pen_;
     const Display* frame_ = nullptr;  // the display being presented
     std::string out_;
+    std::string again_;  // sent first by the next present (resync)
 
     // The looks of the 256 attributes and, where the software blink hides them, their off phase.
     std::array<Style, 512> styles_{};

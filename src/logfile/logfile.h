@@ -1,12 +1,15 @@
 // Log and pick list files: loading a file in place of the list, reading one into the end of the
 // list, saving the list or its block, the quick save, the file-name prompt of every save and
-// export, and the recovery file written when the program is told to end with unsaved changes.
+// export, and the recovery file written when the program is told to end with unsaved changes
+// (by the program itself, or by the terminal host when the program is busy in a long step).
 // The file format is in log_format.h, the opens and the DOS handlers in log_io.h.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "host/emergency_file.h"
 #include "state/state.h"
 
 namespace zemra {
@@ -57,12 +60,43 @@ bool extension_add(Zemra& z, char (&path)[81], const char* ext);
 // "Path name too long." (path unchanged).
 int file_name_prompt(Zemra& z, char (&path)[81]);
 
-// When the list has unsaved changes: writes it, in the file format, to a new recovery file in
-// the directory of current_file (named after it, "REEL1.$01" for REEL1.LOG, the first of $01 to
-// $99 that names no file, so nothing is ever overwritten) and gives the host path of that file.
-// Empty when nothing needed writing or nothing could be written. Asks and shows nothing.
-std::string log_recovery_save(Zemra& z);
-// The line for standard error naming the recovery file.
-std::string log_recovery_notice(const std::string& host_path);
+// What a recovery save came to.
+struct RecoverySave {
+    enum class Outcome { nothing_unsaved, written, lost };
+    Outcome outcome = Outcome::nothing_unsaved;
+    std::string path;                           // written: the host path of the file
+    std::vector<host::EmergencyAttempt> tried;  // lost: each place tried, and why nothing is there
+};
+
+// When the list has unsaved changes: writes it, in the file format (with no scene left in a
+// block), to a new recovery file in the directory of current_file, named after it ("REEL1.$01"
+// for REEL1.LOG, the first of $01 to $99 that names no file, so nothing is ever overwritten);
+// in the start-up directory when it can not be written there. Asks and shows nothing.
+RecoverySave log_recovery_save(Zemra& z);
+// The line for standard error: the recovery file's host path, or that the list is lost, with
+// each place tried and why; empty when nothing was unsaved.
+std::string log_recovery_notice(const RecoverySave& r);
+
+// The recovery file as the terminal host's signal path writes it when the program is told to
+// end during a long step: the directories, the name and the bytes of log_recovery_save.
+host::EmergencyFile log_recovery_image(Zemra& z);
+
+// Keeps the host's last-resort file the list's recovery file while the list has unsaved
+// changes (and none armed while it has none). Disarms it when it goes.
+class RecoveryKeeper {
+public:
+    explicit RecoveryKeeper(Zemra& z);
+    ~RecoveryKeeper();
+    RecoveryKeeper(const RecoveryKeeper&) = delete;
+    RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
+
+    // Takes the list as it is now: called whenever the program waits for a key.
+    void refresh();
+
+private:
+    Zemra& z_;
+    std::vector<std::string> dos_dirs_;  // the directories last looked up
+    std::vector<host::EmergencyDir> dirs_;
+};
 
 }  // namespace zemra

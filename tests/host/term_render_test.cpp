@@ -115,6 +115,29 @@ TEST_F(TermView, OnlyChangedCellsAreSent) {
     EXPECT_LT(out.size(), 60u) << visible(out);
 }
 
+// Back from a stop: the sequences that take the terminal back lead the next frame, which
+// draws everything again, in its one write; the frame after it sends neither.
+TEST_F(TermView, AResyncLeadsTheNextFrameInItsOneWrite) {
+    for (const char* term : {"xterm-256color", "vt100"}) {
+        SCOPED_TRACE(term);
+        if (!open(true, 25, 80, term)) return;
+        d_ = host::Display();
+        d_.set_cursor(0, 25);
+        text(0, 3, "kept text");
+        present();
+        const std::string again = "\x1b[?1049h\x1b[?1036h";
+        view_.resync(again);
+        const std::string out = present();
+        EXPECT_EQ(out.compare(0, again.size(), again), 0) << visible(out);
+        EXPECT_TRUE(has(out, "kept text")) << "the whole screen is drawn again";
+        text(0, 4, "next");
+        const std::string next = present();
+        EXPECT_TRUE(has(next, "next"));
+        EXPECT_FALSE(has(next, again));
+        EXPECT_FALSE(has(next, "kept text"));
+    }
+}
+
 TEST_F(TermView, ListScrollIsATerminalScrollNotARepaint) {
     if (!open()) return;
     d_.set_cursor(0, 25);
