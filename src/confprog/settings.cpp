@@ -188,17 +188,39 @@ void palette_apply(ConfProg& p, int palette) {
 }
 
 void settings_menus_build(ConfProg& p) {
-    p.settings_menu =
-        menu_make(1, 2, 21, 11, 8, 1, 0, 0,
-                  "Video\nSound\nEnd-of-line\nPage mode\nLines/page\nFormat\nConfigure printer\nAuto hour", "VSEPLFCA");
-    p.video_menu = menu_make(33, 7, 47, 15, 7, 1, 0, 0, "Mono\nCGA\nEGA\n+ SnowCheck\n- SnowCheck\nSnow Test\nESCape",
-                             "MCE+-S\x1b");
-    p.line_end_menu = menu_make(50, 4, 64, 10, 5, 1, 0, 0, "1-CR\n2-LF\n3-CR/LF\nPrint test\nESCape", "123PE\x1b");
-    p.format_menu = menu_make(50, 4, 64, 10, 5, 1, 0, 0, "Date\nTime\nFile name\nPage number\nESCape", "DTFP\x1b");
-    p.preview_file_menu =
-        menu_make(3, 2, 18, 11, 8, 2, 3, 4,
-                  "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X", "");
-    p.printer_menu = menu_make(26, 5, 42, 11, 7, 1, 0, 0, "", "CBPSDTE\x1b");
+    p.settings_menu = menu_make({
+        .box = {.left = 1, .top = 2, .right = 21, .bottom = 11},
+        .items = "Video\nSound\nEnd-of-line\nPage mode\nLines/page\nFormat\nConfigure printer\nAuto hour",
+        .hot_keys = "VSEPLFCA",
+    });
+    p.video_menu = menu_make({
+        .box = {.left = 33, .top = 7, .right = 47, .bottom = 15},
+        .items = "Mono\nCGA\nEGA\n+ SnowCheck\n- SnowCheck\nSnow Test\nESCape",
+        .hot_keys = "MCE+-S\x1b",
+    });
+    p.line_end_menu = menu_make({
+        .box = {.left = 50, .top = 4, .right = 64, .bottom = 10},
+        .items = "1-CR\n2-LF\n3-CR/LF\nPrint test\nESCape",
+        .hot_keys = "123PE\x1b",
+    });
+    p.format_menu = menu_make({
+        .box = {.left = 50, .top = 4, .right = 64, .bottom = 10},
+        .items = "Date\nTime\nFile name\nPage number\nESCape",
+        .hot_keys = "DTFP\x1b",
+    });
+    // The main program's File menu as the palette preview shows it; it is never run.
+    p.preview_file_menu = menu_make({
+        .box = {.left = 3, .top = 2, .right = 18, .bottom = 11},
+        .items = "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
+        .current = 2,
+        .title = {.column = 3, .width = 4},
+    });
+    // The printer box draws the labels that are this menu's items; only the bar is the menu's.
+    p.printer_menu = menu_make({
+        .box = {.left = 26, .top = 5, .right = 42, .bottom = 11},
+        .hot_keys = "CBPSDTE\x1b",
+        .count = 7,
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,8 +16,11 @@ namespace scan = host::scan;
 namespace {
 
 void set_menu_fill(Zemra& z) {
-    z.set_menu = menu_make(31, 13, 48, 21, 7, 1, 0, 0, "Mark\nUnmark\nHour\nRecord mode\nSort\nCalc duration\nESCape",
-                           "MUHRSCE\x1b");
+    z.set_menu = menu_make({
+        .box = {.left = 31, .top = 13, .right = 48, .bottom = 21},
+        .items = "Mark\nUnmark\nHour\nRecord mode\nSort\nCalc duration\nESCape",
+        .hot_keys = "MUHRSCE\x1b",
+    });
 }
 
 }  // namespace

@@ -87,6 +87,24 @@ const std::vector<std::string>& main_prompt_texts() {
     return texts;
 }
 
+PopupMenu menu_make(const MenuSpec& spec) {
+    const std::string items = spec.items ? spec.items : "";
+    int count = spec.count;
+    if (count == 0 && !items.empty()) count = 1 + static_cast<int>(std::count(items.begin(), items.end(), '\n'));
+    PopupMenu m;
+    m.left = spec.box.left;
+    m.top = spec.box.top;
+    m.right = spec.box.right;
+    m.bottom = spec.box.bottom;
+    m.count = static_cast<uint8_t>(count);
+    m.current = static_cast<uint8_t>(spec.current);
+    m.title_column = static_cast<uint8_t>(spec.title.column);
+    m.title_width = static_cast<uint8_t>(spec.title.width);
+    m.items = items;
+    m.hot_keys = spec.hot_keys ? spec.hot_keys : "";
+    return m;
+}
+
 PopupMenu menu_make(int left, int top, int right, int bottom, int count, int current, int title_column, int title_width,
                     const char* items, const char* hot_keys) {
     PopupMenu m;

@@ -34,7 +34,27 @@ enum Prompt : int {
 // The main program's prompt texts, indexed by Prompt (code page 437 bytes).
 const std::vector<std::string>& main_prompt_texts();
 
-// A menu descriptor from its rectangle, counts, title place, item texts and hot keys.
+// Where a pull-down menu's title stands on the menu bar (row 1).
+struct MenuTitle {
+    int column = 0;
+    int width = 0;
+};
+
+// A menu as its owner declares it, every value by name:
+//   menu_make({.box = {.left = 10, .top = 2, .right = 22, .bottom = 9}, .items = "Edit\nSet", .hot_keys = "ES"})
+struct MenuSpec {
+    ScreenWindow box{};         // the frame, corners included; item i stands on row top + i
+    const char* items = "";     // the item texts, one a row, separated by newlines
+    const char* hot_keys = "";  // one hot character per item, in item order, optionally followed by ESC
+    int current = 1;            // the item highlighted when the menu first opens
+    MenuTitle title{};          // pull-down menus only
+    int count = 0;              // the number of items; 0 counts the rows of items (a menu whose owner
+                                // draws the items itself gives it)
+};
+
+// The descriptor of a declared menu.
+PopupMenu menu_make(const MenuSpec& spec);
+// The same from the box's corners, the counts, the title's place and the texts, in that order.
 PopupMenu menu_make(int left, int top, int right, int bottom, int count, int current, int title_column, int title_width,
                     const char* items, const char* hot_keys);
 

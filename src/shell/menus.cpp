@@ -65,16 +65,36 @@ std::optional<std::string> load_choose(Zemra& z) {
 }
 
 void menus_build(Zemra& z) {
-    z.file_menu =
-        menu_make(3, 2, 18, 11, 8, 2, 3, 4,
-                  "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X", "NLSRPTMQ");
-    z.editor_menu = menu_make(10, 2, 22, 9, 6, 1, 10, 6,
-                              "Edit   F3\nSet    F5\nauto Hour\nauto Tag\nRead file\nPrint  F8", "ESHTRP");
-    z.search_menu = menu_make(19, 2, 34, 6, 3, 1, 19, 6, "Search\nParameters\nZemra report", "SPZ");
-    z.utilities_menu = menu_make(28, 2, 40, 8, 5, 1, 28, 9, "File info\nRename\nMove\nDelete\nLoad CFG", "FRMDL");
-    z.parameters_menu =
-        menu_make(21, 12, 33, 23, 10, 1, 0, 0,
-                  "Path:\nMask:\nString 1:\nLogic:\nString 2:\nCase:\nWords:\nFind:\nSet Find\nAsk:", "PM1L2CWFSA\x1b");
+    z.file_menu = menu_make({
+        .box = {.left = 3, .top = 2, .right = 18, .bottom = 11},
+        .items = "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
+        .hot_keys = "NLSRPTMQ",
+        .current = 2,
+        .title = {.column = 3, .width = 4},
+    });
+    z.editor_menu = menu_make({
+        .box = {.left = 10, .top = 2, .right = 22, .bottom = 9},
+        .items = "Edit   F3\nSet    F5\nauto Hour\nauto Tag\nRead file\nPrint  F8",
+        .hot_keys = "ESHTRP",
+        .title = {.column = 10, .width = 6},
+    });
+    z.search_menu = menu_make({
+        .box = {.left = 19, .top = 2, .right = 34, .bottom = 6},
+        .items = "Search\nParameters\nZemra report",
+        .hot_keys = "SPZ",
+        .title = {.column = 19, .width = 6},
+    });
+    z.utilities_menu = menu_make({
+        .box = {.left = 28, .top = 2, .right = 40, .bottom = 8},
+        .items = "File info\nRename\nMove\nDelete\nLoad CFG",
+        .hot_keys = "FRMDL",
+        .title = {.column = 28, .width = 9},
+    });
+    z.parameters_menu = menu_make({
+        .box = {.left = 21, .top = 12, .right = 33, .bottom = 23},
+        .items = "Path:\nMask:\nString 1:\nLogic:\nString 2:\nCase:\nWords:\nFind:\nSet Find\nAsk:",
+        .hot_keys = "PM1L2CWFSA\x1b",
+    });
 }
 
 namespace {
