@@ -1,6 +1,8 @@
 // The prompt line, message boxes, questions, input boxes, letter choices and menus.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -76,8 +78,32 @@ int ask_line(Screen& s, const char* label, char* buf, int max);
 int ask_choice(Screen& s, const char* text, const char* keys);
 int key_index(int key, const char* keys);
 
+// How a run of a menu ended.
+enum class MenuEnd : uint8_t {
+    item,    // ENTER, or the hot key of an item
+    escape,  // the hot key after the items: ESC, in the menus that have it
+    key,     // F8 or one of exit_keys
+};
+
+struct MenuResult {
+    MenuEnd end = MenuEnd::item;
+    int value = 0;  // the 1-based item, or the extended key's scan code; 0 after escape
+
+    static constexpr MenuResult chosen(int item) { return {MenuEnd::item, item}; }
+    static constexpr MenuResult escaped() { return {MenuEnd::escape, 0}; }
+    static constexpr MenuResult ended_by(int scan) { return {MenuEnd::key, scan}; }
+
+    // The item chosen, if one was.
+    std::optional<int> item() const { return end == MenuEnd::item ? std::optional<int>(value) : std::nullopt; }
+    // The scan code of the extended key that ended the menu, if one did.
+    std::optional<int> key() const { return end == MenuEnd::key ? std::optional<int>(value) : std::nullopt; }
+    bool operator==(const MenuResult&) const = default;
+};
+
 void popup_open(Screen& s, const PopupMenu& m, SaveBuffer& buf);
-int popup_run(Screen& s, PopupMenu& m);
+// Moves the bar until an item is chosen or a key ends the menu; current follows the bar. ENTER
+// does nothing in a menu without items.
+MenuResult popup_run(Screen& s, PopupMenu& m);
 void popup_close(Screen& s, const PopupMenu& m, const SaveBuffer& buf);
 void menu_title_mark(Screen& s, const PopupMenu& m);
 void menu_bar_show(Screen& s);

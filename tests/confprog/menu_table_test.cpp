@@ -29,3 +29,25 @@ TEST(ConfMenuTable, TheSettingsMenuItsSubMenusThePreviewAndThePrinterBox) {
 
 }  // namespace
 }  // namespace zmtest
+
+namespace zmtest {
+namespace {
+
+// The End-of-line menu has an ESCape item and ESC after the items: both close it, while the keys
+// that end other menus leave it open.
+TEST(ConfMenus, TheEndOfLineMenuClosesOnEscapeAndEscOnly) {
+    const std::pair<std::vector<int>, bool> cases[] = {
+        {{'E', 'e'}, false},       {{'E', key::esc}, false},
+        {{'E', key::right}, true}, {{'E', key::f6}, true},
+        {{'E', key::alt_x}, true}, {{'E', key::down, key::down, key::down, key::down, key::enter}, false},
+    };
+    for (const auto& [keys, open] : cases) {
+        ConfEnv e;
+        EXPECT_EQ(e.start(keys), Ran::keys_ran_out);
+        EXPECT_EQ(e.at(52, 5, 4), open ? "1-CR" : "    ") << e.screen();
+        EXPECT_EQ(e.p->cfg.line_end, config::config_program_defaults().line_end);
+    }
+}
+
+}  // namespace
+}  // namespace zmtest

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "screen/dialogs.h"
 #include "screen/screen.h"
 
 namespace zmtest {
@@ -27,3 +28,15 @@ inline std::ostream& operator<<(std::ostream& o, const MenuValues& v) {
 }
 
 }  // namespace zmtest
+
+namespace screen {
+
+inline void PrintTo(const MenuResult& r, std::ostream* o) {
+    switch (r.end) {
+        case MenuEnd::item: *o << "item " << r.value; break;
+        case MenuEnd::escape: *o << "the ESC after the items"; break;
+        case MenuEnd::key: *o << "key with scan code " << r.value; break;
+    }
+}
+
+}  // namespace screen
