@@ -105,22 +105,6 @@ PopupMenu menu_make(const MenuSpec& spec) {
     return m;
 }
 
-PopupMenu menu_make(int left, int top, int right, int bottom, int count, int current, int title_column, int title_width,
-                    const char* items, const char* hot_keys) {
-    PopupMenu m;
-    m.left = static_cast<int16_t>(left);
-    m.top = static_cast<int16_t>(top);
-    m.right = static_cast<int16_t>(right);
-    m.bottom = static_cast<int16_t>(bottom);
-    m.count = static_cast<uint8_t>(count);
-    m.current = static_cast<uint8_t>(current);
-    m.title_column = static_cast<uint8_t>(title_column);
-    m.title_width = static_cast<uint8_t>(title_width);
-    m.items = items;
-    m.hot_keys = hot_keys;
-    return m;
-}
-
 void prompt_text(Screen& s, const char* text, uint8_t attr) {
     // The text up to its first line end, then blanks to the end of the row: each cell put once
     // (the search shows a prompt for every file it reads).

@@ -56,9 +56,6 @@ struct MenuSpec {
 
 // The descriptor of a declared menu.
 PopupMenu menu_make(const MenuSpec& spec);
-// The same from the box's corners, the counts, the title's place and the texts, in that order.
-PopupMenu menu_make(int left, int top, int right, int bottom, int count, int current, int title_column, int title_width,
-                    const char* items, const char* hot_keys);
 
 void prompt_text(Screen& s, const char* text, uint8_t attr);
 void prompt_show(Screen& s, int index);              // main program: an index into prompt_texts
