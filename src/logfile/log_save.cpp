@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_names.h"
+#include "dosfs/dos_names.h"
 #include "host/emergency_file.h"
 
 #include "logfile/log_format.h"
