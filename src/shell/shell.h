@@ -91,11 +91,11 @@ enum UtilitiesItem : int {
 };
 
 void menus_build(Zemra& z);
+// File > Load's choice: the file picker in the directory of current_file; nothing on ESC.
+std::optional<std::string> load_choose(Zemra& z);
 // The command handlers of the four pull-down menus. Each runs its menu until the user leaves it
 // and gives the scan code of the key it was left with: another menu's ALT key, Left or Right,
 // F3 for the editor, F10 or ALT X to quit (the main loop acts on it).
-// File > Load's choice: the file picker in the directory of current_file; nothing on ESC.
-std::optional<std::string> load_choose(Zemra& z);
 int file_commands(Zemra& z);
 int editor_commands(Zemra& z);
 int search_commands(Zemra& z);
