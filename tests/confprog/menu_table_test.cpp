@@ -1,7 +1,7 @@
 // The configuration program's menus as declared: box, items, hot keys, first item and title.
 #include <gtest/gtest.h>
 
-#include "confprog_env.h"
+#include "support/confprog_env.h"
 #include "support/menu_values.h"
 
 namespace zmtest {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "log_env.h"
+#include "support/log_env.h"
 #include "logfile/log_format.h"
 
 using namespace logtest;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "listing/listing.h"
-#include "log_env.h"
+#include "support/log_env.h"
 #include "logfile/export.h"
 #include "logfile/log_format.h"
 #include "logfile/logfile.h"

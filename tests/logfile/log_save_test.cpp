@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "host/emergency_file.h"
-#include "log_env.h"
+#include "support/log_env.h"
 #include "logfile/log_format.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "listing/listing.h"
-#include "scene_env.h"
+#include "support/scene_env.h"
 #include "screen/dialogs.h"
 #include "screen/text.h"
 

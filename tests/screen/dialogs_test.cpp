@@ -3,7 +3,7 @@
 #include <set>
 
 #include "screen/dialogs.h"
-#include "screen_fixture.h"
+#include "support/screen_fixture.h"
 #include "support/menu_values.h"
 
 namespace zmtest {

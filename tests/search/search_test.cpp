@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../logfile/log_env.h"
+#include "support/log_env.h"
 #include "logfile/log_format.h"
 #include "search/search.h"
 #include "search/search_scan.h"
