@@ -9,7 +9,7 @@ FUZZ_SMOKE_S ?= 3
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang groff-base
+DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang groff-base nano
 
 all: build
 
@@ -32,10 +32,14 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the programs: the tests and benchmarks are built by `make test` and `make`.
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zemra zemraconf
+
+run: programs
 	@./$(BUILD)/zemra $(ARGS)
 
-run-conf: build
+run-conf: programs
 	@./$(BUILD)/zemraconf
 
 test: build
@@ -72,8 +76,23 @@ fuzz-run:
 	    >"$$f".log 2>&1 || { tail -n 40 "$$f".log; echo "fuzz: $$(basename $$f) FAILED (log: $$f.log)"; exit 1; }; \
 	done; [ $$found = 1 ] || { echo "fuzz: no fuzzers built"; exit 1; }
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+install: programs
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The tree's formatting (.clang-format): format-check lists what differs, format mends it.
+FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+format-check:
+	@clang-format --dry-run --Werror $(FORMAT_FILES)
+
+format:
+	@clang-format -i $(FORMAT_FILES)
+
+# The optimised build with warnings as errors, and its tests.
+BUILD_RELEASE ?= build-release
+test-release: deps
+	@cmake -S . -B $(BUILD_RELEASE) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DZM_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_RELEASE) -j $(JOBS)
+	cd $(BUILD_RELEASE) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_FUZZ) $(BUILD_RELEASE)

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_fs.h"
+#include "dosfs/dos_fs.h"
 #include "shell/shell.h"
 #include "state/state.h"
 #include "support/headless.h"

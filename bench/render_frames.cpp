@@ -8,7 +8,10 @@
 //   menu change  Right at the menu bar: one pull-down menu closes, the next opens
 //   full repaint everything sent again (after a stop and a restart, or a resize)
 // Each frame is measured with the terminal's background unknown (no answer to the colour
-// question, or a light one) and reported black. A table and the ratios to the targets follow.
+// question, or a light one) and reported black. The terminal types are xterm-256color in the PC's
+// colours (the 256-colour palette), in direct colour (COLORTERM=truecolor) and in its own sixteen
+// (colours = terminal), tmux-256color, screen, linux and vt100. A table and the ratios to the
+// targets follow.
 //
 //   bench_render_frames [--no-callgrind] [--reps N]
 #include <dirent.h>
@@ -42,7 +45,21 @@ namespace {
 
 namespace scan = host::scan;
 
-const char* const terms[] = {"xterm-256color", "tmux-256color", "screen", "linux", "vt100"};
+struct TermType {
+    const char* label;
+    const char* term;
+    host::ColourChoice colours;
+    const char* colorterm;
+};
+const TermType terms[] = {
+    {"xterm-256color", "xterm-256color", host::ColourChoice::pc, nullptr},
+    {"xterm truecolor", "xterm-256color", host::ColourChoice::pc, "truecolor"},
+    {"xterm own 16", "xterm-256color", host::ColourChoice::terminal, nullptr},
+    {"tmux-256color", "tmux-256color", host::ColourChoice::pc, nullptr},
+    {"screen", "screen", host::ColourChoice::pc, nullptr},
+    {"linux", "linux", host::ColourChoice::pc, nullptr},
+    {"vt100", "vt100", host::ColourChoice::pc, nullptr},
+};
 enum Frame { cursor_key, scroll, page_down, menu_change, full_repaint, frame_count };
 const char* const frame_names[] = {"cursor key", "scroll", "PgDn", "menu change", "full repaint"};
 const char* const background_names[] = {"unknown", "black"};
@@ -171,10 +188,10 @@ double cpu_us() {
 }
 
 // Opens the view of a fresh program state; false when the terminal type is not known here.
-bool start(zmtest::RenderRig& rig, Program& p, const char* term, int bg) {
-    const std::string why = rig.open(term, true);
+bool start(zmtest::RenderRig& rig, Program& p, const TermType& t, int bg) {
+    const std::string why = rig.open(t.term, true, host::screen_rows, host::screen_cols, t.colours, t.colorterm);
     if (!why.empty()) {
-        std::fprintf(stderr, "%s: skipped (%s)\n", term, why.c_str());
+        std::fprintf(stderr, "%s: skipped (%s)\n", t.label, why.c_str());
         return false;
     }
     if (bg == 1) rig.view().background_reported(true);
@@ -184,11 +201,12 @@ bool start(zmtest::RenderRig& rig, Program& p, const char* term, int bg) {
 
 // Runs every frame reps times; under callgrind each frame is counted and dumped on its own.
 void run(std::map<Key, Result>& results, int reps, bool counting) {
-    for (const char* term : terms) {
+    for (const TermType& t : terms) {
+        const char* term = t.label;
         for (int bg = 0; bg < 2; ++bg) {
             Program p;
             zmtest::RenderRig rig;
-            if (!start(rig, p, term, bg)) continue;
+            if (!start(rig, p, t, bg)) continue;
             for (int f = 0; f < frame_count; ++f) {
                 Result& r = results[key_of(term, bg, f)];
                 for (int i = -1; i < reps; ++i) {  // one frame first that is not counted
@@ -275,17 +293,18 @@ int main(int argc, char** argv) {
     run(results, reps, false);
     const bool counted = callgrind && count_instructions(argv[0], results, reps);
 
-    std::printf("%-15s %-10s %-13s %7s %7s %10s %9s\n", "TERM", "background", "frame", "bytes", "writes",
+    std::printf("%-16s %-10s %-13s %7s %7s %10s %9s\n", "TERM", "background", "frame", "bytes", "writes",
                 counted ? "instr (k)" : "instr", "CPU (us)");
-    for (const char* term : terms)
+    for (const TermType& t : terms)
         for (int bg = 0; bg < 2; ++bg)
             for (int f = 0; f < frame_count; ++f) {
+                const char* term = t.label;
                 const auto it = results.find(key_of(term, bg, f));
                 if (it == results.end()) continue;
                 const Result& r = it->second;
                 char instr[32] = "n/a";
                 if (r.instructions >= 0) std::snprintf(instr, sizeof instr, "%.1f", r.instructions / 1000);
-                std::printf("%-15s %-10s %-13s %7.0f %7d %10s %9.1f\n", term, background_names[bg], frame_names[f],
+                std::printf("%-16s %-10s %-13s %7.0f %7d %10s %9.1f\n", term, background_names[bg], frame_names[f],
                             r.bytes, r.max_writes, instr, r.cpu_us);
             }
 
@@ -297,10 +316,10 @@ int main(int argc, char** argv) {
     std::printf("\ntargets (ratio = measure / target; at most 1.00 meets it):\n");
     int most_writes = 0;
     double most_cursor = -1, most_scroll = -1;
-    for (const char* term : terms)
+    for (const TermType& t : terms)
         for (int bg = 0; bg < 2; ++bg)
             for (int f = 0; f < frame_count; ++f)
-                if (const Result* r = get(term, bg, f)) {
+                if (const Result* r = get(t.label, bg, f)) {
                     most_writes = std::max(most_writes, r->max_writes);
                     if (f == cursor_key) most_cursor = std::max(most_cursor, r->instructions);
                     if (f == scroll) most_scroll = std::max(most_scroll, r->instructions);

@@ -14,8 +14,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "host/dos_fs.h"
-#include "host/dos_names.h"
+#include "dosfs/dos_fs.h"
+#include "dosfs/dos_names.h"
 #include "seeds.h"
 
 namespace {
@@ -33,9 +33,7 @@ enum class Drive { kept, fresh, walk };
 host::DosFs& drive(Drive which) {
     static std::string root;
     if (root.empty()) {
-        char t[] = "/tmp/zemra-path-fuzz-XXXXXX";
-        if (!::mkdtemp(t)) std::abort();
-        root = t;
+        root = zm_fuzz::temp_path("zemra-path-fuzz", true);
         ::mkdir((root + "/c").c_str(), 0777);
         ::mkdir((root + "/c/Logs").c_str(), 0777);
         ::mkdir((root + "/c/Logs/My Projects").c_str(), 0777);

@@ -8,17 +8,12 @@
 #include <string>
 
 #include "host/host_settings.h"
+#include "seeds.h"
 
 namespace {
 
 const std::string& temp_file() {
-    static const std::string path = [] {
-        char t[] = "/tmp/zemra-settings-fuzz-XXXXXX";
-        const int fd = ::mkstemp(t);
-        if (fd < 0) std::abort();
-        ::close(fd);
-        return std::string(t);
-    }();
+    static const std::string path = zm_fuzz::temp_path("zemra-settings-fuzz", false);
     return path;
 }
 

@@ -112,6 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(std::memcmp(z.list.scenes.data(), before.data(), sizeof before) == 0,
                   "a failed load changed the list");
         if (n >= 0) z.list.scene_count = static_cast<int16_t>(n);
+        // Each scene keeps its description byte for byte, and none is left in a block.
+        for (int i = 0; i < n; ++i) {
+            const model::SceneRecord& r = z.list.scenes[static_cast<size_t>(i)];
+            check(std::memcmp(r.description, data + 158 + 83 * i + 14, sizeof r.description) == 0,
+                  "a description changed on loading");
+            check(!(r.scene_flags & model::flag_in_block), "a loaded scene holds the block bit");
+        }
         check(z.timecode_hour >= 0 && z.timecode_hour <= 99, "hour out of range");
         draw_from(z, 0);
     }
@@ -132,6 +139,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(n == -2 || n == -1 || (n >= held && n <= model::max_scenes), "read count out of range");
         check(bool(z.flags & model::pf_is_log) == was_log, "the list changed its kind");
         if (n >= 0) z.list.scene_count = static_cast<int16_t>(n);
+        for (int i = held; i < n; ++i)
+            check(!(z.list.scenes[static_cast<size_t>(i)].scene_flags & model::flag_in_block),
+                  "a scene read holds the block bit");
         draw_from(z, held);  // the scenes read
     }
     return 0;

@@ -41,9 +41,10 @@ public:
     explicit Checker(const zemra::SearchTest& t) : t_(t) {}
     void file_searched(const std::string&) override { ++files; }
     bool take(model::SceneRecord& r) override {
-        check(ended(r.description, sizeof r.description) && ended(r.reel_id, sizeof r.reel_id) &&
-                  ended(r.reel_code, sizeof r.reel_code),
+        // The description may fill its field; the reel tag's texts end within theirs.
+        check(ended(r.reel_id, sizeof r.reel_id) && ended(r.reel_code, sizeof r.reel_code),
               "a text runs past its field");
+        check(!(r.scene_flags & model::flag_in_block), "a scene taken holds the block bit");
         check(zemra::scene_passes(t_, r), "a scene handed over fails the test");
         ++scenes;
         return true;

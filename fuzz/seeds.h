@@ -2,13 +2,39 @@
 // writes each seed to a file in DIR and ends (`make fuzz` does this before fuzzing).
 #pragma once
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace zm_fuzz {
+
+// A new temporary directory (or empty file) of the fuzzer's own, under TMPDIR, removed with
+// everything in it when the fuzzer ends. The fuzzer stops when it can not be made.
+inline std::string temp_path(const char* name, bool directory) {
+    static std::vector<std::string> made;
+    static const bool cleanup = std::atexit([] {
+        std::error_code ec;
+        for (const std::string& p : made) std::filesystem::remove_all(p, ec);
+    }) == 0;
+    (void)cleanup;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX";
+    if (directory) {
+        if (!::mkdtemp(t.data())) std::abort();
+    } else {
+        const int fd = ::mkstemp(t.data());
+        if (fd < 0) std::abort();
+        ::close(fd);
+    }
+    made.push_back(t);
+    return t;
+}
 
 inline void write_seeds_if_asked(const std::vector<std::string>& seeds) {
     const char* dir = std::getenv("ZM_FUZZ_WRITE_SEEDS");

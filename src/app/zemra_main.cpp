@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,14 +18,22 @@ int main(int argc, char** argv) {
     const std::string start = getcwd(cwd, sizeof cwd) ? cwd : "";
     const host::HostSettings settings = host::host_configure(h, host::host_settings_default_path(), start);
     if (settings.meta_key) h.set_meta_key(*settings.meta_key);
+    if (settings.colours) h.set_colours(*settings.colours);
 
-    // A hang-up or a request to end writes unsaved changes to a recovery file first.
-    std::string recovered;
+    // A hang-up or a request to end writes unsaved changes to a recovery file first: the program
+    // itself when it next looks for input, else the host, from the list as it was at the last
+    // wait for a key.
+    zemra::RecoverySave recovered;
+    std::unique_ptr<zemra::RecoveryKeeper> keeper;
     const int code = zemra::program_main(h, args, [&](zemra::Zemra& z) {
+        keeper = std::make_unique<zemra::RecoveryKeeper>(z);
+        h.on_key_wait = [&keeper] { keeper->refresh(); };
         h.on_terminate = [&z, &recovered](int) { recovered = zemra::log_recovery_save(z); };
     });
     h.on_terminate = nullptr;
+    h.on_key_wait = nullptr;
+    keeper.reset();
     h.screen_end();
-    if (!recovered.empty()) std::fputs(zemra::log_recovery_notice(recovered).c_str(), stderr);
+    std::fputs(zemra::log_recovery_notice(recovered).c_str(), stderr);
     return code;
 }

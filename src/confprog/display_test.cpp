@@ -10,7 +10,7 @@ namespace confprog {
 using namespace screen;
 
 void sample_scene_draw(ConfProg& p, int r, int n) {
-    char row[100];
+    char row[192];
     std::snprintf(row, sizeof row, "%3d %02d:%02d:%02d:%02d   Sample scene description #%d.", n, n, n, n, n, n);
     text_put_padded(p.scr, row, 1, 2 * r, p.scr.colours.normal);
     std::snprintf(row, sizeof row, "    %02d:%02d:%02d:%02d   -%02d:%02d:%02d:%02d-", n, n, n, n, n, n, n, n);

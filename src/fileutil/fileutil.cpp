@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "logfile/log_io.h"
 #include "screen/dialogs.h"
 #include "screen/file_picker.h"
 #include "screen/paths.h"
@@ -13,16 +14,32 @@ namespace zemra {
 
 namespace {
 
+// The information box: (27, 10) to (54, 18), wider to the right when a value needs it.
 constexpr screen::ScreenWindow info_window{27, 10, 54, 18};
+constexpr int info_values_x = 41;
+
+// The box for the values: each value, from column 41, ends inside the right frame.
+screen::ScreenWindow info_window_for(const std::string& values) {
+    size_t widest = 0;
+    for (size_t at = 0; at <= values.size();) {
+        const size_t end = std::min(values.find('\n', at), values.size());
+        widest = std::max(widest, end - at);
+        at = end + 1;
+    }
+    screen::ScreenWindow w = info_window;
+    w.right = static_cast<int16_t>(
+        std::clamp(info_values_x + static_cast<int>(widest), static_cast<int>(info_window.right), screen::screen_cols));
+    return w;
+}
 
 std::string file_name_of(const std::string& path) {
     return path.substr(static_cast<size_t>(screen::path_file_name(path.c_str())));
 }
 
-// After a failed DOS call: the disk error text when the call left one, else the own message.
+// After a failed DOS call: the critical error's text when the call left one (question_text is
+// emptied then), else the own message.
 void failure_show(Zemra& z, const char* own) {
-    const std::string disk = z.host.dos.take_critical_error();
-    screen::message_box(z.scr, disk.empty() ? own : disk.c_str());
+    if (!critical_error_show(z.scr)) screen::message_box(z.scr, own);
 }
 
 // Asks the question (formatted with the file name); true only for Yes.
@@ -72,20 +89,19 @@ void file_info_show(Zemra& z, const std::string& path) {
 
     int drive = 0;
     if (path.size() >= 2 && path[1] == ':') drive = screen::upper_key(static_cast<unsigned char>(path[0])) - 'A' + 1;
-    char number[11];
-    screen::disk_free_bytes(s, number, drive);
-    const std::string free_text = std::string(number) + " bytes free on disk.";
+    // The drive's free space in full, also beyond what the DOS services can tell (4294967295).
+    const std::string free_text = std::to_string(screen::disk_free_total(s, drive)) + " bytes free on disk.";
 
+    const screen::ScreenWindow box = info_window_for(values);
     screen::SaveBuffer save;
-    screen::window_save(s, info_window, save);
-    screen::box_double(s, info_window.left, info_window.top, info_window.right, info_window.bottom,
-                       s.colours.info_frame, s.colours.info_text);
+    screen::window_save(s, box, save);
+    screen::box_double(s, box.left, box.top, box.right, box.bottom, s.colours.info_frame, s.colours.info_text);
     screen::text_put(s, "Press any key", 34, 18, s.colours.info_frame);
     screen::text_put(s, "      Name:\n\n      Size:\nDate Saved:\nTime Saved:", 29, 12, s.colours.info_text);
-    screen::text_put(s, values.c_str(), 41, 12, s.colours.info_frame);
+    screen::text_put(s, values.c_str(), info_values_x, 12, s.colours.info_frame);
     screen::prompt_text(s, free_text.c_str(), s.colours.prompt);
     screen::key_read(s);
-    screen::window_restore(s, info_window, save);
+    screen::window_restore(s, box, save);
 }
 
 void file_rename(Zemra& z, const std::string& path) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_fs.h"
-#include "host/printer.h"
+#include "dosfs/dos_fs.h"
+#include "printer/printer.h"
 
 namespace host {
 
@@ -131,7 +131,6 @@ public:
 
     // --- DOS basics --------------------------------------------------------------------------
     virtual int dos_version_major() { return 5; }
-    virtual int dos_version_minor() { return 0; }
     // Current drive, 1 = A:.
     virtual int current_drive() { return dos.current_drive(); }
     // The current directory of a drive (0 = current) as a DOS path with its drive, for example

@@ -26,16 +26,8 @@ std::string trim(const std::string& s) {
     return s.substr(a, b - a);
 }
 
-// A text from the file as it may appear in a fault line: printable ASCII, cut when long.
-std::string shown(const std::string& s) {
-    std::string out = "\"";
-    for (size_t i = 0; i < s.size() && i < 60; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        out += (c >= 32 && c < 127) ? static_cast<char>(c) : '?';
-    }
-    if (s.size() > 60) out += "...";
-    return out + "\"";
-}
+// A text from the file as it may appear in a fault line, in quotes.
+std::string shown(const std::string& s) { return "\"" + printable_text(s) + "\""; }
 
 bool printer_value_ok(const std::string& v) {
     if (v == "cups") return true;
@@ -90,7 +82,7 @@ public:
         const bool is_drive = name.size() == 7 && name.compare(0, 6, "drive_") == 0 && name[6] >= 'a' && name[6] <= 'e';
         bool is_printer = false;
         for (const char* p : printer_names) is_printer = is_printer || name == p;
-        if (!is_drive && !is_printer && name != "meta_key" && name != "links")
+        if (!is_drive && !is_printer && name != "meta_key" && name != "links" && name != "colours")
             return fault(where + "unknown name " + shown(name));
         if (value.empty()) return fault(where + name + " has no value");
 
@@ -117,6 +109,13 @@ public:
                 s.meta_key = MetaKey::eight_bit;
             else
                 return fault(where + "meta_key: " + shown(value) + " is not escape or 8bit");
+        } else if (name == "colours") {
+            if (value == "pc")
+                s.colours = ColourChoice::pc;
+            else if (value == "terminal")
+                s.colours = ColourChoice::terminal;
+            else
+                return fault(where + "colours: " + shown(value) + " is not pc or terminal");
         } else {
             if (!printer_value_ok(value)) {
                 return fault(where + name + ": " + shown(value) +
@@ -134,6 +133,16 @@ private:
 };
 
 }  // namespace
+
+std::string printable_text(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size() && i < 60; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        out += (c >= 32 && c < 127) ? static_cast<char>(c) : '?';
+    }
+    if (s.size() > 60) out += "...";
+    return out;
+}
 
 HostSettingsLoad host_settings_load(const std::string& path) {
     HostSettingsLoad out;

@@ -1,7 +1,8 @@
 // The host settings file that both programs read at start: $XDG_CONFIG_HOME/zemra/host.conf
 // (~/.config/zemra/host.conf when the variable is unset). It says what the machine looks like
 // to the programs: which host directories are the drives A: to E:, whether host links may lead
-// out of a drive, how the Meta key arrives, and where each printer goes.
+// out of a drive, how the Meta key arrives, which colours the screen is drawn in, and where each
+// printer goes.
 //
 // Lines "name = value"; "#" at the start of a line, or after a blank, begins a comment; blank
 // lines are ignored. A faulty line is ignored and gives one fault line naming the file, the
@@ -12,9 +13,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "host/drive_links.h"
+#include "dosfs/drive_links.h"
+#include "host/colour_choice.h"
 #include "host/meta_key.h"
 
 namespace host {
@@ -23,6 +26,7 @@ struct HostSettings {
     std::array<std::string, 5> drives;  // host directories of A: to E:; empty when not mapped
     std::optional<DriveLinks> links;    // "links = beneath | follow"
     std::optional<MetaKey> meta_key;
+    std::optional<ColourChoice> colours;  // "pc" or "terminal"
     // Printer name ("lpt1" ... "lpt3", "com1" ... "com4", "prn") to its value as written:
     // "cups", "cups:QUEUE", "parallel:DEVICE", "serial:DEVICE" or "file:PATH".
     std::map<std::string, std::string> printers;
@@ -32,6 +36,10 @@ struct HostSettingsLoad {
     HostSettings settings;
     std::vector<std::string> faults;  // one line each, without a line end
 };
+
+// A text from outside (the settings file, the environment) as it may appear in a line on
+// standard error: printable ASCII, every other byte as "?", cut after 60 characters with "...".
+std::string printable_text(std::string_view s);
 
 // Reads the file at `path`. Nothing is printed.
 HostSettingsLoad host_settings_load(const std::string& path);

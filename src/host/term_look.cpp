@@ -26,6 +26,40 @@ PairColours pair_colours(int pair, const Caps& caps) {
     return {ansi_colour(pair % n), ansi_colour((pair / n) & 7)};
 }
 
+Rgb pc_rgb(int pc) {
+    pc &= 15;
+    if (pc == 6) return {0xAA, 0x55, 0x00};
+    const uint8_t low = (pc & 8) ? 0x55 : 0x00, high = (pc & 8) ? 0xFF : 0xAA;
+    return {(pc & 4) ? high : low, (pc & 2) ? high : low, (pc & 1) ? high : low};
+}
+
+Rgb xterm256_rgb(int index) {
+    static constexpr uint8_t levels[6] = {0, 95, 135, 175, 215, 255};
+    if (index >= 232 && index <= 255) {
+        const auto v = static_cast<uint8_t>(8 + 10 * (index - 232));
+        return {v, v, v};
+    }
+    if (index < 16 || index > 255) return {};
+    const int i = index - 16;
+    return {levels[i / 36], levels[i / 6 % 6], levels[i % 6]};
+}
+
+int xterm256_nearest(int pc) {
+    const Rgb want = pc_rgb(pc);
+    int best = 16;
+    long best_distance = -1;
+    for (int i = 16; i < 256; ++i) {
+        const Rgb c = xterm256_rgb(i);
+        const long dr = c.r - want.r, dg = c.g - want.g, db = c.b - want.b;
+        const long d = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
 Look look_for(uint8_t attr, const Caps& caps, bool blink_on) {
     Look l;
     int fg = attr & 0x0F;

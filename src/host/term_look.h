@@ -30,6 +30,27 @@ struct PairColours {
 };
 PairColours pair_colours(int pair, const Caps& caps);
 
+// A colour as red, green and blue.
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+// The sixteen PC colours as the PC's adapters showed them, by PC colour number: the dark eight at
+// two thirds, the bright eight with a third added, and brown (6) as dark yellow with half its
+// green.
+Rgb pc_rgb(int pc);
+// An entry of the xterm 256-colour palette from 16 on: the 6x6x6 cube (16-231) and the grey ramp
+// (232-255). Entries 0-15 are the terminal's own sixteen.
+Rgb xterm256_rgb(int index);
+// The entry from 16 on nearest a PC colour (the least squared distance of red, green and blue;
+// of two as near the lower).
+int xterm256_nearest(int pc);
+
+// How the sixteen colours reach the terminal: as its own sixteen (ANSI numbers), as the PC's
+// values through the nearest entries of the 256-colour palette, or as the PC's values in direct
+// colour.
+enum class ColourSend { ansi, xterm256, direct };
+
 struct Look {
     int pair = 0;
     bool bold = false;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "host/term_info.h"
 
@@ -102,6 +104,7 @@ bool TermRenderer::open(const Options& o) {
     caps_.pairs = colour_strings ? std::max(term::num("pairs"), 0) : 0;
     bg_black_ = false;
     moves_.fill(std::string());
+    choose_colours(o);
     load_strings();
     restyle();
 
@@ -121,6 +124,25 @@ bool TermRenderer::open(const Options& o) {
     cy_ = cx_ = -1;
     blink_rows_ = 0;
     return true;
+}
+
+void TermRenderer::choose_colours(const Options& o) {
+    // Direct colour: the terminal says so ($COLORTERM), or its description does (the RGB flag
+    // of ncurses, tmux's Tc, or colours numbered as 24-bit values).
+    direct_description_ = term::flag("RGB") || term::flag("Tc") || term::num("RGB") > 0 || term::has_cap("RGB") ||
+                          term::num("colors") >= (1 << 24);
+    // Under GNU screen $COLORTERM is the outer terminal's, while screen before 5 takes the
+    // values of 38;2;r;g;b for codes of their own (a blue of 0 resets the attributes).
+    const char* type = o.term ? o.term : std::getenv("TERM");
+    const bool multiplexed = type && std::strncmp(type, "screen", 6) == 0;
+    const bool said = !multiplexed && o.colorterm &&
+                      (std::strcmp(o.colorterm, "truecolor") == 0 || std::strcmp(o.colorterm, "24bit") == 0);
+    send_ = term::ColourSend::ansi;
+    // Only where the description has 256 colours or more: a type of eight or sixteen keeps its
+    // own, also where $COLORTERM (passed on from an outer terminal, say) claims more.
+    if (o.colours != ColourChoice::pc || !term::uses_colour(caps_) || caps_.colours < 256 || !term::has_cap("setaf"))
+        return;
+    send_ = (said || direct_description_) ? term::ColourSend::direct : term::ColourSend::xterm256;
 }
 
 void TermRenderer::load_strings() {
@@ -147,12 +169,33 @@ void TermRenderer::load_strings() {
     s.am = term::flag("am");
     s.xenl = term::flag("xenl");
     s.sgr0_ends_acs = !s.rmacs.empty() && s.sgr0.find(s.rmacs) != std::string::npos;
-    // Colours: ANSI numbers, or the older strings that number blue-green-red.
+    // Colours, by ANSI number: the PC's values, or the terminal's own sixteen through ANSI
+    // numbers or the older strings that number blue-green-red. A description that numbers its
+    // colours as RGB values has the bright eight as the SGR codes 90-97 and 100-107.
     const bool ansi = term::has_cap("setaf");
     for (int c = 0; c < 16; ++c) {
-        const int n = ansi ? c : term::ansi_colour(c);
-        s.setaf[static_cast<std::size_t>(c)] = term::cap(ansi ? "setaf" : "setf", n, 0);
-        s.setab[static_cast<std::size_t>(c)] = term::cap(ansi ? "setab" : "setb", n, 0);
+        std::string& fg = s.setaf[static_cast<std::size_t>(c)];
+        std::string& bg = s.setab[static_cast<std::size_t>(c)];
+        const int pc = term::ansi_colour(c);  // the swap of bits 0 and 2 undoes itself
+        if (send_ == term::ColourSend::direct) {
+            const term::Rgb v = term::pc_rgb(pc);
+            char buf[2][24];
+            std::snprintf(buf[0], sizeof buf[0], "\x1b[38;2;%d;%d;%dm", v.r, v.g, v.b);
+            std::snprintf(buf[1], sizeof buf[1], "\x1b[48;2;%d;%d;%dm", v.r, v.g, v.b);
+            fg = buf[0];
+            bg = buf[1];
+        } else if (send_ == term::ColourSend::xterm256) {
+            const int n = term::xterm256_nearest(pc);
+            fg = term::cap("setaf", n, 0);
+            bg = term::cap("setab", n, 0);
+        } else if (ansi && direct_description_ && c >= 8) {
+            fg = "\x1b[" + std::to_string(90 + c - 8) + "m";
+            bg = "\x1b[" + std::to_string(100 + c - 8) + "m";
+        } else {
+            const int n = ansi ? c : pc;
+            fg = term::cap(ansi ? "setaf" : "setf", n, 0);
+            bg = term::cap(ansi ? "setab" : "setb", n, 0);
+        }
     }
     // The characters: UTF-8, or ASCII and the terminal's line-drawing set as far as it has one.
     std::array<char, 128> acs{};
@@ -201,6 +244,7 @@ void TermRenderer::restyle() {
 
 void TermRenderer::close() {
     if (term_ == nullptr) return;
+    again_.clear();
     term::select(term_);
     out_ += restore_sequence();
     send();
@@ -210,8 +254,9 @@ void TermRenderer::close() {
     term_ = nullptr;
 }
 
-void TermRenderer::resync() {
+void TermRenderer::resync(const std::string& again) {
     if (term_ == nullptr) return;
+    again_ += again;
     pen_.known = false;
     invalidate();
 }
@@ -503,6 +548,8 @@ void TermRenderer::present(Display& d, bool blink_on) {
     if (soft && blink_on != blink_phase_) todo |= blink_rows_;
     blink_phase_ = blink_on;
     frame_ = &d;
+    emit(again_);
+    again_.clear();
 
     const int vis_rows = fit ? screen_rows : std::max(0, std::min(screen_rows, rows_ - 1));
     const int vis_cols = std::min(screen_cols, cols_);

@@ -4,6 +4,12 @@
 // whole rows is sent as a terminal scroll. Each present goes out in one write(); the escape
 // strings of colours, attributes and cursor moves are made once and kept.
 //
+// Colours: where the terminal has 256 colours or direct colour, the sixteen PC colours are sent
+// as the PC's own values (direct colour where $COLORTERM or the description says so, else the
+// nearest entries of the 256-colour palette), so that brown is brown and not the terminal's dark
+// yellow; on terminals of eight or sixteen colours, or when the host settings ask for it, as the
+// terminal's own sixteen.
+//
 // Black backgrounds stay black: the PC's black background is drawn as the terminal's own
 // background (so that clearing to the end of a line clears in it, on terminals that clear in the
 // default colour only) only once the terminal has said that its background is black.
@@ -16,6 +22,7 @@
 
 #include <termios.h>
 
+#include "host/colour_choice.h"
 #include "host/host.h"
 #include "host/term_look.h"
 
@@ -29,6 +36,10 @@ public:
         FILE* in = nullptr;
         bool utf8 = true;        // the locale can show Unicode glyphs
         int rows = 0, cols = 0;  // size to assume instead of the terminal's own (0: its own)
+        ColourChoice colours = ColourChoice::pc;
+        // The terminal's word on direct colour ($COLORTERM: "truecolor" or "24bit"; not taken
+        // under GNU screen); nullptr: none, the terminal description alone decides.
+        const char* colorterm = nullptr;
     };
 
     // Asks the terminal for its background colour; the answer (an OSC 11 reply) comes back
@@ -48,8 +59,9 @@ public:
     bool is_open() const { return term_ != nullptr; }
 
     // The terminal was reset behind the renderer's back (a stop and a restart): what it shows is
-    // unknown, and the next present redraws everything.
-    void resync();
+    // unknown, and the next present redraws everything, after the bytes `again` (the sequences
+    // that take the terminal back), in its one write.
+    void resync(const std::string& again = {});
     // The terminal has a new size.
     void resize(int rows, int cols);
     // The next present redraws everything.
@@ -59,11 +71,12 @@ public:
     // What the terminal said its background is: black, or another colour. Until it says black,
     // black is drawn as black.
     void background_reported(bool black);
-    bool background_black() const { return bg_black_; }
 
     // Whether the last present showed blinking cells that the renderer blinks itself.
     bool soft_blinking() const { return !caps_.blink && blink_rows_ != 0; }
     const term::Caps& caps() const { return caps_; }
+    // How the colours are sent (set by open).
+    term::ColourSend colour_send() const { return send_; }
     int rows() const { return term_ ? rows_ : 0; }
     int cols() const { return term_ ? cols_ : 0; }
     // Whether the terminal shows the whole 80x25 screen.
@@ -89,6 +102,7 @@ private:
         int acs = -1;  // line-drawing set: -1 unknown, 0 off, 1 on
     };
 
+    void choose_colours(const Options& o);
     void load_strings();
     void restyle();
     uint32_t key_of(uint16_t cell, bool hide) const;
@@ -112,6 +126,8 @@ private:
     termios in_modes_{};  // the input's terminal settings before open
     bool utf8_ = true;
     term::Caps caps_{};
+    term::ColourSend send_ = term::ColourSend::ansi;
+    bool direct_description_ = false;  // the terminal description numbers its colours as RGB
     int rows_ = 24, cols_ = 80;
     bool bg_black_ = false;
 
@@ -127,6 +143,7 @@ private:
     Pen pen_;
     const Display* frame_ = nullptr;  // the display being presented
     std::string out_;
+    std::string again_;  // sent first by the next present (resync)
 
     // The looks of the 256 attributes and, where the software blink hides them, their off phase.
     std::array<Style, 512> styles_{};

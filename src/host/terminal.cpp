@@ -39,6 +39,10 @@ void TerminalHost::set_meta_key(MetaKey m) {
 
 MetaKey TerminalHost::meta_key() const { return impl_->meta_key; }
 
+void TerminalHost::set_colours(ColourChoice c) { impl_->colours = c; }
+
+void TerminalHost::set_end_grace_seconds(unsigned s) { g.grace_seconds = s < 1 ? 1 : s; }
+
 const std::string& TerminalHost::unusable_reason() { return impl_->check_usable(); }
 
 int TerminalHost::key_read() { return impl_->read_byte(); }

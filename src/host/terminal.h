@@ -1,4 +1,4 @@
-// The terminal host: the real programs' host, on a Linux terminal through ncursesw.
+// The terminal host: the real programs' host, on a Linux terminal (its capabilities from terminfo).
 //
 // The display cells reach the terminal whenever the program waits for a key or sleeps, and at
 // most every 100 ms during long work. Terminal input is read in raw mode and becomes the PC key
@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "host/colour_choice.h"
 #include "host/host.h"
 #include "host/key_parser.h"
 
@@ -41,6 +42,9 @@ public:
     // above are ALT only with MetaKey::eight_bit, otherwise characters of the locale.
     void set_meta_key(MetaKey m);
     MetaKey meta_key() const;
+    // Which colours the screen is drawn in (the host settings' colours), from the next time the
+    // terminal is taken over; ColourChoice::pc until set.
+    void set_colours(ColourChoice c);
     // Why the terminal can not hold the screen (for example "standard output is not a
     // terminal"); empty when it can.
     const std::string& unusable_reason();
@@ -49,9 +53,17 @@ public:
     // ProgramExit. Unset: with BreakAction::Continue the break is dropped; with Abort the screen
     // is cleared to light grey on black and the program ends with code 0.
     std::function<void()> on_break;
-    // Called once on SIGTERM or SIGHUP, before the terminal is given back and the program ends
-    // with 128 + the signal number (for a last save). The program has a few seconds for it.
+    // Called once on SIGTERM or SIGHUP (or when the terminal's input ends, as SIGHUP), the next
+    // time the program looks for input, before the terminal is given back and the program ends
+    // with 128 + the signal number: for a last save, which nothing cuts short. When the program
+    // does not look for input within the grace period (it is busy in a long step), the host
+    // writes the armed last-resort file itself (emergency_file.h) and ends the program.
     std::function<void(int)> on_terminate;
+    // Called whenever the program is about to wait for a key: for keeping the last-resort file
+    // current.
+    std::function<void()> on_key_wait;
+    // The grace period of on_terminate, in seconds (3 until set; at least 1).
+    void set_end_grace_seconds(unsigned s);
 
     struct Impl;
 

@@ -40,6 +40,8 @@ struct TerminalHost::Impl {
     void wait_input(int timeout_ms);
     int wait_limit(int limit) const;
     int read_byte();
+    // The program is about to wait for a key: its on_key_wait runs.
+    void key_wait_begins();
     void sleep_ms(int ms);
     // Waits up to ms, less when a key comes in (or is already waiting).
     void sleep_unless_key(int ms);
@@ -49,6 +51,7 @@ struct TerminalHost::Impl {
 
     // --- the view (terminal_view.cpp) ---
     TermRenderer renderer;
+    ColourChoice colours = ColourChoice::pc;
     bool up = false;
     bool xterm = false;
     std::optional<term::Probe> probe;

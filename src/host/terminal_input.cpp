@@ -64,7 +64,7 @@ void TerminalHost::Impl::pump() {
         if (n <= 0) {  // the terminal is gone
             input_eof = true;
             parser.elapse(1000000);
-            if (g.term_sig == 0) g.term_sig = SIGHUP;
+            tty::end_requested(SIGHUP);
             break;
         }
         parser.add(std::string_view(buf, static_cast<std::size_t>(n)));
@@ -84,9 +84,18 @@ void TerminalHost::Impl::handle_events() {
     }
     if (g.term_sig != 0 && !terminating) terminate(g.term_sig);
     if (g.cont) {
-        g.cont = 0;
+        bool released = false;
+        {
+            tty::SignalBlock block;
+            g.cont = 0;
+            released = g.released != 0;
+            g.released = 0;
+        }
         if (up) {
-            renderer.resync();
+            // Back from a stop: the screen is taken back with the next frame.
+            std::string again = released ? std::string(g.enter_screen, g.enter_screen_len) : std::string();
+            again.append(g.enter, g.enter_len);
+            renderer.resync(again);
             query_size();
             force_flush = true;
         }
@@ -104,9 +113,10 @@ void TerminalHost::Impl::handle_events() {
     }
 }
 
+// The program's own last save, then the end. No timer cuts the save short.
 void TerminalHost::Impl::terminate(int sig) {
     terminating = true;
-    alarm(10);
+    tty::flow_ending_begin();
     if (owner.on_terminate) {
         try {
             owner.on_terminate(sig);
@@ -114,7 +124,6 @@ void TerminalHost::Impl::terminate(int sig) {
         }
     }
     owner.screen_end();
-    alarm(0);
     throw ProgramExit{128 + sig};
 }
 
@@ -151,6 +160,7 @@ int TerminalHost::Impl::wait_limit(int limit) const {
 }
 
 int TerminalHost::Impl::read_byte() {
+    bool waited = false;
     for (;;) {
         handle_events();
         check_break();
@@ -163,12 +173,24 @@ int TerminalHost::Impl::read_byte() {
             if (terminating) return 27;  // lets a last dialogue end
             terminate(SIGHUP);
         }
+        if (!waited) {
+            waited = true;
+            key_wait_begins();
+        }
         flush();
         wait_input(wait_limit(-1));
     }
     const int b = bytes.front();
     bytes.pop_front();
     return b;
+}
+
+void TerminalHost::Impl::key_wait_begins() {
+    if (!owner.on_key_wait || terminating) return;
+    try {
+        owner.on_key_wait();
+    } catch (...) {
+    }
 }
 
 void TerminalHost::Impl::sleep_ms(int ms) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/emergency_file.h"
+
 namespace host::tty {
 
 State g;
@@ -30,15 +32,10 @@ void tty_release() {
     if (g.mode != normal && g.have_orig) tcsetattr(0, TCSANOW, &g.orig);
 }
 
-// Puts the program's mode back after a stop (signal-safe).
-// The screen itself is drawn again by the program's flow (g.cont).
+// Puts the program's terminal modes back after a stop (signal-safe). Nothing is written: the
+// flow sends the sequences that take the screen back with its next frame (g.cont, g.released).
 void tty_retake() {
     if (g.mode != normal) tcsetattr(0, TCSANOW, &g.prog);
-    if (g.mode == screen) {
-        if (g.released) write_all(1, g.enter_screen, g.enter_screen_len);
-        write_all(1, g.enter, g.enter_len);
-    }
-    g.released = 0;
 }
 
 // Standard error back on its own file, with what was collected shown (signal-safe).
@@ -101,21 +98,32 @@ extern "C" void on_tstp(int) {
     errno = e;
 }
 
-extern "C" void on_term(int sig) {
-    if (g.term_sig != 0) {  // asked twice: leave at once
-        release_everything();
-        _exit(128 + sig);
-    }
+// The first SIGTERM or SIGHUP (or the end of input before it): the flow is woken, and has the
+// grace period to begin its last save. Later ones change nothing.
+void end_request(int sig) {
+    if (g.term_sig != 0) return;
     g.term_sig = sig;
     wake_up();
-    alarm(3);  // the program has this long to react
+    if (!g.flow_ending) alarm(g.grace_seconds);
 }
 
+extern "C" void on_term(int sig) {
+    const int e = errno;
+    end_request(sig);
+    errno = e;
+}
+
+// The grace period is over and the flow has not begun its last save: the last-resort file is
+// written here, then the terminal given back and the process ended. Runs with every signal
+// held off.
 extern "C" void on_alarm(int) {
-    if (g.term_sig != 0) {
-        release_everything();
-        _exit(128 + g.term_sig);
-    }
+    if (g.term_sig == 0 || g.flow_ending) return;
+    static char line[16384];
+    std::size_t len = 0;
+    emergency_write(line, sizeof line, len);
+    release_everything();
+    write_all(2, line, len);
+    _exit(128 + g.term_sig);
 }
 
 extern "C" void on_int(int) {
@@ -144,13 +152,18 @@ struct Handler {
     int sig;
     void (*fn)(int);
     unsigned flags;
+    bool hold_all = false;  // every other signal held off while it runs
 };
 
 std::vector<Handler> handler_list() {
     std::vector<Handler> h = {
-        {SIGWINCH, on_winch, SA_RESTART}, {SIGCONT, on_cont, SA_RESTART}, {SIGTSTP, on_tstp, SA_RESTART},
-        {SIGTERM, on_term, SA_RESTART},   {SIGHUP, on_term, SA_RESTART},  {SIGINT, on_int, SA_RESTART},
-        {SIGALRM, on_alarm, SA_RESTART},
+        {SIGWINCH, on_winch, SA_RESTART},
+        {SIGCONT, on_cont, SA_RESTART},
+        {SIGTSTP, on_tstp, SA_RESTART},
+        {SIGTERM, on_term, SA_RESTART},
+        {SIGHUP, on_term, SA_RESTART},
+        {SIGINT, on_int, SA_RESTART},
+        {SIGALRM, on_alarm, SA_RESTART | SA_ONSTACK, true},
     };
     // Every other signal whose default action ends the process.
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGUSR1, SIGUSR2,
@@ -194,6 +207,16 @@ void copy_into(char* dst, std::size_t cap, std::size_t& len, const char* s, std:
     std::memcpy(dst, s, len);
 }
 
+void end_requested(int sig) {
+    SignalBlock block;
+    end_request(sig);
+}
+
+void flow_ending_begin() {
+    g.flow_ending = 1;
+    alarm(0);
+}
+
 void install() {
     if (!installed.empty()) return;
     if (g.wake[0] < 0 && pipe2(g.wake, O_NONBLOCK | O_CLOEXEC) != 0) g.wake[0] = g.wake[1] = -1;
@@ -205,7 +228,10 @@ void install() {
         struct sigaction sa {};
         sa.sa_handler = h.fn ? h.fn : SIG_IGN;
         sa.sa_flags = static_cast<int>(h.flags);
-        sigemptyset(&sa.sa_mask);
+        if (h.hold_all)
+            sigfillset(&sa.sa_mask);
+        else
+            sigemptyset(&sa.sa_mask);
         Installed i{h.sig, {}};
         if (sigaction(h.sig, &sa, &i.old) == 0) installed.push_back(i);
     }

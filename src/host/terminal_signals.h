@@ -6,6 +6,18 @@
 // the handler, which then lets the signal take its course. SIGPIPE and SIGXFSZ are ignored, so
 // the write that met them fails with an error the program reports. The handlers run on a stack
 // of their own, so a stack overflow still gives the terminal back.
+//
+// The end of terminal input counts as a hang-up. Only the first SIGTERM or SIGHUP counts: any
+// later one changes nothing, so a last save under way is never cut short. From the first on,
+// the program's flow has the grace period to begin its last save (it does so the next time it
+// looks for input); once it has begun, no timer ends it. When the grace period runs out first
+// (the program is busy in a long step), the timer's handler writes the armed last-resort file
+// (emergency_file.h) with every signal held off, gives the terminal back, says on standard
+// error what became of the file, and ends the process with 128 + the signal number.
+//
+// A stop (SIGTSTP) gives the terminal back before the process stops; after the resume the
+// handler sets the terminal's modes again, and the sequences that take the screen back go out
+// with the next frame, in its one write.
 #pragma once
 
 #include <termios.h>
@@ -32,9 +44,11 @@ struct State {
     std::size_t enter_screen_len = 0;
     char enter[64] = {};  // the terminal settings the program asks for (Meta sends ESC)
     std::size_t enter_len = 0;
-    volatile sig_atomic_t released = 0;  // the restore sequence was sent by a handler
-    int wake[2] = {-1, -1};              // written by handlers to end a wait
-    int saved_err = -1;                  // the real standard error while it is collected in err_file
+    volatile sig_atomic_t released = 0;     // the restore sequence was sent by a handler
+    volatile sig_atomic_t flow_ending = 0;  // the program's flow has begun its last save
+    unsigned grace_seconds = 3;             // how long the flow has to begin it
+    int wake[2] = {-1, -1};                 // written by handlers to end a wait
+    int saved_err = -1;                     // the real standard error while it is collected in err_file
     int err_file = -1;
 };
 
@@ -43,6 +57,12 @@ extern State g;
 void write_all(int fd, const char* p, std::size_t n);
 // Sets dst to s, cut to cap bytes.
 void copy_into(char* dst, std::size_t cap, std::size_t& len, const char* s, std::size_t n);
+
+// The program is to end as on a hang-up or terminate signal sig, found by the flow itself (the
+// end of terminal input): counts as that signal would.
+void end_requested(int sig);
+// The flow begins its last save: the grace timer is stopped and never ends the process after.
+void flow_ending_begin();
 
 // Installs every handler (and the handlers' own stack); uninstall puts the old ones back.
 void install();

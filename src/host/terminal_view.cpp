@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/host_settings.h"
 #include "host/terminal_impl.h"
 #include "host/terminal_signals.h"
 
@@ -75,7 +76,7 @@ const std::string& TerminalHost::Impl::check_usable() {
     if (probe) return unusable_reason;
     probe = term::probe(1);
     const char* term = std::getenv("TERM");
-    const std::string name = term ? term : "";
+    const std::string name = printable_text(term ? term : "");
     if (!isatty(1))
         unusable_reason = "standard output is not a terminal";
     else if (!isatty(0))
@@ -121,17 +122,20 @@ bool TerminalHost::Impl::begin() {
     o.out = stdout;
     o.in = stdin;
     o.utf8 = utf8;
+    o.colours = colours;
+    o.colorterm = std::getenv("COLORTERM");
     {
         tty::SignalBlock block;
         if (!renderer.open(o)) {
             tty::stderr_release();
             const char* term = std::getenv("TERM");
-            unusable_reason = std::string("TERM=") + (term ? term : "") + " could not be set up";
+            unusable_reason = "TERM=" + printable_text(term ? term : "") + " could not be set up";
             tell_unusable(unusable_reason);
             return false;
         }
         tcgetattr(0, &g.prog);
         g.mode = tty::screen;
+        g.released = 0;
     }
     update_sequences();
     tty::write_all(1, g.enter, g.enter_len);

@@ -75,7 +75,7 @@ int body_lines_per_page(int lines_per_page, print::PageFormat format) {
 std::string scene_line_1(const model::SceneRecord& r, int index) {
     char t[96];
     std::snprintf(t, sizeof t, "%3d %02d:%02d:%02d:%02d    %s", index + 1, r.in_point.hours, r.in_point.minutes,
-                  r.in_point.seconds, r.in_point.frames, field_text(r.description, sizeof r.description).c_str());
+                  r.in_point.seconds, r.in_point.frames, std::string(model::description_text(r)).c_str());
     return t;
 }
 

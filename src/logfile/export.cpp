@@ -102,7 +102,7 @@ std::string quoted_parts(const model::Timecode& t) {
 }
 
 // The texts of a record, cut at their field's end even where a file left them unterminated.
-std::string description_of(const model::SceneRecord& s) { return field_text(s.description, sizeof s.description); }
+std::string description_of(const model::SceneRecord& s) { return std::string(model::description_text(s)); }
 std::string reel_id_of(const model::SceneRecord& s) { return field_text(s.reel_id, sizeof s.reel_id); }
 std::string reel_code_of(const model::SceneRecord& s) { return field_text(s.reel_code, sizeof s.reel_code); }
 

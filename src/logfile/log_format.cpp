@@ -35,11 +35,13 @@ int header_check(const LogFileHeader& h) {
 
 void scene_from_bytes(const uint8_t* bytes, model::SceneRecord& r) {
     std::memcpy(&r, bytes, sizeof r);
-    // A record the program wrote always ends its texts within their fields; one that does not
-    // is cut at the field's end.
-    r.description[sizeof r.description - 1] = 0;
+    // The description is kept byte for byte: one that fills its field has no zero, and every
+    // user of it stops at the field's end. The reel tag is ended within its fields.
     r.reel_id[sizeof r.reel_id - 1] = 0;
     r.reel_code[sizeof r.reel_code - 1] = 0;
+    // A file written while a block was being chosen holds the block bit; outside a block
+    // command it is clear.
+    r.scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
 }
 
 void scene_from_disk(const screen::ColourSet& colours, bool is_log, const uint8_t* bytes, model::SceneRecord& r) {

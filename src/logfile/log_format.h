@@ -42,11 +42,12 @@ LogFileHeader header_decode(const uint8_t (&bytes)[header_size]);
 // at least 2, minor at most 13 (both signed), kind 26 or 53.
 int header_check(const LogFileHeader& h);
 
-// A scene record from the 83 bytes read, each text ended within its field; the display colour and
-// the reel tag as read.
+// A scene record from the 83 bytes read: the description as read (58 characters when no zero ends
+// it), the reel tag's texts ended within their fields, the block bit cleared; the display colour
+// and the reel tag as read.
 void scene_from_bytes(const uint8_t* bytes, model::SceneRecord& r);
-// A scene record from the 83 bytes read: the display colour set again from its mark, the reel
-// tag zeroed when a log is being read (is_log), and each text ended within its field.
+// A scene record from the 83 bytes read as scene_from_bytes gives it, the display colour set
+// again from its mark and the reel tag zeroed when a log is being read (is_log).
 void scene_from_disk(const screen::ColourSet& colours, bool is_log, const uint8_t* bytes, model::SceneRecord& r);
 // The reel tag of a scene read from a file of the other kind than the list: from a log (into a
 // pick list) the log's ID # and Code; from a pick list (into a log) none.

@@ -26,19 +26,21 @@ int log_open_write(Zemra& z, const char* path) {
     return open_error_report(z, h) ? -1 : h;
 }
 
+const char* open_error_text(int dos_error) {
+    switch (dos_error) {
+        case host::dos_error::not_found:
+        case host::dos_error::path_not_found: return "File/direct. doesn't exist.";
+        case host::dos_error::too_many_open_files: return "Too many open files.";
+        case host::dos_error::access_denied:
+        case host::dos_error::invalid_access: return "File permission denied.";
+        case host::dos_error::invalid_function: return "Invalid access code.";
+        default: return "Unknown disk error.";
+    }
+}
+
 int open_error_report(Zemra& z, int handle) {
     if (handle != -1) return 0;
-    const char* text = "Unknown disk error.";
-    switch (z.host.dos.last_error()) {
-        case host::dos_error::not_found:
-        case host::dos_error::path_not_found: text = "File/direct. doesn't exist."; break;
-        case host::dos_error::too_many_open_files: text = "Too many open files."; break;
-        case host::dos_error::access_denied:
-        case host::dos_error::invalid_access: text = "File permission denied."; break;
-        case host::dos_error::invalid_function: text = "Invalid access code."; break;
-        default: break;
-    }
-    screen::message_box(z.scr, text);
+    screen::message_box(z.scr, open_error_text(z.host.dos.last_error()));
     return 1;
 }
 

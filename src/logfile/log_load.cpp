@@ -101,6 +101,8 @@ int log_load(Zemra& z, const char* path) {
         }
         scene_from_disk(z.scr.colours, is_log, record, scenes.emplace_back());
     }
+    // The file as it was read, for the save that replaces it later.
+    const auto stamp = z.host.dos.stamp(f.handle);
     f.close();
     if (f.failed) {
         read_error(z);
@@ -111,6 +113,7 @@ int log_load(Zemra& z, const char* path) {
     std::copy(scenes.begin(), scenes.end(), z.list.scenes.begin());
     z.reel = reel;
     list_kind_set(z, is_log);
+    file_seen_note(z, path, stamp);
     status_file_show(z, path);
     // The hour of the first scene; a list without scenes (or an hour no entry can give) starts at 0.
     const int hour = scenes.empty() ? 0 : scenes.front().in_point.hours;

@@ -1,10 +1,16 @@
 // Saving the list, the block and the recovery file. Every save writes a temporary file beside
 // the target and puts it in the target's place only when all of it reached the disk: a save
 // that fails, or a program that dies half way, leaves the old file as it was.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "dosfs/dos_names.h"
+#include "host/emergency_file.h"
 
 #include "logfile/log_format.h"
 #include "logfile/log_io.h"
@@ -73,12 +79,6 @@ void saving_banner(Zemra& z) {
     screen::prompt_text(z.scr, " Saving file ...", z.scr.colours.prompt);
 }
 
-// The list's extension when the file-name part has none.
-void extension_add(Zemra& z, char (&path)[81]) {
-    if (std::strchr(path + screen::path_file_name(path), '.')) return;
-    screen::copy_field(path, std::string(path) + list_extension(z));
-}
-
 // "Replace existing file?" when path names a file; true when it may be written.
 bool replace_allowed(Zemra& z, const char* path) {
     if (!z.host.dos.exists(path)) return true;
@@ -86,7 +86,50 @@ bool replace_allowed(Zemra& z, const char* path) {
     return screen::ask_yes_no(z.scr, 0) == 1;
 }
 
+bool same_text_ignoring_case(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+// True when path is the list's own file as last loaded or saved, and the file on the disk has
+// changed since (size or modification time).
+bool own_file_changed(Zemra& z, const char* path) {
+    if (!z.file_seen || !same_text_ignoring_case(z.file_seen->path, z.current_file)) return false;
+    host::DosFs& dos = z.host.dos;
+    const std::string host_path = dos.host_path(path);
+    if (host_path.empty() || host_path != dos.host_path(z.current_file)) return false;
+    const auto now = dos.stamp(path);
+    return now && *now != z.file_seen->stamp;
+}
+
+// "File changed on disk. Replace it?" when a save onto the list's own file would replace what
+// another program wrote there; true when it may be written.
+bool changed_replace_allowed(Zemra& z, const char* path) {
+    if (!own_file_changed(z, path)) return true;
+    screen::question_set(z.scr, "File changed on disk. Replace it?");
+    return screen::ask_yes_no(z.scr, 0) == 1;
+}
+
 }  // namespace
+
+void file_seen_note(Zemra& z, const std::string& path, std::optional<host::DosFileStamp> stamp) {
+    if (stamp)
+        z.file_seen = Zemra::FileSeen{path, *stamp};
+    else
+        z.file_seen.reset();
+}
+
+bool extension_add(Zemra& z, char (&path)[81], const char* ext) {
+    if (std::strchr(path + screen::path_file_name(path), '.')) return true;
+    const std::string longer = std::string(path) + ext;
+    if (longer.size() >= sizeof path) {
+        screen::message_box(z.scr, "Path name too long.");
+        return false;
+    }
+    screen::copy_field(path, longer);
+    return true;
+}
 
 int log_save(Zemra& z, const char* path, int count) {
     if (!disk_room_check(z, path, log_file_size(count))) return 0;
@@ -98,6 +141,7 @@ int log_save(Zemra& z, const char* path, int count) {
         return 0;
     }
     z.flags &= static_cast<uint16_t>(~model::pf_modified);
+    file_seen_note(z, path, z.host.dos.stamp(path));
     status_file_show(z, path);
     return count;
 }
@@ -110,8 +154,9 @@ int log_save_command(Zemra& z, int count) {
     char work[81];
     screen::copy_field(work, z.current_file);
     if (!file_name_prompt(z, work)) return 0;
-    extension_add(z, work);
+    if (!extension_add(z, work, list_extension(z))) return 0;
     if (!replace_allowed(z, work)) return 0;
+    if (!changed_replace_allowed(z, work)) return 0;
     const int n = log_save(z, work, count);
     if (n != 0) screen::copy_field(z.current_file, work);
     return n;
@@ -129,7 +174,7 @@ void block_save(Zemra& z, int count, uint8_t mask) {
     char work[81];
     screen::copy_field(work, screen::path_directory(std::string(z.current_file)));
     if (!file_name_prompt(z, work)) return;
-    extension_add(z, work);
+    if (!extension_add(z, work, list_extension(z))) return;
     if (!disk_room_check(z, work, log_file_size(count))) return;
     if (!replace_allowed(z, work)) return;
     const int h = log_open_write(z, work);
@@ -145,36 +190,168 @@ void block_save(Zemra& z, int count, uint8_t mask) {
     screen::prompt_show(z.scr, z.scr.current_prompt);
 }
 
-void log_quick_save(Zemra& z) { log_save(z, z.current_file, z.list.scene_count); }
+void log_quick_save(Zemra& z) {
+    if (!changed_replace_allowed(z, z.current_file)) return;
+    log_save(z, z.current_file, z.list.scene_count);
+}
 
-std::string log_recovery_save(Zemra& z) {
-    if (!z.modified()) return {};
-    host::DosFs& dos = z.host.dos;
+namespace {
+
+constexpr const char* recovery_mark = ".$";
+constexpr const char* written_lead = "zemra: the unsaved list was written to ";
+constexpr const char* lost_lead = "zemra: the unsaved list is lost: it could not be written to ";
+constexpr const char* lost_join = " or to ";
+
+// Where and under which name a recovery file goes: beside the current file, named after it; in
+// the start-up directory when that directory is gone (both DOS paths with their separator).
+struct RecoveryPlace {
+    std::vector<std::string> dirs;
+    std::string stem;  // as typed: DOS makes it upper case
+};
+
+RecoveryPlace recovery_place(const Zemra& z) {
+    RecoveryPlace p;
     const std::string current = z.current_file;
     std::string stem = current.substr(static_cast<size_t>(screen::path_file_name(current.c_str())));
-    stem = stem.substr(0, stem.find('.'));
-    if (stem.empty()) stem = "NOFILE";
-    // Beside the current file; in the start-up directory when that directory is gone.
-    std::vector<std::string> dirs{screen::path_directory(current)};
-    if (z.startup_directory != dirs.front()) dirs.push_back(z.startup_directory);
-    for (const std::string& dir : dirs) {
-        for (int n = 1; n <= 99; ++n) {
-            char ext[8];
-            std::snprintf(ext, sizeof ext, ".$%02d", n);
-            const std::string path = dir + stem + ext;
-            if (dos.exists(path)) continue;
-            const int h = dos.create_replacing(path);
-            if (h < 0 || !file_write(z, h, z.list.scene_count, z.list.scene_count, false, [](int) { return true; }))
-                break;
-            const std::string host_path = dos.host_path(path);
-            return host_path.empty() ? path : host_path;
+    p.stem = stem.substr(0, stem.find('.'));
+    if (p.stem.empty()) p.stem = "NOFILE";
+    p.dirs.push_back(screen::path_directory(current));
+    if (z.startup_directory != p.dirs.front()) p.dirs.push_back(z.startup_directory);
+    return p;
+}
+
+std::string recovery_ext(int n) { return host::emergency_name("", recovery_mark, n); }
+
+// The stem as the file is created on the host.
+std::string host_stem(const std::string& stem) {
+    const std::string ext = recovery_ext(1);
+    const auto name = host::dos_name_normalize(stem + ext);
+    if (!name) return stem;
+    return name->substr(0, name->size() - ext.size());
+}
+
+host::EmergencyFile recovery_texts() {
+    host::EmergencyFile f;
+    f.number_mark = recovery_mark;
+    f.written_lead = written_lead;
+    f.lost_lead = lost_lead;
+    f.lost_join = lost_join;
+    return f;
+}
+
+// Why the last DOS call failed, in the host's words.
+std::string failure_reason(host::DosFs& dos) {
+    int err = dos.last_host_error();
+    if (err == 0) {
+        switch (dos.last_error()) {
+            case host::dos_error::not_found:
+            case host::dos_error::path_not_found: err = ENOENT; break;
+            case host::dos_error::access_denied:
+            case host::dos_error::invalid_access: err = EACCES; break;
+            case host::dos_error::too_many_open_files: err = EMFILE; break;
+            default: err = EIO; break;
         }
+    }
+    return host::emergency_error_text(err);
+}
+
+host::EmergencyDir emergency_dir(host::DosFs& dos, const std::string& dos_dir) {
+    return {dos.host_path(dos_dir), dos_dir};
+}
+
+// The place a line names: the host file, or the DOS path when the directory is not there.
+std::string place_of(const host::EmergencyDir& dir, const std::string& name) {
+    return dir.host_path.empty() ? dir.shown + name : host::emergency_place(dir.host_path, name);
+}
+
+// The bytes of the recovery file: the list as a save writes it, with no scene left in a block.
+std::string recovery_bytes(const Zemra& z) {
+    const int count = z.list.scene_count;
+    uint8_t header[header_size];
+    header_encode(header, count, z.flags & model::pf_is_log);
+    std::string b(reinterpret_cast<const char*>(header), sizeof header);
+    b.append(reinterpret_cast<const char*>(&z.reel), sizeof z.reel);
+    b.reserve(b.size() + sizeof(model::SceneRecord) * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        model::SceneRecord r = z.list.scenes[static_cast<size_t>(i)];
+        r.scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
+        b.append(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+    return b;
+}
+
+}  // namespace
+
+RecoverySave log_recovery_save(Zemra& z) {
+    RecoverySave result;
+    if (!z.modified()) return result;
+    host::DosFs& dos = z.host.dos;
+    const RecoveryPlace p = recovery_place(z);
+    const std::string stem = host_stem(p.stem);
+    for (const std::string& dir : p.dirs) {
+        const host::EmergencyDir where = emergency_dir(dos, dir);
+        bool tried = false;
+        for (int n = host::emergency_first_number; n <= host::emergency_last_number && !tried; ++n) {
+            const std::string path = dir + p.stem + recovery_ext(n);
+            if (dos.exists(path)) continue;
+            tried = true;
+            const int h = dos.create_replacing(path);
+            if (h >= 0 && file_write(z, h, z.list.scene_count, z.list.scene_count, true, [](int) { return true; })) {
+                const std::string host_path = dos.host_path(path);
+                result.outcome = RecoverySave::Outcome::written;
+                result.path = host_path.empty() ? path : host_path;
+                return result;
+            }
+            result.tried.push_back(
+                {place_of(where, host::emergency_name(stem, recovery_mark, n)), failure_reason(dos)});
+        }
+        if (!tried)
+            result.tried.push_back(
+                {where.host_path.empty() ? dir : where.host_path, host::emergency_all_taken(stem, recovery_mark)});
+    }
+    result.outcome = RecoverySave::Outcome::lost;
+    return result;
+}
+
+std::string log_recovery_notice(const RecoverySave& r) {
+    switch (r.outcome) {
+        case RecoverySave::Outcome::written: return written_lead + r.path + "\n";
+        case RecoverySave::Outcome::lost: return host::emergency_lost_line(recovery_texts(), r.tried);
+        case RecoverySave::Outcome::nothing_unsaved: break;
     }
     return {};
 }
 
-std::string log_recovery_notice(const std::string& host_path) {
-    return "zemra: the unsaved list was written to " + host_path + "\n";
+host::EmergencyFile log_recovery_image(Zemra& z) {
+    host::EmergencyFile f = recovery_texts();
+    const RecoveryPlace p = recovery_place(z);
+    f.stem = host_stem(p.stem);
+    for (const std::string& dir : p.dirs) f.dirs.push_back(emergency_dir(z.host.dos, dir));
+    f.bytes = recovery_bytes(z);
+    return f;
+}
+
+RecoveryKeeper::RecoveryKeeper(Zemra& z) : z_(z) {}
+
+RecoveryKeeper::~RecoveryKeeper() { host::emergency_disarm(); }
+
+void RecoveryKeeper::refresh() {
+    if (!z_.modified()) {
+        if (host::emergency_armed()) host::emergency_disarm();
+        return;
+    }
+    // The directories are looked up on the host only when they change.
+    const RecoveryPlace p = recovery_place(z_);
+    if (p.dirs != dos_dirs_) {
+        dirs_.clear();
+        for (const std::string& dir : p.dirs) dirs_.push_back(emergency_dir(z_.host.dos, dir));
+        dos_dirs_ = p.dirs;
+    }
+    host::EmergencyFile f = recovery_texts();
+    f.stem = host_stem(p.stem);
+    f.dirs = dirs_;
+    f.bytes = recovery_bytes(z_);
+    host::emergency_arm(std::move(f));
 }
 
 }  // namespace zemra

@@ -1,11 +1,15 @@
 // Log and pick list files: loading a file in place of the list, reading one into the end of the
 // list, saving the list or its block, the quick save, the file-name prompt of every save and
-// export, and the recovery file written when the program is told to end with unsaved changes.
+// export, and the recovery file written when the program is told to end with unsaved changes
+// (by the program itself, or by the terminal host when the program is busy in a long step).
 // The file format is in log_format.h, the opens and the DOS handlers in log_io.h.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "host/emergency_file.h"
 #include "state/state.h"
 
 namespace zemra {
@@ -27,29 +31,72 @@ int log_read_into(Zemra& z, int count);
 
 // Writes the first count scenes to path, replacing the file only once all of it is written.
 // Gives count (0 for none or when nothing was saved: no room, no open, "Error writing file.").
-// Success clears modified and shows the path on the status line.
+// Success clears modified, notes the file as seen (file_seen_note) and shows the path on the
+// status line.
 int log_save(Zemra& z, const char* path, int count);
-// File > Save: asks for the path and name, adds the extension, asks before replacing a file;
-// saves; the path becomes current_file. As log_save; 0 when refused or cancelled.
+// File > Save: asks for the path and name, adds the extension, asks before replacing a file
+// (and, for the list's own file when it changed on the disk since it was loaded or saved, "File
+// changed on disk. Replace it?"); saves; the path becomes current_file. As log_save; 0 when
+// refused or cancelled.
 int log_save_command(Zemra& z, int count);
 // The block Save: the scenes whose flags share a bit with mask, to a file the user names; they
 // leave the block once saved. current_file, modified and the status line stay.
 void block_save(Zemra& z, int count, uint8_t mask);
-// Ctrl S in the editor: saves the list under current_file at once, asking nothing.
+// Ctrl S in the editor: saves the list under current_file at once, asking nothing unless the
+// file changed on the disk since it was loaded or saved ("File changed on disk. Replace it?";
+// anything but yes keeps the file and the unsaved list as they are).
 void log_quick_save(Zemra& z);
+
+// Remembers the stamp of the file at path as the program now knows it (nothing: forgets it).
+void file_seen_note(Zemra& z, const std::string& path, std::optional<host::DosFileStamp> stamp);
+// Adds ext to path when its file-name part has none. False after "Path name too long." when
+// the path would then be longer than 80 characters (path unchanged).
+bool extension_add(Zemra& z, char (&path)[81], const char* ext);
 
 // Asks "Drive/Path:" (preset with the directory of path) and "File Name:" (preset with its name,
 // empty for NOFILE.LOG and NOFILE.PIK) and makes path the upper-cased result. An empty directory
 // means the start-up directory; a directory without a drive gets the start-up drive. 1 accepted,
-// 0 cancelled (path unchanged).
+// 0 cancelled or refused: a directory and name of more than 80 characters are refused with
+// "Path name too long." (path unchanged).
 int file_name_prompt(Zemra& z, char (&path)[81]);
 
-// When the list has unsaved changes: writes it, in the file format, to a new recovery file in
-// the directory of current_file (named after it, "REEL1.$01" for REEL1.LOG, the first of $01 to
-// $99 that names no file, so nothing is ever overwritten) and gives the host path of that file.
-// Empty when nothing needed writing or nothing could be written. Asks and shows nothing.
-std::string log_recovery_save(Zemra& z);
-// The line for standard error naming the recovery file.
-std::string log_recovery_notice(const std::string& host_path);
+// What a recovery save came to.
+struct RecoverySave {
+    enum class Outcome { nothing_unsaved, written, lost };
+    Outcome outcome = Outcome::nothing_unsaved;
+    std::string path;                           // written: the host path of the file
+    std::vector<host::EmergencyAttempt> tried;  // lost: each place tried, and why nothing is there
+};
+
+// When the list has unsaved changes: writes it, in the file format (with no scene left in a
+// block), to a new recovery file in the directory of current_file, named after it ("REEL1.$01"
+// for REEL1.LOG, the first of $01 to $99 that names no file, so nothing is ever overwritten);
+// in the start-up directory when it can not be written there. Asks and shows nothing.
+RecoverySave log_recovery_save(Zemra& z);
+// The line for standard error: the recovery file's host path, or that the list is lost, with
+// each place tried and why; empty when nothing was unsaved.
+std::string log_recovery_notice(const RecoverySave& r);
+
+// The recovery file as the terminal host's signal path writes it when the program is told to
+// end during a long step: the directories, the name and the bytes of log_recovery_save.
+host::EmergencyFile log_recovery_image(Zemra& z);
+
+// Keeps the host's last-resort file the list's recovery file while the list has unsaved
+// changes (and none armed while it has none). Disarms it when it goes.
+class RecoveryKeeper {
+public:
+    explicit RecoveryKeeper(Zemra& z);
+    ~RecoveryKeeper();
+    RecoveryKeeper(const RecoveryKeeper&) = delete;
+    RecoveryKeeper& operator=(const RecoveryKeeper&) = delete;
+
+    // Takes the list as it is now: called whenever the program waits for a key.
+    void refresh();
+
+private:
+    Zemra& z_;
+    std::vector<std::string> dos_dirs_;  // the directories last looked up
+    std::vector<host::EmergencyDir> dirs_;
+};
 
 }  // namespace zemra

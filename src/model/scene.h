@@ -5,7 +5,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "model/timecode.h"
 
@@ -53,6 +55,12 @@ struct SceneList {
 bool duration_from_points(SceneRecord& r);
 bool out_from_duration(SceneRecord& r);
 bool in_from_duration(SceneRecord& r);
+
+// A scene's description: its text up to the first zero, or all 58 bytes of the field when no zero
+// ends it (a file may hold such a record).
+inline std::string_view description_text(const SceneRecord& r) {
+    return {r.description, strnlen(r.description, sizeof r.description)};
+}
 
 // The 7-character record mode text of a scene_flags byte.
 std::string record_mode_text(uint8_t flags);

@@ -43,6 +43,13 @@ Printer::~Printer() { print_end(); }
 
 host::PrinterPort* Printer::port_of(std::string_view name) { return s_.host.printers.port(name); }
 
+// A port that can not work at all says why on the prompt row, under the message that follows.
+void Printer::problem_show(std::string_view name) {
+    host::PrinterPort* p = name.empty() ? nullptr : port_of(name);
+    const std::string why = p ? p->problem() : std::string();
+    if (!why.empty()) screen::prompt_text(s_, ("Printer " + std::string(name) + ": " + why).c_str(), s_.colours.prompt);
+}
+
 host::PrinterPort* Printer::serial_port() { return port_of(serial_names[static_cast<size_t>(serial_number_)]); }
 
 bool Printer::print_begin(PrinterChoice choice) {
@@ -58,6 +65,7 @@ bool Printer::print_begin(PrinterChoice choice) {
     if (choice & printer_serial_bit) {
         serial_open(choice & ~printer_serial_bit, settings_.line_control(), settings_.baud_rate);
         if (serial_status_ != serial_ok) {
+            if (serial_status_ != serial_bad_port) problem_show(serial_names[static_cast<size_t>(serial_number_)]);
             screen::message_box(s_, "Can't initialize serial printer.");
             return false;
         }
@@ -65,6 +73,9 @@ bool Printer::print_begin(PrinterChoice choice) {
         return true;
     }
     if (host::printer_failed(parallel_open(choice))) {
+        problem_show(static_cast<size_t>(choice) < parallel_names.size()
+                         ? parallel_names[static_cast<size_t>(choice)]
+                         : "");
         screen::message_box(s_, "Can't initialize parallel printer.");
         return false;
     }

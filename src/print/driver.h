@@ -74,6 +74,7 @@ public:
 private:
     host::PrinterPort* port_of(std::string_view name);
     host::PrinterPort* serial_port();
+    void problem_show(std::string_view name);
 
     screen::Screen& s_;
     const PrinterSettings& settings_;

@@ -211,8 +211,13 @@ bool scene_entry(Zemra& z, int index, uint16_t program_flags) {
 
     screen::prompt_show(z.scr, screen::prompt_description);
     screen::cursor_put(z.scr, 19, 2 * r);
-    er.description[sizeof er.description - 1] = 0;
-    return screen::line_edit(z.scr, 57, er.description, er.display_colour, z.scr.colours.selection) >= 0;
+    // The whole field is offered, all 58 characters of a description a file gave no zero; typing
+    // keeps to 57.
+    char text[sizeof er.description + 1] = {};
+    std::memcpy(text, er.description, sizeof er.description);
+    if (screen::line_edit(z.scr, 57, text, er.display_colour, z.scr.colours.selection) < 0) return false;
+    std::memcpy(er.description, text, std::min(std::strlen(text) + 1, sizeof er.description));
+    return true;
 }
 
 void entry_record_prepare(Zemra& z) {

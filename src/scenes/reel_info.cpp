@@ -1,5 +1,6 @@
 #include "scenes/reel_info.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -23,7 +24,7 @@ namespace scan = host::scan;
 // The window and its save area (the size the window has always taken).
 constexpr screen::ScreenWindow window{16, 8, 62, 16};
 constexpr size_t save_area_bytes = 1080;
-constexpr int label_x = 20, value_x = 31, first_row = 9, rows = 7, bar_width = 10;
+constexpr int label_x = 20, value_x = 31, value_right = 60, first_row = 9, rows = 7, bar_width = 10;
 
 // A text field's characters up to its zero, at most its array less one.
 std::string field_text(const char* p, size_t size) { return std::string(p, strnlen(p, size - 1)); }
@@ -79,17 +80,30 @@ bool reel_info_open(Zemra& z, const ReelInfo& r, ReelInfoMode mode) {
     return true;
 }
 
+// The seven values one below the other, each on its own row and inside the value column: the
+// texts come from files too, and every byte of them is a cell (a line feed or an escape shows
+// as its glyph, as on the PC's screen).
 void reel_info_show_values(Zemra& z, const ReelInfo& r, ReelInfoMode mode) {
     screen::Screen& s = z.scr;
-    screen::window_clear(s, value_x, first_row, 60, first_row + rows - 1, s.colours.box_text);
+    screen::window_clear(s, value_x, first_row, value_right, first_row + rows - 1, s.colours.box_text);
     char date[24];
     std::snprintf(date, sizeof date, "%02d/%02d/%02d  ", r.month, r.day, r.year);
-    std::string t = field_text(r.id_number, sizeof r.id_number) + "\n" + field_text(r.code, sizeof r.code) + "\n" +
-                    field_text(r.project, sizeof r.project) + "\n" + field_text(r.producer, sizeof r.producer) + "\n" +
-                    field_text(r.location, sizeof r.location) + "\n" + field_text(r.client, sizeof r.client) + "\n" +
-                    date;
-    if (mode == ReelInfoMode::search_template) t += date_mode_word(z.search.date_mode);
-    screen::text_put(s, t.c_str(), value_x, first_row, s.colours.box_text);
+    std::string last = date;
+    if (mode == ReelInfoMode::search_template) last += date_mode_word(z.search.date_mode);
+    const std::string values[rows] = {field_text(r.id_number, sizeof r.id_number),
+                                      field_text(r.code, sizeof r.code),
+                                      field_text(r.project, sizeof r.project),
+                                      field_text(r.producer, sizeof r.producer),
+                                      field_text(r.location, sizeof r.location),
+                                      field_text(r.client, sizeof r.client),
+                                      last};
+    for (int i = 0; i < rows; ++i) {
+        const std::string& v = values[i];
+        const int n = std::min(static_cast<int>(v.size()), value_right - value_x + 1);
+        for (int j = 0; j < n; ++j)
+            screen::cell_put(s, screen::cell_index(value_x + j, first_row + i),
+                             screen::cell_make(static_cast<uint8_t>(v[static_cast<size_t>(j)]), s.colours.box_text));
+    }
 }
 
 int reel_info_edit(Zemra& z, ReelInfo& r, ReelInfoMode mode) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "host/dos_fs.h"
+#include "dosfs/dos_fs.h"
 #include "host/keys.h"
 #include "screen/dialogs.h"
 #include "screen/paths.h"
@@ -23,6 +25,36 @@ constexpr size_t max_path = 100;
 
 const char* const confprog_prompt = "  LOAD CFG: \x18\x19   Drive   Mask   ENTER: select   ESC";
 const char* const confprog_drive_prompt = "  press A-E for drive letter ...  or ESC";
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// A directory path ending in a separator, with backslashes only; with a drive and a path from
+// its root ("C:\..."), also without empty, "." and ".." steps, as the file services resolve it.
+std::string tidy_directory(const std::string& dir) {
+    std::string out;
+    if (dir.size() < 3 || dir[1] != ':' || !is_separator(dir[2])) {
+        out = dir;
+        std::replace(out.begin(), out.end(), '/', '\\');
+        return out;
+    }
+    std::vector<std::string> steps;
+    std::string step;
+    for (size_t i = 3; i <= dir.size(); ++i) {
+        if (i < dir.size() && !is_separator(dir[i])) {
+            step += dir[i];
+            continue;
+        }
+        if (step == "..") {
+            if (!steps.empty()) steps.pop_back();
+        } else if (!step.empty() && step != ".") {
+            steps.push_back(step);
+        }
+        step.clear();
+    }
+    out = dir.substr(0, 2) + "\\";
+    for (const std::string& st : steps) out += st + "\\";
+    return out;
+}
 
 struct Picker {
     Screen& s;
@@ -58,6 +90,17 @@ struct Picker {
 
     // Working path := its directory part.
     void cut_to_directory() { path = path_directory(path); }
+
+    // The full path of a file of the listing. The files are those the search for the working
+    // path and the mask found, so a mask with a directory part of its own (SUB\*.LOG) lists the
+    // files of that directory: the name is joined to the directory the search looked in, written
+    // as the file services read it (either slash a separator, "." and ".." taken out).
+    std::string listed_file_path(const std::string& name) const {
+        const std::string searched = path + s.picker_mask;
+        const size_t cut = searched.find_last_of("\\/");
+        if (cut == std::string::npos) return name;
+        return tidy_directory(searched.substr(0, cut + 1)) + name;
+    }
 
     // Files matching the mask, then the subdirectories (".." kept, "." not), 100 entries at most.
     void scan_entries() {
@@ -268,8 +311,8 @@ bool file_picker(Screen& s, std::string& path, int prompt_index) {
             if (entry[0] == '\\') {
                 p.enter_directory(entry);
                 p.listing();
-            } else if (p.path.size() + entry.size() < 80) {
-                p.path += entry;
+            } else if (const std::string file = p.listed_file_path(entry); file.size() < 80) {
+                p.path = file;
                 chosen = true;
                 break;
             } else {

@@ -54,12 +54,13 @@ int path_file_name(const char* path) {
 // ---------------------------------------------------------------------------------------------
 // Free space
 
+uint64_t disk_free_total(Screen& s, int drive) {
+    if (drive < 0) return 0;  // a drive the host does not know has no room
+    return s.host.disk_free(drive).value_or(0);
+}
+
 uint32_t disk_free_bytes(Screen& s, char* text, int drive) {
-    uint32_t n = 0;  // a drive the host does not know has no room
-    if (drive >= 0) {
-        const std::optional<uint64_t> free = s.host.disk_free(drive);
-        if (free) n = static_cast<uint32_t>(std::min<uint64_t>(*free, 0xFFFFFFFFu));
-    }
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(disk_free_total(s, drive), 0xFFFFFFFFu));
     if (text) std::snprintf(text, 11, "%lu", static_cast<unsigned long>(n));
     return n;
 }

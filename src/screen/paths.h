@@ -18,6 +18,9 @@ int path_file_name(const char* path);
 // the host rejects has 0. When text is given (at least 11 bytes) the number is also written there
 // in decimal.
 uint32_t disk_free_bytes(Screen& s, char* text, int drive);
+// Free bytes of a drive as the host tells them, beyond 32 bits too; 0 for a drive the host
+// rejects. For what the user is shown; room checks use disk_free_bytes.
+uint64_t disk_free_total(Screen& s, int drive);
 // 1 when the drive of path (or the current drive) has more than required bytes free.
 int disk_has_room(Screen& s, const char* path, uint32_t required);
 

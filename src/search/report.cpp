@@ -35,10 +35,6 @@ int file_report(Zemra& z, const SearchTest& t, OutputFile& out, const std::strin
 
 }  // namespace
 
-int report_one(Zemra& z, OutputFile& out, const std::string& path) {
-    return file_report(z, SearchTest(z.search, search_match_options(z.flags)), out, path);
-}
-
 bool report_run(Zemra& z) {
     screen::Screen& s = z.scr;
     const std::string pattern = search_pattern(z.search);

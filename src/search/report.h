@@ -15,8 +15,5 @@ namespace zemra {
 // as the exports answer); false when cancelled before it was opened, when it can't be opened, or
 // on ESC at "Report on %s?" (what was written so far is kept).
 bool report_run(Zemra& z);
-// Writes the block of the file at path: the number of scenes reported; 0 when the file was left
-// out or a write failed; -1 when it can't be opened (the report ends there).
-int report_one(Zemra& z, OutputFile& out, const std::string& path);
 
 }  // namespace zemra

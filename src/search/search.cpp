@@ -68,10 +68,6 @@ int file_search(Zemra& z, const SearchTest& t, const std::string& path, int& fou
 
 }  // namespace
 
-int search_file(Zemra& z, const std::string& path, int& found) {
-    return file_search(z, SearchTest(z.search, search_match_options(z.flags)), path, found);
-}
-
 int search_limit_save(Zemra& z) {
     screen::Screen& s = z.scr;
     screen::question_set(s, "Reached limit. Save & continue?");
@@ -79,7 +75,7 @@ int search_limit_save(Zemra& z) {
     char work[81];
     screen::copy_field(work, screen::path_directory(std::string(z.current_file)) + "TEMP.PIK");
     if (!file_name_prompt(z, work)) return model::max_scenes;
-    if (!std::strchr(work + screen::path_file_name(work), '.')) screen::copy_field(work, std::string(work) + ".PIK");
+    if (!extension_add(z, work, ".PIK")) return model::max_scenes;
     // The log being searched may be named: the save replaces it only through a new file, so the
     // open file goes on being read as it was.
     if (z.host.dos.exists(work)) {

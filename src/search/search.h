@@ -14,10 +14,6 @@ namespace zemra {
 // The number of scenes in the list at the end (0 or more), or -1 when String 1 is empty even
 // after asking for it (nothing else happens then). scene_count follows the scenes collected.
 int search_run(Zemra& z);
-// Searches one log into the list from slot found on (found follows the scenes collected and is
-// set back to 0 by a save at the limit): the number of scenes taken from this file, or -1 when the
-// search must stop (the file can't be opened, or the limit was reached and not cleared).
-int search_file(Zemra& z, const std::string& path, int& found);
 // At 500 collected scenes: "Reached limit. Save & continue?", then the name (TEMP.PIK in the
 // directory of current_file) and the save of the 500 scenes as a pick list. 0 when they were
 // saved, 500 when not.

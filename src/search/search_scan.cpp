@@ -15,7 +15,7 @@ constexpr size_t head_size = static_cast<size_t>(header_size + reel_info_size); 
 constexpr size_t record_size = static_cast<size_t>(scene_size);                  // 83
 constexpr size_t chunk_size = record_size * scan_read_records;
 constexpr size_t description_offset = offsetof(model::SceneRecord, description);
-constexpr size_t description_max = sizeof(model::SceneRecord::description) - 1;
+constexpr size_t description_size = sizeof(model::SceneRecord::description);
 
 bool found(std::string_view text, std::string_view search, model::MatchOptions o) {
     return match_text(text, search, o).has_value();
@@ -88,7 +88,7 @@ bool SearchTest::description_passes(std::string_view d) const {
 }
 
 bool scene_passes(const SearchTest& t, const model::SceneRecord& s) {
-    return t.description_passes(field(s.description, sizeof s.description));
+    return t.description_passes(model::description_text(s));
 }
 
 int reel_date_compare(int a_month, int a_day, int a_year, int b_month, int b_day, int b_year) {
@@ -167,7 +167,7 @@ FileScan search_scan_file(host::DosFs& dos, const SearchTest& t, const std::stri
     // the collector wants no more.
     auto record = [&](const uint8_t* rec) {
         const auto* d = reinterpret_cast<const char*>(rec + description_offset);
-        if (!t.description_passes({d, strnlen(d, description_max)})) return true;
+        if (!t.description_passes({d, strnlen(d, description_size)})) return true;
         model::SceneRecord r;
         scene_from_bytes(rec, r);
         scene_retag(r, reel, true);
@@ -185,7 +185,7 @@ FileScan search_scan_file(host::DosFs& dos, const SearchTest& t, const std::stri
             for (size_t q = scan.next(p, end, at); q != TextScan::none; q = scan.next(p, end, q)) {
                 const size_t rec = at + (q - at) / record_size * record_size;
                 const size_t in = q - rec;
-                if (in < description_offset || in >= description_offset + description_max) {
+                if (in < description_offset || in >= description_offset + description_size) {
                     ++q;
                     continue;
                 }

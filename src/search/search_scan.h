@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/dos_fs.h"
+#include "dosfs/dos_fs.h"
 #include "model/reel_info.h"
 #include "model/scene.h"
 #include "model/search_parameters.h"

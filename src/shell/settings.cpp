@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "logfile/log_io.h"
 #include "screen/dialogs.h"
 #include "screen/file_picker.h"
 #include "screen/paths.h"
@@ -105,9 +106,8 @@ void load_cfg_command(Zemra& z) {
     if (!chosen) return;
 
     config::ConfigRecord rec = settings_record(z);
-    auto report = [&s](int dos_error) {
-        config::config_open_error_report(-1, dos_error, [&s](const char* text) { message_box(s, text); });
-    };
+    // A failed open is told with the main program's own messages.
+    auto report = [&s](int dos_error) { message_box(s, open_error_text(dos_error)); };
     if (!config::config_load(path, dos_reader(z), rec, report)) {
         char text[48];
         std::snprintf(text, sizeof text, config::load_cfg_error_format, 0);

@@ -46,7 +46,7 @@ void scene_draw(Zemra& z, int row, int index) {
     first += number;
     put_timecode(first, r.in_point);
     first += "   ";
-    first.append(r.description, strnlen(r.description, sizeof r.description - 1));
+    first += model::description_text(r);
 
     std::string second = "    ";
     second.reserve(96);

@@ -2,6 +2,7 @@
 // that a run (or a test) starts from the state at start-up by creating a fresh one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,13 @@ struct Zemra {
 
     // The current list's path (at most 80 characters).
     char current_file[81] = {};
+    // A file as the program last loaded or saved it: a save onto the list's own file asks first
+    // when the file has changed on the disk since (another program saved it, say).
+    struct FileSeen {
+        std::string path;
+        host::DosFileStamp stamp;
+    };
+    std::optional<FileSeen> file_seen;
     // The directory that was current at start, with a trailing backslash: the default of the
     // save prompt, and the first search path.
     std::string startup_directory;

@@ -1,8 +1,10 @@
 // The configuration program's start, its settings screen, the settings menu and its sub-menus,
 // the save question, F6, F7 and F8.
+#include <sys/stat.h>
+
 #include <cstring>
 
-#include "confprog_env.h"
+#include "support/confprog_env.h"
 
 namespace zmtest {
 namespace {
@@ -334,6 +336,29 @@ TEST(Settings, F7LoadsAVersionTwoFile) {
     EXPECT_EQ(e->start({'S', key::f7, key::esc}), Ran::keys_ran_out);
     EXPECT_EQ(e->at(33, 6, 6), "      ");
     EXPECT_EQ(e->row(25).substr(0, 14), " ENTER-change ");
+}
+
+TEST(Settings, F7LoadsTheFileTheMaskListed) {
+    // C:\F.CFG and C:\SUB\F.CFG; the mask SUB\*.CFG lists SUB's file, and that one is loaded.
+    auto env = std::make_unique<ConfEnv>();
+    ConfEnv& e = *env;
+    ::mkdir(e.host_path("SUB").c_str(), 0755);
+    auto image = [](int lines) {
+        ConfigRecord r;
+        r.lines_per_page = static_cast<int16_t>(lines);
+        const auto b = config::config_encode(r);
+        return std::string(b.begin(), b.end());
+    };
+    e.write_file("F.CFG", image(42));
+    e.write_file("SUB/F.CFG", image(66));
+    std::vector<int> keys = {key::f7};
+    for (char c : std::string("SUB\\*.CFG")) keys.push_back(c);
+    keys.insert(keys.end(), {key::enter, key::enter});
+    EXPECT_EQ(e.start(keys), Ran::keys_ran_out) << e.screen();
+    EXPECT_EQ(e.p->config_path, "C:\\SUB\\F.CFG");
+    EXPECT_EQ(e.p->cfg.lines_per_page, 66);
+    EXPECT_EQ(e.at(42, 20, 2), "66");
+    EXPECT_EQ(e.read_file("F.CFG"), image(42));
 }
 
 TEST(Settings, StartUpReadsTheFileAndChecksTheScreen) {

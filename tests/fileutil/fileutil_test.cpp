@@ -7,11 +7,13 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "../scenes/scene_env.h"
+#include "support/scene_env.h"
 #include "fileutil/fileutil.h"
 
 using namespace scntest;
@@ -140,6 +142,54 @@ TEST(FileInfo, TheBoxAndTheFreeSpaceLine) {
     EXPECT_EQ(after.substr(0, after.rfind("25|")), before.substr(0, before.rfind("25|")));
 }
 
+TEST(FileInfo, LongFiguresShowInFullInsideTheBoxAndTheScreenComesBack) {
+    struct Case {
+        uintmax_t size;
+        uint64_t free;
+        const char* size_text;
+        const char* free_text;
+        int right;  // the column of the box's right frame
+    } cases[] = {
+        {1234, 1234567, "1234 bytes", "1234567", 54},
+        {1234567, 999, "1234567 bytes", "999", 54},  // the widest value the first box holds
+        {123456789, 4294967296ull, "123456789 bytes", "4294967296", 56},
+        {4294967295u, 123456789012ull, "4294967295 bytes", "123456789012", 57},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size_text);
+        UtilEnv env;
+        env.fill(12);
+        env.show();
+        const std::string before = env.screen();
+        std::vector<std::string> right_of_box;
+        for (int y = 10; y <= 18; ++y) right_of_box.push_back(env.at(c.right + 1, y, 80 - c.right));
+        env.file("HARBOUR.LOG");
+        std::filesystem::resize_file(env.host("HARBOUR.LOG"), c.size);  // a sparse file
+        env.SceneEnv::host.free_bytes = c.free;
+        EXPECT_EQ(env.op(zemra::file_info_show, "C:\\HARBOUR.LOG", {}), Ran::keys_ran_out);
+        // The frame runs from column 27 to the right frame; every value stands inside it.
+        EXPECT_EQ(env.at(27, 10, 1), "╔") << env.screen();
+        EXPECT_EQ(env.at(c.right, 10, 1), "╗");
+        EXPECT_EQ(env.at(c.right, 18, 1), "╝");
+        EXPECT_EQ(env.at(34, 18, 13), "Press any key");
+        for (int y = 11; y <= 17; ++y) {
+            EXPECT_EQ(env.at(27, y, 1), "║") << y;
+            EXPECT_EQ(env.at(c.right, y, 1), "║") << y;
+        }
+        EXPECT_EQ(env.at(41, 14, c.right - 41), pad(c.size_text, static_cast<size_t>(c.right - 41)));
+        EXPECT_EQ(env.attr(c.right, 14), env.Z().scr.colours.info_frame);
+        // Right of the box the screen is as it was.
+        for (int y = 10; y <= 18; ++y) EXPECT_EQ(env.at(c.right + 1, y, 80 - c.right), right_of_box[y - 10]) << y;
+        EXPECT_EQ(env.row(25), pad(std::string(c.free_text) + " bytes free on disk.", 80));
+
+        // After a key the screen under the box is back, every cell of it.
+        env.show();
+        EXPECT_EQ(env.op(zemra::file_info_show, "C:\\HARBOUR.LOG", {' '}), Ran::returned);
+        const std::string after = env.screen();
+        EXPECT_EQ(after.substr(0, after.rfind("25|")), before.substr(0, before.rfind("25|")));
+    }
+}
+
 TEST(FileInfo, AMissingFileAndADiskError) {
     UtilEnv env;
     EXPECT_EQ(env.op(zemra::file_info_show, "C:\\GONE.LOG", {}), Ran::keys_ran_out);
@@ -188,6 +238,10 @@ TEST(FileRename, ADiskErrorShowsItsTextInstead) {
     EXPECT_EQ(env.message(), pad("DISK ERROR on drive C", 39));
     EXPECT_EQ(env.SceneEnv::host.dos.critical_error(), "");  // taken
     EXPECT_EQ(env.content("A.LOG"), "a");
+    // Once shown, the text is gone from question_text too, as after every critical error.
+    env.SceneEnv::host.dos.test_fail_nth(host::DosFaultOp::rename, 1, EIO);
+    EXPECT_EQ(env.op(zemra::file_rename, "C:\\A.LOG", ks({"C.LOG", key::enter, 'Y', ' '})), Ran::returned);
+    EXPECT_STREQ(env.Z().scr.question_text, "");
 }
 
 // --- move ---

@@ -112,6 +112,18 @@ TEST_F(HostSettingsTest, LinksBeneathOrFollow) {
     EXPECT_EQ(r.settings.links, host::DriveLinks::follow);
 }
 
+TEST_F(HostSettingsTest, ColoursArePcOrTerminal) {
+    EXPECT_EQ(load("meta_key = escape\n").settings.colours, std::nullopt);
+    EXPECT_EQ(load("colours = terminal\n").settings.colours, host::ColourChoice::terminal);
+    EXPECT_EQ(load("colours = pc   # the PC's own\n").settings.colours, host::ColourChoice::pc);
+    const auto r = load("colours = 256\ncolors = terminal\ncolours = terminal\ncolours = pc\n");
+    const std::string f = file + ":";
+    EXPECT_EQ(r.faults, (std::vector<std::string>{f + "1: colours: \"256\" is not pc or terminal",
+                                                  f + "2: unknown name \"colors\"",
+                                                  f + "4: colours is set twice (first on line 3)"}));
+    EXPECT_EQ(r.settings.colours, host::ColourChoice::terminal);
+}
+
 TEST_F(HostSettingsTest, MissingIsSilentUnreadableIsOneFault) {
     auto r = host::host_settings_load(dir + "/none.conf");
     EXPECT_TRUE(r.faults.empty());

@@ -1,6 +1,8 @@
 // How cells look on a terminal: PC colours to terminal colours, code page 437 to glyphs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "host/cp437.h"
@@ -115,6 +117,57 @@ TEST(TermColours, BlinkIsTheTerminalsOwnOrASoftwareBlink) {
     EXPECT_EQ(on.pair, off.pair);  // the background stays
     // A cell without the blink bit is not touched by the phase.
     EXPECT_FALSE(host::term::look_for(0x0C, colour8_no_blink, false).blank);
+}
+
+// Relative luminance and contrast ratio as the web's accessibility guidelines count them.
+double luminance(host::term::Rgb c) {
+    auto lin = [](uint8_t v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+double contrast(host::term::Rgb a, host::term::Rgb b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+TEST(PcColours, TheValuesOfThePcsAdapters) {
+    const uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                   0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    for (int pc = 0; pc < 16; ++pc) {
+        const host::term::Rgb c = host::term::pc_rgb(pc);
+        EXPECT_EQ(static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b), expected[pc]) << "PC colour " << pc;
+    }
+}
+
+TEST(PcColours, TheNearestEntriesOfThe256ColourPalette) {
+    // Cube levels 0, 95, 135, 175, 215, 255; grey ramp 8, 18, ..., 238.
+    EXPECT_EQ(host::term::xterm256_rgb(16), (host::term::Rgb{0, 0, 0}));
+    EXPECT_EQ(host::term::xterm256_rgb(130), (host::term::Rgb{0xAF, 0x5F, 0x00}));
+    EXPECT_EQ(host::term::xterm256_rgb(231), (host::term::Rgb{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(host::term::xterm256_rgb(232), (host::term::Rgb{8, 8, 8}));
+    EXPECT_EQ(host::term::xterm256_rgb(255), (host::term::Rgb{238, 238, 238}));
+    // Exact where the palette has the colour, else the nearest; never the terminal's own 0-15.
+    const int expected[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    for (int pc = 0; pc < 16; ++pc) EXPECT_EQ(host::term::xterm256_nearest(pc), expected[pc]) << "PC colour " << pc;
+}
+
+TEST(PcColours, The256ColourChoiceKeepsTheContrastOfEveryPair) {
+    using host::term::pc_rgb;
+    using host::term::xterm256_nearest;
+    using host::term::xterm256_rgb;
+    for (int fg = 0; fg < 16; ++fg) {
+        for (int bg = 0; bg < 8; ++bg) {
+            if (fg == bg) continue;
+            const double pc = contrast(pc_rgb(fg), pc_rgb(bg));
+            const double near = contrast(xterm256_rgb(xterm256_nearest(fg)), xterm256_rgb(xterm256_nearest(bg)));
+            EXPECT_GE(near, 0.85 * pc) << "PC colour " << fg << " on " << bg;
+        }
+    }
+    // White on brown, the pull-down menus' bar, stays readable text (the terminal's dark yellow
+    // gave 1.7:1).
+    EXPECT_GE(contrast(xterm256_rgb(xterm256_nearest(15)), xterm256_rgb(xterm256_nearest(6))), 4.5);
 }
 
 TEST(Cp437, RoundTripOfTypicalCharacters) {

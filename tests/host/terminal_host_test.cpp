@@ -1,6 +1,8 @@
 // The terminal host on a real (pseudo-)terminal, in a child process: tones under typed input,
 // every way out giving the terminal back, the picture cleared where no alternate screen hides
-// it, the reason when no screen can be had, and the locale's characters.
+// it, the reason when no screen can be had, the locale's characters, the way back from a stop,
+// and the end on SIGTERM and SIGHUP: the program's own last save, never cut short, or the
+// last-resort file when the program is busy.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -11,12 +13,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/emergency_file.h"
 #include "host/keys.h"
 #include "host/terminal.h"
-#include "pty_child.h"
+#include "support/pty_child.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -174,6 +181,41 @@ TEST(TerminalHost, NoAlternateScreenLeavesTheTerminalClear) {
     }
 }
 
+TEST(TerminalHost, TheColoursSettingAndColortermChooseTheColoursSent) {
+    struct Case {
+        std::optional<host::ColourChoice> colours;
+        const char* colorterm;
+        std::string brown;
+    };
+    const Case cases[] = {
+        {std::nullopt, nullptr, "\x1b[48;5;130m"},
+        {std::nullopt, "truecolor", "\x1b[48;2;170;85;0m"},
+        {host::ColourChoice::pc, "24bit", "\x1b[48;2;170;85;0m"},
+        {host::ColourChoice::terminal, "truecolor", "\x1b[43m"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        o.term = "xterm-256color";
+        const Result r = pty_test::run(o, [&c] {
+            if (c.colorterm)
+                setenv("COLORTERM", c.colorterm, 1);
+            else
+                unsetenv("COLORTERM");
+            host::TerminalHost h;
+            if (c.colours) h.set_colours(*c.colours);
+            if (!h.screen_begin()) return 10;
+            for (int i = 0; i < 4; ++i) h.display.put(i, static_cast<uint16_t>(0x6F00 | "File"[i]));
+            h.key_waiting();
+            h.delay_ms(120);  // draws
+            h.screen_end();
+            return 0;
+        });
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(r.out.find(c.brown + "File"), std::string::npos)
+            << c.brown.substr(1) << " in " << r.out.substr(0, 300);
+    }
+}
+
 TEST(TerminalHost, NoScreenNamesItsCause) {
     struct Case {
         const char* term;
@@ -184,6 +226,11 @@ TEST(TerminalHost, NoScreenNamesItsCause) {
         {"dumb", false, "TERM=dumb cannot address the cursor"},
         {nullptr, false, "TERM is not set"},
         {"no-such-terminal", false, "TERM=no-such-terminal is not a terminal type this system knows"},
+        // What the environment holds is never sent to the terminal as it stands.
+        {"no\x1b]2;owned\x07-term\x9b", false, "TERM=no?]2;owned?-term? is not a terminal type this system knows"},
+        {"x123456789012345678901234567890123456789012345678901234567890123", false,
+         "TERM=x12345678901234567890123456789012345678901234567890123456789... is not a terminal type this "
+         "system knows"},
         {"xterm", true, "standard output is not a terminal"},
     };
     for (const Case& c : cases) {
@@ -237,6 +284,227 @@ TEST(TerminalHost, HighBytesAreTheLocalesCharactersUnlessMetaIsEightBit) {
         for (int b : c.bytes) want += std::to_string(b) + " ";
         EXPECT_EQ(r.err, want);
     }
+}
+
+// --- the way back from a stop -----------------------------------------------------------------
+
+// A mark in what the child sends to the terminal.
+void mark(const char* name) {
+    const std::string m = std::string("\x1b]999;") + name + "\x07";
+    [[maybe_unused]] ssize_t w = ::write(1, m.data(), m.size());
+}
+std::string between(const std::string& out, const char* from, const char* to) {
+    const std::string a = std::string("\x1b]999;") + from + "\x07", b = std::string("\x1b]999;") + to + "\x07";
+    const std::size_t i = out.find(a), j = out.find(b);
+    if (i == std::string::npos || j == std::string::npos || j < i) return "(marks missing)";
+    return out.substr(i + a.size(), j - i - a.size());
+}
+
+TEST(TerminalHost, TheSequencesOfAResumeGoOutWithTheNextFrame) {
+    // A stop gives the terminal back at once; after the resume nothing is written apart from
+    // the next frame, which takes the screen back (alternate screen, Meta sending ESC) and
+    // draws it all again. (The child's process group has no shell: SIGTSTP gives the terminal
+    // back but does not stop it.)
+    struct Case {
+        const char* what;
+        int sig;
+        bool given_back;
+    };
+    const Case cases[] = {{"SIGCONT", SIGCONT, false}, {"SIGTSTP", SIGTSTP, true}};
+    for (const Case& c : cases) {
+        Options o;
+        const int sig = c.sig;
+        const Result r = pty_test::run(o, [sig] {
+            host::TerminalHost h;
+            if (!h.screen_begin()) return 10;
+            const std::string text = "THEFRAME";
+            for (std::size_t i = 0; i < text.size(); ++i) h.display.put(static_cast<int>(i), 0x0700 | text[i]);
+            h.delay_ms(50);
+            mark("before");
+            raise(sig);
+            mark("resumed");
+            h.delay_ms(50);
+            mark("drawn");
+            h.screen_end();
+            return 0;
+        });
+        ASSERT_EQ(r.code, 0) << c.what;
+        const std::string in_signal = between(r.out, "before", "resumed");
+        const std::string frame = between(r.out, "resumed", "drawn");
+        if (c.given_back) {
+            EXPECT_NE(in_signal.find("\x1b[?1049l"), std::string::npos)
+                << c.what << ": the stop gives the terminal back";
+            EXPECT_NE(in_signal.find("\x1b[?1036l"), std::string::npos) << c.what;
+        } else {
+            EXPECT_EQ(in_signal, "") << c.what << ": the handler writes nothing";
+        }
+        EXPECT_EQ(in_signal.find("\x1b[?1049h"), std::string::npos) << c.what;
+        EXPECT_EQ(in_signal.find("\x1b[?1036h"), std::string::npos) << c.what << ": written apart from the frame";
+        const std::size_t screen_back = frame.find("\x1b[?1049h"), meta = frame.find("\x1b[?1036h"),
+                          drawn = frame.find("THEFRAME");
+        ASSERT_NE(drawn, std::string::npos) << c.what << ": the frame is drawn again whole";
+        EXPECT_LT(meta, drawn) << c.what;
+        if (c.given_back)
+            EXPECT_LT(screen_back, meta) << c.what;
+        else
+            EXPECT_EQ(screen_back, std::string::npos) << c.what;
+    }
+}
+
+// --- the end on SIGTERM and SIGHUP ---------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+// Keeps the processor busy for ms without looking at the host: a long step.
+void busy_for_ms(long long ms) {
+    const long long end = now_ms() + ms;
+    volatile unsigned long spin = 0;
+    while (now_ms() < end) spin = spin + 1;
+}
+
+host::EmergencyFile last_resort_in(const std::string& dir, const std::string& bytes) {
+    host::EmergencyFile f;
+    f.dirs = {{dir, "C:\\"}};
+    f.stem = "REEL1";
+    f.number_mark = ".$";
+    f.bytes = bytes;
+    f.written_lead = "prog: written to ";
+    f.lost_lead = "prog: lost: not written to ";
+    f.lost_join = " or to ";
+    return f;
+}
+
+std::string pattern(std::size_t n) {
+    std::string s(n, 0);
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + i / 251);
+    return s;
+}
+
+std::vector<std::string> names(const fs::path& dir) {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(dir)) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+void storm(pid_t pid) {
+    kill(pid, SIGTERM);
+    kill(pid, SIGHUP);
+    kill(pid, SIGTERM);
+}
+
+void expect_terminal_back(const Result& r, const char* what) {
+    EXPECT_TRUE(pty_test::cooked(r.after)) << what << ": the terminal stays raw";
+    const std::size_t ready_at = r.out.find("ready");
+    const std::string after = r.out.substr(ready_at == std::string::npos ? 0 : ready_at);
+    EXPECT_NE(after.find("\x1b[?1049l"), std::string::npos) << what << ": the alternate screen stays";
+}
+
+TEST(TerminalHost, AnEndInALongStepWritesTheArmedFileAfterTheGracePeriod) {
+    // The program never looks for input again: after the grace period the host writes the
+    // armed file whole, however many signals come, names it and ends with 128 + the first.
+    struct Case {
+        const char* what;
+        int first;
+        bool storm;
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGHUP", SIGHUP, false},
+        {"SIGTERM in a storm of SIGTERM and SIGHUP", SIGTERM, true},
+    };
+    const std::string bytes = pattern(158 + 83 * 500);
+    for (const Case& c : cases) {
+        zmtest::TempDir d;
+        ASSERT_FALSE(d.path.empty());
+        Options o;
+        if (c.storm) o.while_running = storm;
+        const int first = c.first;
+        const std::string dir = d.path;
+        const Result r = pty_test::run(o, [first, &dir, &bytes] {
+            host::TerminalHost h;
+            h.set_end_grace_seconds(1);
+            host::emergency_arm(last_resort_in(dir, bytes));
+            if (!h.screen_begin()) return 10;
+            h.delay_ms(1);
+            pty_test::ready();
+            raise(first);
+            busy_for_ms(8000);
+            return 11;
+        });
+        ASSERT_TRUE(r.exited) << c.what << ": killed by signal " << r.signal;
+        EXPECT_EQ(r.code, 128 + c.first) << c.what;
+        EXPECT_GE(r.ready_to_end_ms, 500) << c.what << ": the program had its grace period";
+        EXPECT_EQ(names(d.path), std::vector<std::string>{"REEL1.$01"}) << c.what;
+        EXPECT_TRUE(zmtest::file_bytes(d / "REEL1.$01") == bytes) << c.what << ": the file is not whole";
+        EXPECT_EQ(r.err, "prog: written to " + d.path + "/REEL1.$01\n") << c.what;
+        expect_terminal_back(r, c.what);
+    }
+}
+
+TEST(TerminalHost, ALastResortFileThatCanNotBeWrittenIsSaidAndLeavesNothing) {
+    zmtest::TempDir d;
+    ASSERT_FALSE(d.path.empty());
+    Options o;
+    const std::string dir = d.path;
+    const Result r = pty_test::run(o, [&dir] {
+        host::TerminalHost h;
+        h.set_end_grace_seconds(1);
+        host::emergency_arm(last_resort_in(dir, pattern(20000)));
+        rlimit lim{4096, RLIM_INFINITY};  // the file can not grow past 4 KiB
+        setrlimit(RLIMIT_FSIZE, &lim);
+        if (!h.screen_begin()) return 10;
+        pty_test::ready();
+        raise(SIGTERM);
+        busy_for_ms(8000);
+        return 11;
+    });
+    ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
+    EXPECT_EQ(r.code, 128 + SIGTERM);
+    EXPECT_EQ(r.err, "prog: lost: not written to " + d.path + "/REEL1.$01 (" + std::strerror(EFBIG) + ")\n");
+    EXPECT_TRUE(names(d.path).empty()) << "the partial file is removed";
+    expect_terminal_back(r, "a file too large");
+}
+
+TEST(TerminalHost, LaterSignalsNeverCutTheProgramsOwnLastSaveShort) {
+    // The program's own save takes longer than the grace period, and signals keep coming, from
+    // the save itself and from outside: the save ends whole, the host writes no file of its own,
+    // and the program ends with 128 + the first signal.
+    zmtest::TempDir d;
+    ASSERT_FALSE(d.path.empty());
+    fs::create_directory(d / "host");
+    Options o;
+    o.while_running = storm;
+    const std::string dir = d.path;
+    const Result r = pty_test::run(o, [&dir] {
+        host::TerminalHost h;
+        h.set_end_grace_seconds(2);  // room for a loaded machine to reach the save
+        host::emergency_arm(last_resort_in(dir + "/host", "the host's"));
+        h.on_terminate = [&dir](int sig) {
+            FILE* f = std::fopen((dir + "/saved").c_str(), "w");
+            for (int i = 0; i < 20; ++i) {
+                std::fputs("part\n", f);
+                std::fflush(f);
+                raise(SIGHUP);
+                raise(SIGTERM);
+                busy_for_ms(150);
+            }
+            std::fprintf(f, "end %d\n", sig);
+            std::fclose(f);
+        };
+        if (!h.screen_begin()) return 10;
+        pty_test::ready();
+        raise(SIGTERM);
+        for (;;) h.key_read();
+    });
+    ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
+    EXPECT_EQ(r.code, 128 + SIGTERM);
+    std::string whole;
+    for (int i = 0; i < 20; ++i) whole += "part\n";
+    EXPECT_EQ(zmtest::file_bytes(d / "saved"), whole + "end " + std::to_string(SIGTERM) + "\n");
+    EXPECT_TRUE(names(d / "host").empty()) << "the host wrote its own file during the program's save";
+    EXPECT_EQ(r.err, "");
+    expect_terminal_back(r, "the program's own save");
 }
 
 }  // namespace

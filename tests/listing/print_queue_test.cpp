@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string>
 
-#include "host/printer.h"
+#include "printer/printer.h"
 #include "listing/listing.h"
-#include "logfile/log_env.h"
+#include "support/log_env.h"
 
 namespace {
 

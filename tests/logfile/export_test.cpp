@@ -291,7 +291,7 @@ TEST(OutputFile, LinesAndClosingWithNothingOpen) {
     ASSERT_TRUE(zemra::output_open(z, out, "C:\\R.TXT"));
     EXPECT_TRUE(zemra::output_line(z, out, "\na %d\nb\r"));
     EXPECT_TRUE(zemra::output_line(z, out, "c\n"));
-    EXPECT_EQ(host_names(e).size(), 1u) << "only the temporary file while open";
+    EXPECT_TRUE(host_names(e).empty()) << "nothing while open: the temporary file has no name yet";
     EXPECT_TRUE(zemra::output_close(z, out));
     EXPECT_TRUE(zemra::output_close(z, out));
     EXPECT_EQ(file_bytes(e.host.host_root + "/R.TXT"), "\r\na %d\r\nb\rc\r\n");

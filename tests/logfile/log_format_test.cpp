@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "log_env.h"
+#include "support/log_env.h"
 #include "logfile/log_format.h"
 
 using namespace logtest;
@@ -56,8 +56,8 @@ TEST(LogFormat, SceneFromDiskSetsTheColourAndTheTagByKind) {
     EXPECT_EQ(out.display_colour, colours.marked);
     EXPECT_STREQ(out.reel_id, "R1");
     EXPECT_STREQ(out.reel_code, "CAM");
-    EXPECT_EQ(out.scene_flags, in.scene_flags) << "flags as written";
-    EXPECT_EQ(0, std::memcmp(&out, &in, 13)) << "time codes as written";
+    EXPECT_EQ(out.scene_flags, in.scene_flags & ~model::flag_in_block) << "flags as written, the block bit cleared";
+    EXPECT_EQ(0, std::memcmp(&out, &in, 12)) << "time codes as written";
     EXPECT_STREQ(out.description, "Scene 5");
 
     in.scene_flags &= static_cast<uint8_t>(~model::flag_marked);
@@ -67,12 +67,14 @@ TEST(LogFormat, SceneFromDiskSetsTheColourAndTheTagByKind) {
     EXPECT_EQ(std::string(out.reel_code, 7), std::string(7, '\0'));
 }
 
-TEST(LogFormat, TextsWithoutTheirEndAreCutAtTheField) {
+// A description that fills its field keeps all 58 bytes; the other texts are cut at their field.
+TEST(LogFormat, TextsWithoutTheirEndAreCutAtTheFieldButTheDescription) {
     uint8_t bytes[83];
     std::memset(bytes, 'x', sizeof bytes);
     model::SceneRecord r;
     scene_from_disk(screen::colour_set_ega(), false, bytes, r);
-    EXPECT_EQ(std::strlen(r.description), 57u);
+    EXPECT_EQ(std::string(r.description, sizeof r.description), std::string(58, 'x'));
+    EXPECT_EQ(model::description_text(r), std::string(58, 'x'));
     EXPECT_EQ(std::strlen(r.reel_id), 3u);
     EXPECT_EQ(std::strlen(r.reel_code), 6u);
 

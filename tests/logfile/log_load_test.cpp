@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
-#include "log_env.h"
+#include "listing/listing.h"
+#include "support/log_env.h"
+#include "logfile/export.h"
 #include "logfile/log_format.h"
 #include "logfile/logfile.h"
+#include "state/list_view.h"
 
 using namespace logtest;
 using zmtest::Ran;
@@ -57,6 +61,34 @@ TEST(LogLoad, LoadsTheScenesReelAndKindAndShowsTheFile) {
     EXPECT_EQ(e.at(1, 25, 17), " Loading file ...");
 }
 
+// Every read of a load can fail; the list is left as it was and the user is told, with the
+// disk error's text for a device error. An open that fails names its cause.
+TEST(LogLoad, AFailedOpenOrReadChangesNothingAndSaysWhy) {
+    struct Case {
+        host::DosFaultOp op;
+        int nth, err;
+        const char* message;
+    };
+    const Case cases[] = {
+        {host::DosFaultOp::read, 1, EIO, "Error reading file."},     // the header
+        {host::DosFaultOp::read, 2, EIO, "Error reading file."},     // the reel information
+        {host::DosFaultOp::read, 3, ENOSPC, "Error reading file."},  // the scenes
+        {host::DosFaultOp::open, 1, EACCES, "File permission denied."},
+        {host::DosFaultOp::open, 1, ENOENT, "File/direct. doesn't exist."},
+    };
+    for (const Case& c : cases) {
+        LogEnv e;
+        e.put("REEL.LOG", image(3).bytes());
+        const Outcome o = outcome(e, {}, [&] {
+            e.host.dos.test_fail_nth(c.op, c.nth, c.err);
+            return zemra::log_load(*e.z, "C:\\REEL.LOG");
+        });
+        EXPECT_EQ(o.result, -1) << c.message << " " << c.nth;
+        EXPECT_NE(o.message.find(c.message), std::string::npos) << o.message << " " << c.nth;
+        EXPECT_EQ(e.L().scene_count, 0) << c.message;
+    }
+}
+
 TEST(LogLoad, ALogLosesTheTagsItsFileHeld) {
     LogEnv e;
     e.Z().flags &= static_cast<uint16_t>(~model::pf_is_log);
@@ -67,6 +99,70 @@ TEST(LogLoad, ALogLosesTheTagsItsFileHeld) {
     EXPECT_TRUE(e.Z().flags & model::pf_is_log);
     EXPECT_EQ(std::string(e.L().scenes[1].reel_id, 11), std::string(11, '\0'));
     EXPECT_EQ(e.at(61, 24, 10), "Log: A.LOG");
+}
+
+// A file written while a block was being chosen holds the block bit on its scenes. Loaded or read,
+// every scene comes without it, so "Marked scenes" means the marked scenes alone.
+TEST(LogLoad, TheBlockBitIsClearedOnEveryLoadedOrReadScene) {
+    LogEnv e;
+    const std::string printed_to = e.host.host_root + "/lpt1.out";
+    e.host.printers.set_target("lpt1", {host::PrinterKind::file, printed_to});
+    Image im = image(4);
+    for (const int i : {0, 2}) im.scenes[static_cast<size_t>(i)].scene_flags |= model::flag_marked;
+    for (const int i : {1, 2, 3}) im.scenes[static_cast<size_t>(i)].scene_flags |= model::flag_in_block;
+    e.put("BLOCK.LOG", im.bytes());
+    ASSERT_EQ(load(e, "C:\\BLOCK.LOG").result, 4);
+    e.L().scene_count = 4;
+    std::strcpy(e.Z().current_file, "C:\\BLOCK.LOG");
+    ASSERT_EQ(read_into(e).result, 8);
+    e.L().scene_count = 8;
+    for (int i = 0; i < 8; ++i) {
+        const model::SceneRecord& want = im.scenes[static_cast<size_t>(i % 4)];
+        EXPECT_EQ(e.L().scenes[i].scene_flags, want.scene_flags & ~model::flag_in_block) << i;
+    }
+
+    bool printed = false;
+    ASSERT_EQ(e.run([&] { printed = zemra::print_scene_listing(e.Z(), 0, 8, true, e.Z().current_file); }),
+              Ran::returned);
+    EXPECT_TRUE(printed);
+    std::ifstream in(printed_to, std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    std::vector<int> numbers;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) {
+        // A scene's first line: its number, a blank, the in point.
+        const std::string line = text.substr(at + 2, 16);
+        if (line.size() == 16 && line[3] == ' ' && line[6] == ':' && line.substr(0, 3) != "   ")
+            numbers.push_back(std::stoi(line.substr(0, 3)));
+    }
+    EXPECT_EQ(numbers, (std::vector<int>{1, 3, 5, 7})) << text;
+}
+
+// A description that fills its 58 bytes with no zero is kept as read: shown whole on its row,
+// exported and printed whole, and written back byte for byte.
+TEST(LogLoad, ADescriptionFillingItsFieldIsKeptShownExportedAndSavedWhole) {
+    LogEnv e;
+    std::string full = "Wide shot of the harbour at dawn, the boats leaving, gulls";
+    full.resize(58, '.');
+    full.replace(55, 3, "END");
+    Image im = image(2);
+    std::memcpy(im.scenes[1].description, full.data(), full.size());
+    for (model::SceneRecord& r : im.scenes) r.display_colour = e.Z().scr.colours.normal;
+    e.put("FULL.LOG", im.bytes());
+    ASSERT_EQ(load(e, "C:\\FULL.LOG").result, 2);
+    e.L().scene_count = 2;
+    std::strcpy(e.Z().current_file, "C:\\FULL.LOG");
+    const model::SceneRecord& r = e.L().scenes[1];
+    EXPECT_EQ(std::string(r.description, sizeof r.description), full);
+
+    zemra::list_draw(e.Z(), 0);
+    EXPECT_EQ(e.at(19, 4, 62), full + "    ") << e.screen();
+    EXPECT_EQ(zemra::text_scene_first_line(r, 2), "  2\t01:01:00:00\t" + full + "\n");
+    EXPECT_NE(zemra::merge_scene_line(r).find(",\"" + full + "\","), std::string::npos);
+    EXPECT_EQ(zemra::scene_line_1(r, 1), "  2 01:01:00:00    " + full);
+
+    e.Z().set_modified();
+    ASSERT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned);
+    EXPECT_EQ(e.get("FULL.LOG"), im.bytes()) << "every byte as read";
 }
 
 TEST(LogLoad, TheFilesLengthDecidesNotItsSceneCount) {

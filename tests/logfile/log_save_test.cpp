@@ -1,14 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
-#include "log_env.h"
+#include "host/emergency_file.h"
+#include "support/log_env.h"
 #include "logfile/log_format.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"
+#include "shell/shell.h"
 #include "state/status.h"
+#include "support/tiny_disk.h"
 
 using namespace logtest;
 using zmtest::Ran;
@@ -17,16 +24,15 @@ namespace {
 
 // The bytes a save of the held list writes.
 Bytes saved_image(LogEnv& e) {
-    Bytes b(20, 0);
+    const Bytes r = e.records();
+    Bytes b(20 + 138 + r.size(), 0);
     b[0] = 3;
     b[1] = 1;
     b[2] = (e.Z().flags & model::pf_is_log) ? 26 : 53;
     b[3] = static_cast<uint8_t>(e.L().scene_count & 0xFF);
     b[4] = static_cast<uint8_t>(e.L().scene_count >> 8);
-    const auto* p = reinterpret_cast<const uint8_t*>(&e.Z().reel);
-    b.insert(b.end(), p, p + 138);
-    const Bytes r = e.records();
-    b.insert(b.end(), r.begin(), r.end());
+    std::memcpy(b.data() + 20, &e.Z().reel, 138);
+    std::copy(r.begin(), r.end(), b.begin() + 20 + 138);
     return b;
 }
 
@@ -148,6 +154,7 @@ TEST(LogSave, AFailureAtAnyStepKeepsTheOldFile) {
     std::vector<Step> steps;
     for (int i = 1; i <= 2 + 5; ++i) steps.push_back({host::DosFaultOp::write, i});  // header, reel, 5 scenes
     steps.push_back({host::DosFaultOp::fsync, 1});
+    steps.push_back({host::DosFaultOp::link, 1});  // the temporary file's name
     steps.push_back({host::DosFaultOp::rename, 1});
     steps.push_back({host::DosFaultOp::fsync, 2});  // the directory, after the rename
     const Bytes old = image(3).bytes();
@@ -226,6 +233,120 @@ TEST(LogSave, QuickSaveWritesTheCurrentFileAskingNothing) {
     EXPECT_FALSE(e.Z().modified());
 }
 
+// File > Load of path as the File menu does it: the list, its name, its count.
+void load(LogEnv& e, const char* path) {
+    const int n = zemra::log_load(e.Z(), path);
+    ASSERT_GE(n, 0) << e.screen();
+    std::strcpy(e.Z().current_file, path);
+    e.L().scene_count = static_cast<int16_t>(n);
+}
+
+// Another program writes the file: other bytes of another size, or the same size with only the
+// modification time moved on.
+void second_writer(LogEnv& e, const char* rel, const Bytes& bytes, bool same_size) {
+    e.put(rel, bytes);
+    if (!same_size) return;
+    struct stat st {};
+    ASSERT_EQ(::stat(e.host_path(rel).c_str(), &st), 0);
+    const timespec later[2] = {st.st_atim, {st.st_mtim.tv_sec + 10, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, e.host_path(rel).c_str(), later, 0), 0);
+}
+
+// A save onto the list's own file, when another program wrote that file since the list was
+// loaded or last saved, asks first: yes replaces it; anything else keeps both the file and the
+// unsaved list. So it is for File > Save (after its "Replace existing file?"), the quick save and
+// the save before leaving.
+TEST(LogSave, AFileChangedOnDiskSinceItWasLoadedOrSavedIsReplacedOnlyOnYes) {
+    enum class Way { file_save, quick_save, before_leaving };
+    struct WaySteps {
+        Way way;
+        std::vector<int> to_question;  // the keys up to the new question
+    };
+    const WaySteps ways[] = {
+        {Way::file_save, {key::enter, key::enter, 'y'}},
+        {Way::quick_save, {}},
+        {Way::before_leaving, {'y', key::enter, key::enter, 'y'}},
+    };
+    const Image loaded = image(2);
+    Image same_size = image(2);
+    screen::copy_field(same_size.info.project, "Theirs");
+    for (const WaySteps& w : ways) {
+        for (const bool since_saved : {false, true}) {
+            for (const bool size_kept : {false, true}) {
+                for (const int answer : {int{'y'}, int{'n'}, int{key::esc}}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "way " << static_cast<int>(w.way) << (since_saved ? " saved" : " loaded")
+                                 << (size_kept ? " time only" : " size") << " answer " << answer);
+                    LogEnv e;
+                    e.put("REEL.LOG", loaded.bytes());
+                    load(e, "C:\\REEL.LOG");
+                    if (since_saved) {
+                        ASSERT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned)
+                            << "unchanged: nothing asked";
+                    }
+                    e.fill(1);
+                    e.Z().set_modified();
+                    const Bytes theirs = size_kept ? same_size.bytes() : image(4).bytes();
+                    second_writer(e, "REEL.LOG", theirs, size_kept);
+
+                    bool left = false;
+                    auto save = [&] {
+                        switch (w.way) {
+                            case Way::file_save: zemra::log_save_command(e.Z(), e.L().scene_count); break;
+                            case Way::quick_save: zemra::log_quick_save(e.Z()); break;
+                            case Way::before_leaving: left = zemra::save_before_leaving(e.Z()); break;
+                        }
+                    };
+                    e.keys(w.to_question);
+                    ASSERT_EQ(e.run(save), Ran::keys_ran_out);
+                    EXPECT_EQ(e.at(18, 21, 33), "File changed on disk. Replace it?") << e.screen();
+                    std::vector<int> keys = w.to_question;
+                    keys.push_back(answer);
+                    e.keys(keys);
+                    ASSERT_EQ(e.run(save), Ran::returned) << e.screen();
+                    const bool yes = answer == 'y';
+                    EXPECT_EQ(e.get("REEL.LOG"), yes ? saved_image(e) : theirs);
+                    EXPECT_EQ(e.Z().modified(), !yes);
+                    EXPECT_EQ(left, yes && w.way == Way::before_leaving);
+                    EXPECT_STREQ(e.Z().current_file, "C:\\REEL.LOG");
+                    EXPECT_EQ(e.names(), (std::vector<std::string>{"REEL.LOG"}));
+                    if (yes) {
+                        e.Z().set_modified();
+                        EXPECT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned)
+                            << "the file is as this save left it";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Only the list's own file is watched: an unchanged one is saved as before, and a save under
+// another name that exists asks "Replace existing file?" alone, whoever wrote that file.
+TEST(LogSave, AnUnchangedFileOrAnotherNameAsksNothingNew) {
+    LogEnv e;
+    e.put("REEL.LOG", image(2).bytes());
+    e.put("OTHER.LOG", image(1).bytes());
+    load(e, "C:\\REEL.LOG");
+    e.fill(1);
+    e.Z().set_modified();
+    ASSERT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned);
+    EXPECT_EQ(e.get("REEL.LOG"), saved_image(e));
+    e.Z().set_modified();
+    EXPECT_EQ(save(e, {key::enter, key::enter, 'y'}), 3) << "only the question of an existing file";
+
+    second_writer(e, "OTHER.LOG", image(5).bytes(), false);
+    EXPECT_EQ(save(e, ks({key::enter, "other", key::enter, 'y'})), 3);
+    EXPECT_EQ(e.get("OTHER.LOG"), saved_image(e));
+    EXPECT_STREQ(e.Z().current_file, "C:\\OTHER.LOG");
+
+    // The file another program removed is written again without a question.
+    std::filesystem::remove(e.host_path("OTHER.LOG"));
+    e.Z().set_modified();
+    ASSERT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned);
+    EXPECT_EQ(e.get("OTHER.LOG"), saved_image(e));
+}
+
 TEST(BlockSave, WritesTheBlockWithoutItsBitAndDissolvesIt) {
     LogEnv e;
     e.dir("LOGS");
@@ -283,21 +404,163 @@ TEST(Recovery, UnsavedChangesGoToANewFileBesideTheCurrentOne) {
     e.put("LOGS/REEL1.LOG", image(2).bytes());
     std::strcpy(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
     e.fill(3);
-    EXPECT_EQ(zemra::log_recovery_save(e.Z()), "") << "nothing unsaved";
+    const zemra::RecoverySave none = zemra::log_recovery_save(e.Z());
+    EXPECT_EQ(none.outcome, zemra::RecoverySave::Outcome::nothing_unsaved) << "nothing unsaved";
+    EXPECT_EQ(zemra::log_recovery_notice(none), "");
     e.Z().set_modified();
     const auto screen_before = e.host.display.cells();
-    const std::string where = zemra::log_recovery_save(e.Z());
+    const zemra::RecoverySave saved = zemra::log_recovery_save(e.Z());
+    ASSERT_EQ(saved.outcome, zemra::RecoverySave::Outcome::written);
+    const std::string where = saved.path;
     EXPECT_EQ(where, e.host_path("LOGS/REEL1.$02"));
     EXPECT_EQ(e.get("LOGS/REEL1.$02"), saved_image(e));
     EXPECT_EQ(e.get("LOGS/REEL1.$01"), mine);
     EXPECT_TRUE(e.Z().modified()) << "the list itself is still unsaved";
     EXPECT_STREQ(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
     EXPECT_EQ(e.host.display.cells(), screen_before) << "shows nothing";
-    EXPECT_EQ(zemra::log_recovery_notice(where), "zemra: the unsaved list was written to " + where + "\n");
+    EXPECT_EQ(zemra::log_recovery_notice(saved), "zemra: the unsaved list was written to " + where + "\n");
 
     // The current file's directory is gone: the start-up directory takes it.
     std::strcpy(e.Z().current_file, "C:\\GONE\\NOFILE.LOG");
-    EXPECT_EQ(zemra::log_recovery_save(e.Z()), e.host_path("NOFILE.$01"));
+    EXPECT_EQ(zemra::log_recovery_save(e.Z()).path, e.host_path("NOFILE.$01"));
+}
+
+// The host's own write of the recovery file, as the program arms it.
+struct HostWrite {
+    host::EmergencyOutcome outcome;
+    std::string line;
+};
+HostWrite host_write() {
+    static char line[16384];
+    std::size_t len = 0;
+    const host::EmergencyOutcome o = host::emergency_write(line, sizeof line, len);
+    return {o, std::string(line, len)};
+}
+
+// The bytes of a recovery file of the held list: as a save writes them, no scene in a block.
+Bytes recovery_image(LogEnv& e) {
+    Bytes b = saved_image(e);
+    for (int i = 0; i < e.L().scene_count; ++i) {
+        const auto at = static_cast<size_t>(158 + 83 * i + offsetof(model::SceneRecord, scene_flags));
+        b[at] &= static_cast<uint8_t>(~model::flag_in_block);
+    }
+    return b;
+}
+
+TEST(Recovery, TheHostWritesTheFileTheProgramWouldWithNoSceneInABlock) {
+    // While a block is being chosen, scenes carry the block bit; a recovery file keeps none. The
+    // host's write from what the program armed names and fills the file as the program's own.
+    struct Case {
+        const char* what;
+        void (*prepare)(LogEnv&);
+        const char* file;
+    };
+    const Case cases[] = {
+        {"beside the current file, past a user's file and one in small letters",
+         [](LogEnv& e) {
+             e.dir("LOGS");
+             e.put("LOGS/REEL1.$01", image(1).bytes());
+             e.put("LOGS/reel1.$02", image(1).bytes());
+             std::strcpy(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
+         },
+         "LOGS/REEL1.$03"},
+        {"a list without a file", [](LogEnv& e) { std::strcpy(e.Z().current_file, "C:\\NOFILE.LOG"); }, "NOFILE.$01"},
+        {"the current directory gone", [](LogEnv& e) { std::strcpy(e.Z().current_file, "C:\\GONE\\TAKE.LOG"); },
+         "TAKE.$01"},
+        {"every number taken beside the current file",
+         [](LogEnv& e) {
+             e.dir("LOGS");
+             for (int n = 1; n <= 99; ++n) e.put("LOGS/" + host::emergency_name("REEL1", ".$", n), {});
+             std::strcpy(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
+         },
+         "REEL1.$01"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto prepare = [&c](LogEnv& e) {
+            c.prepare(e);
+            e.hold(image(4));
+            e.L().scenes[1].scene_flags |= model::flag_in_block;
+            e.L().scenes[2].scene_flags |= model::flag_in_block;
+            e.Z().set_modified();
+        };
+        LogEnv own;
+        prepare(own);
+        const zemra::RecoverySave r = zemra::log_recovery_save(own.Z());
+        ASSERT_EQ(r.outcome, zemra::RecoverySave::Outcome::written);
+        EXPECT_EQ(r.path, own.host_path(c.file));
+        EXPECT_EQ(own.get(c.file), recovery_image(own));
+        EXPECT_TRUE(own.L().scenes[1].scene_flags & model::flag_in_block) << "the list keeps its block";
+
+        LogEnv by_host;
+        prepare(by_host);
+        zemra::RecoveryKeeper keeper(by_host.Z());
+        keeper.refresh();
+        const HostWrite w = host_write();
+        EXPECT_EQ(w.outcome, host::EmergencyOutcome::written);
+        EXPECT_EQ(w.line, "zemra: the unsaved list was written to " + by_host.host_path(c.file) + "\n");
+        EXPECT_EQ(by_host.get(c.file), recovery_image(by_host));
+    }
+}
+
+TEST(Recovery, TheHostsFileFollowsTheListAndIsDisarmedWithNothingUnsaved) {
+    LogEnv e;
+    std::strcpy(e.Z().current_file, "C:\\REEL1.LOG");
+    zemra::RecoveryKeeper keeper(e.Z());
+    e.fill(2);
+    keeper.refresh();
+    EXPECT_FALSE(host::emergency_armed()) << "nothing unsaved";
+    EXPECT_EQ(host_write().outcome, host::EmergencyOutcome::nothing_armed);
+    e.Z().set_modified();
+    keeper.refresh();
+    e.fill(1);  // after the last wait for a key: not in the host's file
+    EXPECT_EQ(host_write().outcome, host::EmergencyOutcome::written);
+    EXPECT_EQ(e.get("REEL1.$01").size(), 158u + 2 * 83u);
+    keeper.refresh();
+    EXPECT_EQ(host_write().outcome, host::EmergencyOutcome::written);
+    EXPECT_EQ(e.get("REEL1.$02").size(), 158u + 3 * 83u);
+    e.Z().flags &= static_cast<uint16_t>(~model::pf_modified);
+    keeper.refresh();
+    EXPECT_FALSE(host::emergency_armed()) << "saved since";
+}
+
+TEST(Recovery, AFileThatCanNotBeWrittenLeavesNothingAndIsSaidWithWhereAndWhy) {
+    LogEnv e;
+    e.dir("LOGS");
+    std::strcpy(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
+    e.fill(2);
+    e.Z().set_modified();
+    // Beside the current file the disk is full; in the start-up directory the data never
+    // reaches the disk.
+    e.host.dos.test_fail_nth(host::DosFaultOp::write, 1, ENOSPC);
+    e.host.dos.test_fail_nth(host::DosFaultOp::fsync, 1, EDQUOT);
+    const zemra::RecoverySave r = zemra::log_recovery_save(e.Z());
+    EXPECT_EQ(r.outcome, zemra::RecoverySave::Outcome::lost);
+    EXPECT_EQ(zemra::log_recovery_notice(r),
+              "zemra: the unsaved list is lost: it could not be written to " + e.host_path("LOGS/REEL1.$01") + " (" +
+                  std::strerror(ENOSPC) + ") or to " + e.host_path("REEL1.$01") + " (" + std::strerror(EDQUOT) + ")\n");
+    EXPECT_TRUE(e.names("LOGS").empty());
+    EXPECT_EQ(e.names(), std::vector<std::string>{"LOGS"}) << "no partial or temporary file";
+}
+
+TEST(Recovery, OnAFullDiskBothWritesLoseTheListAlikeAndLeaveNothing) {
+    LogEnv e;
+    zmtest::TinyDisk disk(e.host_path("FULL"), "size=16k");
+    if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+    std::strcpy(e.Z().current_file, "C:\\FULL\\REEL1.LOG");
+    e.Z().startup_directory = "C:\\FULL\\";
+    e.hold(image(500));
+    e.Z().set_modified();
+    const std::string want = "zemra: the unsaved list is lost: it could not be written to " +
+                             e.host_path("FULL/REEL1.$01") + " (" + std::strerror(ENOSPC) + ")\n";
+    EXPECT_EQ(zemra::log_recovery_notice(zemra::log_recovery_save(e.Z())), want);
+    EXPECT_TRUE(e.names("FULL").empty());
+    zemra::RecoveryKeeper keeper(e.Z());
+    keeper.refresh();
+    const HostWrite w = host_write();
+    EXPECT_EQ(w.outcome, host::EmergencyOutcome::lost);
+    EXPECT_EQ(w.line, want);
+    EXPECT_TRUE(e.names("FULL").empty());
 }
 
 }  // namespace

@@ -13,7 +13,8 @@
 #include <string>
 
 #include "print/driver.h"
-#include "screen/screen_fixture.h"
+#include "screen/dialogs.h"
+#include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 
 namespace zmtest {
@@ -76,7 +77,9 @@ public:
     int inits = 0;
     int ends = 0;
     std::vector<host::SerialLine> lines;
+    std::string problem_text;
 
+    std::string problem() const override { return problem_text; }
     uint8_t initialise() override {
         ++inits;
         return init_status;
@@ -295,6 +298,22 @@ TEST_F(PrintTest, PrintersThatCannotBePreparedShowTheirMessage) {
     // Busy, acknowledge and selected do not count.
     lpt2->init_status = host::printer_acknowledge;
     EXPECT_TRUE(printer.print_begin(print::printer_lpt2));
+}
+
+TEST_F(PrintTest, APortThatCanNotWorkSaysWhyOnThePromptRow) {
+    ScriptedPort* lpt2 = scripted("lpt2");
+    lpt2->init_status = host::printer_timeout | host::printer_io_error;
+    lpt2->problem_text = "libcups.so.2: cannot open shared object file";
+    EXPECT_EQ(run_keys([&] { printer.print_begin(print::printer_lpt2); }), Ran::keys_ran_out);
+    EXPECT_EQ(box_text(21, "Can't initialize parallel printer."), "Can't initialize parallel printer.");
+    const std::string line = "Printer lpt2: libcups.so.2: cannot open shared object file";
+    EXPECT_EQ(bytes_at(h.display, 1, 25, static_cast<int>(line.size())), line) << screen_text(h.display);
+
+    // A port that only failed says nothing more.
+    lpt2->problem_text.clear();
+    screen::prompt_show_text(s, "");
+    EXPECT_EQ(run_keys([&] { printer.print_begin(print::printer_lpt2); }), Ran::keys_ran_out);
+    EXPECT_EQ(bytes_at(h.display, 1, 25, 8), std::string(8, ' '));
 }
 
 TEST_F(PrintTest, DosPrinterFailureEndsTheLineWithoutAQuestion) {

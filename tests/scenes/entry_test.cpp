@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scene_env.h"
+#include "support/scene_env.h"
 #include "scenes/entry.h"
 #include "screen/dialogs.h"
 
@@ -323,6 +323,21 @@ TEST(Edit, TheDescriptionIsOfferedSelected) {
     expect_scene(env.L().scenes[1], tc(0, 5, 0, 5), tc(0, 6, 0, 0), tc(0, 0, 59, 25));
     EXPECT_STREQ(env.L().scenes[1].description, "New");
     EXPECT_EQ(env.row(4), pad80("  2 00:05:00:05   New"));
+}
+
+// A description a file filled to its 58th byte is offered whole and kept when ENTER takes it; the
+// field, full, takes no more; a letter removed is gone for good and the text ends within the field.
+TEST(Edit, ADescriptionFillingItsFieldIsOfferedAndKeptWhole) {
+    EditEnv env;
+    const std::string full = std::string(55, 'w') + "END";
+    std::memcpy(env.L().scenes[1].description, full.data(), full.size());
+    env.show();
+    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, "x", 13, key::esc})), 27);
+    EXPECT_EQ(std::string(env.L().scenes[1].description, 58), full);
+    EXPECT_EQ(env.row(4), pad80("  2 00:05:00:00   " + full));
+    EXPECT_EQ(env.tones_of(500), 1) << "the full field beeps";
+    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, key::backspace, 13, key::esc})), 27);
+    EXPECT_EQ(std::string(env.L().scenes[1].description, 58), full.substr(0, 57) + '\0');
 }
 
 TEST(Edit, EscLeavesTheSceneAndRedrawsIt) {

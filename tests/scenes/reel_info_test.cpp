@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "scene_env.h"
+#include "support/log_env.h"
+#include "logfile/logfile.h"
+#include "support/scene_env.h"
 #include "scenes/reel_info.h"
 
 using namespace scntest;
@@ -24,11 +26,14 @@ int reel(SceneEnv& env, ReelInfo& r, const std::vector<int>& k, ReelInfoMode mod
     return count;
 }
 
-// One row of the window, columns 16 to 62: frame, label from column 20, value from column 31.
+// One row of the window, columns 16 to 62: frame, label from column 20, value (UTF-8, one cell
+// per character) from column 31.
 std::string window_row(const std::string& label, const std::string& value) {
     std::string l = label, v = value;
     l.resize(11, ' ');
-    v.resize(30, ' ');
+    size_t cells = 0;
+    for (unsigned char c : v) cells += (c & 0xC0) != 0x80;
+    v.append(cells < 30 ? 30 - cells : 0, ' ');
     return "│   " + l + v + " │";
 }
 
@@ -170,6 +175,58 @@ TEST(ReelInfoWindow, ATextWithoutItsZeroIsCutToItsField) {
     reel(env, r, {key::enter, key::enter});
     EXPECT_STREQ(r.id_number, "ZZZ");
     EXPECT_EQ(env.at(16, 9, 47), window_row("ID #:", "ZZZ"));
+}
+
+// A log whose reel fields hold line feeds, carriage returns, tabs and escapes: each value stays
+// on its row inside the window, its control bytes shown as their glyphs, and ESC leaves the
+// screen as it was.
+TEST(ReelInfoWindow, ControlBytesFromAFileStayInsideTheirFields) {
+    logtest::LogEnv env;
+    logtest::Image im = logtest::image(12);
+    model::ReelInfo& r = im.info;
+    screen::copy_field(r.id_number, "A\tB");
+    screen::copy_field(r.code, "\x1b[2J\r\n");
+    screen::copy_field(r.project, "one\ntwo\nthree\nfour\nfive\nsix\n\n");
+    screen::copy_field(r.producer, "CR\rhere\n\n\n\n\n\n\n\n\n\nstray");
+    screen::copy_field(r.location, std::string(19, '\n') + "LF");
+    screen::copy_field(r.client, "end\x1b\x07");
+    env.put("CTRL.LOG", im.bytes());
+    int loaded_count = -1;
+    env.run([&] { loaded_count = zemra::log_load(env.Z(), "C:\\CTRL.LOG"); });
+    ASSERT_EQ(loaded_count, 12) << env.screen();
+    env.L().scene_count = loaded_count;  // as the Load command takes the count
+    env.show();
+    // Rows 1 to 24 as cells (row 25 keeps the window's prompt until the caller shows its own).
+    auto cells = [&env] {
+        std::vector<uint16_t> c;
+        for (int i = 0; i < 24 * 80; ++i) c.push_back(env.host.display.cell(i));
+        return c;
+    };
+    const std::vector<uint16_t> before = cells();
+
+    ReelInfo& loaded = env.Z().reel;
+    EXPECT_EQ(reel(env, loaded, {}), -1);  // opened; the keys run out inside
+    EXPECT_EQ(env.at(16, 9, 47), window_row("ID #:", "A○B"));
+    EXPECT_EQ(env.at(16, 10, 47), window_row("Code:", "←[2J♪◙"));
+    EXPECT_EQ(env.at(16, 11, 47), window_row("Project:", "one◙two◙three◙four◙five◙six◙◙"));
+    EXPECT_EQ(env.at(16, 12, 47), window_row("Producer:", "CR♪here◙◙◙◙◙◙◙◙◙◙stray"));
+    EXPECT_EQ(env.at(16, 13, 47), window_row("Location:", "◙◙◙◙◙◙◙◙◙◙◙◙◙◙◙◙◙◙◙LF"));
+    EXPECT_EQ(env.at(16, 14, 47), window_row("Client:", "end←•"));
+    EXPECT_EQ(env.at(16, 15, 47), window_row("Date:", "12/20/26"));
+    // Outside the window nothing changed.
+    const std::vector<uint16_t> open = cells();
+    for (int y = 1; y <= 24; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            const bool inside = x >= 16 && x <= 62 && y >= 8 && y <= 16;
+            const size_t i = static_cast<size_t>((y - 1) * 80 + x - 1);
+            if (!inside) {
+                EXPECT_EQ(open[i], before[i]) << "column " << x << ", row " << y << env.screen();
+            }
+        }
+
+    env.keys({key::esc});
+    env.run([&] { zemra::reel_info_edit(env.Z(), loaded, ReelInfoMode::log); });
+    EXPECT_EQ(cells(), before) << env.screen();
 }
 
 TEST(ReelInfoWindow, NoMemoryForTheSaveArea) {

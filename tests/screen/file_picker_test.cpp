@@ -1,13 +1,14 @@
 // The file picker on a headless host whose drive C: is a directory of the test's own.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "screen/dialogs.h"
 #include "screen/file_picker.h"
-#include "screen_fixture.h"
+#include "support/screen_fixture.h"
 
 namespace zmtest {
 namespace {
@@ -196,6 +197,59 @@ TEST_F(Picker, APathOfEightyCharactersIsRefused) {
     file(rel + "LONGNAME.LOG");
     open(dos, {k::enter, k::enter});
     EXPECT_EQ(bytes(21, 21, 19), "Path name too long.") << dump();
+}
+
+TEST_F(Picker, AMaskWithADirectoryGivesTheFileItListed) {
+    dir("SUB");
+    dir("LOGS");
+    file("F.LOG");
+    file("SUB/F.LOG");
+    file("LOGS/F.LOG");
+    struct Case {
+        const char* start;
+        const char* mask;
+        const char* chosen;
+    } cases[] = {
+        {"C:\\", "SUB\\*.LOG", "C:\\SUB\\F.LOG"},
+        {"C:\\", "sub/*.log", "C:\\SUB\\F.LOG"},
+        {"C:\\LOGS\\", "..\\SUB\\.\\*.LOG", "C:\\SUB\\F.LOG"},
+        {"C:\\LOGS\\", "..\\*.LOG", "C:\\F.LOG"},
+        {"C:\\LOGS\\", "\\*.LOG", "C:\\LOGS\\F.LOG"},  // an empty step: the working path's own
+        {"C:\\LOGS\\", "*.LOG", "C:\\LOGS\\F.LOG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        h.push_text(c.mask);
+        open(c.start, {k::enter});
+        // The listing and row 24 as they always were: the working path followed by the mask.
+        EXPECT_EQ(shown()[0], "F.LOG") << dump();
+        std::string line = std::string(c.start) + c.mask;
+        for (char& ch : line) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(bytes(1, 24, static_cast<int>(line.size()) + 1), line + " ");
+        h.push_text(c.mask);
+        EXPECT_TRUE(pick(c.start, {k::enter, k::enter}));
+        EXPECT_EQ(path, c.chosen);
+    }
+}
+
+TEST_F(Picker, APathTooLongIsJudgedWithTheMasksDirectory) {
+    // A working path of 41 characters and a mask whose directory adds 27: a name of 12 makes
+    // the file's path 80 characters (refused), a name of 11 makes it 79 (taken).
+    const std::string start = "C:\\AAAAAAAA.EEE\\BBBBBBBB.EEE\\CCCCCCC.EEE\\";
+    std::string rel;
+    for (const char* d : {"AAAAAAAA.EEE/", "BBBBBBBB.EEE/", "CCCCCCC.EEE/", "DDDDDDDD/", "DDDDDDDD/", "DDDDDDDD/"})
+        dir(rel += d);
+    file(rel + "LONGNAM.LOG");
+    file(rel + "LONGNAME.LOG");
+    const std::string mask = "DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\*.LOG";
+    ASSERT_EQ(start.size() + mask.size() - 5, 68u);
+    h.push_text(mask);
+    open(start, {k::enter, k::down, k::enter});
+    EXPECT_EQ(bytes(21, 21, 19), "Path name too long.") << dump();
+    h.push_text(mask);
+    EXPECT_TRUE(pick(start, {k::enter, k::enter}));
+    EXPECT_EQ(path, start + "DDDDDDDD\\DDDDDDDD\\DDDDDDDD\\LONGNAM.LOG");
+    EXPECT_EQ(path.size(), 79u);
 }
 
 TEST_F(Picker, F8PrintsTheListing) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../scenes/scene_env.h"
+#include "support/scene_env.h"
 #include "search/find.h"
 #include "search/parameters.h"
 
@@ -125,6 +125,18 @@ TEST(FindInLog, EndOfMatchesRedrawsListAndStatus) {
     EXPECT_TRUE(env.shows_from(4));
     EXPECT_EQ(env.at(59, 24, 2), "* ");
     EXPECT_TRUE(env.L().scenes[1].scene_flags & model::flag_marked);
+}
+
+// A description that fills its field (no zero ends it) is looked at to its last byte.
+TEST(FindInLog, ADescriptionFillingItsFieldIsSearchedToItsEnd) {
+    SceneEnv env;
+    env.fill(3);
+    const std::string full = std::string(55, 'w') + "END";
+    std::memcpy(env.L().scenes[2].description, full.data(), full.size());
+    std::strcpy(env.Z().find_text, "END");
+    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), 2);
+    std::strcpy(env.Z().find_text, "ND");
+    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), 2);
 }
 
 TEST(FindInLog, NothingFoundAndTheEmptyText) {

@@ -2,12 +2,13 @@
 // its question before each file, the 500-scene limit and its save, and the pick list it leaves.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "../logfile/log_env.h"
+#include "support/log_env.h"
 #include "logfile/log_format.h"
 #include "search/search.h"
 #include "search/search_scan.h"
@@ -179,7 +180,7 @@ TEST(SearchScanFile, TakesExactlyTheScenesThatPass) {
         std::vector<std::string> descriptions;
         void file_searched(const std::string&) override {}
         bool take(model::SceneRecord& r) override {
-            descriptions.emplace_back(r.description, strnlen(r.description, sizeof r.description - 1));
+            descriptions.emplace_back(model::description_text(r));
             return true;
         }
     };
@@ -196,10 +197,9 @@ TEST(SearchScanFile, TakesExactlyTheScenesThatPass) {
                     ASSERT_EQ(zemra::search_scan_file(e.Z().host.dos, t, "C:\\A.LOG", got), zemra::FileScan::searched);
                     std::vector<std::string> want;
                     for (const model::SceneRecord& raw : im.scenes) {
-                        model::SceneRecord r;  // as a load reads it: texts end within their fields
+                        model::SceneRecord r;  // as a load reads it
                         zemra::scene_from_bytes(reinterpret_cast<const uint8_t*>(&raw), r);
-                        if (zemra::scene_passes(t, r))
-                            want.emplace_back(r.description, strnlen(r.description, sizeof r.description - 1));
+                        if (zemra::scene_passes(t, r)) want.emplace_back(model::description_text(r));
                     }
                     EXPECT_EQ(got.descriptions, want) << static_cast<int>(logic) << " \"" << string2 << "\" case "
                                                       << match_case << " words " << whole_word;
@@ -255,6 +255,19 @@ TEST(SearchRun, CollectsFromLogsOnlyAndTagsTheReel) {
     EXPECT_NE(e.row(25).find("Searching C:\\E.LOG ..."), std::string::npos) << e.screen();
 }
 
+// A description that fills its field has String 1 found at its very end, and the pick list takes
+// it byte for byte.
+TEST(SearchRun, ADescriptionFillingItsFieldIsSearchedAndTakenWhole) {
+    SearchEnv e;
+    Image a = log_of(3, [](int i) { return numbered("a dog", i); });
+    const std::string full = std::string(55, 'w') + "cat";
+    std::memcpy(a.scenes[1].description, full.data(), full.size());
+    e.put("A.LOG", a.bytes());
+    EXPECT_EQ(e.search(), 1) << e.screen();
+    EXPECT_EQ(std::string(e.L().scenes[0].description, 58), full);
+    EXPECT_EQ(e.row(2).substr(18, 58), full) << e.screen();
+}
+
 TEST(SearchRun, FindOnTakesOnlyTheReelsThatFit) {
     SearchEnv e;
     e.Z().search.search_find = true;
@@ -268,6 +281,42 @@ TEST(SearchRun, FindOnTakesOnlyTheReelsThatFit) {
     e.put("B.LOG", b.bytes());
     EXPECT_EQ(e.search(), 1);
     EXPECT_EQ(e.description(0), "cat B");
+}
+
+// A file that can not be opened ends the search with the open's own message, keeping what was
+// collected; one whose reading fails part way is passed over after "Error reading file.".
+TEST(SearchRun, AFailedOpenEndsTheSearchAndAFailedReadPassesTheFileOver) {
+    auto three_logs = [](SearchEnv& e) {
+        for (const char* name : {"A.LOG", "B.LOG", "C.LOG"})
+            e.put(name, log_of(2, [](int i) { return numbered("cat", i); }).bytes());
+    };
+    {
+        SearchEnv e;
+        three_logs(e);
+        e.host.dos.test_fail_nth(host::DosFaultOp::open, 2, EACCES);  // B.LOG
+        EXPECT_EQ(e.search(), -2);
+        EXPECT_NE(e.message().find("File permission denied."), std::string::npos) << e.screen();
+        EXPECT_EQ(e.L().scene_count, 2) << "A.LOG's scenes are kept";
+    }
+    {
+        SearchEnv e;
+        three_logs(e);
+        e.host.dos.test_fail_nth(host::DosFaultOp::open, 2, EACCES);
+        EXPECT_EQ(e.search({' '}), 2) << "C.LOG is not searched";
+    }
+    {
+        SearchEnv e;
+        three_logs(e);
+        e.host.dos.test_fail_nth(host::DosFaultOp::read, 1, EIO);  // A.LOG's first read
+        EXPECT_EQ(e.search(), -2);
+        EXPECT_NE(e.message().find("Error reading file."), std::string::npos) << e.screen();
+    }
+    {
+        SearchEnv e;
+        three_logs(e);
+        e.host.dos.test_fail_nth(host::DosFaultOp::read, 1, EIO);
+        EXPECT_EQ(e.search({' '}), 4) << "B.LOG and C.LOG are searched";
+    }
 }
 
 TEST(SearchRun, NothingFoundAndNoString1) {

@@ -2,8 +2,14 @@
 // overridden by the options) and loaded again with Utilities > Load CFG.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "screen/screen.h"
@@ -155,6 +161,55 @@ TEST(LoadCfg, ARejectedFileShowsTheErrorAndChangesNothing) {
     // The log commands keep their own mask.
     EXPECT_EQ(env.z->scr.picker_mask, "*.LOG");
     EXPECT_EQ(env.z->cfg_picker_mask, "*.CFG");
+}
+
+// A host on which another program changes the disk while the user picks: `change` runs as the
+// second ENTER is read (the first ends the picker's mask question, the second chooses).
+struct ChangingHost : host::HeadlessHost {
+    std::function<void()> change;
+    int enters = 0;
+    int key_read() override {
+        const int k = HeadlessHost::key_read();
+        if (k == key::enter && ++enters == 2 && change) change();
+        return k;
+    }
+};
+
+TEST(LoadCfg, AFailedOpenIsToldWithTheMainProgramsMessagesBeforeTheError) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> change;  // given the host path of the file
+        const char* message;
+    } cases[] = {
+        {"removed", [](const std::string& f) { std::remove(f.c_str()); }, "File/direct. doesn't exist."},
+        {"a directory in its place",
+         [](const std::string& f) {
+             std::remove(f.c_str());
+             ::mkdir(f.c_str(), 0755);
+         },
+         "File permission denied."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The open's message; after one more key, the loader's own.
+        for (const bool closed : {false, true}) {
+            ChangingHost h;
+            const std::string file = h.host_root + "/MONO.CFG";
+            write_file(file, image(unusual()));
+            h.change = [&] { c.change(file); };
+            zemra::Zemra z(h);
+            zemra::startup_prepare(z);
+            zemra::main_screen_draw(z);
+            const auto before = zemra::settings_record(z);
+            h.push_keys({'L', key::enter, key::enter});
+            if (closed) h.push_keys({' '});
+            EXPECT_EQ(run_keys([&] { zemra::utilities_commands(z); }), Ran::keys_ran_out);
+            const std::string want = closed ? "Error #0 loading CFG file." : c.message;
+            EXPECT_EQ(text_at(h.display, 21, 21, 38), want + std::string(38 - want.size(), ' '))
+                << screen_text(h.display);
+            EXPECT_EQ(zemra::settings_record(z), before);
+        }
+    }
 }
 
 TEST(LoadCfg, AGoodFileSwitchesThePaletteAndRedrawsTheScreen) {

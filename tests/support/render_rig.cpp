@@ -22,7 +22,8 @@ void RenderRig::close() {
     fds_[0] = fds_[1] = -1;
 }
 
-std::string RenderRig::open(const char* term, bool utf8, int rows, int cols) {
+std::string RenderRig::open(const char* term, bool utf8, int rows, int cols, host::ColourChoice colours,
+                            const char* colorterm) {
     close();
     if (std::setlocale(LC_ALL, utf8 ? "C.UTF-8" : "C") == nullptr) return "no C.UTF-8 locale here";
     // A sequenced-packet socket keeps message boundaries: one message per write().
@@ -40,6 +41,8 @@ std::string RenderRig::open(const char* term, bool utf8, int rows, int cols) {
     o.utf8 = utf8;
     o.rows = rows;
     o.cols = cols;
+    o.colours = colours;
+    o.colorterm = colorterm;
     if (!view_.open(o)) return std::string(term) + " is not known to terminfo here";
     take();
     return {};

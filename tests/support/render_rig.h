@@ -23,9 +23,11 @@ public:
     RenderRig(const RenderRig&) = delete;
     RenderRig& operator=(const RenderRig&) = delete;
 
-    // Sets the locale (C.UTF-8 or C) and opens the view as terminal type `term` of rows x cols.
-    // Empty when it is open, else why not (no such locale, no such terminal type).
-    std::string open(const char* term, bool utf8 = true, int rows = host::screen_rows, int cols = host::screen_cols);
+    // Sets the locale (C.UTF-8 or C) and opens the view as terminal type `term` of rows x cols,
+    // with the colours chosen and colorterm as $COLORTERM (nullptr: unset). Empty when it is
+    // open, else why not (no such locale, no such terminal type).
+    std::string open(const char* term, bool utf8 = true, int rows = host::screen_rows, int cols = host::screen_cols,
+                     host::ColourChoice colours = host::ColourChoice::pc, const char* colorterm = nullptr);
 
     host::TermRenderer& view() { return view_; }
     // Presents d and gives what was sent for it.

@@ -80,7 +80,16 @@ public:
     // serial line drained, a device or file closed). False when that failed. Harmless when no
     // printout is open.
     virtual bool end_printout() = 0;
+    // Why the port can not work at all (for example a library that can not be loaded), in one
+    // line; empty when nothing stands in its way.
+    virtual std::string problem() const { return {}; }
 };
+
+// The print scheduler's library, loaded when a queue is first used.
+constexpr const char* cups_library_name = "libcups.so.2";
+// Loads a library as the queue port loads the print scheduler's, and finds the calls the port
+// makes in it: why it can not be used, or empty when it can.
+std::string cups_library_check(const char* name);
 
 // How long a port waits for a device to take bytes before it reports a time-out.
 constexpr int parallel_write_wait_ms = 5000;

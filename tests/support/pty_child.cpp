@@ -1,4 +1,4 @@
-#include "pty_child.h"
+#include "support/pty_child.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -69,6 +69,7 @@ Result run(const Options& o, const std::function<int()>& body) {
     fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
     const auto start = std::chrono::steady_clock::now();
     bool typed = false, master_open = true, err_open = true;
+    auto ready_at = start;
     int status = 0;
     bool done = false;
     while (!done || master_open || err_open) {
@@ -96,13 +97,19 @@ Result run(const Options& o, const std::function<int()>& body) {
         }
         if (!typed && res.out.find(ready_mark) != std::string::npos) {
             typed = true;
+            ready_at = std::chrono::steady_clock::now();
             if (!o.input.empty()) [[maybe_unused]]
                 ssize_t w = ::write(master, o.input.data(), o.input.size());
         }
         if (!done && waitpid(pid, &status, WNOHANG) == pid) {
             done = true;
             tcgetattr(master, &res.after);
+            if (typed)
+                res.ready_to_end_ms =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ready_at)
+                        .count();
         }
+        if (typed && !done && o.while_running) o.while_running(pid);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         if (ms.count() > o.timeout_ms) {
             if (!done) {

@@ -28,7 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/drive_links.h"
+#include "dosfs/drive_links.h"
 
 namespace host {
 
@@ -90,7 +90,16 @@ enum class DosStart {
 };
 
 // The test-only fault switch: which host call fails.
-enum class DosFaultOp { write, fsync, rename };
+enum class DosFaultOp { write, fsync, rename, link, open, read };
+constexpr int dos_fault_op_count = 6;
+
+// What tells whether a file changed on the disk since it was last seen: its size and the time
+// it was last written (to the nanosecond where the file system keeps it so).
+struct DosFileStamp {
+    uint64_t size = 0;
+    long long mtime_ns = 0;
+    bool operator==(const DosFileStamp&) const = default;
+};
 
 class DosFs {
 public:
@@ -158,21 +167,30 @@ public:
     int remove(const std::string& path);
 
     // --- saving without losing the old file --------------------------------------------------
-    // A handle whose writes go to a new hidden temporary file in the target's directory; the
-    // target stays as it was until commit. -1 when the directory is missing or the target can
-    // not be written.
+    // A handle whose writes go to a new temporary file in the target's directory; the target
+    // stays as it was until commit. -1 when the directory is missing or the target can not be
+    // written.
+    // The temporary file has no name until the commit where the file system allows it (an
+    // unnamed file, O_TMPFILE), so a program killed while saving leaves nothing behind. Elsewhere
+    // it is a hidden file named after the process (".zemra-save-PID-XXXXXX"), locked while it is
+    // open; every save first removes from its directory the temporary files whose process is
+    // gone (no lock on them, or where the host keeps no locks, no process of that number).
     int create_replacing(const std::string& path);
-    // Flushes the temporary file to the disk, closes it, renames it over the target and
-    // flushes the directory. On any failure before the rename the temporary file is removed
-    // and the target is untouched; -1 then. When only the flush of the directory fails the
-    // target already holds the new contents, and the answer is still -1. The handle is gone
-    // afterwards in every case. A handle on which a write failed is never committed.
+    // Flushes the temporary file to the disk, gives it a hidden name when it had none, renames
+    // it over the target, closes it and flushes the directory. On any failure before the rename
+    // the temporary file is removed and the target is untouched; -1 then. When only the close or
+    // the flush of the directory fails the target already holds the new contents, and the
+    // answer is still -1. The handle is gone afterwards in every case. A handle on which a write
+    // failed is never committed.
     // Writes to such a handle are gathered and reach the temporary file in large pieces (at the
     // latest at commit), so a file written a record at a time costs few host calls; a host
     // failure of a gathered write makes the commit fail.
     int commit(int handle);
     // Drops the temporary file; the target is untouched. The handle is gone afterwards.
     void abort(int handle);
+    // The stamp of the file a DOS path names, or of an open file; nothing when there is none.
+    std::optional<DosFileStamp> stamp(const std::string& path);
+    std::optional<DosFileStamp> stamp(int handle) const;
 
     // --- find ---------------------------------------------------------------------------------
     // Searches for the entries matching the path's last component (wildcards allowed) with
@@ -186,6 +204,9 @@ public:
 
     // --- errors -------------------------------------------------------------------------------
     int last_error() const { return last_error_; }
+    // The host's error number (errno) behind last_error(); 0 when the failure was DOS's own (a
+    // name that is not there, a bad handle) or there was none.
+    int last_host_error() const { return last_error_ != 0 ? last_host_error_ : 0; }
     // The text a disk error left ("DISK ERROR on drive A"), emptied by taking it; empty when
     // none is pending.
     std::string take_critical_error();
@@ -200,6 +221,8 @@ public:
     int test_calls(DosFaultOp op) const { return calls_[static_cast<int>(op)]; }
     // Free space reported for every mapped drive instead of the host's; nothing: the host's.
     std::optional<uint64_t> test_free_bytes;
+    // Every save through a named temporary file, as where the file system has no unnamed ones.
+    bool test_named_temporaries = false;
     // How long a directory must have stood unchanged before its listing is kept (see DirCache);
     // a test sets 0 to have every listing kept.
     int test_settle_seconds = 2;
@@ -218,8 +241,9 @@ private:
         int drive = 0;
         bool can_read = false, can_write = false;
         bool replacing = false;   // create_replacing
+        bool unnamed = false;     // the temporary file has no name (yet)
         bool failed = false;      // a write failed: never committed
-        std::string temp_path;    // host path of the temporary file
+        std::string temp_path;    // host path of the temporary file (empty while it has none)
         std::string target_path;  // host path the temporary file replaces
         std::string dir_path;     // host directory of both
         int target_mode = 0666;
@@ -355,10 +379,11 @@ private:
     std::vector<Entry> listed_;  // the last listing list() gave that is not kept
     std::map<std::string, DirCache> dir_cache_;
     int last_error_ = 0;
+    int last_host_error_ = 0;
     std::string critical_error_;
-    std::array<int, 3> calls_{};
-    std::array<int, 3> fault_at_{};  // call number that fails (0: none)
-    std::array<int, 3> fault_err_{};
+    std::array<int, dos_fault_op_count> calls_{};
+    std::array<int, dos_fault_op_count> fault_at_{};  // call number that fails (0: none)
+    std::array<int, dos_fault_op_count> fault_err_{};
 };
 
 }  // namespace host

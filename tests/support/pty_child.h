@@ -3,6 +3,7 @@
 // terminal's settings afterwards.
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include <functional>
@@ -15,6 +16,9 @@ struct Options {
     std::string input;            // typed once the child calls ready()
     bool stdout_to_file = false;  // standard output into a file instead of the terminal
     int timeout_ms = 10000;
+    // Called by the test about every 20 ms with the child's process id, from the child's ready()
+    // until it ends (to send it signals, say).
+    std::function<void(pid_t)> while_running;
 };
 
 struct Result {
@@ -25,6 +29,7 @@ struct Result {
     std::string out;  // the bytes the child sent to the terminal
     std::string err;  // the child's standard error
     termios before{}, after{};
+    long long ready_to_end_ms = -1;  // from the child's ready() to its end, as the test saw it
 };
 
 // Called by the child's code: the terminal is set up, the input may now be typed.

@@ -15,7 +15,7 @@
 
 #include "model/reel_info.h"
 #include "model/scene.h"
-#include "scenes/scene_env.h"
+#include "support/scene_env.h"
 #include "screen/text.h"
 
 namespace logtest {
@@ -57,18 +57,18 @@ struct Image {
     std::vector<model::SceneRecord> scenes;
 
     Bytes bytes() const {
-        Bytes b(20, 0);
+        Bytes b(20 + sizeof info + scenes.size() * sizeof(model::SceneRecord), 0);
         b[0] = major;
         b[1] = minor;
         b[2] = kind;
         const int n = written < 0 ? static_cast<int>(scenes.size()) : written;
         b[3] = static_cast<uint8_t>(n & 0xFF);
         b[4] = static_cast<uint8_t>(n >> 8 & 0xFF);
-        const auto* p = reinterpret_cast<const uint8_t*>(&info);
-        b.insert(b.end(), p, p + sizeof info);
+        std::memcpy(b.data() + 20, &info, sizeof info);
+        std::size_t at = 20 + sizeof info;
         for (const auto& s : scenes) {
-            const auto* q = reinterpret_cast<const uint8_t*>(&s);
-            b.insert(b.end(), q, q + sizeof s);
+            std::memcpy(b.data() + at, &s, sizeof s);
+            at += sizeof s;
         }
         return b;
     }

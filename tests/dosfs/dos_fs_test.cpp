@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +24,8 @@
 #include <sstream>
 #include <unordered_set>
 
-#include "host/dos_fs.h"
-#include "host/dos_names.h"
+#include "dosfs/dos_fs.h"
+#include "dosfs/dos_names.h"
 #include "support/headless.h"
 #include "support/temp_dir.h"
 
@@ -727,29 +729,39 @@ TEST_F(DosFsTest, EveryFailedStepOfASaveLeavesTheOldFile) {
         int error;
         bool disk_error;
     } cases[] = {
-        {DosFaultOp::write, 1, EIO, true}, {DosFaultOp::write, 2, ENOSPC, false}, {DosFaultOp::write, 3, EIO, true},
-        {DosFaultOp::fsync, 1, EIO, true}, {DosFaultOp::fsync, 1, ENOSPC, false}, {DosFaultOp::rename, 1, EIO, true},
+        {DosFaultOp::write, 1, EIO, true},    {DosFaultOp::write, 2, ENOSPC, false}, {DosFaultOp::write, 3, EIO, true},
+        {DosFaultOp::fsync, 1, EIO, true},    {DosFaultOp::fsync, 1, ENOSPC, false}, {DosFaultOp::link, 1, EIO, true},
+        {DosFaultOp::link, 1, ENOSPC, false}, {DosFaultOp::rename, 1, EIO, true},
     };
-    for (const Case& k : cases) {
-        SCOPED_TRACE("op " + std::to_string(static_cast<int>(k.op)) + " #" + std::to_string(k.nth));
-        put(at("a.log"), "the old file");
-        d.test_fail_nth(k.op, k.nth, k.error);
+    for (const bool named : {false, true}) {
+        d.test_named_temporaries = named;
+        const int links_before = d.test_calls(DosFaultOp::link);
+        for (const Case& k : cases) {
+            // A named temporary file needs no name at the commit.
+            if (named && k.op == DosFaultOp::link) continue;
+            SCOPED_TRACE("op " + std::to_string(static_cast<int>(k.op)) + " #" + std::to_string(k.nth) +
+                         (named ? " named" : " unnamed"));
+            put(at("a.log"), "the old file");
+            d.test_fail_nth(k.op, k.nth, k.error);
+            const int h = d.create_replacing("C:\\A.LOG");
+            ASSERT_GE(h, 5);
+            bool ok = true;
+            for (const char* part : {"one ", "two ", "three"}) ok = ok && d.write(h, part, 5) == 5;
+            const int rc = ok ? d.commit(h) : d.close(h);
+            EXPECT_EQ(rc, -1);
+            EXPECT_EQ(get(at("a.log")), "the old file");
+            EXPECT_EQ(host_names(c.path), (std::set<std::string>{"a.log"})) << "no temporary file is left";
+            EXPECT_EQ(d.take_critical_error(), k.disk_error ? "DISK ERROR on drive C" : "");
+            d.test_clear_faults();
+        }
+        // With the faults gone the same save goes through.
         const int h = d.create_replacing("C:\\A.LOG");
-        ASSERT_GE(h, 5);
-        bool ok = true;
-        for (const char* part : {"one ", "two ", "three"}) ok = ok && d.write(h, part, 5) == 5;
-        const int rc = ok ? d.commit(h) : d.close(h);
-        EXPECT_EQ(rc, -1);
-        EXPECT_EQ(get(at("a.log")), "the old file");
-        EXPECT_EQ(host_names(c.path), (std::set<std::string>{"a.log"})) << "no temporary file is left";
-        EXPECT_EQ(d.take_critical_error(), k.disk_error ? "DISK ERROR on drive C" : "");
-        d.test_clear_faults();
+        d.write(h, "the new file", 12);
+        EXPECT_EQ(d.commit(h), 0);
+        EXPECT_EQ(get(at("a.log")), "the new file");
+        // The two failed links, the failed rename's and the last save's.
+        EXPECT_EQ(d.test_calls(DosFaultOp::link) - links_before, named ? 0 : 4);
     }
-    // With the faults gone the same save goes through.
-    const int h = d.create_replacing("C:\\A.LOG");
-    d.write(h, "the new file", 12);
-    EXPECT_EQ(d.commit(h), 0);
-    EXPECT_EQ(get(at("a.log")), "the new file");
 }
 
 TEST_F(DosFsTest, FailedDirectoryFlushComesAfterTheReplace) {
@@ -762,6 +774,99 @@ TEST_F(DosFsTest, FailedDirectoryFlushComesAfterTheReplace) {
     EXPECT_EQ(host_names(c.path), (std::set<std::string>{"a.log"}));
     EXPECT_EQ(d.test_calls(DosFaultOp::fsync), 2);
     EXPECT_EQ(d.test_calls(DosFaultOp::rename), 1);
+}
+
+// Where the file system allows it the temporary file has no name at all until the commit;
+// elsewhere it is a hidden file named after this process. Either way the target keeps its mode.
+TEST_F(DosFsTest, TemporaryFilesAreUnnamedOrNamedAfterTheirProcess) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        d.test_named_temporaries = named;
+        put(at("a.log"), "old");
+        ::chmod(at("a.log").c_str(), 0604);
+        const int h = d.create_replacing("C:\\A.LOG");
+        ASSERT_GE(h, 5);
+        ASSERT_EQ(d.write(h, std::string(100000, 'n').data(), 100000), 100000);  // some of it on the disk
+        const std::set<std::string> names = host_names(c.path);
+        if (named) {
+            ASSERT_EQ(names.size(), 2u);
+            const std::string temp = *names.begin();
+            const std::string stem = ".zemra-save-" + std::to_string(::getpid()) + "-";
+            EXPECT_EQ(temp.substr(0, stem.size()), stem);
+            EXPECT_EQ(temp.size(), stem.size() + 6) << temp;
+        } else {
+            EXPECT_EQ(names, (std::set<std::string>{"a.log"}));
+        }
+        ASSERT_EQ(d.commit(h), 0);
+        EXPECT_EQ(host_names(c.path), (std::set<std::string>{"a.log"}));
+        EXPECT_EQ(get(at("a.log")), std::string(100000, 'n'));
+        EXPECT_EQ(fs::status(at("a.log")).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    }
+}
+
+// Before writing, a save clears its directory of the temporary files of saves that can not
+// finish any more: those of processes that are gone (nobody holds their lock) and those an
+// earlier version left, once they are old. A file in use, a young one of an earlier version, a
+// user's own file and other directories stay.
+TEST_F(DosFsTest, ASaveRemovesTheTemporaryFilesOfSavesThatCanNotFinish) {
+    fs::create_directory(at("logs"));
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const std::string gone = ".zemra-save-" + std::to_string(dead) + "-Ab12Cd";
+    const std::string unlocked = ".zemra-save-" + std::to_string(::getpid()) + "-Ef34Gh";
+    const std::string in_use = ".zemra-save-" + std::to_string(::getpid()) + "-Ij56Kl";
+    const std::string old_unowned = ".zemra-save-Mn78Op";
+    const std::string young_unowned = ".zemra-save-Qr90St";
+    for (const std::string& n : {gone, unlocked, in_use, old_unowned, young_unowned, std::string(".zemra-save-notes"),
+                                 std::string("zemra-save-1-Uv12Wx")})
+        put(at("logs/" + n), n);
+    put(at(gone), "another directory");
+    const timespec hour_ago[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("logs/" + old_unowned).c_str(), hour_ago, 0), 0);
+    const int lock = ::open(at("logs/" + in_use).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    const int h = d.create_replacing("C:\\LOGS\\A.LOG");
+    ASSERT_GE(h, 5);
+    EXPECT_EQ(host_names(at("logs")),
+              (std::set<std::string>{in_use, young_unowned, ".zemra-save-notes", "zemra-save-1-Uv12Wx"}))
+        << "removed before the save writes";
+    d.write(h, "a", 1);
+    EXPECT_EQ(d.commit(h), 0);
+    EXPECT_EQ(get(at("logs/" + in_use)), in_use);
+    EXPECT_EQ(get(at(gone)), "another directory");
+    ::close(lock);
+}
+
+// A file's stamp, by its path or through a handle open on it, changes with its size or its
+// modification time.
+TEST_F(DosFsTest, StampsTellWhetherAFileChanged) {
+    put(at("Reel.log"), "abc");
+    const auto first = d.stamp("C:\\REEL.LOG");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->size, 3u);
+    const int h = d.open("C:\\reel.log", OpenMode::read_only);
+    EXPECT_EQ(d.stamp(h), first);
+    d.close(h);
+    EXPECT_EQ(d.stamp(h), std::nullopt) << "closed";
+
+    std::ofstream(at("Reel.log"), std::ios::binary | std::ios::app) << "d";
+    EXPECT_EQ(d.stamp("C:\\REEL.LOG")->size, 4u);
+    put(at("Reel.log"), "xyz");
+    const timespec later[2] = {{first->mtime_ns / 1000000000 + 5, 0}, {first->mtime_ns / 1000000000 + 5, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("Reel.log").c_str(), later, 0), 0);
+    const auto same_size = d.stamp("C:\\REEL.LOG");
+    ASSERT_TRUE(same_size);
+    EXPECT_EQ(same_size->size, 3u);
+    EXPECT_NE(same_size, first);
+
+    fs::create_directory(at("SUB"));
+    EXPECT_EQ(d.stamp("C:\\SUB"), std::nullopt);
+    EXPECT_EQ(d.stamp("C:\\NONE.LOG"), std::nullopt);
+    EXPECT_EQ(d.stamp("Q:\\REEL.LOG"), std::nullopt);
 }
 
 TEST_F(DosFsTest, FileSizeLimitLeavesTheOldFile) {
@@ -891,15 +996,78 @@ TEST_F(DosFsTest, FindingNamesOnlyReadsNothingPerEntry) {
     EXPECT_EQ(f.entry.size, 3u) << "in full by default";
 }
 
-TEST(DosFsLifetime, OpenTemporaryFilesGoWithTheObject) {
-    TempDir t;
-    {
-        DosFs d;
-        d.start(t.path);
-        d.create_replacing("C:\\A.LOG");
-        EXPECT_EQ(host_names(t.path).size(), 1u);
+// Saves in a loop of their own, until the process is killed: A.LOG replaced again and again
+// by one of two contents, each written in pieces.
+[[noreturn]] void save_until_killed(const std::string& root, bool named, const std::string (&contents)[2]) {
+    ::alarm(30);  // should the test not come to kill it
+    DosFs d;
+    d.map_drive(3, root);
+    if (d.start(root) != DosStart::ok) ::_exit(2);
+    d.test_named_temporaries = named;
+    for (int i = 0;; ++i) {
+        const std::string& text = contents[i % 2];
+        const int h = d.create_replacing("C:\\A.LOG");
+        if (h < 0) ::_exit(3);
+        for (size_t at = 0; at < text.size(); at += 10000) d.write(h, text.data() + at, 10000);
+        if (d.commit(h) != 0) ::_exit(4);
     }
-    EXPECT_TRUE(host_names(t.path).empty());
+}
+
+// A save killed at any moment leaves the old file or the new one, whole, and nothing that
+// outlives the next save into its directory: each round starts a process that saves without
+// pause, kills it a little later each time, and saves once.
+TEST(DosFsKilledSaves, NothingOutlivesTheNextSave) {
+    const std::string contents[2] = {std::string(150000, 'a'), std::string(150000, 'b')};
+    const std::string mine = "after the kill";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named" : "unnamed");
+        TempDir t;
+        int left_behind = 0;
+        for (int round = 0; round < 60; ++round) {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) save_until_killed(t.path, named, contents);
+            ::usleep(static_cast<useconds_t>(300 + round * 173 % 6000));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the saving process failed: " << status;
+
+            std::set<std::string> names = host_names(t.path);
+            if (names.erase("A.LOG")) {
+                const std::string text = get(t.path + "/A.LOG");
+                EXPECT_TRUE(text == contents[0] || text == contents[1] || text == mine) << round << ": " << text.size();
+            }
+            left_behind += !names.empty();
+
+            DosFs d;
+            ASSERT_EQ(d.start(t.path), DosStart::ok);
+            d.test_named_temporaries = named;
+            const int h = d.create_replacing("C:\\A.LOG");
+            ASSERT_GE(h, 5);
+            d.write(h, mine.data(), mine.size());
+            ASSERT_EQ(d.commit(h), 0);
+            ASSERT_EQ(host_names(t.path), (std::set<std::string>{"A.LOG"})) << round;
+        }
+        // A named file stands through most of a save: the kills met some.
+        if (named) {
+            EXPECT_GT(left_behind, 0);
+        }
+    }
+}
+
+TEST(DosFsLifetime, OpenTemporaryFilesGoWithTheObject) {
+    for (const bool named : {false, true}) {
+        TempDir t;
+        {
+            DosFs d;
+            d.start(t.path);
+            d.test_named_temporaries = named;
+            d.create_replacing("C:\\A.LOG");
+            EXPECT_EQ(host_names(t.path).size(), named ? 1u : 0u) << "an unnamed file shows in no listing";
+        }
+        EXPECT_TRUE(host_names(t.path).empty());
+    }
 }
 
 // --- the drive's root as a boundary -----------------------------------------------------------

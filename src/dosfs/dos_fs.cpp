@@ -1,6 +1,6 @@
 // Drives, paths and names, files and find. The safe save and the fault switch are in
 // dos_save.cpp.
-#include "host/dos_fs.h"
+#include "dosfs/dos_fs.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,13 +15,14 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string_view>
 
-#include "host/disk.h"
-#include "host/dos_names.h"
+#include "dosfs/disk.h"
+#include "dosfs/dos_names.h"
 
 namespace host {
 
@@ -151,6 +152,7 @@ DosFs::~DosFs() {
 
 bool DosFs::fail(int code) {
     last_error_ = code;
+    last_host_error_ = 0;
     return false;
 }
 
@@ -158,7 +160,9 @@ bool DosFs::fail_host(int err, int drive) {
     if (is_device_error(err) && drive >= 1 && drive <= drive_count) {
         critical_error_ = std::string("DISK ERROR on drive ") + static_cast<char>('A' + drive - 1);
     }
-    return fail(dos_code_of(err));
+    fail(dos_code_of(err));
+    last_host_error_ = err;
+    return false;
 }
 
 std::string DosFs::take_critical_error() {
@@ -848,6 +852,11 @@ int DosFs::open_trusting_kept(const std::string& path) {
 
 int DosFs::open(const std::string& path, OpenMode mode) {
     last_error_ = 0;
+    if (const int err = fault_check(DosFaultOp::open)) {
+        const bool named = path.size() >= 2 && path[1] == ':';
+        const int drive = named ? std::toupper(static_cast<unsigned char>(path[0])) - 'A' + 1 : current_drive_;
+        return fail_host(err, drive), -1;
+    }
     const int m = static_cast<int>(mode);
     if (m < 0 || m > 2) return fail(dos_error::invalid_access), -1;
     if (mode == OpenMode::read_only) {
@@ -897,6 +906,7 @@ long long DosFs::read(int handle, void* buffer, size_t n) {
     Handle* h = handle_of(handle);
     if (!h) return fail(dos_error::invalid_handle), -1;
     if (!h->can_read) return fail(dos_error::access_denied), -1;
+    if (const int err = fault_check(DosFaultOp::read)) return fail_host(err, h->drive), -1;
     auto* p = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < n) {

@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 
-#include "host/printer.h"
-#include "host/printer_serial.h"
+#include "printer/printer.h"
+#include "printer/printer_serial.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -318,3 +318,17 @@ TEST(SerialPort, DeviceThatIsNoTerminalCannotBeInitialised) {
 }
 
 }  // namespace
+
+namespace zmtest {
+namespace {
+
+TEST(CupsLibrary, LoadedByNameAndCheckedForEveryCallThePortMakes) {
+    EXPECT_EQ(host::cups_library_check(host::cups_library_name), "");
+    const std::string missing = host::cups_library_check("libzemra-none.so.0");
+    EXPECT_NE(missing.find("libzemra-none.so.0"), std::string::npos) << missing;
+    // A library that loads but is not the print scheduler's.
+    EXPECT_EQ(host::cups_library_check("libc.so.6"), "the print scheduler's library lacks cupsGetNamedDest");
+}
+
+}  // namespace
+}  // namespace zmtest
