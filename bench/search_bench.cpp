@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "host/keys.h"
-#include "logfile/log_format.h"
+#include "formats/log_format.h"
 #include "logfile/logfile.h"
-#include "search/match.h"
+#include "searchcore/match.h"
 #include "search/report.h"
 #include "search/search.h"
 #include "shell/shell.h"

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "host/keys.h"
-#include "logfile/log_format.h"
+#include "formats/log_format.h"
 #include "model/scene.h"
-#include "search/match.h"
+#include "searchcore/match.h"
 #include "search/report.h"
 #include "search/search.h"
-#include "search/search_scan.h"
+#include "searchcore/search_scan.h"
 #include "seeds.h"
 #include "shell/shell.h"
 #include "state/state.h"

@@ -5,8 +5,9 @@
 #include "screen/dialogs.h"
 #include "screen/paths.h"
 #include "screen/text.h"
-#include "search/match.h"
-#include "search/search_scan.h"
+#include "formats/report_block.h"
+#include "searchcore/match.h"
+#include "searchcore/search_scan.h"
 
 namespace zemra {
 

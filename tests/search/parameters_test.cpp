@@ -10,7 +10,7 @@
 
 #include "../scenes/scene_env.h"
 #include "scenes/reel_info.h"
-#include "search/match.h"
+#include "searchcore/match.h"
 #include "search/parameters.h"
 
 using namespace scntest;

@@ -14,6 +14,7 @@
 #include "config/config.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "state/list_view.h"
 #include "support/zemra_fixture.h"
 
 using namespace zmtest;
@@ -224,7 +225,7 @@ TEST(LoadCfg, AGoodFileSwitchesThePaletteAndRedrawsTheScreen) {
     const screen::ColourSet mono = screen::colour_set_mono();
     EXPECT_EQ(env.z->scr.colours.normal, mono.normal);
     EXPECT_EQ(env.attr(5, 10), mono.normal);                       // the work area drawn again
-    EXPECT_EQ(env.z->list.scenes[0].display_colour, mono.normal);  // the scenes re-coloured
+    EXPECT_EQ(zemra::scene_attr(*env.z, 0), mono.normal);          // the scenes re-coloured
     EXPECT_EQ(env.at(30, 7, 8), "Load CFG");                       // the menu open again
     EXPECT_NE(env.row(24).find("AutoHr -"), std::string::npos);
 }

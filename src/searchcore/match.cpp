@@ -1,4 +1,4 @@
-#include "search/match.h"
+#include "searchcore/match.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,33 @@
+# One layer probe: compiles a source that includes HEADER with the include directories a library
+# gives the code that links it (INCLUDE_DIRS), and checks the outcome against EXPECT:
+#   builds   the header is within the library's reach and compiles;
+#   unseen   the compiler can not find the header: the library links no layer that holds it.
+# Any other failure (a header that is found but does not compile) fails the probe.
+foreach(v CXX HEADER EXPECT INCLUDE_DIRS WORK)
+  if(NOT DEFINED ${v})
+    message(FATAL_ERROR "probe: ${v} not given")
+  endif()
+endforeach()
+string(MAKE_C_IDENTIFIER "${HEADER}" name)
+set(src "${WORK}/probe_${name}.cpp")
+file(WRITE "${src}" "#include \"${HEADER}\"\nint main() { return 0; }\n")
+set(flags -std=c++20 -fsyntax-only)
+foreach(d ${INCLUDE_DIRS})
+  list(APPEND flags "-I${d}")
+endforeach()
+execute_process(COMMAND "${CXX}" ${flags} "${src}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(EXPECT STREQUAL "builds")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "probe: ${HEADER} should compile here:\n${err}")
+  endif()
+elseif(EXPECT STREQUAL "unseen")
+  if(rc EQUAL 0)
+    message(FATAL_ERROR "probe: ${HEADER} is within reach; the library links a layer it must not")
+  endif()
+  string(FIND "${err}" "${HEADER}" at)
+  if(at EQUAL -1 OR NOT err MATCHES "No such file|file not found")
+    message(FATAL_ERROR "probe: ${HEADER} failed for another reason than being out of reach:\n${err}")
+  endif()
+else()
+  message(FATAL_ERROR "probe: EXPECT is builds or unseen, not ${EXPECT}")
+endif()
