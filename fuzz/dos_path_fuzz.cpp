@@ -12,8 +12,8 @@
 #include <unordered_set>
 #include <string>
 
-#include "host/dos_fs.h"
-#include "host/dos_names.h"
+#include "dosfs/dos_fs.h"
+#include "dosfs/dos_names.h"
 #include "seeds.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/dos_fs.h"
+#include "dosfs/dos_fs.h"
 #include "state/state.h"
 
 namespace zemra {

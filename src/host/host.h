@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_fs.h"
-#include "host/printer.h"
+#include "dosfs/dos_fs.h"
+#include "printer/printer.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <string>
 
-#include "host/dos_fs.h"
+#include "dosfs/dos_fs.h"
 #include "listing/listing.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"

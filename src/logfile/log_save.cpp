@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_names.h"
+#include "dosfs/dos_names.h"
 #include "host/emergency_file.h"
 
 #include "formats/log_format.h"

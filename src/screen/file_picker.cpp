@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_fs.h"
+#include "dosfs/dos_fs.h"
 #include "host/keys.h"
 #include "screen/dialogs.h"
 #include "screen/paths.h"

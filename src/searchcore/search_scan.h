@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dosfs/dos_fs.h"
 #include "formats/report_block.h"
-#include "host/dos_fs.h"
 #include "model/reel_info.h"
 #include "model/scene.h"
 #include "model/search_parameters.h"

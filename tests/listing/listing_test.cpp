@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/printer.h"
+#include "printer/printer.h"
 #include "listing/listing.h"
 #include "scenes/blocks.h"
 #include "scenes/reel_info.h"

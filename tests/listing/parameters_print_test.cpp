@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string>
 
-#include "host/printer.h"
+#include "printer/printer.h"
 #include "shell/shell.h"
 #include "support/zemra_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "host/printer.h"
+#include "printer/printer.h"
 #include "listing/listing.h"
 #include "logfile/log_env.h"
 

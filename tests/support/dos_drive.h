@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/dos_fs.h"
+#include "dosfs/dos_fs.h"
 #include "support/temp_dir.h"
 
 namespace zmtest {

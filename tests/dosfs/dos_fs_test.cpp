@@ -20,8 +20,8 @@
 #include <sstream>
 #include <unordered_set>
 
-#include "host/dos_fs.h"
-#include "host/dos_names.h"
+#include "dosfs/dos_fs.h"
+#include "dosfs/dos_names.h"
 #include "support/headless.h"
 #include "support/temp_dir.h"
 

@@ -4,7 +4,7 @@
 
 #include <termios.h>
 
-#include "host/printer.h"
+#include "printer/printer.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "host/printer.h"
+#include "printer/printer.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "host/printer.h"
+#include "printer/printer.h"
 
 namespace host {
 

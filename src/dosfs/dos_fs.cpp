@@ -1,6 +1,6 @@
 // Drives, paths and names, files and find. The safe save and the fault switch are in
 // dos_save.cpp.
-#include "host/dos_fs.h"
+#include "dosfs/dos_fs.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <unordered_set>
 
-#include "host/disk.h"
-#include "host/dos_names.h"
+#include "dosfs/disk.h"
+#include "dosfs/dos_names.h"
 
 namespace host {
 

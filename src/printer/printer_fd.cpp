@@ -1,4 +1,4 @@
-#include "host/printer_fd.h"
+#include "printer/printer_fd.h"
 
 #include <fcntl.h>
 #include <poll.h>

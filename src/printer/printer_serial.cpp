@@ -9,8 +9,8 @@
 
 #include <cstdlib>
 
-#include "host/printer_fd.h"
-#include "host/printer_serial.h"
+#include "printer/printer_fd.h"
+#include "printer/printer_serial.h"
 
 namespace host {
 

@@ -13,8 +13,8 @@
 #include <iterator>
 #include <string>
 
-#include "host/printer.h"
-#include "host/printer_serial.h"
+#include "printer/printer.h"
+#include "printer/printer_serial.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Printer targets from the host settings, their defaults, and the table of a host's printers.
-#include "host/printer.h"
+#include "printer/printer.h"
 
 namespace host {
 

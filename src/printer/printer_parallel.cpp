@@ -4,8 +4,8 @@
 #include <linux/lp.h>
 #include <sys/ioctl.h>
 
-#include "host/printer.h"
-#include "host/printer_fd.h"
+#include "printer/printer.h"
+#include "printer/printer_fd.h"
 
 namespace host {
 

@@ -18,8 +18,8 @@
 #include <random>
 #include <string>
 
-#include "host/dos_fs.h"
-#include "host/dos_names.h"
+#include "dosfs/dos_fs.h"
+#include "dosfs/dos_names.h"
 
 namespace host {
 

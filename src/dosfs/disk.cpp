@@ -1,4 +1,4 @@
-#include "host/disk.h"
+#include "dosfs/disk.h"
 
 #include <sys/statvfs.h>
 

@@ -1,4 +1,4 @@
-#include "host/dos_names.h"
+#include "dosfs/dos_names.h"
 
 #include <cstring>
 
