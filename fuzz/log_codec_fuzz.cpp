@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(f.is_log == (file[2] == zemra::kind_log), "the kind is not the header's");
     for (const model::SceneRecord& r : f.scenes) {
         check(!(r.scene_flags & model::flag_in_block), "a scene read holds the block bit");
-        check(ended(r.reel_id, sizeof r.reel_id) && ended(r.reel_code, sizeof r.reel_code), "a tag runs past its field");
+        check(ended(r.reel_id, sizeof r.reel_id) && ended(r.reel_code, sizeof r.reel_code),
+              "a tag runs past its field");
         if (f.is_log) check(r.reel_id[0] == 0 && r.reel_code[0] == 0, "a log's scene keeps a tag");
     }
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "host/keys.h"
 #include "formats/log_format.h"
+#include "host/keys.h"
 #include "model/scene.h"
-#include "searchcore/match.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "searchcore/match.h"
 #include "searchcore/search_scan.h"
 #include "seeds.h"
 #include "shell/shell.h"

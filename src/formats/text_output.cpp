@@ -30,7 +30,9 @@ std::string description_of(const model::SceneRecord& s) { return std::string(mod
 std::string reel_id_of(const model::SceneRecord& s) { return field_string(s.reel_id, sizeof s.reel_id); }
 std::string reel_code_of(const model::SceneRecord& s) { return field_string(s.reel_code, sizeof s.reel_code); }
 
-bool taken(const model::SceneRecord& s, bool marked_only) { return !marked_only || (s.scene_flags & model::flag_marked); }
+bool taken(const model::SceneRecord& s, bool marked_only) {
+    return !marked_only || (s.scene_flags & model::flag_marked);
+}
 
 }  // namespace
 

@@ -95,7 +95,8 @@ bool file_write(Zemra& z, int handle, const std::string& bytes) {
     SaveFile f(z.host.dos, handle);
     f.write(bytes.data(), header_size);
     f.write(bytes.data() + header_size, reel_info_size);
-    for (size_t at = log_file_size(0); at < bytes.size() && f.ok(); at += scene_size) f.write(bytes.data() + at, scene_size);
+    for (size_t at = log_file_size(0); at < bytes.size() && f.ok(); at += scene_size)
+        f.write(bytes.data() + at, scene_size);
     const bool ok = f.commit();
     critical_error_handler(z.scr);
     return ok;

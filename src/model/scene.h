@@ -1,5 +1,6 @@
-// Scene records and the scene list: the record of one scene (the same 83 bytes in memory and in
-// files), its flag bits and record mode, and the list of up to 500 scenes with its window.
+// Scene records and the scene list: the record of one scene (the 83 bytes files hold, its colour
+// byte written from the flags when saved), its flag bits and record mode, the attribute a scene is
+// shown in, and the list of up to 500 scenes with its window.
 #pragma once
 
 #include <array>

@@ -166,13 +166,9 @@ void block_delete(Zemra& z, int f, int n) {
 
 void block_print(Zemra& z, int first, int end) { print_scene_list_command(z, first, end); }
 
-bool marks_set_range(Zemra& z, int first, int end) {
-    return model::scenes_mark_range(z.list, first, end, true);
-}
+bool marks_set_range(Zemra& z, int first, int end) { return model::scenes_mark_range(z.list, first, end, true); }
 
-bool marks_clear_range(Zemra& z, int first, int end) {
-    return model::scenes_mark_range(z.list, first, end, false);
-}
+bool marks_clear_range(Zemra& z, int first, int end) { return model::scenes_mark_range(z.list, first, end, false); }
 
 int scenes_sort(Zemra& z, int first, int end) {
     screen::Screen& sc = z.scr;

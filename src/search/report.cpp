@@ -1,11 +1,11 @@
 #include "search/report.h"
 
+#include "formats/report_block.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"
 #include "screen/paths.h"
 #include "screen/text.h"
-#include "formats/report_block.h"
 #include "searchcore/match.h"
 #include "searchcore/search_scan.h"
 

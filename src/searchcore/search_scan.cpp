@@ -277,8 +277,7 @@ void search_scan(host::DosFs& dos, const SearchTest& t, const std::string& patte
         const std::string path = dir + name;
         const FileScan r = search_scan_file(dos, t, path, c);
         bool stop = c.stopped();
-        if ((r == FileScan::open_failed || r == FileScan::read_failed) &&
-            sink.file_failed(path, r) == ScanStep::stop)
+        if ((r == FileScan::open_failed || r == FileScan::read_failed) && sink.file_failed(path, r) == ScanStep::stop)
             stop = true;
         sink.file_done(path);
         if (stop) return;

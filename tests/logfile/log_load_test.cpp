@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "formats/log_format.h"
 #include "listing/listing.h"
 #include "log_env.h"
 #include "logfile/export.h"
-#include "formats/log_format.h"
 #include "logfile/logfile.h"
 #include "state/list_view.h"
 

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "formats/log_format.h"
 #include "host/emergency_file.h"
 #include "log_env.h"
-#include "formats/log_format.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"

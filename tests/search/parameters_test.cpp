@@ -10,8 +10,8 @@
 
 #include "../scenes/scene_env.h"
 #include "scenes/reel_info.h"
-#include "searchcore/match.h"
 #include "search/parameters.h"
+#include "searchcore/match.h"
 
 using namespace scntest;
 using model::DateMode;

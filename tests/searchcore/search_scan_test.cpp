@@ -235,11 +235,15 @@ using Events = std::vector<std::string>;
 // A directory of two logs, a pick list and a file of another kind, scanned for "cat".
 struct ScanDir : zmtest::DosDrive {
     ScanDir() {
-        put("A.LOG", log_of(3, [](int i) { return i == 1 ? "a dog" : "a cat " + std::to_string(i); }, "A1").bytes());
+        put("A.LOG", log_of(
+                         3, [](int i) { return i == 1 ? "a dog" : "a cat " + std::to_string(i); }, "A1")
+                         .bytes());
         Image pick = log_of(1, [](int) { return "cat"; });
         pick.kind = 53;
         put("B.PIK", pick.bytes());
-        put("C.LOG", log_of(1, [](int) { return "CAT"; }, "C3").bytes());
+        put("C.LOG", log_of(
+                         1, [](int) { return "CAT"; }, "C3")
+                         .bytes());
         put("NOTES.TXT", {'c', 'a', 't'});
         text_put(p.search_string1, "cat");
     }
@@ -255,15 +259,16 @@ struct ScanDir : zmtest::DosDrive {
 TEST(SearchScan, FilesInOrderAndTheScenesThatPass) {
     ScanDir d;
     Heard h;
-    EXPECT_EQ(d.scan(h), (Events{"offered A.LOG", "started C:\\A.LOG", "found a cat 0 A1", "found a cat 2 A1",
-                                 "done C:\\A.LOG", "offered B.PIK", "done C:\\B.PIK", "offered C.LOG",
-                                 "started C:\\C.LOG", "found CAT C3", "done C:\\C.LOG", "offered NOTES.TXT",
-                                 "done C:\\NOTES.TXT"}));
+    EXPECT_EQ(d.scan(h),
+              (Events{"offered A.LOG", "started C:\\A.LOG", "found a cat 0 A1", "found a cat 2 A1", "done C:\\A.LOG",
+                      "offered B.PIK", "done C:\\B.PIK", "offered C.LOG", "started C:\\C.LOG", "found CAT C3",
+                      "done C:\\C.LOG", "offered NOTES.TXT", "done C:\\NOTES.TXT"}));
     // A file passed over is not opened; a stop ends the scan before the file is opened.
     Heard choosy;
     choosy.choice = [](const std::string& name) {
-        return name == "A.LOG" ? zemra::FileChoice::pass_over
-                               : name == "C.LOG" ? zemra::FileChoice::stop : zemra::FileChoice::search;
+        return name == "A.LOG"   ? zemra::FileChoice::pass_over
+               : name == "C.LOG" ? zemra::FileChoice::stop
+                                 : zemra::FileChoice::search;
     };
     EXPECT_EQ(d.scan(choosy), (Events{"offered A.LOG", "offered B.PIK", "done C:\\B.PIK", "offered C.LOG"}));
 }
@@ -275,28 +280,28 @@ TEST(SearchScan, TheLimitGoesOnOrStops) {
     Heard on;
     on.at_limit = {zemra::ScanStep::go_on, zemra::ScanStep::go_on};
     EXPECT_EQ(d.scan(on, 1), (Events{"offered A.LOG", "started C:\\A.LOG", "found a cat 0 A1", "limit",
-                                     "found a cat 2 A1", "limit", "done C:\\A.LOG", "offered B.PIK",
-                                     "done C:\\B.PIK", "offered C.LOG", "started C:\\C.LOG", "found CAT C3",
-                                     "limit", "done C:\\C.LOG"}));
+                                     "found a cat 2 A1", "limit", "done C:\\A.LOG", "offered B.PIK", "done C:\\B.PIK",
+                                     "offered C.LOG", "started C:\\C.LOG", "found CAT C3", "limit", "done C:\\C.LOG"}));
     Heard twice;
     twice.at_limit = {zemra::ScanStep::go_on};
-    EXPECT_EQ(d.scan(twice, 2), (Events{"offered A.LOG", "started C:\\A.LOG", "found a cat 0 A1",
-                                        "found a cat 2 A1", "limit", "done C:\\A.LOG", "offered B.PIK",
-                                        "done C:\\B.PIK", "offered C.LOG", "started C:\\C.LOG", "found CAT C3",
-                                        "done C:\\C.LOG", "offered NOTES.TXT", "done C:\\NOTES.TXT"}));
+    EXPECT_EQ(d.scan(twice, 2),
+              (Events{"offered A.LOG", "started C:\\A.LOG", "found a cat 0 A1", "found a cat 2 A1", "limit",
+                      "done C:\\A.LOG", "offered B.PIK", "done C:\\B.PIK", "offered C.LOG", "started C:\\C.LOG",
+                      "found CAT C3", "done C:\\C.LOG", "offered NOTES.TXT", "done C:\\NOTES.TXT"}));
 }
 
 // A file that can not be opened is told to the sink, which goes on with the next file or stops.
 TEST(SearchScan, AFailedOpenGoesOnOrStopsAsTheSinkAnswers) {
     ScanDir d;
     std::vector<int> held;
-    while (held.size() < static_cast<size_t>(host::DosFs::max_open)) held.push_back(d.dos.open("C:\\C.LOG", host::OpenMode::read_only));
+    while (held.size() < static_cast<size_t>(host::DosFs::max_open))
+        held.push_back(d.dos.open("C:\\C.LOG", host::OpenMode::read_only));
     ASSERT_GE(held.back(), 0);
     Heard on;
-    EXPECT_EQ(d.scan(on), (Events{"offered A.LOG", "failed C:\\A.LOG to open", "done C:\\A.LOG", "offered B.PIK",
-                                  "failed C:\\B.PIK to open", "done C:\\B.PIK", "offered C.LOG",
-                                  "failed C:\\C.LOG to open", "done C:\\C.LOG", "offered NOTES.TXT",
-                                  "failed C:\\NOTES.TXT to open", "done C:\\NOTES.TXT"}));
+    EXPECT_EQ(d.scan(on),
+              (Events{"offered A.LOG", "failed C:\\A.LOG to open", "done C:\\A.LOG", "offered B.PIK",
+                      "failed C:\\B.PIK to open", "done C:\\B.PIK", "offered C.LOG", "failed C:\\C.LOG to open",
+                      "done C:\\C.LOG", "offered NOTES.TXT", "failed C:\\NOTES.TXT to open", "done C:\\NOTES.TXT"}));
     Heard off;
     off.on_failure = zemra::ScanStep::stop;
     EXPECT_EQ(d.scan(off), (Events{"offered A.LOG", "failed C:\\A.LOG to open", "done C:\\A.LOG"}));
