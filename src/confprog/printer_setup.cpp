@@ -15,6 +15,14 @@ const char* const box_prompt = "  \x18\x19   ENTER change      ESC escape";
 
 const ValueName* const tables[5] = {printer_table, baud_table, parity_table, stop_bits_table, data_bits_table};
 
+// The printer menu's items: the five settings in the order of tables, the test print, ESCape.
+enum PrinterItem : int {
+    printer_item_first_setting = 1,
+    printer_item_last_setting = 5,
+    printer_item_test,
+    printer_item_escape,
+};
+
 int* position_of(ConfProg& p, int i) {
     switch (i) {
         case 0: return &p.positions.printer;
@@ -85,19 +93,23 @@ void printer_setup_run(ConfProg& p) {
     printer_values_draw(p);
 
     for (bool done = false; !done;) {
-        const int r = popup_run(s, p.printer_menu);
-        if (r >= 1 && r <= 5) {
-            const ValueName* t = tables[r - 1];
-            int& pos = *position_of(p, r - 1);
+        // The box's rows are the items: the five settings, each stepping to its next value, then
+        // the test print and ESCape.
+        const MenuResult r = popup_run(s, p.printer_menu);
+        const int item = r.item().value_or(0);
+        if (item >= printer_item_first_setting && item <= printer_item_last_setting) {
+            const int i = item - printer_item_first_setting;
+            const ValueName* t = tables[i];
+            int& pos = *position_of(p, i);
             pos = (pos < 0 || pos + 1 >= table_size(t)) ? 0 : pos + 1;
-            text_put(s, t[pos].name, 45, 5 + r, s.colours.info_frame);
+            text_put(s, t[pos].name, 45, 5 + item, s.colours.info_frame);
             p.settings_modified = true;
-        } else if (r == 6) {
+        } else if (item == printer_item_test) {
             printer_positions_store(p);
             printing_banner(p);
             printer_config_print(p);
             prompt_show_text(s, box_prompt);
-        } else if (r == 7 || r == 8) {
+        } else if (item == printer_item_escape || r.end == MenuEnd::escape) {
             done = true;
         }
     }

@@ -1,6 +1,7 @@
 // The configuration program's start, its settings screen and menus, and its file commands.
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "confprog/confprog.h"
 #include "host/keys.h"
@@ -38,6 +39,35 @@ enum SettingsItem : int {
     item_format,
     item_printer,
     item_auto_hour
+};
+
+// The Video menu's items; the first three are the palettes of their names.
+enum VideoItem : int {
+    video_mono = 1,
+    video_cga,
+    video_ega,
+    video_snow_on,
+    video_snow_off,
+    video_snow_test,
+    video_escape,
+};
+
+// The End-of-line menu's items; the first three are the line ends of their names.
+enum LineEndItem : int {
+    line_end_cr = 1,
+    line_end_lf,
+    line_end_cr_lf,
+    line_end_print_test,
+    line_end_escape,
+};
+
+// The Format menu's items: the four page-header parts, in the order of their bits, and ESCape.
+enum FormatItem : int {
+    format_date = 1,
+    format_time,
+    format_file_name,
+    format_page_number,
+    format_escape,
 };
 
 void settings_menu_open(ConfProg& p) {
@@ -188,17 +218,39 @@ void palette_apply(ConfProg& p, int palette) {
 }
 
 void settings_menus_build(ConfProg& p) {
-    p.settings_menu =
-        menu_make(1, 2, 21, 11, 8, 1, 0, 0,
-                  "Video\nSound\nEnd-of-line\nPage mode\nLines/page\nFormat\nConfigure printer\nAuto hour", "VSEPLFCA");
-    p.video_menu = menu_make(33, 7, 47, 15, 7, 1, 0, 0, "Mono\nCGA\nEGA\n+ SnowCheck\n- SnowCheck\nSnow Test\nESCape",
-                             "MCE+-S\x1b");
-    p.line_end_menu = menu_make(50, 4, 64, 10, 5, 1, 0, 0, "1-CR\n2-LF\n3-CR/LF\nPrint test\nESCape", "123PE\x1b");
-    p.format_menu = menu_make(50, 4, 64, 10, 5, 1, 0, 0, "Date\nTime\nFile name\nPage number\nESCape", "DTFP\x1b");
-    p.preview_file_menu =
-        menu_make(3, 2, 18, 11, 8, 2, 3, 4,
-                  "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X", "");
-    p.printer_menu = menu_make(26, 5, 42, 11, 7, 1, 0, 0, "", "CBPSDTE\x1b");
+    p.settings_menu = menu_make({
+        .box = {.left = 1, .top = 2, .right = 21, .bottom = 11},
+        .items = "Video\nSound\nEnd-of-line\nPage mode\nLines/page\nFormat\nConfigure printer\nAuto hour",
+        .hot_keys = "VSEPLFCA",
+    });
+    p.video_menu = menu_make({
+        .box = {.left = 33, .top = 7, .right = 47, .bottom = 15},
+        .items = "Mono\nCGA\nEGA\n+ SnowCheck\n- SnowCheck\nSnow Test\nESCape",
+        .hot_keys = "MCE+-S\x1b",
+    });
+    p.line_end_menu = menu_make({
+        .box = {.left = 50, .top = 4, .right = 64, .bottom = 10},
+        .items = "1-CR\n2-LF\n3-CR/LF\nPrint test\nESCape",
+        .hot_keys = "123PE\x1b",
+    });
+    p.format_menu = menu_make({
+        .box = {.left = 50, .top = 4, .right = 64, .bottom = 10},
+        .items = "Date\nTime\nFile name\nPage number\nESCape",
+        .hot_keys = "DTFP\x1b",
+    });
+    // The main program's File menu as the palette preview shows it; it is never run.
+    p.preview_file_menu = menu_make({
+        .box = {.left = 3, .top = 2, .right = 18, .bottom = 11},
+        .items = "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
+        .current = 2,
+        .title = {.column = 3, .width = 4},
+    });
+    // The printer box draws the labels that are this menu's items; only the bar is the menu's.
+    p.printer_menu = menu_make({
+        .box = {.left = 26, .top = 5, .right = 42, .bottom = 11},
+        .hot_keys = "CBPSDTE\x1b",
+        .count = 7,
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -253,73 +305,91 @@ void settings_screen_draw(ConfProg& p) {
 // ---------------------------------------------------------------------------------------------
 // The settings loop and its commands
 
+namespace {
+
+// An item of the settings menu; the menu stays open.
+void settings_item(ConfProg& p, int item) {
+    switch (item) {
+        case item_video:
+            video_menu_run(p);
+            menu_colours_use(p.scr, p.settings_colours);
+            settings_screen_draw(p);
+            settings_menu_open(p);
+            break;
+        case item_sound:
+            p.cfg.sound_on = static_cast<int8_t>(1 - p.cfg.sound_on);
+            modified(p);
+            settings_values_draw(p);
+            break;
+        case item_line_end:
+            line_end_menu_run(p);
+            menu_colours_use(p.scr, p.settings_colours);
+            break;
+        case item_page_mode:
+            p.cfg.page_format = static_cast<int16_t>(p.cfg.page_format ^ 16);
+            modified(p);
+            p.page_mode_text = (p.cfg.page_format & 16) ? "Single Page" : "Continuous";
+            settings_values_draw(p);
+            break;
+        case item_lines:
+            lines_per_page_edit(p);
+            settings_values_draw(p);
+            main_prompt_show(p);
+            break;
+        case item_format:
+            page_format_menu_run(p);
+            menu_colours_use(p.scr, p.settings_colours);
+            break;
+        case item_printer:
+            printer_setup_run(p);
+            main_prompt_show(p);
+            settings_values_draw(p);
+            break;
+        case item_auto_hour:
+            p.cfg.auto_hour_on = static_cast<int8_t>(1 - p.cfg.auto_hour_on);
+            modified(p);
+            settings_values_draw(p);
+            break;
+        default: break;
+    }
+}
+
+// A key that ended the settings menu (scan code); true when the program is to end.
+bool settings_key(ConfProg& p, int code) {
+    switch (code) {
+        case scan::f6: settings_reset(p); break;
+        case scan::f7:
+            if (config_load_command(p) == 1) {
+                settings_texts_update(p);
+                palette_apply(p, p.cfg.palette);
+                menu_colours_use(p.scr, p.settings_colours);
+                settings_screen_draw(p);
+                settings_menu_open(p);
+            }
+            main_prompt_show(p);
+            break;
+        case scan::f8:
+            config_save(p);
+            main_prompt_show(p);
+            break;
+        case scan::alt_x:
+        case scan::f10: return !p.settings_modified || !save_question(p);
+        default: break;  // Right, Left
+    }
+    return false;
+}
+
+}  // namespace
+
 void settings_loop(ConfProg& p) {
     settings_menu_open(p);
     for (;;) {
         menu_colours_use(p.scr, p.settings_colours);
-        const int r = popup_run(p.scr, p.settings_menu);
-        switch (r) {
-            case item_video:
-                video_menu_run(p);
-                menu_colours_use(p.scr, p.settings_colours);
-                settings_screen_draw(p);
-                settings_menu_open(p);
-                break;
-            case item_sound:
-                p.cfg.sound_on = static_cast<int8_t>(1 - p.cfg.sound_on);
-                modified(p);
-                settings_values_draw(p);
-                break;
-            case item_line_end:
-                line_end_menu_run(p);
-                menu_colours_use(p.scr, p.settings_colours);
-                break;
-            case item_page_mode:
-                p.cfg.page_format = static_cast<int16_t>(p.cfg.page_format ^ 16);
-                modified(p);
-                p.page_mode_text = (p.cfg.page_format & 16) ? "Single Page" : "Continuous";
-                settings_values_draw(p);
-                break;
-            case item_lines:
-                lines_per_page_edit(p);
-                settings_values_draw(p);
-                main_prompt_show(p);
-                break;
-            case item_format:
-                page_format_menu_run(p);
-                menu_colours_use(p.scr, p.settings_colours);
-                break;
-            case item_printer:
-                printer_setup_run(p);
-                main_prompt_show(p);
-                settings_values_draw(p);
-                break;
-            case item_auto_hour:
-                p.cfg.auto_hour_on = static_cast<int8_t>(1 - p.cfg.auto_hour_on);
-                modified(p);
-                settings_values_draw(p);
-                break;
-            case scan::f6: settings_reset(p); break;
-            case scan::f7:
-                if (config_load_command(p) == 1) {
-                    settings_texts_update(p);
-                    palette_apply(p, p.cfg.palette);
-                    menu_colours_use(p.scr, p.settings_colours);
-                    settings_screen_draw(p);
-                    settings_menu_open(p);
-                }
-                main_prompt_show(p);
-                break;
-            case scan::f8:
-                config_save(p);
-                main_prompt_show(p);
-                break;
-            case scan::alt_x:
-            case scan::f10:
-                if (!p.settings_modified || !save_question(p)) return;
-                break;
-            default: break;  // Right, Left
-        }
+        const MenuResult r = popup_run(p.scr, p.settings_menu);
+        if (const auto item = r.item())
+            settings_item(p, *item);
+        else if (const auto code = r.key(); code && settings_key(p, *code))
+            return;
     }
 }
 
@@ -349,35 +419,36 @@ void video_menu_run(ConfProg& p) {
     p.video_menu.current = 1;
     popup_open(p.scr, p.video_menu, save);
     for (bool done = false; !done;) {
-        const int r = popup_run(p.scr, p.video_menu);
-        switch (r) {
-            case 1:
-            case 2:
-            case 3:
-                palette_apply(p, r);
+        // ESC is the ESCape item's hot key; the keys that end menus do nothing here.
+        const std::optional<int> item = popup_run(p.scr, p.video_menu).item();
+        switch (item.value_or(0)) {
+            case video_mono:
+            case video_cga:
+            case video_ega:
+                palette_apply(p, *item);
                 menu_colours_use(p.scr, p.submenu_colours);
-                p.cfg.palette = static_cast<int8_t>(r);
+                p.cfg.palette = static_cast<int8_t>(*item);
                 palette_preview_draw(p);
                 popup_open(p.scr, p.video_menu, save);
                 modified(p);
                 break;
-            case 4:
+            case video_snow_on:
                 p.cfg.snow_check_on = 1;
                 p.snow_text = "On";
                 modified(p);
                 break;
-            case 5:
+            case video_snow_off:
                 p.cfg.snow_check_on = 0;
                 p.snow_text = "Off";
                 modified(p);
                 break;
-            case 6:
+            case video_snow_test:
                 popup_close(p.scr, p.video_menu, save);
                 snow_test_run(p);
                 palette_preview_draw(p);
                 popup_open(p.scr, p.video_menu, save);
                 break;
-            case 7: done = true; break;
+            case video_escape: done = true; break;
             default: break;
         }
     }
@@ -392,21 +463,21 @@ void line_end_menu_run(ConfProg& p) {
     popup_open(p.scr, p.line_end_menu, save);
     prompt_show_text(p.scr, submenu_prompt);
     for (bool done = false; !done;) {
-        const int r = popup_run(p.scr, p.line_end_menu);
-        switch (r) {
-            case 1:
-            case 2:
-            case 3:
-                p.cfg.line_end = static_cast<int16_t>(r);
+        // The ESC after the items leaves as ESCape does; the keys that end menus do nothing here.
+        const MenuResult r = popup_run(p.scr, p.line_end_menu);
+        switch (r.end == MenuEnd::escape ? line_end_escape : r.item().value_or(0)) {
+            case line_end_cr:
+            case line_end_lf:
+            case line_end_cr_lf:
+                p.cfg.line_end = static_cast<int16_t>(*r.item());
                 settings_values_draw(p);
                 modified(p);
                 break;
-            case 4:
+            case line_end_print_test:
                 test_page_print(p);
                 prompt_show_text(p.scr, submenu_prompt);
                 break;
-            case 5:
-            case 6: done = true; break;
+            case line_end_escape: done = true; break;
             default: break;
         }
     }
@@ -421,12 +492,13 @@ void page_format_menu_run(ConfProg& p) {
     popup_open(p.scr, p.format_menu, save);
     prompt_show_text(p.scr, submenu_prompt);
     for (bool done = false; !done;) {
-        const int r = popup_run(p.scr, p.format_menu);
-        if (r >= 1 && r <= 4) {
-            p.cfg.page_format = static_cast<int16_t>(p.cfg.page_format ^ (1 << (r - 1)));
+        // ESC is the ESCape item's hot key; the keys that end menus do nothing here.
+        const int item = popup_run(p.scr, p.format_menu).item().value_or(0);
+        if (item >= format_date && item <= format_page_number) {
+            p.cfg.page_format = static_cast<int16_t>(p.cfg.page_format ^ (1 << (item - format_date)));
             page_format_marks_draw(p);
             modified(p);
-        } else if (r == 5) {
+        } else if (item == format_escape) {
             done = true;
         }
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "host/keys.h"
@@ -24,13 +25,6 @@ namespace {
 
 namespace key = host::key;
 namespace scan = host::scan;
-
-// The extended keys that end the editor.
-constexpr int editor_exit_keys[] = {scan::alt_f, scan::alt_e, scan::alt_s, scan::alt_u, scan::alt_x};
-
-bool is_exit_key(int scan) {
-    return std::find(std::begin(editor_exit_keys), std::end(editor_exit_keys), scan) != std::end(editor_exit_keys);
-}
 
 void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * std::max<int>(z.list.cursor_row, 1)); }
 
@@ -108,101 +102,154 @@ int list_navigate(Zemra& z, int code) {
     return l.top_scene;
 }
 
+namespace {
+
+// --- the editor's commands ---
+
+EditorRedraw leave(EditorContext&) { return EditorRedraw::leave; }
+
+// list_navigate scrolls by one scene where it can and draws what comes into view itself.
+EditorRedraw navigate(EditorContext& c) {
+    list_navigate(c.z, host::key::scan(c.key));
+    return EditorRedraw::nothing;
+}
+
+// F5 to F8 as in every menu; each draws what it changes.
+EditorRedraw function(EditorContext& c) {
+    function_key(c.z, host::key::scan(c.key), nullptr);
+    return EditorRedraw::nothing;
+}
+
+// mark_toggle draws the scene in its new colour.
+EditorRedraw mark(EditorContext& c) {
+    mark_toggle(c.z, *c.scene);
+    return EditorRedraw::nothing;
+}
+
+EditorRedraw append(EditorContext& c) {
+    model::SceneList& l = c.z.list;
+    scene_append(c.z);
+    if (l.scene_count > 10) {
+        l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
+        l.cursor_row = list_rows;
+    } else {
+        l.top_scene = 0;
+    }
+    return EditorRedraw::list;
+}
+
+// Before the scene under the cursor; on an empty list it appends, keeping the first scenes in view.
+EditorRedraw insert(EditorContext& c) {
+    model::SceneList& l = c.z.list;
+    if (l.scene_count > 0) {
+        if (!c.scene) return EditorRedraw::nothing;
+        scene_insert(c.z, l.top_scene);
+        return EditorRedraw::list;
+    }
+    scene_append(c.z);
+    if (l.scene_count < list_rows)
+        l.top_scene = 0;
+    else if (l.scene_count - l.top_scene < list_rows)
+        l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
+    return EditorRedraw::list;
+}
+
+// scene_edit draws the scene and the editor's prompt again itself.
+EditorRedraw edit(EditorContext& c) {
+    scene_edit(c.z, *c.scene);
+    return EditorRedraw::nothing;
+}
+
+EditorRedraw block(EditorContext& c) {
+    int first = 0;
+    const int n = block_select(c.z, first);
+    if (n > 0) block_commands(c.z, first, n);
+    return EditorRedraw::prompt;
+}
+
+EditorRedraw record_mode(EditorContext& c) {
+    model::SceneRecord& r = c.z.list.scenes[*c.scene];
+    const int m = record_mode_choose(c.z, r.scene_flags);
+    if (m == 255 || ((m ^ r.scene_flags) & model::record_mode_bits) == 0) return EditorRedraw::nothing;
+    r.scene_flags = static_cast<uint8_t>((r.scene_flags & ~model::record_mode_bits) | (m & model::record_mode_bits));
+    c.z.set_modified();
+    return EditorRedraw::row;
+}
+
+EditorRedraw trim(EditorContext& c) {
+    scene_trim(c.z, *c.scene);
+    return EditorRedraw::prompt;
+}
+
+EditorRedraw find(EditorContext& c) {
+    find_in_log(c.z);
+    return EditorRedraw::prompt;
+}
+
+EditorRedraw quick_save(EditorContext& c) {
+    log_quick_save(c.z);
+    return EditorRedraw::prompt;
+}
+
+const EditorBinding* binding_of(int k) {
+    for (const EditorBinding& b : editor_bindings())
+        if (std::find(b.keys.begin(), b.keys.end(), k) != b.keys.end()) return &b;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<EditorBinding>& editor_bindings() {
+    static const std::vector<EditorBinding> table = {
+        {{'A'}, "append scenes after the last", false, append},
+        {{'I'}, "insert a scene before this one", false, insert},
+        {{'E'}, "edit this scene", true, edit},
+        {{'B'}, "choose a block from this scene", true, block},
+        {{key::enter, 'M'}, "mark or unmark this scene", true, mark},
+        {{'R'}, "record mode of this scene", true, record_mode},
+        {{'F'}, "find text in the list", true, find},
+        {{'T'}, "trim this scene", true, trim},
+        {{key::ctrl_s}, "save the list under its name", false, quick_save},
+        {{key::f5}, "Set menu for the whole list", false, function},
+        {{key::f6}, "next entry mode", false, function},
+        {{key::f7}, "trim direction", false, function},
+        {{key::f8}, "print the list", false, function},
+        {{key::up, key::down, key::pgup, key::pgdn, key::home, key::end}, "move over the list", false, navigate},
+        {{key::esc}, "back to the menu", false, leave},
+        // The extended keys that end the editor; F10 is not one of them.
+        {{key::alt_f, key::alt_e, key::alt_s, key::alt_u}, "that menu", false, leave},
+        {{key::alt_x}, "quit", false, leave},
+    };
+    return table;
+}
+
 int scene_editor(Zemra& z) {
     model::SceneList& l = z.list;
     z.scr.current_prompt = screen::prompt_editor;
     screen::prompt_show(z.scr, screen::prompt_editor);
 
-    int result = 0;
-    while (result == 0) {
+    std::optional<int> result;
+    while (!result) {
         cursor_to_row(z);
-        int k = screen::key_read(z.scr);
-        k = screen::upper_key(k);
+        const int k = screen::upper_key(screen::key_read(z.scr));
 
+        // The scene under the cursor, when one stands there.
+        std::optional<int> scene;
         const int s = z.cursor_scene();
-        // A scene stands under the cursor (the keys that need scenes do nothing otherwise).
-        const bool has_scene = l.scene_count > 0 && l.cursor_row >= 1 && s >= 0 && s < l.scene_count;
+        if (l.scene_count > 0 && l.cursor_row >= 1 && s >= 0 && s < l.scene_count) scene = s;
 
-        if (k == host::key::esc) {
-            result = 27;
-        } else if (host::key::is_ext(k)) {
-            const int scan = host::key::scan(k);
-            if (is_exit_key(scan))
-                result = scan;
-            else
-                list_navigate(z, scan);
-        } else {
-            switch (k) {
-                case host::key::enter:
-                case 'M':
-                    if (has_scene) mark_toggle(z, s);
-                    break;
-                case 'A':
-                    scene_append(z);
-                    if (l.scene_count > 10) {
-                        l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
-                        l.cursor_row = list_rows;
-                    } else {
-                        l.top_scene = 0;
-                    }
-                    list_draw(z, l.top_scene);
-                    break;
-                case 'I':
-                    if (l.scene_count > 0) {
-                        if (has_scene) {
-                            scene_insert(z, l.top_scene);
-                            list_draw(z, l.top_scene);
-                        }
-                    } else {
-                        scene_append(z);
-                        if (l.scene_count < list_rows)
-                            l.top_scene = 0;
-                        else if (l.scene_count - l.top_scene < list_rows)
-                            l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
-                        list_draw(z, l.top_scene);
-                    }
-                    break;
-                case 'E':
-                    if (has_scene) scene_edit(z, s);
-                    break;
-                case 'B':
-                    if (has_scene) {
-                        int first = 0;
-                        const int n = block_select(z, first);
-                        if (n > 0) block_commands(z, first, n);
-                        screen::prompt_show(z.scr, screen::prompt_editor);
-                    }
-                    break;
-                case 'R':
-                    if (has_scene) {
-                        model::SceneRecord& r = l.scenes[s];
-                        const int c = record_mode_choose(z, r.scene_flags);
-                        if (c != 255 && ((c ^ r.scene_flags) & model::record_mode_bits) != 0) {
-                            r.scene_flags = static_cast<uint8_t>((r.scene_flags & ~model::record_mode_bits) |
-                                                                 (c & model::record_mode_bits));
-                            scene_draw(z, l.cursor_row, s);
-                            z.set_modified();
-                        }
-                    }
-                    break;
-                case 'T':
-                    if (has_scene) {
-                        scene_trim(z, s);
-                        screen::prompt_show(z.scr, screen::prompt_editor);
-                    }
-                    break;
-                case 'F':
-                    if (has_scene) {
-                        find_in_log(z);
-                        screen::prompt_show(z.scr, screen::prompt_editor);
-                    }
-                    break;
-                case host::key::ctrl_s:
-                    log_quick_save(z);
-                    screen::prompt_show(z.scr, screen::prompt_editor);
-                    break;
-                default: break;
-            }
+        EditorRedraw redraw = EditorRedraw::nothing;
+        const EditorBinding* b = binding_of(k);
+        if (b && (scene || !b->needs_scene)) {
+            EditorContext c{z, k, scene};
+            redraw = b->command(c);
+        }
+        switch (redraw) {
+            case EditorRedraw::nothing: break;
+            case EditorRedraw::row: scene_draw(z, l.cursor_row, *scene); break;
+            case EditorRedraw::list: list_draw(z, l.top_scene); break;
+            case EditorRedraw::prompt: screen::prompt_show(z.scr, screen::prompt_editor); break;
+            case EditorRedraw::leave: result = host::key::is_ext(k) ? host::key::scan(k) : k; break;
         }
         status_modified_show(z);
     }
@@ -210,7 +257,7 @@ int scene_editor(Zemra& z) {
     z.scr.current_prompt = screen::prompt_menu_level;
     screen::prompt_show(z.scr, screen::prompt_menu_level);
     screen::cursor_hide(z.scr);
-    return result;
+    return *result;
 }
 
 }  // namespace zemra

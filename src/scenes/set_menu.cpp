@@ -16,8 +16,11 @@ namespace scan = host::scan;
 namespace {
 
 void set_menu_fill(Zemra& z) {
-    z.set_menu = menu_make(31, 13, 48, 21, 7, 1, 0, 0, "Mark\nUnmark\nHour\nRecord mode\nSort\nCalc duration\nESCape",
-                           "MUHRSCE\x1b");
+    z.set_menu = menu_make({
+        .box = {.left = 31, .top = 13, .right = 48, .bottom = 21},
+        .items = "Mark\nUnmark\nHour\nRecord mode\nSort\nCalc duration\nESCape",
+        .hot_keys = "MUHRSCE\x1b",
+    });
 }
 
 }  // namespace
@@ -50,16 +53,17 @@ bool set_menu(Zemra& z, int first, int end) {
     menu_colours_use(s, s.popup_colours);
     SaveBuffer save;
     popup_open(s, z.set_menu, save);
-    const int r = popup_run(s, z.set_menu);
+    // ESC and the keys that end the menu do what ESCape does: nothing.
+    const int item = popup_run(s, z.set_menu).item().value_or(set_escape);
     bool changed = false;
-    switch (r) {
+    switch (item) {
         case set_mark: changed = marks_set_range(z, first, end); break;
         case set_unmark: changed = marks_clear_range(z, first, end); break;
         case set_hour: changed = hour_set_range(z, first, end); break;
         case set_record_mode: changed = record_mode_set_range(z, first, end); break;
         case set_sort: changed = scenes_sort(z, first, end) > 0; break;
         case set_calc_duration: durations_total(z, first, end); break;
-        default: break;  // ESCape, ESC and the keys that end the menu
+        default: break;
     }
     popup_close(s, z.set_menu, save);
     if (changed) z.set_modified();

@@ -87,19 +87,21 @@ const std::vector<std::string>& main_prompt_texts() {
     return texts;
 }
 
-PopupMenu menu_make(int left, int top, int right, int bottom, int count, int current, int title_column, int title_width,
-                    const char* items, const char* hot_keys) {
+PopupMenu menu_make(const MenuSpec& spec) {
+    const std::string items = spec.items ? spec.items : "";
+    int count = spec.count;
+    if (count == 0 && !items.empty()) count = 1 + static_cast<int>(std::count(items.begin(), items.end(), '\n'));
     PopupMenu m;
-    m.left = static_cast<int16_t>(left);
-    m.top = static_cast<int16_t>(top);
-    m.right = static_cast<int16_t>(right);
-    m.bottom = static_cast<int16_t>(bottom);
+    m.left = spec.box.left;
+    m.top = spec.box.top;
+    m.right = spec.box.right;
+    m.bottom = spec.box.bottom;
     m.count = static_cast<uint8_t>(count);
-    m.current = static_cast<uint8_t>(current);
-    m.title_column = static_cast<uint8_t>(title_column);
-    m.title_width = static_cast<uint8_t>(title_width);
+    m.current = static_cast<uint8_t>(spec.current);
+    m.title_column = static_cast<uint8_t>(spec.title.column);
+    m.title_width = static_cast<uint8_t>(spec.title.width);
     m.items = items;
-    m.hot_keys = hot_keys;
+    m.hot_keys = spec.hot_keys ? spec.hot_keys : "";
     return m;
 }
 
@@ -317,7 +319,7 @@ void popup_open(Screen& s, const PopupMenu& m, SaveBuffer& buf) {
     if (cur) bar_draw(s, m, cur, c.bar);
 }
 
-int popup_run(Screen& s, PopupMenu& m) {
+MenuResult popup_run(Screen& s, PopupMenu& m) {
     const MenuColours& c = s.menu_colours;
     int cur = current_clamped(m);
     if (cur) bar_draw(s, m, cur, c.bar);
@@ -329,42 +331,39 @@ int popup_run(Screen& s, PopupMenu& m) {
         bar_draw(s, m, cur, c.bar);
     };
 
-    int result = 0;
-    for (;;) {
+    std::optional<MenuResult> result;
+    while (!result) {
         const int k = key_read(s);
         if (!host::key::is_ext(k)) {
             const int ch = upper_key(k);
             if (ch == key::enter) {
-                result = cur;
-                break;
+                if (cur) result = MenuResult::chosen(cur);
+                continue;
             }
+            // A hot key past the items is the trailing ESC.
             const int p = key_index(ch, m.hot_keys.c_str());
             if (p == 0) continue;
-            if (p <= m.count) move_to(p);
-            result = p;
-            break;
+            if (p <= m.count) {
+                move_to(p);
+                result = MenuResult::chosen(p);
+            } else {
+                result = MenuResult::escaped();
+            }
+            continue;
         }
         const int code = host::key::scan(k);
-        if (code == scan::f8) {
-            result = code;
-            break;
-        }
         if (code == scan::up) {
             if (m.count) move_to(cur > 1 ? cur - 1 : m.count);
-            continue;
-        }
-        if (code == scan::down) {
+        } else if (code == scan::down) {
             if (m.count) move_to(cur < m.count ? cur + 1 : 1);
-            continue;
-        }
-        if (std::find(s.exit_keys.begin(), s.exit_keys.end(), static_cast<uint8_t>(code)) != s.exit_keys.end()) {
-            result = code;
-            break;
+        } else if (code == scan::f8 ||
+                   std::find(s.exit_keys.begin(), s.exit_keys.end(), static_cast<uint8_t>(code)) != s.exit_keys.end()) {
+            result = MenuResult::ended_by(code);
         }
     }
 
     m.current = static_cast<uint8_t>(cur);
-    return result;
+    return *result;
 }
 
 void popup_close(Screen& s, const PopupMenu& m, const SaveBuffer& buf) {

@@ -1,6 +1,8 @@
 // The prompt line, message boxes, questions, input boxes, letter choices and menus.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,26 @@ enum Prompt : int {
 // The main program's prompt texts, indexed by Prompt (code page 437 bytes).
 const std::vector<std::string>& main_prompt_texts();
 
-// A menu descriptor from its rectangle, counts, title place, item texts and hot keys.
-PopupMenu menu_make(int left, int top, int right, int bottom, int count, int current, int title_column, int title_width,
-                    const char* items, const char* hot_keys);
+// Where a pull-down menu's title stands on the menu bar (row 1).
+struct MenuTitle {
+    int column = 0;
+    int width = 0;
+};
+
+// A menu as its owner declares it, every value by name:
+//   menu_make({.box = {.left = 10, .top = 2, .right = 22, .bottom = 9}, .items = "Edit\nSet", .hot_keys = "ES"})
+struct MenuSpec {
+    ScreenWindow box{};         // the frame, corners included; item i stands on row top + i
+    const char* items = "";     // the item texts, one a row, separated by newlines
+    const char* hot_keys = "";  // one hot character per item, in item order, optionally followed by ESC
+    int current = 1;            // the item highlighted when the menu first opens
+    MenuTitle title{};          // pull-down menus only
+    int count = 0;              // the number of items; 0 counts the rows of items (a menu whose owner
+                                // draws the items itself gives it)
+};
+
+// The descriptor of a declared menu.
+PopupMenu menu_make(const MenuSpec& spec);
 
 void prompt_text(Screen& s, const char* text, uint8_t attr);
 void prompt_show(Screen& s, int index);              // main program: an index into prompt_texts
@@ -56,8 +75,32 @@ int ask_line(Screen& s, const char* label, char* buf, int max);
 int ask_choice(Screen& s, const char* text, const char* keys);
 int key_index(int key, const char* keys);
 
+// How a run of a menu ended.
+enum class MenuEnd : uint8_t {
+    item,    // ENTER, or the hot key of an item
+    escape,  // the hot key after the items: ESC, in the menus that have it
+    key,     // F8 or one of exit_keys
+};
+
+struct MenuResult {
+    MenuEnd end = MenuEnd::item;
+    int value = 0;  // the 1-based item, or the extended key's scan code; 0 after escape
+
+    static constexpr MenuResult chosen(int item) { return {MenuEnd::item, item}; }
+    static constexpr MenuResult escaped() { return {MenuEnd::escape, 0}; }
+    static constexpr MenuResult ended_by(int scan) { return {MenuEnd::key, scan}; }
+
+    // The item chosen, if one was.
+    std::optional<int> item() const { return end == MenuEnd::item ? std::optional<int>(value) : std::nullopt; }
+    // The scan code of the extended key that ended the menu, if one did.
+    std::optional<int> key() const { return end == MenuEnd::key ? std::optional<int>(value) : std::nullopt; }
+    bool operator==(const MenuResult&) const = default;
+};
+
 void popup_open(Screen& s, const PopupMenu& m, SaveBuffer& buf);
-int popup_run(Screen& s, PopupMenu& m);
+// Moves the bar until an item is chosen or a key ends the menu; current follows the bar. ENTER
+// does nothing in a menu without items.
+MenuResult popup_run(Screen& s, PopupMenu& m);
 void popup_close(Screen& s, const PopupMenu& m, const SaveBuffer& buf);
 void menu_title_mark(Screen& s, const PopupMenu& m);
 void menu_bar_show(Screen& s);

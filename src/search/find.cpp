@@ -17,7 +17,7 @@ namespace {
 
 // The options pop-up, its item rows and the column of its values.
 constexpr int options_value_x = 29, options_case_row = 11, options_word_row = 12;
-enum FindOptionsItem : int { options_okay = 1, options_case, options_word };
+enum FindOptionsItem : int { options_okay = 1, options_case, options_word, options_escape };
 
 // The description part of list row row's first screen row (columns 19 to 79).
 constexpr int description_x = 19, description_width = 61;
@@ -57,7 +57,11 @@ bool find_options_menu(Zemra& z) {
     screen::Screen& s = z.scr;
     screen::prompt_show(s, screen::prompt_choose);
     screen::menu_colours_use(s, s.popup_colours);
-    screen::PopupMenu m = screen::menu_make(15, 9, 38, 14, 4, 1, 0, 0, "Okay\nCase:\nWhole word:\nESCape", "OCWE\x1b");
+    screen::PopupMenu m = screen::menu_make({
+        .box = {.left = 15, .top = 9, .right = 38, .bottom = 14},
+        .items = "Okay\nCase:\nWhole word:\nESCape",
+        .hot_keys = "OCWE\x1b",
+    });
     screen::SaveBuffer save;
     screen::popup_open(s, m, save);
     bool okay = false;
@@ -66,7 +70,8 @@ bool find_options_menu(Zemra& z) {
                          s.colours.info_text);
         screen::text_put(s, z.find_options.whole_word ? "Yes" : "No ", options_value_x, options_word_row,
                          s.colours.info_text);
-        const int r = screen::popup_run(s, m);
+        // Anything but an item leaves as ESCape does.
+        const int r = screen::popup_run(s, m).item().value_or(options_escape);
         if (r == options_case) {
             z.find_options.match_case = !z.find_options.match_case;
         } else if (r == options_word) {

@@ -80,8 +80,14 @@ void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit, const
     screen::menu_colours_use(s, s.popup_colours);
     for (bool open = true; open;) {
         search_parameters_show(z);
-        const int r = screen::popup_run(s, z.parameters_menu);
-        switch (r) {
+        const screen::MenuResult r = screen::popup_run(s, z.parameters_menu);
+        if (r.key() == host::scan::f8) {
+            if (print) print(z);
+            screen::prompt_show(s, screen::prompt_choose);
+            break;
+        }
+        // ESC (the hot key after the items) and the keys that end menus close the window.
+        switch (r.item().value_or(0)) {
             case parameters_path: {
                 std::string work = std::string(p.search_path) + (p.search_mask[0] ? p.search_mask : "*.LOG");
                 screen::file_picker(s, work, screen::prompt_select_path);
@@ -112,12 +118,7 @@ void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit, const
                 screen::prompt_show(s, screen::prompt_choose);
                 break;
             case parameters_ask: z.flags ^= model::pf_search_ask; break;
-            case host::scan::f8:
-                if (print) print(z);
-                screen::prompt_show(s, screen::prompt_choose);
-                open = false;
-                break;
-            default: open = false; break;  // ESC (11) or a key that ends the menu
+            default: open = false; break;
         }
     }
     list_draw(z, z.list.top_scene);

@@ -65,38 +65,69 @@ std::optional<std::string> load_choose(Zemra& z) {
 }
 
 void menus_build(Zemra& z) {
-    z.file_menu =
-        menu_make(3, 2, 18, 11, 8, 2, 3, 4,
-                  "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X", "NLSRPTMQ");
-    z.editor_menu = menu_make(10, 2, 22, 9, 6, 1, 10, 6,
-                              "Edit   F3\nSet    F5\nauto Hour\nauto Tag\nRead file\nPrint  F8", "ESHTRP");
-    z.search_menu = menu_make(19, 2, 34, 6, 3, 1, 19, 6, "Search\nParameters\nZemra report", "SPZ");
-    z.utilities_menu = menu_make(28, 2, 40, 8, 5, 1, 28, 9, "File info\nRename\nMove\nDelete\nLoad CFG", "FRMDL");
-    z.parameters_menu =
-        menu_make(21, 12, 33, 23, 10, 1, 0, 0,
-                  "Path:\nMask:\nString 1:\nLogic:\nString 2:\nCase:\nWords:\nFind:\nSet Find\nAsk:", "PM1L2CWFSA\x1b");
+    z.file_menu = menu_make({
+        .box = {.left = 3, .top = 2, .right = 18, .bottom = 11},
+        .items = "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
+        .hot_keys = "NLSRPTMQ",
+        .current = 2,
+        .title = {.column = 3, .width = 4},
+    });
+    z.editor_menu = menu_make({
+        .box = {.left = 10, .top = 2, .right = 22, .bottom = 9},
+        .items = "Edit   F3\nSet    F5\nauto Hour\nauto Tag\nRead file\nPrint  F8",
+        .hot_keys = "ESHTRP",
+        .title = {.column = 10, .width = 6},
+    });
+    z.search_menu = menu_make({
+        .box = {.left = 19, .top = 2, .right = 34, .bottom = 6},
+        .items = "Search\nParameters\nZemra report",
+        .hot_keys = "SPZ",
+        .title = {.column = 19, .width = 6},
+    });
+    z.utilities_menu = menu_make({
+        .box = {.left = 28, .top = 2, .right = 40, .bottom = 8},
+        .items = "File info\nRename\nMove\nDelete\nLoad CFG",
+        .hot_keys = "FRMDL",
+        .title = {.column = 28, .width = 9},
+    });
+    z.parameters_menu = menu_make({
+        .box = {.left = 21, .top = 12, .right = 33, .bottom = 23},
+        .items = "Path:\nMask:\nString 1:\nLogic:\nString 2:\nCase:\nWords:\nFind:\nSet Find\nAsk:",
+        .hot_keys = "PM1L2CWFSA\x1b",
+    });
 }
 
 namespace {
 
-// The loop every command handler shares: runs menu m; an item goes to item(r), which gives 0 to
-// stay in the menu or the key to leave with; F5 to F8 reach function_key and stay; any other
-// result leaves the menu with itself. before runs ahead of every run of the menu, after behind
-// every result (also the one that leaves).
+// The key a menu is left with after an item's answer; nothing to stay.
+std::optional<int> leave_key(MenuAnswer a) {
+    switch (a) {
+        case MenuAnswer::editor: return host::scan::f3;
+        case MenuAnswer::quit: return host::scan::f10;
+        case MenuAnswer::stay: break;
+    }
+    return std::nullopt;
+}
+
+// The loop every command handler shares: runs menu m; an item goes to item(r), which answers
+// whether to stay in the menu; F5 to F8 reach function_key and stay; any other key leaves the
+// menu with itself, and the hot key after the items (the pull-down menus have none) leaves it as
+// ESC. before runs ahead of every run of the menu, after behind every result (also the one that
+// leaves).
 template <class Item, class Before, class After>
 int menu_commands(Zemra& z, PopupMenu& m, Item item, Before before, After after) {
     for (;;) {
         before();
-        const int r = popup_run(z.scr, m);
-        int leave = 0;
-        if (r >= 1 && r <= m.count)
-            leave = item(r);
-        else if (host::scan::is_function_key(r))
-            function_key(z, r, &m);
+        const MenuResult r = popup_run(z.scr, m);
+        std::optional<int> leave;
+        if (const auto chosen = r.item())
+            leave = leave_key(item(*chosen));
+        else if (const auto k = r.key(); k && host::scan::is_function_key(*k))
+            function_key(z, *k, &m);
         else
-            leave = r;
+            leave = r.key().value_or(host::key::esc);
         after();
-        if (leave) return leave;
+        if (leave) return *leave;
     }
 }
 
@@ -126,17 +157,17 @@ int file_commands(Zemra& z) {
                     z.list.cursor_row = 1;
                     status_line_draw(z);
                 }
-                return answer_stay;
+                return MenuAnswer::stay;
             case file_load: {
                 // A No to the save question gives the changes up only for a load that happens.
                 bool given_up = false;
-                if (!save_before_leaving(z, &given_up)) return answer_stay;
+                if (!save_before_leaving(z, &given_up)) return MenuAnswer::stay;
                 const auto path = load_choose(z);
                 const int n = path ? log_load(z, path->c_str()) : -1;
                 if (n < 0) {
                     if (given_up) z.set_modified();
                     status_modified_show(z);
-                    return answer_stay;
+                    return MenuAnswer::stay;
                 }
                 copy_field(z.current_file, *path);
                 z.list.scene_count = static_cast<int16_t>(n);
@@ -146,41 +177,41 @@ int file_commands(Zemra& z) {
                 list_draw(z, 0);
                 menu_bar_show(s);
                 z.open_menu = nullptr;
-                return answer_editor;
+                return MenuAnswer::editor;
             }
             case file_reel_info:
                 if (reel_info_open(z, z.reel) && reel_info_edit(z, z.reel, ReelInfoMode::log) != 0) {
                     z.set_modified();
                     status_modified_show(z);
                 }
-                return answer_stay;
-            case file_save: log_save_command(z, z.list.scene_count); return answer_stay;
+                return MenuAnswer::stay;
+            case file_save: log_save_command(z, z.list.scene_count); return MenuAnswer::stay;
             case file_text_output:
             case file_merge_output: {
                 const int choice = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
                 cursor_hide(s);
-                if (choice != 1 && choice != 2) return answer_stay;
+                if (choice != 1 && choice != 2) return MenuAnswer::stay;
                 const uint16_t options = choice == 2 ? model::pf_marked_only : 0;
                 if (r == file_text_output)
                     text_output(z, z.list.scene_count, options);
                 else
                     merge_output(z, z.list.scene_count, options);
-                return answer_stay;
+                return MenuAnswer::stay;
             }
             case file_quit:  // the main loop asks the save question and ends
-                return answer_quit;
+                return MenuAnswer::quit;
             case file_print_queue: {
                 bool given_up = false;
-                if (!save_before_leaving(z, &given_up)) return answer_stay;
+                if (!save_before_leaving(z, &given_up)) return MenuAnswer::stay;
                 popup_close(s, m, z.pulldown_save);
                 std::string last;
                 const int loaded = print_queue(z, last);
                 prompt_show(s, prompt_menu_level);
                 print_queue_reconcile(z, loaded, last, given_up);
                 popup_open(s, m, z.pulldown_save);
-                return answer_stay;
+                return MenuAnswer::stay;
             }
-            default: return answer_stay;
+            default: return MenuAnswer::stay;
         }
     };
     return menu_commands(
@@ -191,7 +222,7 @@ int editor_commands(Zemra& z) {
     PopupMenu& m = z.editor_menu;
     return menu_commands(z, m, [&](int r) {
         switch (r) {
-            case editor_edit: return answer_editor;
+            case editor_edit: return MenuAnswer::editor;
             case editor_set: function_key(z, host::scan::f5, &m); break;
             case editor_auto_hour:
                 z.flags ^= model::pf_auto_hour;
@@ -205,7 +236,7 @@ int editor_commands(Zemra& z) {
             case editor_read_file: read_file(z, m); break;
             default: break;
         }
-        return answer_stay;
+        return MenuAnswer::stay;
     });
 }
 
@@ -254,7 +285,7 @@ int search_commands(Zemra& z) {
                 break;
             default: break;
         }
-        return answer_stay;
+        return MenuAnswer::stay;
     });
 }
 
@@ -286,7 +317,7 @@ int utilities_commands(Zemra& z) {
                     utility_file_choose(z, r == utilities_file_info ? prompt_file_info : prompt_select_file))
                 op(z, *path);
         }
-        return answer_stay;
+        return MenuAnswer::stay;
     };
     return menu_commands(
         z, z.utilities_menu, item, [] {},

@@ -54,12 +54,12 @@ void load_cfg_command(Zemra& z);
 int program_main(host::Host& h, const std::vector<std::string>& args, const std::function<void(Zemra&)>& started = {});
 
 // --- menus and dispatch ---
-// What a menu's command handler answers: stay in the menu, or leave it with the scan code of the
-// key that ended it (another menu, the editor, quitting).
-enum MenuAnswer : int {
-    answer_stay = 0,
-    answer_editor = host::scan::f3,
-    answer_quit = host::scan::f10,
+// What a menu item's command answers: stay in the menu, or leave it for the editor (as F3 does)
+// or to quit (as F10 does).
+enum class MenuAnswer {
+    stay,
+    editor,
+    quit,
 };
 
 // The items of the four pull-down menus.
@@ -93,6 +93,9 @@ enum UtilitiesItem : int {
 void menus_build(Zemra& z);
 // File > Load's choice: the file picker in the directory of current_file; nothing on ESC.
 std::optional<std::string> load_choose(Zemra& z);
+// The command handlers of the four pull-down menus. Each runs its menu until the user leaves it
+// and gives the scan code of the key it was left with: another menu's ALT key, Left or Right,
+// F3 for the editor, F10 or ALT X to quit (the main loop acts on it).
 int file_commands(Zemra& z);
 int editor_commands(Zemra& z);
 int search_commands(Zemra& z);

@@ -203,11 +203,12 @@ void main_loop(Zemra& z) {
             popup_close(s, *z.open_menu, z.pulldown_save);
             z.open_menu = nullptr;
         }
-        if (k == answer_editor) k = scene_editor(z);
+        // F3 starts the editor, which ends with a key of its own (an ALT key, or ESC).
+        if (k == scan::f3) k = scene_editor(z);
 
         switch (k) {
             case scan::alt_x:
-            case answer_quit:
+            case scan::f10:
                 if (save_before_leaving(z)) return;
                 prompt_show(s, prompt_menu_level);
                 break;

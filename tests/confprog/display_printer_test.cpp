@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "confprog_env.h"
+#include "support/confprog_env.h"
 
 namespace zmtest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "confprog_env.h"
+#include "support/confprog_env.h"
 
 namespace zmtest {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../scenes/scene_env.h"
+#include "support/scene_env.h"
 #include "fileutil/fileutil.h"
 
 using namespace scntest;

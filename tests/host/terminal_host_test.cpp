@@ -22,7 +22,7 @@
 #include "host/emergency_file.h"
 #include "host/keys.h"
 #include "host/terminal.h"
-#include "pty_child.h"
+#include "support/pty_child.h"
 #include "support/temp_dir.h"
 
 namespace {

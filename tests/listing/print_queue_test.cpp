@@ -8,7 +8,7 @@
 
 #include "printer/printer.h"
 #include "listing/listing.h"
-#include "logfile/log_env.h"
+#include "support/log_env.h"
 
 namespace {
 

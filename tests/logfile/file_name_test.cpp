@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "log_env.h"
+#include "support/log_env.h"
 #include "logfile/export.h"
 #include "logfile/logfile.h"
 #include "search/report.h"

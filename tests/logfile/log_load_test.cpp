@@ -4,7 +4,7 @@
 
 #include "formats/log_format.h"
 #include "listing/listing.h"
-#include "log_env.h"
+#include "support/log_env.h"
 #include "logfile/export.h"
 #include "logfile/logfile.h"
 #include "state/list_view.h"

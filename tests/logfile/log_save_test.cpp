@@ -9,7 +9,7 @@
 
 #include "formats/log_format.h"
 #include "host/emergency_file.h"
-#include "log_env.h"
+#include "support/log_env.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "log_env.h"
+#include "support/log_env.h"
 #include "logfile/logfile.h"
 #include "screen/screen.h"
 

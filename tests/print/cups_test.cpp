@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "print/driver.h"
-#include "screen/screen_fixture.h"
+#include "support/screen_fixture.h"
 
 namespace zmtest {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "print/driver.h"
 #include "screen/dialogs.h"
-#include "screen/screen_fixture.h"
+#include "support/screen_fixture.h"
 #include "support/temp_dir.h"
 
 namespace zmtest {

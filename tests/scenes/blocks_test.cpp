@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "scene_env.h"
+#include "support/scene_env.h"
 #include "scenes/blocks.h"
 
 using namespace scntest;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "scene_env.h"
+#include "support/scene_env.h"
 #include "scenes/entry.h"
 
 using namespace scntest;

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "logfile/log_env.h"
+#include "support/log_env.h"
 #include "logfile/logfile.h"
-#include "scene_env.h"
+#include "support/scene_env.h"
 #include "scenes/reel_info.h"
 
 using namespace scntest;

@@ -3,7 +3,8 @@
 #include <set>
 
 #include "screen/dialogs.h"
-#include "screen_fixture.h"
+#include "support/screen_fixture.h"
+#include "support/menu_values.h"
 
 namespace zmtest {
 namespace {
@@ -396,11 +397,14 @@ TEST_F(Menu, StyleNoneDrawsNoFrameAndClearsNothing) {
     EXPECT_EQ(bytes(32, 6, 4), "Mark");
 }
 
+using Result = screen::MenuResult;
+namespace scan = host::scan;
+
 struct RunCase {
     const char* name;
     int current;
     std::vector<int> keys;
-    int result;
+    Result result;
     int current_after;
 };
 
@@ -419,28 +423,32 @@ TEST_P(MenuRun, ResultAndCurrentItem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, MenuRun,
-    ::testing::Values(RunCase{"EscHotKey", 2, {k::esc}, 8, 2}, RunCase{"HotKey", 2, {'E'}, 7, 7},
-                      RunCase{"LowerCaseHotKey", 1, {'r'}, 4, 4}, RunCase{"Enter", 5, {k::enter}, 5, 5},
-                      RunCase{"UpWrapsToLast", 1, {k::up, k::enter}, 7, 7},
-                      RunCase{"DownWrapsToFirst", 7, {k::down, k::enter}, 1, 1},
-                      RunCase{"DownDown", 1, {k::down, k::down, k::enter}, 3, 3},
-                      RunCase{"RightIsAnExitKey", 4, {k::right}, 77, 4},
-                      RunCase{"MovedThenLeft", 4, {k::up, k::left}, 75, 3}, RunCase{"AltX", 1, {k::alt_x}, 45, 1},
-                      RunCase{"F8", 6, {k::f8}, 66, 6},
-                      RunCase{"OtherKeysIgnored", 2, {'Z', '9', k::f1, k::pgup, k::home, k::enter}, 2, 2}),
+    ::testing::Values(RunCase{"EscHotKey", 2, {k::esc}, Result::escaped(), 2},
+                      RunCase{"HotKey", 2, {'E'}, Result::chosen(7), 7},
+                      RunCase{"LowerCaseHotKey", 1, {'r'}, Result::chosen(4), 4},
+                      RunCase{"Enter", 5, {k::enter}, Result::chosen(5), 5},
+                      RunCase{"UpWrapsToLast", 1, {k::up, k::enter}, Result::chosen(7), 7},
+                      RunCase{"DownWrapsToFirst", 7, {k::down, k::enter}, Result::chosen(1), 1},
+                      RunCase{"DownDown", 1, {k::down, k::down, k::enter}, Result::chosen(3), 3},
+                      RunCase{"RightIsAnExitKey", 4, {k::right}, Result::ended_by(scan::right), 4},
+                      RunCase{"MovedThenLeft", 4, {k::up, k::left}, Result::ended_by(scan::left), 3},
+                      RunCase{"AltX", 1, {k::alt_x}, Result::ended_by(scan::alt_x), 1},
+                      RunCase{"F8", 6, {k::f8}, Result::ended_by(scan::f8), 6},
+                      RunCase{
+                          "OtherKeysIgnored", 2, {'Z', '9', k::f1, k::pgup, k::home, k::enter}, Result::chosen(2), 2}),
     [](const ::testing::TestParamInfo<RunCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Menu, CurrentSurvivesBetweenOpenings) {
     h.push_keys({k::down, k::down, k::right});
     screen::popup_open(s, m, buf);
-    EXPECT_EQ(screen::popup_run(s, m), 77);
+    EXPECT_EQ(screen::popup_run(s, m), Result::ended_by(scan::right));
     screen::popup_close(s, m, buf);
 
     const Cells before = cells();
     screen::popup_open(s, m, buf);
     EXPECT_EQ(bar_item(), 3);
     h.push_keys({k::enter});
-    EXPECT_EQ(screen::popup_run(s, m), 3);
+    EXPECT_EQ(screen::popup_run(s, m), Result::chosen(3));
     screen::popup_close(s, m, buf);
     EXPECT_EQ(cells(), before);
 }
@@ -449,7 +457,7 @@ TEST_F(Menu, WithoutExitKeysEveryOtherExtendedKeyIsIgnored) {
     s.exit_keys.clear();
     h.push_keys({k::right, k::alt_x, k::enter});
     screen::popup_open(s, m, buf);
-    EXPECT_EQ(screen::popup_run(s, m), 1);
+    EXPECT_EQ(screen::popup_run(s, m), Result::chosen(1));
 }
 
 TEST_F(Menu, NestedBoxesRestoreExactly) {

@@ -3,7 +3,7 @@
 
 #include "screen/editors.h"
 #include "screen/paths.h"
-#include "screen_fixture.h"
+#include "support/screen_fixture.h"
 
 namespace zmtest {
 namespace {

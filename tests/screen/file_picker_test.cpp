@@ -8,7 +8,7 @@
 
 #include "screen/dialogs.h"
 #include "screen/file_picker.h"
-#include "screen_fixture.h"
+#include "support/screen_fixture.h"
 
 namespace zmtest {
 namespace {

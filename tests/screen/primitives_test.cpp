@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "screen/dialogs.h"
-#include "screen_fixture.h"
+#include "support/screen_fixture.h"
 
 namespace zmtest {
 namespace {

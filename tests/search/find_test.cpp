@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../scenes/scene_env.h"
+#include "support/scene_env.h"
 #include "search/find.h"
 #include "search/parameters.h"
 

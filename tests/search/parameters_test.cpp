@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../scenes/scene_env.h"
+#include "support/scene_env.h"
 #include "scenes/reel_info.h"
 #include "search/parameters.h"
 #include "searchcore/match.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../logfile/log_env.h"
+#include "support/log_env.h"
 #include "search/report.h"
 
 using namespace logtest;

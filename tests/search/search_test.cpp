@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../logfile/log_env.h"
+#include "support/log_env.h"
 #include "formats/log_format.h"
 #include "search/search.h"
 #include "searchcore/search_scan.h"

@@ -60,7 +60,7 @@ TEST(FileLoad, LoadsTheFileAndLeavesForTheEditor) {
     log_file(e.file("REEL1.LOG"), 3);
     log_file(e.file("REEL2.LOG"), 1);
     const int r = e.file_menu({'l', key::enter, key::enter}, Ran::returned);
-    EXPECT_EQ(r, zemra::answer_editor);
+    EXPECT_EQ(r, host::scan::f3);
     EXPECT_EQ(e.z->open_menu, nullptr);
     EXPECT_STREQ(e.z->current_file, "C:\\REEL1.LOG");
     EXPECT_EQ(e.z->list.scene_count, 3);

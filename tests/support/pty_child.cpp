@@ -1,4 +1,4 @@
-#include "pty_child.h"
+#include "support/pty_child.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -15,7 +15,7 @@
 
 #include "model/reel_info.h"
 #include "model/scene.h"
-#include "scenes/scene_env.h"
+#include "support/scene_env.h"
 #include "screen/text.h"
 #include "support/log_image.h"
 
