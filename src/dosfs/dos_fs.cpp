@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -596,6 +597,11 @@ int DosFs::open_trusting_kept(const std::string& path) {
 
 int DosFs::open(const std::string& path, OpenMode mode) {
     last_error_ = 0;
+    if (const int err = fault_check(DosFaultOp::open)) {
+        const bool named = path.size() >= 2 && path[1] == ':';
+        const int drive = named ? std::toupper(static_cast<unsigned char>(path[0])) - 'A' + 1 : current_drive_;
+        return fail_host(err, drive), -1;
+    }
     const int m = static_cast<int>(mode);
     if (m < 0 || m > 2) return fail(dos_error::invalid_access), -1;
     if (mode == OpenMode::read_only) {
@@ -644,6 +650,7 @@ long long DosFs::read(int handle, void* buffer, size_t n) {
     Handle* h = handle_of(handle);
     if (!h) return fail(dos_error::invalid_handle), -1;
     if (!h->can_read) return fail(dos_error::access_denied), -1;
+    if (const int err = fault_check(DosFaultOp::read)) return fail_host(err, h->drive), -1;
     auto* p = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < n) {

@@ -80,8 +80,8 @@ enum class DosStart {
 };
 
 // The test-only fault switch: which host call fails.
-enum class DosFaultOp { write, fsync, rename, link };
-constexpr int dos_fault_op_count = 4;
+enum class DosFaultOp { write, fsync, rename, link, open, read };
+constexpr int dos_fault_op_count = 6;
 
 // What tells whether a file changed on the disk since it was last seen: its size and the time
 // it was last written (to the nanosecond where the file system keeps it so).

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "formats/log_format.h"
@@ -58,6 +59,34 @@ TEST(LogLoad, LoadsTheScenesReelAndKindAndShowsTheFile) {
     EXPECT_EQ(e.Z().timecode_hour, 7);
     EXPECT_EQ(e.at(61, 24, 20), "Pick: PICKS.PIK     ");
     EXPECT_EQ(e.at(1, 25, 17), " Loading file ...");
+}
+
+// Every read of a load can fail; the list is left as it was and the user is told, with the
+// disk error's text for a device error. An open that fails names its cause.
+TEST(LogLoad, AFailedOpenOrReadChangesNothingAndSaysWhy) {
+    struct Case {
+        host::DosFaultOp op;
+        int nth, err;
+        const char* message;
+    };
+    const Case cases[] = {
+        {host::DosFaultOp::read, 1, EIO, "Error reading file."},     // the header
+        {host::DosFaultOp::read, 2, EIO, "Error reading file."},     // the reel information
+        {host::DosFaultOp::read, 3, ENOSPC, "Error reading file."},  // the scenes
+        {host::DosFaultOp::open, 1, EACCES, "File permission denied."},
+        {host::DosFaultOp::open, 1, ENOENT, "File/direct. doesn't exist."},
+    };
+    for (const Case& c : cases) {
+        LogEnv e;
+        e.put("REEL.LOG", image(3).bytes());
+        const Outcome o = outcome(e, {}, [&] {
+            e.host.dos.test_fail_nth(c.op, c.nth, c.err);
+            return zemra::log_load(*e.z, "C:\\REEL.LOG");
+        });
+        EXPECT_EQ(o.result, -1) << c.message << " " << c.nth;
+        EXPECT_NE(o.message.find(c.message), std::string::npos) << o.message << " " << c.nth;
+        EXPECT_EQ(e.L().scene_count, 0) << c.message;
+    }
 }
 
 TEST(LogLoad, ALogLosesTheTagsItsFileHeld) {

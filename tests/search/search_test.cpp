@@ -3,6 +3,7 @@
 // reel tests and the reading of a log are tested on their own in tests/searchcore.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -120,6 +121,42 @@ TEST(SearchRun, FindOnTakesOnlyTheReelsThatFit) {
     e.put("B.LOG", b.bytes());
     EXPECT_EQ(e.search(), 1);
     EXPECT_EQ(e.description(0), "cat B");
+}
+
+// A file that can not be opened ends the search with the open's own message, keeping what was
+// collected; one whose reading fails part way is passed over after "Error reading file.".
+TEST(SearchRun, AFailedOpenEndsTheSearchAndAFailedReadPassesTheFileOver) {
+    auto three_logs = [](SearchEnv& e) {
+        for (const char* name : {"A.LOG", "B.LOG", "C.LOG"})
+            e.put(name, log_of(2, [](int i) { return numbered("cat", i); }).bytes());
+    };
+    {
+        SearchEnv e;
+        three_logs(e);
+        e.host.dos.test_fail_nth(host::DosFaultOp::open, 2, EACCES);  // B.LOG
+        EXPECT_EQ(e.search(), -2);
+        EXPECT_NE(e.message().find("File permission denied."), std::string::npos) << e.screen();
+        EXPECT_EQ(e.L().scene_count, 2) << "A.LOG's scenes are kept";
+    }
+    {
+        SearchEnv e;
+        three_logs(e);
+        e.host.dos.test_fail_nth(host::DosFaultOp::open, 2, EACCES);
+        EXPECT_EQ(e.search({' '}), 2) << "C.LOG is not searched";
+    }
+    {
+        SearchEnv e;
+        three_logs(e);
+        e.host.dos.test_fail_nth(host::DosFaultOp::read, 1, EIO);  // A.LOG's first read
+        EXPECT_EQ(e.search(), -2);
+        EXPECT_NE(e.message().find("Error reading file."), std::string::npos) << e.screen();
+    }
+    {
+        SearchEnv e;
+        three_logs(e);
+        e.host.dos.test_fail_nth(host::DosFaultOp::read, 1, EIO);
+        EXPECT_EQ(e.search({' '}), 4) << "B.LOG and C.LOG are searched";
+    }
 }
 
 TEST(SearchRun, NothingFoundAndNoString1) {
