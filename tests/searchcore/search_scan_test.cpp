@@ -2,6 +2,7 @@
 // and reel tests, the reading of one log, and the scan of a directory heard by a sink.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -290,8 +291,9 @@ TEST(SearchScan, TheLimitGoesOnOrStops) {
                       "found CAT C3", "done C:\\C.LOG", "offered NOTES.TXT", "done C:\\NOTES.TXT"}));
 }
 
-// A file that can not be opened is told to the sink, which goes on with the next file or stops.
-TEST(SearchScan, AFailedOpenGoesOnOrStopsAsTheSinkAnswers) {
+// A file that can not be opened or read is told to the sink, which goes on with the next file or
+// stops; the scenes found in a file before its reading failed stand.
+TEST(SearchScan, AFailedOpenOrReadGoesOnOrStopsAsTheSinkAnswers) {
     ScanDir d;
     std::vector<int> held;
     while (held.size() < static_cast<size_t>(host::DosFs::max_open))
@@ -306,6 +308,23 @@ TEST(SearchScan, AFailedOpenGoesOnOrStopsAsTheSinkAnswers) {
     off.on_failure = zemra::ScanStep::stop;
     EXPECT_EQ(d.scan(off), (Events{"offered A.LOG", "failed C:\\A.LOG to open", "done C:\\A.LOG"}));
     EXPECT_EQ(d.dos.last_error(), host::dos_error::too_many_open_files);
+    for (const int h : held) d.dos.close(h);
+
+    // A log longer than one read's worth of records, whose second read fails.
+    d.put("A.LOG", log_of(
+                       zemra::scan_read_records + 5,
+                       [](int i) { return i == 0 || i > zemra::scan_read_records ? "cat" : ""; }, "A1")
+                       .bytes());
+    d.dos.test_fail_nth(host::DosFaultOp::read, 2, EIO);
+    Heard part;
+    EXPECT_EQ(d.scan(part),
+              (Events{"offered A.LOG", "started C:\\A.LOG", "found cat A1", "failed C:\\A.LOG to read",
+                      "done C:\\A.LOG", "offered B.PIK", "done C:\\B.PIK", "offered C.LOG", "started C:\\C.LOG",
+                      "found CAT C3", "done C:\\C.LOG", "offered NOTES.TXT", "done C:\\NOTES.TXT"}));
+    d.dos.test_fail_nth(host::DosFaultOp::read, 1, EIO);
+    Heard first;
+    first.on_failure = zemra::ScanStep::stop;
+    EXPECT_EQ(d.scan(first), (Events{"offered A.LOG", "failed C:\\A.LOG to read", "done C:\\A.LOG"}));
 }
 
 }  // namespace
