@@ -91,7 +91,6 @@ struct Program {
             model::duration_from_points(r);
             const bool marked = i % 9 == 4;
             r.scene_flags = model::default_record_mode | (marked ? model::flag_marked : 0);
-            r.display_colour = marked ? z->scr.colours.marked : z->scr.colours.normal;
             std::snprintf(r.description, sizeof r.description, "%s, take %d", shots[i % 5], i % 7 + 1);
             std::snprintf(r.reel_id, sizeof r.reel_id, "%d", i / 100 + 1);
             std::snprintf(r.reel_code, sizeof r.reel_code, "R%03d", i / 50);

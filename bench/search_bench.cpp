@@ -26,12 +26,12 @@
 #include <string>
 #include <vector>
 
+#include "formats/log_format.h"
 #include "host/keys.h"
-#include "logfile/log_format.h"
 #include "logfile/logfile.h"
-#include "search/match.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "searchcore/match.h"
 #include "shell/shell.h"
 #include "state/state.h"
 #include "support/headless.h"

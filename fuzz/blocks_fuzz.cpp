@@ -14,6 +14,7 @@
 #include "scenes/blocks.h"
 #include "scenes/editor.h"
 #include "shell/shell.h"
+#include "state/list_view.h"
 #include "state/state.h"
 #include "support/headless.h"
 
@@ -111,7 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         r.out_point = {0, static_cast<int8_t>(t), static_cast<int8_t>(10 + (i % 5)), 0};
         model::duration_from_points(r);
         r.scene_flags = model::default_record_mode | ((i * shape) & 4 ? model::flag_marked : 0);
-        r.display_colour = (r.scene_flags & model::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
     }
     l.scene_count = static_cast<int16_t>(count);
     const int max_top = count > model::list_rows ? count - model::list_rows : 0;
@@ -162,10 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (l.scene_count > count && l.scene_count >= model::max_scenes) fail("a copy reached 500 scenes");
     if (!one_command_result(before, ids_of(l), first, n)) fail("the list is no result of one block command");
     if (!done) return 0;
-    for (const auto& r : l.scenes) {
+    if (!z.selected.empty()) fail("the block is still shown selected");
+    for (int i = 0; i < model::max_scenes; ++i) {
+        const model::SceneRecord& r = l.scenes[static_cast<size_t>(i)];
         if (r.scene_flags & model::flag_in_block) fail("the block was not dissolved");
         const uint8_t want = (r.scene_flags & model::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
-        if (r.display_colour != want) fail("a scene kept the block's colour");
+        if (zemra::scene_attr(z, i) != want) fail("a scene kept the block's colour");
     }
     const int c = l.scene_count;
     if (l.top_scene < 0 || l.top_scene > std::max(0, c - model::list_rows)) fail("top_scene outside the list");

@@ -9,7 +9,7 @@
 
 #include "host/keys.h"
 #include "search/find.h"
-#include "search/match.h"
+#include "searchcore/match.h"
 #include "shell/shell.h"
 #include "state/state.h"
 #include "support/headless.h"

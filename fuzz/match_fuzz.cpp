@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "search/match.h"
+#include "searchcore/match.h"
 
 namespace {
 

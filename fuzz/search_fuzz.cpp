@@ -2,8 +2,9 @@
 // report's own reader: the first two bytes choose the texts, options, logic and reel test, the
 // rest is the file. Every scene the search hands over passes the scene test, ends its texts within
 // their fields and carries the file's reel tag; no more scenes come than the file has records;
-// the search on the screen leaves at most 500 scenes in the list; the report's count is the
-// header's (version 3 on) or at most the records there are.
+// the scan of the directory hears the same scenes; the search on the screen leaves at most 500
+// scenes in the list; the report's count is the header's (version 3 on) or at most the records
+// there are.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/log_format.h"
 #include "host/keys.h"
-#include "logfile/log_format.h"
 #include "model/scene.h"
-#include "search/match.h"
 #include "search/report.h"
 #include "search/search.h"
-#include "search/search_scan.h"
+#include "searchcore/match.h"
+#include "searchcore/search_scan.h"
 #include "seeds.h"
 #include "shell/shell.h"
 #include "state/state.h"
@@ -108,6 +109,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(r != zemra::FileScan::open_failed && r != zemra::FileScan::read_failed, "the file could not be read");
     check(c.scenes <= records, "more scenes than records");
     if (c.files == 0) check(c.scenes == 0, "scenes from a file passed over");
+
+    // The scan of the directory hears the same scenes, a limit after every few of them.
+    struct Heard : zemra::ScanSink {
+        int started = 0, done = 0, limits = 0;
+        long long found_count = 0;
+        void file_started(const std::string&) override { ++started; }
+        void found(const model::SceneRecord&) override { ++found_count; }
+        zemra::ScanStep limit_reached() override { return ++limits, zemra::ScanStep::go_on; }
+        zemra::ScanStep file_failed(const std::string&, zemra::FileScan) override { return zemra::ScanStep::stop; }
+        void file_done(const std::string&) override { ++done; }
+    } heard;
+    const int limit = 1 + (more >> 5);
+    zemra::search_scan(h.dos, t, "C:\\*.LOG", heard, limit);
+    check(heard.found_count == c.scenes && heard.started == c.files, "the scan heard other scenes than the reader");
+    check(heard.done == 1 && heard.limits == heard.found_count / limit, "the scan's files or limits miscounted");
 
     zemra::ReportEntry e;
     if (zemra::report_scan_file(h.dos, t, "C:\\F.LOG", e) == zemra::FileScan::searched) {

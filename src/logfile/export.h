@@ -1,11 +1,12 @@
 // The text and merge exports of the scene list, and the output-file layer they write through
-// (the report file writes through it as well).
+// (the report file writes through it as well). Their texts are in formats/text_output.h.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "formats/text_output.h"
 #include "model/reel_info.h"
 #include "model/scene.h"
 #include "state/state.h"
@@ -41,13 +42,6 @@ bool output_line(Zemra& z, OutputFile& out, std::string_view text);
 // otherwise they take the file's place. False when the file was not finished (the message was
 // shown, once for the whole file). Does nothing when nothing is open.
 bool output_close(Zemra& z, OutputFile& out);
-
-// The texts of the exports, each with its newlines: the text file's reel information block (seven
-// lines), the text file's two lines of the scene at position (from 1), and the scene's merge line.
-std::string text_reel_block(const model::ReelInfo& r);
-std::string text_scene_first_line(const model::SceneRecord& s, int position);
-std::string text_scene_second_line(const model::SceneRecord& s);
-std::string merge_scene_line(const model::SceneRecord& s);
 
 // File > Text output and File > Merge output for the first count scenes; options holding
 // model::pf_marked_only exports only the marked scenes. 1 when a file was written (or its

@@ -1,10 +1,12 @@
 // Loading a file in place of the list, and reading one into the end of the list.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "logfile/log_format.h"
+#include "formats/log_format.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"
@@ -48,9 +50,9 @@ struct ReadFile {
     }
 };
 
-// Reads and checks the header; the kind (26 or 53), or -1 after "Not a Zemra file.".
-int header_read(Zemra& z, ReadFile& f) {
-    uint8_t bytes[header_size];
+// Reads the header into bytes and checks it; the kind (26 or 53), or -1 after "Not a Zemra
+// file.".
+int header_read(Zemra& z, ReadFile& f, uint8_t (&bytes)[header_size]) {
     const size_t n = f.read(bytes, sizeof bytes);
     if (f.failed) return -1;
     const int kind = n == sizeof bytes ? header_check(header_decode(bytes)) : -1;
@@ -77,30 +79,26 @@ int log_load(Zemra& z, const char* path) {
     ReadFile f(z, h);
     screen::prompt_text(z.scr, " Loading file ...", z.scr.colours.prompt);
 
-    const int kind = header_read(z, f);
+    uint8_t head[header_size];
+    const int kind = header_read(z, f, head);
     if (kind < 0) {
         if (f.failed) read_error(z);
         return -1;
     }
-    const bool is_log = kind == kind_log;
-
-    // Everything is read aside first: a file that can't be read to its end changes nothing.
-    uint8_t bytes[reel_info_size];
-    model::ReelInfo reel;
-    reel_from_disk(bytes, f.read(bytes, sizeof bytes), reel);
-    std::vector<model::SceneRecord> scenes;
-    scenes.reserve(model::max_scenes);
-    uint8_t record[scene_size];
-    bool more = false;
-    while (!f.failed) {
-        // A trailing piece shorter than a record is no scene.
-        if (f.read(record, sizeof record) < sizeof record) break;
-        if (scenes.size() == model::max_scenes) {
-            more = true;
-            break;
-        }
-        scene_from_disk(z.scr.colours, is_log, record, scenes.emplace_back());
+    // Everything is read aside first, piece by piece as the file is laid out (the reel
+    // information, then a record at a time up to one past the limit): a file that can't be read
+    // to its end changes nothing.
+    std::vector<uint8_t> bytes(log_file_size(model::max_scenes + 1));
+    std::copy(std::begin(head), std::end(head), bytes.begin());
+    // The part of the reel information a file's end cuts off reads as zeros.
+    f.read(bytes.data() + header_size, static_cast<size_t>(reel_info_size));
+    size_t at = static_cast<size_t>(header_size + reel_info_size);
+    while (!f.failed && at < bytes.size()) {
+        const size_t got = f.read(bytes.data() + at, static_cast<size_t>(scene_size));
+        at += got;
+        if (got < static_cast<size_t>(scene_size)) break;
     }
+    bytes.resize(at);
     // The file as it was read, for the save that replaces it later.
     const auto stamp = z.host.dos.stamp(f.handle);
     f.close();
@@ -108,6 +106,12 @@ int log_load(Zemra& z, const char* path) {
         read_error(z);
         return -1;
     }
+    std::optional<LogFileRead> got = log_file_read(bytes, model::max_scenes);
+    if (!got) return -1;  // the header was checked as it was read
+    const bool more = got->more;
+    const std::vector<model::SceneRecord>& scenes = got->file.scenes;
+    const bool is_log = got->file.is_log;
+    const model::ReelInfo reel = got->file.reel;
     if (more) screen::message_box(z.scr, "List is full..load incomplete.");
 
     std::copy(scenes.begin(), scenes.end(), z.list.scenes.begin());
@@ -134,7 +138,8 @@ int log_read_into(Zemra& z, int count) {
     screen::cursor_hide(z.scr);
     screen::prompt_text(z.scr, " Reading file ...", z.scr.colours.prompt);
 
-    const int kind = header_read(z, f);
+    uint8_t head[header_size];
+    const int kind = header_read(z, f, head);
     if (kind < 0) {
         if (f.failed) read_error(z);
         return -1;
@@ -152,7 +157,7 @@ int log_read_into(Zemra& z, int count) {
         uint8_t record[scene_size];
         while (n < model::max_scenes && f.read(record, sizeof record) == sizeof record) {
             model::SceneRecord r;
-            scene_from_disk(z.scr.colours, file_is_log, record, r);
+            scene_from_disk(file_is_log, record, r);
             if (differs) scene_retag(r, file_reel, file_is_log);
             if (!marked_only || (r.scene_flags & model::flag_marked)) z.list.scenes[static_cast<size_t>(n++)] = r;
         }

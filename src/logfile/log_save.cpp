@@ -6,18 +6,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "dosfs/dos_names.h"
 #include "host/emergency_file.h"
 
-#include "logfile/log_format.h"
+#include "formats/log_format.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"
 #include "screen/paths.h"
 #include "screen/text.h"
+#include "state/list_view.h"
 #include "state/status.h"
 
 namespace zemra {
@@ -54,21 +56,47 @@ private:
     bool ok_ = true;
 };
 
-// Header, reel information and the scenes for which take(i) holds (written with the in_block
-// bit cleared when clear_block). True when all of it is in the target's place.
-template <class Take>
-bool file_write(Zemra& z, int handle, int count, int written, bool clear_block, Take take) {
-    SaveFile f(z.host.dos, handle);
-    uint8_t header[header_size];
-    header_encode(header, written, z.flags & model::pf_is_log);
-    f.write(header, sizeof header);
-    f.write(&z.reel, sizeof z.reel);
-    for (int i = 0; i < count && f.ok(); ++i) {
-        if (!take(i)) continue;
-        model::SceneRecord r = z.list.scenes[static_cast<size_t>(i)];
-        if (clear_block) r.scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
-        f.write(&r, sizeof r);
+// How a save writes the records of the list: the byte at offset 13 in the colour the list window
+// shows the scene in (the scenes it shows selected in the selection colour), the block bit left
+// out when clear_block.
+RecordStyle list_style(const Zemra& z, bool clear_block) {
+    return {scene_colours(z.scr.colours), z.selected, clear_block};
+}
+
+// The first count scenes of the list as a file of the list's kind and reel information.
+std::string list_bytes(const Zemra& z, int count, bool clear_block) {
+    const std::span<const model::SceneRecord> scenes(z.list.scenes.data(),
+                                                     static_cast<size_t>(std::clamp(count, 0, model::max_scenes)));
+    return log_file_bytes(scenes, z.reel, z.flags & model::pf_is_log, list_style(z, clear_block));
+}
+
+// The scenes among the first count whose flags share a bit with mask, as a file of the list's
+// kind, without the block bit.
+std::string block_bytes(const Zemra& z, int count, uint8_t mask) {
+    std::vector<model::SceneRecord> scenes;
+    RecordStyle style = list_style(z, true);
+    style.selected = {};
+    for (int i = 0; i < std::clamp(count, 0, model::max_scenes); ++i) {
+        const model::SceneRecord& r = z.list.scenes[static_cast<size_t>(i)];
+        if (!(r.scene_flags & mask)) continue;
+        // The list's selected run, among the scenes written.
+        if (z.selected.holds(i)) {
+            if (style.selected.empty()) style.selected.first = static_cast<int>(scenes.size());
+            style.selected.end = static_cast<int>(scenes.size()) + 1;
+        }
+        scenes.push_back(r);
     }
+    return log_file_bytes(scenes, z.reel, z.flags & model::pf_is_log, style);
+}
+
+// A file's bytes written as the file is laid out: the header, the reel information, then one
+// record at a time. True when all of it is in the target's place.
+bool file_write(Zemra& z, int handle, const std::string& bytes) {
+    SaveFile f(z.host.dos, handle);
+    f.write(bytes.data(), header_size);
+    f.write(bytes.data() + header_size, reel_info_size);
+    for (size_t at = log_file_size(0); at < bytes.size() && f.ok(); at += scene_size)
+        f.write(bytes.data() + at, scene_size);
     const bool ok = f.commit();
     critical_error_handler(z.scr);
     return ok;
@@ -136,7 +164,7 @@ int log_save(Zemra& z, const char* path, int count) {
     const int h = log_open_write(z, path);
     if (h < 0) return 0;
     saving_banner(z);
-    if (!file_write(z, h, count, count, false, [](int) { return true; })) {
+    if (!file_write(z, h, list_bytes(z, count, false))) {
         screen::message_box(z.scr, "Error writing file.");
         return 0;
     }
@@ -180,7 +208,7 @@ void block_save(Zemra& z, int count, uint8_t mask) {
     const int h = log_open_write(z, work);
     if (h < 0) return;
     saving_banner(z);
-    if (file_write(z, h, count, written, true, in_block)) {
+    if (file_write(z, h, block_bytes(z, count, mask))) {
         for (int i = 0; i < count; ++i)
             if (in_block(i))
                 z.list.scenes[static_cast<size_t>(i)].scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
@@ -265,20 +293,7 @@ std::string place_of(const host::EmergencyDir& dir, const std::string& name) {
 }
 
 // The bytes of the recovery file: the list as a save writes it, with no scene left in a block.
-std::string recovery_bytes(const Zemra& z) {
-    const int count = z.list.scene_count;
-    uint8_t header[header_size];
-    header_encode(header, count, z.flags & model::pf_is_log);
-    std::string b(reinterpret_cast<const char*>(header), sizeof header);
-    b.append(reinterpret_cast<const char*>(&z.reel), sizeof z.reel);
-    b.reserve(b.size() + sizeof(model::SceneRecord) * static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        model::SceneRecord r = z.list.scenes[static_cast<size_t>(i)];
-        r.scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
-        b.append(reinterpret_cast<const char*>(&r), sizeof r);
-    }
-    return b;
-}
+std::string recovery_bytes(const Zemra& z) { return list_bytes(z, z.list.scene_count, true); }
 
 }  // namespace
 
@@ -296,7 +311,7 @@ RecoverySave log_recovery_save(Zemra& z) {
             if (dos.exists(path)) continue;
             tried = true;
             const int h = dos.create_replacing(path);
-            if (h >= 0 && file_write(z, h, z.list.scene_count, z.list.scene_count, true, [](int) { return true; })) {
+            if (h >= 0 && file_write(z, h, list_bytes(z, z.list.scene_count, true))) {
                 const std::string host_path = dos.host_path(path);
                 result.outcome = RecoverySave::Outcome::written;
                 result.path = host_path.empty() ? path : host_path;

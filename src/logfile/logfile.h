@@ -2,7 +2,7 @@
 // list, saving the list or its block, the quick save, the file-name prompt of every save and
 // export, and the recovery file written when the program is told to end with unsaved changes
 // (by the program itself, or by the terminal host when the program is busy in a long step).
-// The file format is in log_format.h, the opens and the DOS handlers in log_io.h.
+// The file format is in formats/log_format.h, the opens and the DOS handlers in log_io.h.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,6 @@
-// Scene records and the scene list: the record of one scene (the same 83 bytes in memory and in
-// files), its flag bits and record mode, and the list of up to 500 scenes with its window.
+// Scene records and the scene list: the record of one scene (the 83 bytes files hold, its colour
+// byte written from the flags when saved), its flag bits and record mode, the attribute a scene is
+// shown in, and the list of up to 500 scenes with its window.
 #pragma once
 
 #include <array>
@@ -32,7 +33,9 @@ struct SceneRecord {
     Timecode out_point;
     Timecode duration;
     uint8_t scene_flags = 0;
-    uint8_t display_colour = 0;
+    // The attribute byte files keep at offset 13. The program never draws with it: a save writes
+    // it from the flags and the colours (scene_colour), a load keeps what the file held.
+    uint8_t file_colour = 0;
     char description[58] = {};
     char reel_id[4] = {};
     char reel_code[7] = {};
@@ -40,9 +43,34 @@ struct SceneRecord {
 #pragma pack(pop)
 static_assert(sizeof(SceneRecord) == 83);
 static_assert(offsetof(SceneRecord, scene_flags) == 12);
+static_assert(offsetof(SceneRecord, file_colour) == 13);
 static_assert(offsetof(SceneRecord, description) == 14);
 static_assert(offsetof(SceneRecord, reel_id) == 72);
 static_assert(offsetof(SceneRecord, reel_code) == 76);
+
+// A run of scene indexes, first to end - 1; empty when end <= first.
+struct SceneRange {
+    int first = 0;
+    int end = 0;
+    bool holds(int i) const { return i >= first && i < end; }
+    bool empty() const { return end <= first; }
+    bool operator==(const SceneRange&) const = default;
+};
+
+// The attributes of the three ways a scene is shown: normal, marked, and selected (the scenes of
+// a block being chosen or worked on, the scene being trimmed).
+struct SceneColours {
+    uint8_t normal = 0;
+    uint8_t marked = 0;
+    uint8_t selection = 0;
+};
+
+// The attribute of a scene: selection when selected, else marked or normal by its mark. The list
+// window draws a scene in it, and a save writes it as the record's file_colour byte.
+constexpr uint8_t scene_colour(uint8_t scene_flags, const SceneColours& c, bool selected) {
+    if (selected) return c.selection;
+    return (scene_flags & flag_marked) ? c.marked : c.normal;
+}
 
 struct SceneList {
     std::array<SceneRecord, max_scenes> scenes{};

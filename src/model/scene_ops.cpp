@@ -60,7 +60,7 @@ bool scenes_delete(SceneList& l, int f, int n) {
     return true;
 }
 
-bool scenes_mark_range(SceneList& l, int first, int end, bool marked, uint8_t attr) {
+bool scenes_mark_range(SceneList& l, int first, int end, bool marked) {
     first = std::max(first, 0);
     end = std::min(end, max_scenes);
     if (end <= 0 || first >= end) return false;
@@ -70,7 +70,6 @@ bool scenes_mark_range(SceneList& l, int first, int end, bool marked, uint8_t at
             r.scene_flags |= flag_marked;
         else
             r.scene_flags &= static_cast<uint8_t>(~flag_marked);
-        r.display_colour = attr;
     }
     return true;
 }

@@ -19,9 +19,9 @@ bool scenes_move(SceneList& l, int f, int n, int d);
 // Scenes f to f + n - 1 taken out of the list.
 bool scenes_delete(SceneList& l, int f, int n);
 
-// Sets (marked true) or clears the mark of the scenes first to end - 1 and gives them the
-// attribute attr; false, with nothing changed, when end is 0 or first >= end.
-bool scenes_mark_range(SceneList& l, int first, int end, bool marked, uint8_t attr);
+// Sets (marked true) or clears the mark of the scenes first to end - 1; false, with nothing
+// changed, when end is 0 or first >= end.
+bool scenes_mark_range(SceneList& l, int first, int end, bool marked);
 
 // The keys of the sort: in point, out point, duration, description.
 enum class SortKey { start, end, duration, description };

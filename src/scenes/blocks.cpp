@@ -25,24 +25,16 @@ namespace scan = host::scan;
 
 void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * std::max<int>(z.list.cursor_row, 1)); }
 
-uint8_t usual_colour(const Zemra& z, const SceneRecord& r) {
-    return (r.scene_flags & model::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
-}
-
+// The scenes first to last go into the block, shown selected.
 void block_take(Zemra& z, int first, int last) {
-    for (int i = first; i <= last; ++i) {
-        SceneRecord& r = z.list.scenes[i];
-        r.scene_flags |= model::flag_in_block;
-        r.display_colour = z.scr.colours.selection;
-    }
+    for (int i = first; i <= last; ++i) z.list.scenes[i].scene_flags |= model::flag_in_block;
+    z.selected = {first, last + 1};
 }
 
-// Every scene leaves the block and gets its usual colour again.
+// Every scene leaves the block and is shown in its usual colour again.
 void block_dissolve(Zemra& z) {
-    for (SceneRecord& r : z.list.scenes) {
-        r.scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
-        r.display_colour = usual_colour(z, r);
-    }
+    for (SceneRecord& r : z.list.scenes) r.scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
+    z.selected = {};
 }
 
 // Whether the heap has room for a copy or move buffer of n + 1 scene records; the message when
@@ -68,7 +60,7 @@ int block_select(Zemra& z, int& first) {
     if (l.scene_count <= 0) return 0;
     int s = std::clamp(z.cursor_scene(), 0, l.scene_count - 1);
     l.scenes[s].scene_flags |= model::flag_in_block;
-    l.scenes[s].display_colour = z.scr.colours.selection;
+    z.selected = {s, s + 1};
     screen::prompt_show(z.scr, screen::prompt_block_end);
     scene_draw(z, l.cursor_row, s);
 
@@ -86,10 +78,10 @@ int block_select(Zemra& z, int& first) {
         list_navigate(z, code);
         if (code == scan::f5) {
             // The Set menu worked on the whole list: a sort may have carried the chosen scene
-            // elsewhere, and a mark took its colour. The block still starts at that scene.
+            // elsewhere. The block still starts at that scene.
             for (int i = 0; i < l.scene_count; ++i)
                 if (l.scenes[i].scene_flags & model::flag_in_block) s = i;
-            l.scenes[s].display_colour = z.scr.colours.selection;
+            z.selected = {s, s + 1};
             list_draw(z, l.top_scene);
         }
     }
@@ -174,13 +166,9 @@ void block_delete(Zemra& z, int f, int n) {
 
 void block_print(Zemra& z, int first, int end) { print_scene_list_command(z, first, end); }
 
-bool marks_set_range(Zemra& z, int first, int end) {
-    return model::scenes_mark_range(z.list, first, end, true, z.scr.colours.marked);
-}
+bool marks_set_range(Zemra& z, int first, int end) { return model::scenes_mark_range(z.list, first, end, true); }
 
-bool marks_clear_range(Zemra& z, int first, int end) {
-    return model::scenes_mark_range(z.list, first, end, false, z.scr.colours.normal);
-}
+bool marks_clear_range(Zemra& z, int first, int end) { return model::scenes_mark_range(z.list, first, end, false); }
 
 int scenes_sort(Zemra& z, int first, int end) {
     screen::Screen& sc = z.scr;

@@ -38,7 +38,6 @@ void mark_toggle(Zemra& z, int index) {
     if (index < 0 || index >= z.list.scene_count) return;
     model::SceneRecord& r = z.list.scenes[index];
     r.scene_flags ^= model::flag_marked;
-    r.display_colour = (r.scene_flags & model::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
     scene_draw(z, z.list.cursor_row, index);
     z.set_modified();
 }

@@ -11,6 +11,7 @@
 #include "screen/editors.h"
 #include "screen/screen.h"
 #include "screen/text.h"
+#include "state/list_view.h"
 #include "state/status.h"
 
 namespace zemra {
@@ -61,10 +62,6 @@ void new_scene_rows_draw(Zemra& z) {
                   model::record_mode_text(model::default_record_mode).c_str());
     screen::text_put_padded(z.scr, first, 1, 2 * r, normal);
     screen::text_put_padded(z.scr, second, 1, 2 * r + 1, normal);
-}
-
-uint8_t mark_colour(const Zemra& z, const SceneRecord& r) {
-    return (r.scene_flags & model::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
 }
 
 }  // namespace
@@ -215,7 +212,8 @@ bool scene_entry(Zemra& z, int index, uint16_t program_flags) {
     // keeps to 57.
     char text[sizeof er.description + 1] = {};
     std::memcpy(text, er.description, sizeof er.description);
-    if (screen::line_edit(z.scr, 57, text, er.display_colour, z.scr.colours.selection) < 0) return false;
+    const uint8_t attr = model::scene_colour(er.scene_flags, scene_colours(z.scr.colours), false);
+    if (screen::line_edit(z.scr, 57, text, attr, z.scr.colours.selection) < 0) return false;
     std::memcpy(er.description, text, std::min(std::strlen(text) + 1, sizeof er.description));
     return true;
 }
@@ -226,7 +224,6 @@ void entry_record_prepare(Zemra& z) {
     const int8_t h = (z.flags & model::pf_auto_hour) ? z.timecode_hour : int8_t{0};
     er.in_point.hours = h;
     er.out_point.hours = h;
-    er.display_colour = z.scr.colours.normal;
     er.scene_flags = model::default_record_mode;
 }
 
@@ -339,7 +336,7 @@ void scene_trim(Zemra& z, int index) {
     if (index < 0 || index >= z.list.scene_count) return;
     SceneRecord& s = z.list.scenes[index];
     Timecode amount;
-    s.display_colour = z.scr.colours.selection;
+    z.selected = {index, index + 1};
     scene_draw(z, z.list.cursor_row, index);
 
     const int c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
@@ -361,7 +358,7 @@ void scene_trim(Zemra& z, int index) {
             }
         }
     }
-    s.display_colour = mark_colour(z, s);
+    z.selected = {};
     scene_draw(z, z.list.cursor_row, index);
 }
 

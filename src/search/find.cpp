@@ -5,7 +5,7 @@
 
 #include "screen/dialogs.h"
 #include "screen/text.h"
-#include "search/match.h"
+#include "searchcore/match.h"
 #include "state/list_view.h"
 #include "state/status.h"
 
@@ -105,7 +105,6 @@ void find_in_log(Zemra& z) {
         model::SceneRecord& r = l.scenes[static_cast<size_t>(c)];
         if (answer == 1) {
             r.scene_flags |= model::flag_marked;
-            r.display_colour = s.colours.marked;
             z.set_modified();
         } else if (answer < 0) {
             scene_draw(z, l.cursor_row, c);

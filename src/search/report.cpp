@@ -1,12 +1,13 @@
 #include "search/report.h"
 
+#include "formats/report_block.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"
 #include "screen/paths.h"
 #include "screen/text.h"
-#include "search/match.h"
-#include "search/search_scan.h"
+#include "searchcore/match.h"
+#include "searchcore/search_scan.h"
 
 namespace zemra {
 

@@ -9,62 +9,85 @@
 #include "screen/dialogs.h"
 #include "screen/paths.h"
 #include "screen/text.h"
-#include "search/match.h"
-#include "search/search_scan.h"
+#include "searchcore/match.h"
+#include "searchcore/search_scan.h"
 #include "state/list_view.h"
 
 namespace zemra {
 
 namespace {
 
-// The scenes of one log into the list from slot found on, with the save at the limit.
-class ListCollector : public SceneCollector {
+// The search on the screen: the question before each file, the banner of each log searched, the
+// scenes into the list from slot 0 on, the save at the limit, the messages of a failed file, and
+// the list window drawn again after each file when what it shows has changed.
+class ListSink : public ScanSink {
 public:
-    ListCollector(Zemra& z, int& found) : z_(z), found_(found) {}
+    explicit ListSink(Zemra& z) : z_(z) {}
 
-    void file_searched(const std::string& path) override {
+    FileChoice file_offered(const std::string& name) override {
+        if (!(z_.flags & model::pf_search_ask)) return FileChoice::search;
+        screen::question_set(z_.scr, "Search " + name + "?");
+        const int a = screen::ask_yes_no(z_.scr, 0);
+        if (a == -1) {
+            escaped_ = true;
+            return FileChoice::stop;
+        }
+        return a == 1 ? FileChoice::search : FileChoice::pass_over;
+    }
+    void file_started(const std::string& path) override {
         const std::string banner = "  Searching " + path + " ...";
         screen::prompt_text(z_.scr, banner.c_str(), z_.scr.colours.prompt);
     }
-    bool take(model::SceneRecord& r) override {
-        r.display_colour = (r.scene_flags & model::flag_marked) ? z_.scr.colours.marked : z_.scr.colours.normal;
+    void found(const model::SceneRecord& r) override {
         z_.list.scenes[static_cast<size_t>(found_++)] = r;
-        ++taken_;
-        if (found_ == model::max_scenes) found_ = search_limit_save(z_);
-        return found_ < model::max_scenes;
+        collected_ = true;
     }
-    int taken() const { return taken_; }
+    ScanStep limit_reached() override {
+        found_ = search_limit_save(z_);
+        return found_ < model::max_scenes ? ScanStep::go_on : ScanStep::stop;
+    }
+    ScanStep file_failed(const std::string&, FileScan error) override {
+        critical_error_handler(z_.scr);
+        if (error == FileScan::open_failed) {
+            // As log_open_read answers a failed open: the disk error's text kept, the message
+            // shown; the search ends.
+            open_error_report(z_, -1);
+            return ScanStep::stop;
+        }
+        // The scenes taken before the failure stay; the user is told the file was not read to
+        // its end, and the search goes on with the next file.
+        screen::message_box(z_.scr, "Error reading file.");
+        return ScanStep::go_on;
+    }
+    void file_done(const std::string&) override {
+        if (found_ != 0) {
+            z_.list.scene_count = static_cast<int16_t>(found_);
+            // The list from scene 0, drawn again only when what its window shows has changed:
+            // once the window is full, later scenes do not show.
+            const int shown = std::min(found_, static_cast<int>(model::list_rows));
+            if (shown != drawn_count_ || std::memcmp(drawn_.data(), z_.list.scenes.data(),
+                                                     sizeof(model::SceneRecord) * static_cast<size_t>(shown)) != 0) {
+                list_draw(z_, 0);
+                std::copy_n(z_.list.scenes.begin(), shown, drawn_.begin());
+                drawn_count_ = shown;
+            }
+        }
+        // Now and then the screen reaches the terminal while the search goes on.
+        z_.host.work_tick();
+    }
+
+    int found_count() const { return found_; }
+    bool collected() const { return collected_; }
+    bool escaped() const { return escaped_; }
 
 private:
     Zemra& z_;
-    int& found_;
-    int taken_ = 0;
+    int found_ = 0;
+    bool collected_ = false;  // a scene was found (also when saved at the limit since)
+    bool escaped_ = false;    // ESC at the question before a file
+    std::array<model::SceneRecord, model::list_rows> drawn_{};  // what the list window shows
+    int drawn_count_ = -1;
 };
-
-void read_error(Zemra& z) {
-    critical_error_handler(z.scr);
-    screen::message_box(z.scr, "Error reading file.");
-}
-
-// One file with the search's test made once for the whole run.
-int file_search(Zemra& z, const SearchTest& t, const std::string& path, int& found) {
-    ListCollector c(z, found);
-    switch (search_scan_file(z.host.dos, t, path, c)) {
-        case FileScan::open_failed:
-            // As log_open_read answers a failed open: the disk error's text kept, the message shown.
-            critical_error_handler(z.scr);
-            open_error_report(z, -1);
-            return -1;
-        case FileScan::read_failed:
-            // The scenes taken before the failure stay; the user is told the file was not read
-            // to its end, and the search goes on with the next file.
-            read_error(z);
-            break;
-        case FileScan::skipped:
-        case FileScan::searched: break;
-    }
-    return found == model::max_scenes ? -1 : c.taken();
-}
 
 }  // namespace
 
@@ -92,40 +115,11 @@ int search_run(Zemra& z) {
     if (p.search_string1[0] == 0) screen::ask_line(s, "Search String #1:", p.search_string1, 22);
     if (p.search_string1[0] == 0) return -1;
     const std::string pattern = search_pattern(p);
-    const std::string dir = pattern_directory(pattern);
     screen::window_clear(s, 1, 2, 80, 23, s.colours.normal);
-    int found = 0;
-    bool collected = false;
-    std::array<model::SceneRecord, model::list_rows> drawn{};  // what the list window shows
-    int drawn_count = -1;
-    const SearchTest t(p, search_match_options(z.flags));
-    for (const std::string& name : pattern_files(z.host.dos, pattern)) {
-        if (z.flags & model::pf_search_ask) {
-            screen::question_set(s, "Search " + name + "?");
-            const int a = screen::ask_yes_no(s, 0);
-            if (a == -1) return found;
-            if (a != 1) continue;
-        }
-        const int r = file_search(z, t, dir + name, found);
-        if (r > 0) collected = true;
-        if (found != 0) {
-            z.list.scene_count = static_cast<int16_t>(found);
-            // The list from scene 0, drawn again only when what its window shows has changed:
-            // once the window is full, later scenes do not show.
-            const int shown = std::min(found, static_cast<int>(model::list_rows));
-            if (shown != drawn_count || std::memcmp(drawn.data(), z.list.scenes.data(),
-                                                    sizeof(model::SceneRecord) * static_cast<size_t>(shown)) != 0) {
-                list_draw(z, 0);
-                std::copy_n(z.list.scenes.begin(), shown, drawn.begin());
-                drawn_count = shown;
-            }
-        }
-        // Now and then the screen reaches the terminal while the search goes on.
-        z.host.work_tick();
-        if (r == -1) break;
-    }
-    if (!collected && found == 0) screen::message_box(s, "Search unsuccessful!");
-    return found;
+    ListSink sink(z);
+    search_scan(z.host.dos, SearchTest(p, search_match_options(z.flags)), pattern, sink);
+    if (!sink.escaped() && !sink.collected() && sink.found_count() == 0) screen::message_box(s, "Search unsuccessful!");
+    return sink.found_count();
 }
 
 void search_result_take(Zemra& z, int r) {

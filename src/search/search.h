@@ -1,7 +1,8 @@
 // The multi-file search (Search > Search) on the screen: the search of every log the search
 // pattern names into the scene list, with its question before each file, its banner, its save at
 // the 500-scene limit and its message when nothing was found; and the turning of the result into
-// a new, unsaved pick list. The tests and the reading of the files are in search_scan.h.
+// a new, unsaved pick list. The tests, the reading of the files and the scan of the directory are
+// in searchcore/search_scan.h; this is its sink on the screen.
 #pragma once
 
 #include <string>

@@ -33,6 +33,14 @@ void put_timecode(std::string& out, const model::Timecode& t) {
 
 }  // namespace
 
+model::SceneColours scene_colours(const screen::ColourSet& c) { return {c.normal, c.marked, c.selection}; }
+
+uint8_t scene_attr(const Zemra& z, int index) {
+    if (index < 0 || index >= model::max_scenes) return z.scr.colours.normal;
+    return model::scene_colour(z.list.scenes[static_cast<size_t>(index)].scene_flags, scene_colours(z.scr.colours),
+                               z.selected.holds(index));
+}
+
 // The two rows: "%3d %02d:%02d:%02d:%02d   %s" (number, in point, description) and
 // "    %02d:%02d:%02d:%02d   -%02d:%02d:%02d:%02d-    %s    %s    %s" (out point, duration, record
 // mode, reel ID, reel code), built by hand: this runs for every scene the list shows.
@@ -59,8 +67,9 @@ void scene_draw(Zemra& z, int row, int index) {
     second.append(r.reel_id, strnlen(r.reel_id, sizeof r.reel_id - 1));
     second += "    ";
     second.append(r.reel_code, strnlen(r.reel_code, sizeof r.reel_code - 1));
-    screen::text_put_padded(z.scr, first.c_str(), 1, 2 * row, r.display_colour);
-    screen::text_put_padded(z.scr, second.c_str(), 1, 2 * row + 1, r.display_colour);
+    const uint8_t attr = scene_attr(z, index);
+    screen::text_put_padded(z.scr, first.c_str(), 1, 2 * row, attr);
+    screen::text_put_padded(z.scr, second.c_str(), 1, 2 * row + 1, attr);
 }
 
 void scene_slot_clear(Zemra& z, int row) {

@@ -27,6 +27,10 @@ struct Zemra {
 
     // The scene log.
     model::SceneList list;
+    // The scenes the list window shows in the selection colour: the block while it is chosen and
+    // worked on, the scene being trimmed; saved in that colour too (the byte of a record that only
+    // files keep). Empty otherwise.
+    model::SceneRange selected;
     model::SceneRecord entry_record;
     uint16_t flags = model::pf_is_log | model::pf_auto_hour;
     uint16_t entry_mode = model::entry_mode_at_start;

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "formats/log_format.h"
 #include "listing/listing.h"
 #include "support/log_env.h"
 #include "logfile/export.h"
-#include "logfile/log_format.h"
 #include "logfile/logfile.h"
 #include "state/list_view.h"
 
@@ -54,8 +54,8 @@ TEST(LogLoad, LoadsTheScenesReelAndKindAndShowsTheFile) {
     EXPECT_EQ(0, std::memcmp(&e.Z().reel, &im.info, sizeof im.info));
     EXPECT_STREQ(e.L().scenes[1].reel_id, "R2") << "a pick list keeps its tags";
     EXPECT_STREQ(e.L().scenes[1].reel_code, "TAPE2");
-    EXPECT_EQ(e.L().scenes[1].display_colour, e.Z().scr.colours.marked);
-    EXPECT_EQ(e.L().scenes[0].display_colour, e.Z().scr.colours.normal);
+    EXPECT_EQ(zemra::scene_attr(e.Z(), 1), e.Z().scr.colours.marked);
+    EXPECT_EQ(zemra::scene_attr(e.Z(), 0), e.Z().scr.colours.normal);
     EXPECT_EQ(e.Z().timecode_hour, 7);
     EXPECT_EQ(e.at(61, 24, 20), "Pick: PICKS.PIK     ");
     EXPECT_EQ(e.at(1, 25, 17), " Loading file ...");
@@ -146,7 +146,7 @@ TEST(LogLoad, ADescriptionFillingItsFieldIsKeptShownExportedAndSavedWhole) {
     full.replace(55, 3, "END");
     Image im = image(2);
     std::memcpy(im.scenes[1].description, full.data(), full.size());
-    for (model::SceneRecord& r : im.scenes) r.display_colour = e.Z().scr.colours.normal;
+    for (model::SceneRecord& r : im.scenes) r.file_colour = e.Z().scr.colours.normal;
     e.put("FULL.LOG", im.bytes());
     ASSERT_EQ(load(e, "C:\\FULL.LOG").result, 2);
     e.L().scene_count = 2;
@@ -301,7 +301,7 @@ TEST(ReadFile, MarkedOnlyTakesTheMarkedScenesUntilTheEditorIsFull) {
     EXPECT_EQ(o.message, "Editor full.");
     for (int i = 490; i < 500; ++i) {
         EXPECT_TRUE(e.L().scenes[i].scene_flags & model::flag_marked) << i;
-        EXPECT_EQ(e.L().scenes[i].display_colour, e.Z().scr.colours.marked);
+        EXPECT_EQ(zemra::scene_attr(e.Z(), i), e.Z().scr.colours.marked);
     }
     EXPECT_STREQ(e.L().scenes[490].description, "Scene 102");
     EXPECT_STREQ(e.L().scenes[499].description, "Scene 120");

@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "formats/log_format.h"
 #include "host/emergency_file.h"
 #include "support/log_env.h"
-#include "logfile/log_format.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"
@@ -22,9 +22,13 @@ using zmtest::Ran;
 
 namespace {
 
-// The bytes a save of the held list writes.
+// The bytes a save of the held list writes: each record as held, its colour byte the colour it
+// is shown in (none is shown selected here).
 Bytes saved_image(LogEnv& e) {
-    const Bytes r = e.records();
+    Bytes r = e.records();
+    const screen::ColourSet& c = e.Z().scr.colours;
+    for (size_t at = 0; at < r.size(); at += 83)
+        r[at + 13] = (r[at + offsetof(model::SceneRecord, scene_flags)] & model::flag_marked) ? c.marked : c.normal;
     Bytes b(20 + 138 + r.size(), 0);
     b[0] = 3;
     b[1] = 1;

@@ -102,20 +102,41 @@ TEST(BlockOps, BlocksOutsideTheListAreRefused) {
 
 // --- marks ---
 
-TEST(Marks, SetAndClearARangeWithItsAttribute) {
+TEST(Marks, SetAndClearARange) {
     SceneList l = numbered(6);
-    EXPECT_TRUE(scenes_mark_range(l, 1, 4, true, 0x4E));
+    const SceneList before = l;
+    EXPECT_TRUE(scenes_mark_range(l, 1, 4, true));
     for (int i = 0; i < 6; ++i) {
         const bool in = i >= 1 && i < 4;
         EXPECT_EQ((l.scenes[i].scene_flags & flag_marked) != 0, in) << i;
-        EXPECT_EQ(l.scenes[i].display_colour, in ? 0x4E : 0) << i;
+        EXPECT_EQ(l.scenes[i].scene_flags & ~flag_marked, before.scenes[i].scene_flags) << "only the mark changes";
+        EXPECT_EQ(l.scenes[i].file_colour, before.scenes[i].file_colour) << "no colour is kept in the record";
     }
-    EXPECT_TRUE(scenes_mark_range(l, 1, 4, true, 0x4E));  // already marked still counts
-    EXPECT_TRUE(scenes_mark_range(l, 0, 6, false, 0x07));
+    EXPECT_TRUE(scenes_mark_range(l, 1, 4, true));  // already marked still counts
+    EXPECT_TRUE(scenes_mark_range(l, 0, 6, false));
     for (int i = 0; i < 6; ++i) EXPECT_EQ(l.scenes[i].scene_flags & flag_marked, 0) << i;
-    EXPECT_FALSE(scenes_mark_range(l, 0, 0, true, 1));
-    EXPECT_FALSE(scenes_mark_range(l, 3, 3, true, 1));
-    EXPECT_EQ(l.scenes[3].display_colour, 0x07);
+    EXPECT_FALSE(scenes_mark_range(l, 0, 0, true));
+    EXPECT_FALSE(scenes_mark_range(l, 3, 3, true));
+    EXPECT_EQ(l.scenes[3].scene_flags & flag_marked, 0);
+}
+
+// The attribute of a scene: the selection role wins, then the mark; the other flags play no part.
+TEST(SceneColour, SelectionThenMarkThenNormal) {
+    const SceneColours c{0x17, 0x4E, 0x70};
+    for (const uint8_t other : {uint8_t{0}, flag_in_block, record_mode_bits, uint8_t{0xE0}}) {
+        EXPECT_EQ(scene_colour(other, c, false), 0x17) << int(other);
+        EXPECT_EQ(scene_colour(other | flag_marked, c, false), 0x4E) << int(other);
+        EXPECT_EQ(scene_colour(other, c, true), 0x70) << int(other);
+        EXPECT_EQ(scene_colour(other | flag_marked, c, true), 0x70) << int(other);
+    }
+    const SceneRange r{3, 5};
+    EXPECT_FALSE(r.holds(2));
+    EXPECT_TRUE(r.holds(3));
+    EXPECT_TRUE(r.holds(4));
+    EXPECT_FALSE(r.holds(5));
+    EXPECT_TRUE((SceneRange{}).empty());
+    EXPECT_TRUE((SceneRange{4, 4}).empty());
+    EXPECT_FALSE((SceneRange{}).holds(0));
 }
 
 // --- sort ---

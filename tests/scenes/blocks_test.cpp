@@ -34,7 +34,7 @@ std::vector<int> in_block(SceneEnv& env) {
         const auto& r = env.L().scenes[i];
         const uint8_t want =
             (r.scene_flags & model::flag_marked) ? env.Z().scr.colours.marked : env.Z().scr.colours.normal;
-        if ((r.scene_flags & model::flag_in_block) || r.display_colour != want)
+        if ((r.scene_flags & model::flag_in_block) || zemra::scene_attr(env.Z(), i) != want)
             return ::testing::AssertionFailure() << "scene " << i + 1 << " still in the block or recoloured";
     }
     return ::testing::AssertionSuccess();

@@ -177,7 +177,7 @@ TEST(Editor, EnterTwiceLeavesTheSceneUnmarkedButModified) {
     env2.editor({key::enter, 'm', key::esc});
     const auto& s = env2.L().scenes[1];
     EXPECT_FALSE(s.scene_flags & model::flag_marked);
-    EXPECT_EQ(s.display_colour, env2.Z().scr.colours.normal);
+    EXPECT_EQ(zemra::scene_attr(env2.Z(), 1), env2.Z().scr.colours.normal);
     EXPECT_EQ(env2.attr(1, 4), env2.Z().scr.colours.normal);
     EXPECT_TRUE(env2.Z().modified());
     EXPECT_EQ(env2.at(59, 24, 2), "* ");

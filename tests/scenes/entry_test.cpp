@@ -401,7 +401,7 @@ TEST_P(Trim, ChangesOnePointAndTheDurationOrRefuses) {
         const SceneRecord& s = env.L().scenes[0];
         expect_scene(s, before.in_point, before.out_point, before.duration);
         EXPECT_FALSE(env.Z().modified());
-        EXPECT_EQ(s.display_colour, env.Z().scr.colours.normal);
+        EXPECT_EQ(zemra::scene_attr(env.Z(), 0), env.Z().scr.colours.normal);
         EXPECT_EQ(env.attr(1, 2), env.Z().scr.colours.normal);
     } else {
         ASSERT_EQ(ran, Ran::returned) << first.screen();
@@ -413,7 +413,7 @@ TEST_P(Trim, ChangesOnePointAndTheDurationOrRefuses) {
         expect_scene(s, c.want_in, c.want_out, want.duration);
         EXPECT_STREQ(s.description, "trimmed");
         EXPECT_TRUE(first.Z().modified());
-        EXPECT_EQ(s.display_colour, first.Z().scr.colours.normal);
+        EXPECT_EQ(zemra::scene_attr(first.Z(), 0), first.Z().scr.colours.normal);
         EXPECT_EQ(first.at(5, 2, 11), timecode_text(c.want_in));
         EXPECT_EQ(first.at(5, 3, 11), timecode_text(c.want_out));
     }
@@ -444,7 +444,7 @@ TEST(Trim, EscAtTheChoiceOrTheAmountChangesNothing) {
         const std::string before = env.screen();
         env.keys(k);
         ASSERT_EQ(run_keys([&] { zemra::scene_trim(env.Z(), 0); }), Ran::returned);
-        EXPECT_EQ(env.L().scenes[0].display_colour, env.Z().scr.colours.marked);
+        EXPECT_EQ(zemra::scene_attr(env.Z(), 0), env.Z().scr.colours.marked);
         EXPECT_EQ(env.L().scenes[0].out_point, tc(0, 0, 20, 0));
         EXPECT_EQ(env.L().scenes[0].in_point, tc(0, 0, 10, 0));
         EXPECT_FALSE(env.Z().modified());

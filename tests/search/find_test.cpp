@@ -96,7 +96,7 @@ TEST(FindInLog, MarksKeptAfterEscAndTheCursorStaysOnTheSceneAsked) {
     EXPECT_FALSE(scenes[5].scene_flags & model::flag_marked);
     EXPECT_TRUE(scenes[9].scene_flags & model::flag_marked);
     EXPECT_FALSE(scenes[14].scene_flags & model::flag_marked);
-    EXPECT_EQ(scenes[9].display_colour, env.Z().scr.colours.marked);
+    EXPECT_EQ(zemra::scene_attr(env.Z(), 9), env.Z().scr.colours.marked);
     EXPECT_TRUE(env.Z().modified());
     EXPECT_EQ(env.at(59, 24, 2), "* ");
     EXPECT_EQ(env.Z().cursor_scene(), 14);

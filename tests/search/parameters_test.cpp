@@ -10,8 +10,8 @@
 
 #include "support/scene_env.h"
 #include "scenes/reel_info.h"
-#include "search/match.h"
 #include "search/parameters.h"
+#include "searchcore/match.h"
 
 using namespace scntest;
 using model::DateMode;

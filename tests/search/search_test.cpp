@@ -1,5 +1,6 @@
-// The multi-file search: the scene and reel tests, the search of a directory into the list with
-// its question before each file, the 500-scene limit and its save, and the pick list it leaves.
+// The multi-file search on the screen: the search of a directory into the list with its question
+// before each file, the 500-scene limit and its save, and the pick list it leaves. The scene and
+// reel tests and the reading of a log are tested on their own in tests/searchcore.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -9,9 +10,9 @@
 #include <vector>
 
 #include "support/log_env.h"
-#include "logfile/log_format.h"
+#include "formats/log_format.h"
 #include "search/search.h"
-#include "search/search_scan.h"
+#include "searchcore/search_scan.h"
 
 using namespace logtest;
 using model::DateMode;
@@ -54,167 +55,6 @@ model::ReelInfo dated(int m, int d, int y) {
     return r;
 }
 
-// With an empty String 2, AND, OR and NOT follow from where an empty text is found: at the start
-// of every text under case MATCH, nowhere under case IGNORE.
-TEST(ScenePasses, LogicTable) {
-    struct Case {
-        SearchLogic logic;
-        const char* string2;
-        bool match_case;
-        bool with_cat, without_cat;  // "the cat sat", "a dog"
-    };
-    const Case cases[] = {
-        {SearchLogic::ignore, "", false, true, false},
-        {SearchLogic::ignore, "dog", true, true, false},  // String 2 plays no part
-        {SearchLogic::and_, "", false, false, false},
-        {SearchLogic::and_, "", true, true, false},
-        {SearchLogic::or_, "", false, true, false},
-        {SearchLogic::or_, "", true, true, true},
-        {SearchLogic::not_, "", false, true, false},
-        {SearchLogic::not_, "", true, false, false},
-        {SearchLogic::and_, "sat", false, true, false},
-        {SearchLogic::and_, "dog", false, false, false},
-        {SearchLogic::or_, "dog", false, true, true},
-        {SearchLogic::not_, "sat", false, false, false},
-        {SearchLogic::not_, "dog", false, true, false},
-    };
-    for (const Case& c : cases) {
-        model::SearchParameters p;
-        screen::copy_field(p.search_string1, "CAT");
-        screen::copy_field(p.search_string2, c.string2);
-        p.search_logic = c.logic;
-        // Under case MATCH String 1 is typed as the description has it.
-        if (c.match_case) screen::copy_field(p.search_string1, "cat");
-        const zemra::SearchTest t(p, {c.match_case, false});
-        model::SceneRecord with, without;
-        screen::copy_field(with.description, "the cat sat");
-        screen::copy_field(without.description, "a dog");
-        // The reel tag is no part of the test.
-        screen::copy_field(without.reel_id, "cat");
-        const std::string what = std::string("String 2 '") + c.string2 + "' logic " +
-                                 std::to_string(static_cast<int>(c.logic)) + (c.match_case ? " case" : "");
-        EXPECT_EQ(zemra::scene_passes(t, with), c.with_cat) << what;
-        EXPECT_EQ(zemra::scene_passes(t, without), c.without_cat) << what;
-    }
-}
-
-TEST(ReelDateCompare, YearsThenMonthsThenDays) {
-    EXPECT_EQ(zemra::reel_date_compare(6, 16, 92, 6, 15, 92), 1);
-    EXPECT_EQ(zemra::reel_date_compare(6, 15, 92, 6, 15, 92), 0);
-    EXPECT_EQ(zemra::reel_date_compare(12, 31, 91, 1, 1, 92), -1);
-    EXPECT_EQ(zemra::reel_date_compare(1, 1, 99, 12, 31, 0), 1);  // the two stored digits: 99 after 00
-    for (const auto& d : {dated(6, 15, 92), dated(1, 1, 0), dated(0, 0, 1), dated(0, 1, 0)})
-        EXPECT_EQ(zemra::reel_date_compare(0, 0, 0, d.month, d.day, d.year), -1);
-}
-
-TEST(ReelPasses, TemplateTextsAndDateModes) {
-    model::SearchParameters p;
-    p.search_template = dated(6, 15, 92);
-    p.date_mode = DateMode::after;
-    const zemra::SearchTest t(p, {});
-    // Find OFF: every reel, whatever the template says.
-    EXPECT_TRUE(zemra::reel_passes(t, dated(1, 1, 80)));
-    p.search_find = true;
-    struct Case {
-        DateMode mode;
-        model::ReelInfo date;
-        bool passes;
-    };
-    const Case cases[] = {
-        {DateMode::after, dated(6, 16, 92), true},  {DateMode::after, dated(6, 15, 92), false},
-        {DateMode::match, dated(6, 15, 92), true},  {DateMode::match, dated(6, 16, 92), false},
-        {DateMode::before, dated(6, 14, 92), true}, {DateMode::before, dated(0, 0, 0), true},
-        {DateMode::after, dated(0, 0, 0), false},   {DateMode::ignore, dated(0, 0, 0), true},
-    };
-    for (const Case& c : cases) {
-        p.date_mode = c.mode;
-        EXPECT_EQ(zemra::reel_passes(t, c.date), c.passes)
-            << static_cast<int>(c.mode) << " " << int(c.date.month) << "/" << int(c.date.day);
-    }
-    // 00/00/00 is before every other date, also as the template's.
-    p.date_mode = DateMode::before;
-    for (const auto& d : {dated(1, 1, 0), dated(6, 15, 92), dated(12, 31, 99)}) {
-        p.search_template = d;
-        EXPECT_TRUE(zemra::reel_passes(t, dated(0, 0, 0)));
-    }
-
-    // The template's texts: each non-empty one must be found in the same field.
-    p.date_mode = DateMode::ignore;
-    p.search_template = model::ReelInfo{};
-    model::ReelInfo r = reel("R7", "CAM-A", "Harbour");
-    screen::copy_field(r.client, "ACME Films");
-    EXPECT_TRUE(zemra::reel_passes(t, r)) << "an all-empty template takes every reel";
-    screen::copy_field(p.search_template.client, "acme");
-    EXPECT_TRUE(zemra::reel_passes(t, r));
-    screen::copy_field(p.search_template.project, "harb");
-    EXPECT_TRUE(zemra::reel_passes(t, r));
-    screen::copy_field(p.search_template.code, "Harbour");  // found in another field only
-    EXPECT_FALSE(zemra::reel_passes(t, r));
-}
-
-// Reading a log takes exactly the scenes whose descriptions pass, under every logic, case and
-// word setting: the text may stand anywhere in a description (filled to its end or not), in the
-// fields beside it (never a match), or run over the description's end.
-TEST(SearchScanFile, TakesExactlyTheScenesThatPass) {
-    SearchEnv e;
-    const char* const words[] = {"cat", "CAT", "ca", "t", "concatenate", "dog", " ", "xcat", "Cat."};
-    Image im = log_of(3100, [](int) { return ""; });  // more than one read's worth of records
-    unsigned seed = 7;
-    for (size_t i = 0; i < im.scenes.size(); ++i) {
-        model::SceneRecord& r = im.scenes[i];
-        std::string d;
-        while (d.size() < 70) {
-            seed = seed * 1103515245u + 12345u;
-            d += words[(seed >> 16) % (sizeof words / sizeof *words)];
-        }
-        // Filled to its end (no zero) in a third of the scenes, else cut somewhere.
-        const size_t len = i % 3 == 0 ? sizeof r.description : (seed >> 8) % sizeof r.description;
-        std::memcpy(r.description, d.data(), len);
-        std::memset(r.description + len, 0, sizeof r.description - len);
-        std::memcpy(r.reel_id, "cat", 3);  // beside the description: looked at by no test
-        if (i % 7 == 0) r.description[sizeof r.description - 1] = 'c', std::memcpy(r.reel_id, "at", 3);
-    }
-    e.put("A.LOG", im.bytes());
-
-    struct Taken : zemra::SceneCollector {
-        std::vector<std::string> descriptions;
-        void file_searched(const std::string&) override {}
-        bool take(model::SceneRecord& r) override {
-            descriptions.emplace_back(model::description_text(r));
-            return true;
-        }
-    };
-    for (const SearchLogic logic : {SearchLogic::ignore, SearchLogic::and_, SearchLogic::or_, SearchLogic::not_}) {
-        for (const char* string2 : {"", "dog"}) {
-            for (const bool match_case : {false, true}) {
-                for (const bool whole_word : {false, true}) {
-                    model::SearchParameters p;
-                    screen::copy_field(p.search_string1, "cat");
-                    screen::copy_field(p.search_string2, string2);
-                    p.search_logic = logic;
-                    const zemra::SearchTest t(p, {match_case, whole_word});
-                    Taken got;
-                    ASSERT_EQ(zemra::search_scan_file(e.Z().host.dos, t, "C:\\A.LOG", got), zemra::FileScan::searched);
-                    std::vector<std::string> want;
-                    for (const model::SceneRecord& raw : im.scenes) {
-                        model::SceneRecord r;  // as a load reads it
-                        zemra::scene_from_bytes(reinterpret_cast<const uint8_t*>(&raw), r);
-                        if (zemra::scene_passes(t, r)) want.emplace_back(model::description_text(r));
-                    }
-                    EXPECT_EQ(got.descriptions, want) << static_cast<int>(logic) << " \"" << string2 << "\" case "
-                                                      << match_case << " words " << whole_word;
-                    // Empty String 2: found nowhere with case ignored, at the start of every
-                    // description with case respected (but for a whole word before a letter).
-                    const bool none_can_pass =
-                        string2[0] == 0 && ((logic == SearchLogic::and_ && !match_case) ||
-                                            (logic == SearchLogic::not_ && match_case && !whole_word));
-                    EXPECT_EQ(want.empty(), none_can_pass);
-                }
-            }
-        }
-    }
-}
-
 // Logs are searched in directory order; pick lists and foreign files are passed over even when the
 // mask takes every file; each scene keeps its record and is tagged with its reel.
 TEST(SearchRun, CollectsFromLogsOnlyAndTagsTheReel) {
@@ -245,8 +85,8 @@ TEST(SearchRun, CollectsFromLogsOnlyAndTagsTheReel) {
     EXPECT_STREQ(s.reel_id, "A1");
     EXPECT_STREQ(s.reel_code, "ROLL-A");
     EXPECT_EQ(std::memcmp(&s.in_point, &a.scenes[1].in_point, 13), 0) << "time codes and flags as in the file";
-    EXPECT_EQ(s.display_colour, e.Z().scr.colours.marked);
-    EXPECT_EQ(e.L().scenes[2].display_colour, e.Z().scr.colours.normal);
+    EXPECT_EQ(zemra::scene_attr(e.Z(), 0), e.Z().scr.colours.marked);
+    EXPECT_EQ(zemra::scene_attr(e.Z(), 2), e.Z().scr.colours.normal);
     EXPECT_STREQ(e.L().scenes[3].reel_id, "E22");
     EXPECT_STREQ(e.L().scenes[3].reel_code, "LONGCD");
     // The list is drawn as the files are searched: the reel tag on each scene's second row.

@@ -14,6 +14,7 @@
 #include "config/config.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
+#include "state/list_view.h"
 #include "support/zemra_fixture.h"
 
 using namespace zmtest;
@@ -223,9 +224,9 @@ TEST(LoadCfg, AGoodFileSwitchesThePaletteAndRedrawsTheScreen) {
     EXPECT_EQ(zemra::settings_record(*env.z), r);
     const screen::ColourSet mono = screen::colour_set_mono();
     EXPECT_EQ(env.z->scr.colours.normal, mono.normal);
-    EXPECT_EQ(env.attr(5, 10), mono.normal);                       // the work area drawn again
-    EXPECT_EQ(env.z->list.scenes[0].display_colour, mono.normal);  // the scenes re-coloured
-    EXPECT_EQ(env.at(30, 7, 8), "Load CFG");                       // the menu open again
+    EXPECT_EQ(env.attr(5, 10), mono.normal);               // the work area drawn again
+    EXPECT_EQ(zemra::scene_attr(*env.z, 0), mono.normal);  // the scenes re-coloured
+    EXPECT_EQ(env.at(30, 7, 8), "Load CFG");               // the menu open again
     EXPECT_NE(env.row(24).find("AutoHr -"), std::string::npos);
 }
 

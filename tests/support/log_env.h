@@ -1,5 +1,5 @@
-// Log file tests: a headless program state with helpers for the files of its drive C: and for
-// building file images byte by byte.
+// Log file tests: a headless program state with helpers for the files of its drive C:; file
+// images are built with support/log_image.h.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,70 +17,13 @@
 #include "model/scene.h"
 #include "support/scene_env.h"
 #include "screen/text.h"
+#include "support/log_image.h"
 
 namespace logtest {
 
-using Bytes = std::vector<uint8_t>;
 using scntest::ks;
 using scntest::tc;
 namespace key = host::key;
-
-// A scene record as the program holds it.
-inline model::SceneRecord scene(int i, bool marked = false, const char* id = "", const char* code = "") {
-    model::SceneRecord r;
-    r.in_point = tc(i % 24, i % 60, 0, 0);
-    r.out_point = tc(i % 24, i % 60, 30, 0);
-    model::duration_from_points(r);
-    r.scene_flags = model::default_record_mode | (marked ? model::flag_marked : 0);
-    std::snprintf(r.description, sizeof r.description, "Scene %d", i + 1);
-    screen::copy_field(r.reel_id, id);
-    screen::copy_field(r.reel_code, code);
-    return r;
-}
-
-inline model::ReelInfo reel(const char* id, const char* code, const char* project = "") {
-    model::ReelInfo r;
-    screen::copy_field(r.id_number, id);
-    screen::copy_field(r.code, code);
-    screen::copy_field(r.project, project);
-    r.month = 12;
-    r.day = 20;
-    r.year = 26;
-    return r;
-}
-
-// A file image: header (version, kind, scenes_written), reel information, records.
-struct Image {
-    uint8_t major = 3, minor = 1, kind = 26;
-    int written = -1;  // -1: the number of scenes
-    model::ReelInfo info{};
-    std::vector<model::SceneRecord> scenes;
-
-    Bytes bytes() const {
-        Bytes b(20 + sizeof info + scenes.size() * sizeof(model::SceneRecord), 0);
-        b[0] = major;
-        b[1] = minor;
-        b[2] = kind;
-        const int n = written < 0 ? static_cast<int>(scenes.size()) : written;
-        b[3] = static_cast<uint8_t>(n & 0xFF);
-        b[4] = static_cast<uint8_t>(n >> 8 & 0xFF);
-        std::memcpy(b.data() + 20, &info, sizeof info);
-        std::size_t at = 20 + sizeof info;
-        for (const auto& s : scenes) {
-            std::memcpy(b.data() + at, &s, sizeof s);
-            at += sizeof s;
-        }
-        return b;
-    }
-};
-
-inline Image image(int n, uint8_t kind = 26) {
-    Image im;
-    im.kind = kind;
-    im.info = reel("R7", "CAM-A", "Harbour");
-    for (int i = 0; i < n; ++i) im.scenes.push_back(scene(i));
-    return im;
-}
 
 struct LogEnv : scntest::SceneEnv {
     // The host path of a file of drive C: given relative to its root with "/".
@@ -108,7 +51,7 @@ struct LogEnv : scntest::SceneEnv {
         L().scene_count = 0;
         for (const auto& s : im.scenes) {
             L().scenes[L().scene_count] = s;
-            L().scenes[L().scene_count].display_colour =
+            L().scenes[L().scene_count].file_colour =
                 (s.scene_flags & model::flag_marked) ? Z().scr.colours.marked : Z().scr.colours.normal;
             ++L().scene_count;
         }

@@ -36,7 +36,8 @@ struct ZemraEnv {
         r.out_point = out;
         model::duration_from_points(r);
         r.scene_flags = model::default_record_mode | (marked ? model::flag_marked : 0);
-        r.display_colour = marked ? z->scr.colours.marked : z->scr.colours.normal;
+        // The byte a file saved by the program holds for the scene.
+        r.file_colour = marked ? z->scr.colours.marked : z->scr.colours.normal;
         std::strncpy(r.description, desc, sizeof r.description - 1);
         return r;
     }

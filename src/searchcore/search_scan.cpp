@@ -1,11 +1,11 @@
-#include "search/search_scan.h"
+#include "searchcore/search_scan.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "logfile/log_format.h"
-#include "search/match.h"
+#include "formats/log_format.h"
+#include "searchcore/match.h"
 
 namespace zemra {
 
@@ -239,20 +239,49 @@ FileScan report_scan_file(host::DosFs& dos, const SearchTest& t, const std::stri
     return FileScan::searched;
 }
 
-std::string report_block_first(const std::string& path, const ReportEntry& e) {
-    return "\nFile:  " + path + "\nNumber of scenes:  " + std::to_string(e.scenes) +
-           "\nZemra Type:  " + (e.is_log ? "LOG" : "PIK") + "\n";
-}
+namespace {
 
-std::string report_block_second(const ReportEntry& e) {
-    const model::ReelInfo& r = e.reel;
-    char date[32];
-    std::snprintf(date, sizeof date, "%02d/%02d/%02d", r.month, r.day, r.year);
-    auto text = [](const char* f, size_t n) { return std::string(field(f, n)); };
-    return "ID #:  " + text(r.id_number, sizeof r.id_number) + "\nCode:  " + text(r.code, sizeof r.code) +
-           "\nProject:  " + text(r.project, sizeof r.project) + "\nProducer:  " + text(r.producer, sizeof r.producer) +
-           "\nLocation:  " + text(r.location, sizeof r.location) + "\nClient:  " + text(r.client, sizeof r.client) +
-           "\nDate:  " + date + "\n";
+// Hands the scenes of each file to the sink and counts them against the limit.
+class SinkCollector : public SceneCollector {
+public:
+    SinkCollector(ScanSink& sink, int limit) : sink_(sink), limit_(limit) {}
+    void file_searched(const std::string& path) override { sink_.file_started(path); }
+    bool take(model::SceneRecord& r) override {
+        sink_.found(r);
+        if (++since_limit_ < limit_) return true;
+        if (sink_.limit_reached() == ScanStep::stop) {
+            stopped_ = true;
+            return false;
+        }
+        since_limit_ = 0;
+        return true;
+    }
+    bool stopped() const { return stopped_; }
+
+private:
+    ScanSink& sink_;
+    const int limit_;
+    int since_limit_ = 0;
+    bool stopped_ = false;
+};
+
+}  // namespace
+
+void search_scan(host::DosFs& dos, const SearchTest& t, const std::string& pattern, ScanSink& sink, int limit) {
+    const std::string dir = pattern_directory(pattern);
+    SinkCollector c(sink, limit);
+    for (const std::string& name : pattern_files(dos, pattern)) {
+        const FileChoice choice = sink.file_offered(name);
+        if (choice == FileChoice::stop) return;
+        if (choice == FileChoice::pass_over) continue;
+        const std::string path = dir + name;
+        const FileScan r = search_scan_file(dos, t, path, c);
+        bool stop = c.stopped();
+        if ((r == FileScan::open_failed || r == FileScan::read_failed) && sink.file_failed(path, r) == ScanStep::stop)
+            stop = true;
+        sink.file_done(path);
+        if (stop) return;
+    }
 }
 
 }  // namespace zemra

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/flags.h"
-#include "search/match.h"
+#include "searchcore/match.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "search/match.h"
+#include "searchcore/match.h"
 
 #include <algorithm>
 #include <cstring>
@@ -96,9 +96,11 @@ bool each_hit(uint64_t hits, size_t base, Take take) {
 }
 
 __attribute__((target("avx2"))) size_t sift_avx2(const TextScan& s, const uint8_t* p, size_t& i, size_t end,
-                                                   const uint8_t* mask, const uint8_t* target, size_t k) {
-    const __m256i m0 = _mm256_set1_epi8(static_cast<char>(mask[0])), t0 = _mm256_set1_epi8(static_cast<char>(target[0]));
-    const __m256i mk = _mm256_set1_epi8(static_cast<char>(mask[k])), tk = _mm256_set1_epi8(static_cast<char>(target[k]));
+                                                 const uint8_t* mask, const uint8_t* target, size_t k) {
+    const __m256i m0 = _mm256_set1_epi8(static_cast<char>(mask[0])),
+                  t0 = _mm256_set1_epi8(static_cast<char>(target[0]));
+    const __m256i mk = _mm256_set1_epi8(static_cast<char>(mask[k])),
+                  tk = _mm256_set1_epi8(static_cast<char>(target[k]));
     size_t found = TextScan::none;
     for (; i + 64 <= end; i += 64) {
         // (No lambda here: it would not be compiled for the function's instruction set.)
@@ -116,8 +118,8 @@ __attribute__((target("avx2"))) size_t sift_avx2(const TextScan& s, const uint8_
     return found;
 }
 
-size_t sift_sse2(const TextScan& s, const uint8_t* p, size_t& i, size_t end, const uint8_t* mask,
-                 const uint8_t* target, size_t k) {
+size_t sift_sse2(const TextScan& s, const uint8_t* p, size_t& i, size_t end, const uint8_t* mask, const uint8_t* target,
+                 size_t k) {
     const __m128i m0 = _mm_set1_epi8(static_cast<char>(mask[0])), t0 = _mm_set1_epi8(static_cast<char>(target[0]));
     const __m128i mk = _mm_set1_epi8(static_cast<char>(mask[k])), tk = _mm_set1_epi8(static_cast<char>(target[k]));
     auto sift = [&](const uint8_t* q) {

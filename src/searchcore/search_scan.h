@@ -1,7 +1,8 @@
 // The scanning core of the multi-file search and of the report: the scene and reel tests, the
-// files a search pattern names, and the reading of one log or pick list file through the DOS
-// file services. It shows nothing and asks nothing, so a batch run can use it as the screen does;
-// the screen-side drivers are in search.h and report.h.
+// files a search pattern names, the reading of one log or pick list file through the DOS file
+// services, and the scan of a directory handing what it finds to a sink. It shows nothing and
+// asks nothing, so a batch run can use it as the screen does; the screen's flows (search/search.h,
+// search/report.h) are sinks of their own.
 #pragma once
 
 #include <cstddef>
@@ -12,10 +13,11 @@
 #include <vector>
 
 #include "dosfs/dos_fs.h"
+#include "formats/report_block.h"
 #include "model/reel_info.h"
 #include "model/scene.h"
 #include "model/search_parameters.h"
-#include "search/match.h"
+#include "searchcore/match.h"
 
 namespace zemra {
 
@@ -71,7 +73,7 @@ public:
     // The file is a log whose reel passed; its scenes come next.
     virtual void file_searched(const std::string& path) = 0;
     // A scene that passed, with its texts ended within their fields and the log's ID # and Code
-    // as its reel tag (display colour as read). False stops the reading of this file.
+    // as its reel tag (file_colour as read). False stops the reading of this file.
     virtual bool take(model::SceneRecord& r) = 0;
 };
 
@@ -79,19 +81,45 @@ public:
 // and passing reel_passes; then each scene whose description passes goes to the collector.
 FileScan search_scan_file(host::DosFs& dos, const SearchTest& t, const std::string& path, SceneCollector& c);
 
-// One file as the report shows it.
-struct ReportEntry {
-    bool is_log = true;
-    int scenes = 0;
-    model::ReelInfo reel{};
+// What a sink answers the scan: go on, or end the scan there.
+enum class ScanStep { go_on, stop };
+// What a sink makes of a file the pattern names, before it is opened.
+enum class FileChoice { search, pass_over, stop };
+
+// Hears the scan of a directory, file by file in the order of the directory search.
+class ScanSink {
+public:
+    virtual ~ScanSink() = default;
+    // A file the pattern names (its name as the directory search gives it), before it is opened:
+    // search it, pass it over, or end the scan.
+    virtual FileChoice file_offered(const std::string& name) {
+        (void)name;
+        return FileChoice::search;
+    }
+    // The file at path is a log whose reel passed; its scenes come next.
+    virtual void file_started(const std::string& path) { (void)path; }
+    // A scene that passed, as SceneCollector::take has it.
+    virtual void found(const model::SceneRecord& r) = 0;
+    // The scan's limit of scenes was found (since the start, or since the last go on): go on,
+    // counting again from none, or stop.
+    virtual ScanStep limit_reached() { return ScanStep::stop; }
+    // The file at path could not be opened (open_failed; dos.last_error() tells why) or read to
+    // its end (read_failed; the scenes found before stand): go on with the next file, or stop.
+    virtual ScanStep file_failed(const std::string& path, FileScan error) = 0;
+    // Every file searched (passed by the reel test, failed, or read) ends with this, also the
+    // one the scan stops at.
+    virtual void file_done(const std::string& path) { (void)path; }
 };
+
+// The multi-file search of every log the pattern names (pick lists and other files are passed
+// over), each read with search_scan_file; the scenes that pass go to the sink, and after every
+// limit of them it is asked whether to go on.
+void search_scan(host::DosFs& dos, const SearchTest& t, const std::string& pattern, ScanSink& sink,
+                 int limit = model::max_scenes);
 
 // Reads what the report needs of the file at path: a log or pick list whose reel information is
 // there (at least one byte of it) and passes reel_passes. The number of scenes is the header's
 // for version 3 and up; for older files the whole records to the end of the file are counted.
 FileScan report_scan_file(host::DosFs& dos, const SearchTest& t, const std::string& path, ReportEntry& e);
-// The report's block for one file, as its two texts (newlines as "\n").
-std::string report_block_first(const std::string& path, const ReportEntry& e);
-std::string report_block_second(const ReportEntry& e);
 
 }  // namespace zemra
