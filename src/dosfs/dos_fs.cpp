@@ -5,14 +5,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+#if __has_include(<linux/openat2.h>) && defined(SYS_openat2)
+#include <linux/openat2.h>
+#define ZM_HAVE_OPENAT2 1
+#else
+#define ZM_HAVE_OPENAT2 0
+#endif
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <unordered_set>
+#include <string_view>
 
 #include "dosfs/disk.h"
 #include "dosfs/dos_names.h"
@@ -51,6 +58,27 @@ std::string parent_of(const std::string& host_dir) {
 }
 
 bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+// A name in a directory given by its path from a drive's root.
+std::string child(const std::string& rel, const std::string& name) { return rel.empty() ? name : rel + "/" + name; }
+
+// True when the directory's entry is a link itself.
+bool is_link_at(int dir_fd, const std::string& name) {
+    struct stat st {};
+    return ::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The components of a host path, in the order they are walked from the back.
+void push_components(std::vector<std::string>& todo, std::string_view path) {
+    size_t end = path.size();
+    while (end > 0) {
+        const size_t slash = path.rfind('/', end - 1);
+        const size_t from = slash == std::string_view::npos ? 0 : slash + 1;
+        if (end > from) todo.emplace_back(path.substr(from, end - from));
+        if (slash == std::string_view::npos) break;
+        end = slash;
+    }
+}
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -163,17 +191,15 @@ DosStart DosFs::start(const std::string& startup_dir) {
     };
     std::string here = real(startup_dir);
     if (here.empty()) here = startup_dir;
+    dir_cache_.clear();  // the drives' roots, and so the links each may follow, may change
+    Drive& c = drives_[2];
     for (Drive& d : drives_) {
-        d.root = real(d.configured);
+        d.root = &d == &c && c.configured.empty() ? here : real(d.configured);
         d.cwd = "\\";
         d.cwd_valid = true;
     }
     current_drive_ = 3;
-    Drive& c = drives_[2];
-    if (c.configured.empty()) {
-        c.root = here;
-        return DosStart::ok;
-    }
+    if (c.configured.empty()) return DosStart::ok;
     for (int drive : {3, 1, 2, 4, 5}) {
         Drive& d = drives_[drive - 1];
         if (d.root.empty()) continue;
@@ -199,7 +225,7 @@ DosStart DosFs::start(const std::string& startup_dir) {
             pos = slash + 1;
             if (part.empty()) continue;
             on_drive = false;
-            for (const Entry& e : list(host_dir)) {
+            for (const Entry& e : list(drive, host_dir)) {
                 if (e.is_dir && e.host_name == part) {
                     dos += "\\" + e.dos_name;
                     host_dir = join(host_dir, part);
@@ -243,7 +269,7 @@ bool DosFs::change_directory(const std::string& path) {
     if (!r) return false;
     std::string dos = r->dos_dir;
     if (!r->last.empty()) {
-        const auto e = lookup(r->host_dir, r->last);
+        const auto e = lookup(r->drive, r->host_dir, r->last);
         if (!e || !e->is_dir) return list_errno_ ? fail_host(list_errno_, r->drive) : fail(dos_error::path_not_found);
         dos += e->dos_name;
     } else if (dos.size() > 1) {
@@ -267,13 +293,212 @@ uint64_t DosFs::disk_free(int drive) const {
     return free_space_of(root).value_or(0);
 }
 
+// --- the drive's root as a boundary -----------------------------------------------------------
+
+std::string DosFs::beneath_path(int drive, const std::string& host_dir) const {
+    const std::string& root = drives_[drive - 1].root;
+    if (host_dir.size() <= root.size()) return {};
+    size_t from = root.size();
+    if (host_dir[from] == '/') ++from;
+    return host_dir.substr(from);
+}
+
+int DosFs::open_dir(int drive, const std::string& host_dir) {
+    return open_beneath(drive, beneath_path(drive, host_dir), O_PATH | O_DIRECTORY);
+}
+
+// The root is opened afresh for each call, as a path would be: a drive on a removable disk is
+// never kept busy, and a disk mounted there since is the one served.
+int DosFs::open_beneath(int drive, const std::string& rel, int flags, mode_t mode) {
+    const std::string& root_path = drive >= 1 && drive <= drive_count ? drives_[drive - 1].root : std::string();
+    if (root_path.empty()) {
+        errno = ENOENT;
+        return -1;
+    }
+    flags |= O_CLOEXEC;
+    if (links_ == DriveLinks::follow) {
+        const std::string path = rel.empty() ? root_path : join(root_path, rel);
+        return ::open(path.c_str(), flags, mode);
+    }
+    // As a path of that length would be refused.
+    if (root_path.size() + 1 + rel.size() >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const int root = ::open(root_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0) return -1;
+    const int fd = open_below(drive, root, rel, flags, mode);
+    const int err = errno;
+    ::close(root);
+    errno = err;
+    return fd;
+}
+
+int DosFs::open_below(int drive, int root, const std::string& rel, int flags, mode_t mode) {
+    const char* path = rel.empty() ? "." : rel.c_str();
+#if ZM_HAVE_OPENAT2
+    if (kernel_beneath_ && test_kernel_beneath) {
+        open_how how{};
+        how.flags = static_cast<uint64_t>(static_cast<unsigned>(flags));
+        how.mode = (flags & O_CREAT) ? mode : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        long fd = -1;
+        // EAGAIN: a rename elsewhere on the file system raced the lookup, which may be tried again.
+        for (int tries = 0; tries < 8; ++tries) {
+            fd = ::syscall(SYS_openat2, root, path, &how, sizeof how);
+            if (fd >= 0 || (errno != EAGAIN && errno != EINTR)) break;
+        }
+        if (fd >= 0) return static_cast<int>(fd);
+        if (errno == ENOSYS) {
+            kernel_beneath_ = false;
+        } else if (errno != EXDEV && errno != EAGAIN) {
+            return -1;
+        }
+        // EXDEV: the path leads out of the root, or through an absolute link, which the kernel
+        // never follows here even where it names a place beneath the root: the walk tells which.
+    }
+#endif
+    return open_walk(drive, root, rel, flags, mode);
+}
+
+// Each component is opened without following it, relative to the directory reached so far; a
+// link is read and its target walked in its place (an absolute target only when it names the
+// root's host path or a place below it, and then from the root); ".." goes back one directory
+// and never above the root. The directories on the way are held open, so nothing renamed or
+// replaced meanwhile can take the walk elsewhere.
+int DosFs::open_walk(int drive, int root_fd, const std::string& rel, int flags, mode_t mode) {
+    constexpr int max_links = 40;  // as the kernel allows in one lookup
+    const Drive& d = drives_[drive - 1];
+    std::vector<std::string> todo;  // the components still to go, the next one last
+    push_components(todo, rel);
+    std::vector<int> dirs;  // the directories below the root on the way; the last is where the walk is
+    auto here = [&] { return dirs.empty() ? root_fd : dirs.back(); };
+    auto back_to_root = [&] {
+        for (const int fd : dirs) ::close(fd);
+        dirs.clear();
+    };
+    auto done = [&](int fd) {
+        const int err = errno;
+        back_to_root();
+        errno = err;
+        return fd;
+    };
+    auto give_up = [&](int err) {
+        back_to_root();
+        errno = err;
+        return -1;
+    };
+    int links = 0;
+    while (!todo.empty()) {
+        const std::string name = std::move(todo.back());
+        todo.pop_back();
+        if (name == "." || name == "..") {
+            if (name == "..") {
+                if (dirs.empty()) return give_up(ENOENT);  // above the root
+                ::close(dirs.back());
+                dirs.pop_back();
+            }
+            if (todo.empty()) return done(::openat(here(), ".", flags, mode));
+            continue;
+        }
+        const bool last = todo.empty();
+        // A new file is made only where nothing is: a link in the way is never followed to make one.
+        if (last && (flags & O_CREAT)) return done(::openat(here(), name.c_str(), flags | O_NOFOLLOW, mode));
+        const int fd = ::openat(here(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return give_up(errno);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            const int err = errno;
+            ::close(fd);
+            return give_up(err);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            std::string target(PATH_MAX, '\0');
+            const ssize_t n = ::readlinkat(fd, "", target.data(), target.size());
+            const int err = errno;
+            ::close(fd);
+            if (n < 0) return give_up(err);
+            if (static_cast<size_t>(n) >= target.size()) return give_up(ENAMETOOLONG);
+            if (++links > max_links) return give_up(ELOOP);
+            target.resize(static_cast<size_t>(n));
+            std::string_view rest = target;
+            if (!target.empty() && target[0] == '/') {
+                const std::string& root = d.root;
+                if (root == "/") {
+                    rest.remove_prefix(1);
+                } else if (target.compare(0, root.size(), root) == 0 &&
+                           (target.size() == root.size() || target[root.size()] == '/')) {
+                    rest.remove_prefix(root.size());
+                } else {
+                    return give_up(ENOENT);  // elsewhere on the host
+                }
+                back_to_root();
+            }
+            const size_t before = todo.size();
+            push_components(todo, rest);
+            // A link to the directory it is in (or to the root): that directory is the end.
+            if (todo.size() == before && last) return done(::openat(here(), ".", flags, mode));
+            continue;
+        }
+        if (!last) {
+            if (!S_ISDIR(st.st_mode)) {
+                ::close(fd);
+                return give_up(ENOTDIR);
+            }
+            dirs.push_back(fd);
+            continue;
+        }
+        if ((flags & O_PATH) && !((flags & O_DIRECTORY) && !S_ISDIR(st.st_mode))) return done(fd);
+        ::close(fd);
+        // Opened again as asked; should a link have taken its place meanwhile, this fails.
+        return done(::openat(here(), name.c_str(), flags | O_NOFOLLOW, mode));
+    }
+    return done(::openat(here(), ".", flags, mode));  // the root itself
+}
+
+int DosFs::stat_entry(int drive, int dir_fd, const std::string& host_dir, const std::string& name, struct stat& st,
+                      bool* link) {
+    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+    if (link) *link = S_ISLNK(st.st_mode);
+    if (!S_ISLNK(st.st_mode)) return 0;
+    if (links_ == DriveLinks::follow) return ::fstatat(dir_fd, name.c_str(), &st, 0) == 0 ? 0 : errno;
+    const int fd = open_beneath(drive, child(beneath_path(drive, host_dir), name), O_PATH);
+    if (fd < 0) return errno;
+    const int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    ::close(fd);
+    return err;
+}
+
+int DosFs::entry_writable(int drive, int dir_fd, const std::string& host_dir, const std::string& name, bool link) {
+    if (links_ == DriveLinks::follow || !link) return ::faccessat(dir_fd, name.c_str(), W_OK, 0) == 0 ? 0 : errno;
+    const int fd = open_beneath(drive, child(beneath_path(drive, host_dir), name), O_PATH);
+    if (fd < 0) return errno;
+    int err = ::faccessat(fd, "", W_OK, AT_EMPTY_PATH) == 0 ? 0 : errno;
+    if (err == EINVAL || err == ENOSYS) {
+        // A kernel that can not ask about a descriptor: through its name in /proc.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        err = ::access(self.c_str(), W_OK) == 0 ? 0 : errno;
+    }
+    ::close(fd);
+    return err;
+}
+
+bool DosFs::link_in_the_way(int drive, const std::string& host_dir, const std::string& name) {
+    if (links_ == DriveLinks::follow) return false;
+    const int dir_fd = open_dir(drive, host_dir);
+    if (dir_fd < 0) return false;
+    const bool link = is_link_at(dir_fd, name);
+    ::close(dir_fd);
+    return link;
+}
+
 // --- paths and names --------------------------------------------------------------------------
 
-const DosFs::DirCache* DosFs::kept_listing(const std::string& host_dir) {
+const DosFs::DirCache* DosFs::kept_listing(int drive, const std::string& host_dir) {
     list_errno_ = 0;
     if (trust_kept_) {
         const auto it = dir_cache_.find(host_dir);
-        if (it != dir_cache_.end() && it->second.settled) return &it->second;
+        if (it != dir_cache_.end() && it->second.settled && it->second.drive == drive) return &it->second;
         trust_missed_ = true;
         return nullptr;
     }
@@ -284,11 +509,11 @@ const DosFs::DirCache* DosFs::kept_listing(const std::string& host_dir) {
     }
     auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
     const auto it = dir_cache_.find(host_dir);
-    if (it != dir_cache_.end() && it->second.settled && it->second.dev == ds.st_dev && it->second.ino == ds.st_ino &&
-        same(it->second.mtime, ds.st_mtim) && same(it->second.ctime, ds.st_ctim))
+    if (it != dir_cache_.end() && it->second.settled && it->second.drive == drive && it->second.dev == ds.st_dev &&
+        it->second.ino == ds.st_ino && same(it->second.mtime, ds.st_mtim) && same(it->second.ctime, ds.st_ctim))
         return &it->second;
 
-    std::vector<Entry> out = list_read(host_dir);
+    std::vector<Entry> out = list_read(drive, host_dir);
     if (list_errno_) return nullptr;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -301,6 +526,7 @@ const DosFs::DirCache* DosFs::kept_listing(const std::string& host_dir) {
     trusted_dir_.reset();
     DirCache& c = dir_cache_[host_dir];
     c = DirCache{};
+    c.drive = drive;
     c.dev = ds.st_dev;
     c.ino = ds.st_ino;
     c.mtime = ds.st_mtim;
@@ -311,35 +537,43 @@ const DosFs::DirCache* DosFs::kept_listing(const std::string& host_dir) {
     c.by_upper_host.reserve(c.entries.size());
     for (size_t i = 0; i < c.entries.size(); ++i) {
         c.by_dos_name.emplace(c.entries[i].dos_name, i);
-        c.by_upper_host.emplace(upper(c.entries[i].host_name), i);
+        c.by_upper_host.emplace(c.entries[i].host_name, i);
     }
     return &c;
 }
 
-const std::vector<DosFs::Entry>& DosFs::list(const std::string& host_dir, bool fresh_stats) {
-    const DirCache* c = kept_listing(host_dir);
+const std::vector<DosFs::Entry>& DosFs::list(int drive, const std::string& host_dir, bool fresh_stats) {
+    const DirCache* c = kept_listing(drive, host_dir);
     if (!c && list_errno_) listed_.clear();
     if (!c && (list_errno_ || !fresh_stats)) return listed_;
     if (!fresh_stats) return c->entries;
     std::vector<Entry> entries = c ? c->entries : std::move(listed_);
     listed_.clear();
+    const int dir_fd = open_dir(drive, host_dir);
+    if (dir_fd < 0) return listed_;  // gone since: as if every entry had gone
     for (const Entry& e : entries) {
         struct stat st {};
-        if (::stat(join(host_dir, e.host_name).c_str(), &st) != 0) continue;
+        bool link = false;
+        if (stat_entry(drive, dir_fd, host_dir, e.host_name, st, &link) != 0) continue;
         Entry f = e;
         f.size = static_cast<uint64_t>(st.st_size);
         f.mtime = st.st_mtime;
+        // A file the host does not let us write counts as read-only.
+        f.read_only = !f.is_dir && entry_writable(drive, dir_fd, host_dir, e.host_name, link) != 0;
         listed_.push_back(std::move(f));
     }
+    ::close(dir_fd);
     return listed_;
 }
 
-std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
+std::vector<DosFs::Entry> DosFs::list_read(int drive, const std::string& host_dir) {
     list_errno_ = 0;
     std::vector<Entry> out;
-    DIR* dir = ::opendir(host_dir.c_str());
+    const int fd = open_beneath(drive, beneath_path(drive, host_dir), O_RDONLY | O_DIRECTORY);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (!dir) {
         list_errno_ = errno;
+        if (fd >= 0) ::close(fd);
         return out;
     }
     for (;;) {
@@ -353,12 +587,13 @@ std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
         Entry e;
         e.host_name = de->d_name;
         // The kind as the directory gives it; a link (or a file system that does not say) is
-        // asked. Sizes and times are read where they are shown (find_first), not here.
+        // asked, and a link that leads out of the drive is not listed. Sizes and times are read
+        // where they are shown (find_first), not here.
         if (de->d_type == DT_REG || de->d_type == DT_DIR) {
             e.is_dir = de->d_type == DT_DIR;
         } else if (de->d_type == DT_LNK || de->d_type == DT_UNKNOWN) {
             struct stat st {};
-            if (::stat(join(host_dir, e.host_name).c_str(), &st) != 0) continue;
+            if (stat_entry(drive, ::dirfd(dir), host_dir, e.host_name, st) != 0) continue;
             if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
             e.is_dir = S_ISDIR(st.st_mode);
         } else {
@@ -374,30 +609,34 @@ std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
     Names& names = names_[host_dir];
     std::unordered_map<std::string, std::string> kept;
     kept.reserve(out.size());
-    std::unordered_set<std::string> taken;
+    DosAliases taken;
     taken.reserve(out.size());
-    std::vector<Entry*> fresh;
+    // The fresh names, each with its entry: those already valid DOS names, then the rest.
+    std::vector<std::pair<std::string_view, Entry*>> valid, other;
     for (Entry& e : out) {
-        const auto it = names.by_host.find(e.host_name);
-        if (it != names.by_host.end()) {
-            kept.insert(*it);
-            taken.insert(it->second);
-        } else {
-            fresh.push_back(&e);
+        if (!names.by_host.empty()) {
+            const auto it = names.by_host.find(e.host_name);
+            if (it != names.by_host.end()) {
+                kept.insert(*it);
+                taken.take(it->second);
+                continue;
+            }
         }
+        (dos_name_valid(e.host_name) ? valid : other).emplace_back(e.host_name, &e);
     }
-    std::vector<std::pair<bool, Entry*>> order;  // (not a valid DOS name, entry)
-    order.reserve(fresh.size());
-    for (Entry* e : fresh) order.emplace_back(!dos_name_valid(e->host_name), e);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        if (a.first != b.first) return b.first;
-        return a.second->host_name < b.second->host_name;
-    });
-    for (const auto& entry : order) {
-        Entry* e = entry.second;
-        std::string up = upper(e->host_name);
-        std::string name = (dos_name_valid(up) && !taken.count(up)) ? std::move(up) : dos_alias(e->host_name, taken);
-        taken.insert(name);
+    const auto by_name = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(valid.begin(), valid.end(), by_name);
+    std::sort(other.begin(), other.end(), by_name);
+    valid.insert(valid.end(), other.begin(), other.end());
+    for (const auto& [host_name, e] : valid) {
+        std::string up = upper(std::string(host_name));
+        std::string name;
+        if (dos_name_valid(up) && !taken.taken(up)) {
+            taken.take(up);
+            name = std::move(up);
+        } else {
+            name = taken.give(e->host_name);
+        }
         e->dos_name = name;
         kept.emplace(e->host_name, std::move(name));
     }
@@ -405,26 +644,41 @@ std::vector<DosFs::Entry> DosFs::list_read(const std::string& host_dir) {
         if (e.dos_name.empty()) e.dos_name = kept.at(e.host_name);
     names.by_host = std::move(kept);
     // In byte order of the DOS names: the places sorted, then the entries moved once each.
-    std::vector<size_t> place(out.size());
-    for (size_t i = 0; i < place.size(); ++i) place[i] = i;
-    std::sort(place.begin(), place.end(), [&](size_t a, size_t b) { return out[a].dos_name < out[b].dos_name; });
+    std::vector<std::pair<std::string_view, size_t>> place;
+    place.reserve(out.size());
+    for (size_t i = 0; i < out.size(); ++i) place.emplace_back(out[i].dos_name, i);
+    std::sort(place.begin(), place.end(), by_name);
     std::vector<Entry> sorted;
     sorted.reserve(out.size());
-    for (const size_t i : place) sorted.push_back(std::move(out[i]));
+    for (const auto& p : place) sorted.push_back(std::move(out[p.second]));
     return sorted;
+}
+
+size_t DosFs::FoldedHash::operator()(std::string_view s) const {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(upper(c))) * 1099511628211ull;
+    return static_cast<size_t>(h);
+}
+
+bool DosFs::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
 }
 
 const DosFs::Entry* DosFs::kept_entry(const DirCache& c, std::string_view component) {
     if (const auto norm = dos_name_normalize(component)) {
         if (const auto it = c.by_dos_name.find(*norm); it != c.by_dos_name.end()) return &c.entries[it->second];
     }
-    if (const auto it = c.by_upper_host.find(upper(std::string(component))); it != c.by_upper_host.end())
+    if (const auto it = c.by_upper_host.find(component); it != c.by_upper_host.end())
         return &c.entries[it->second];
     return nullptr;
 }
 
-std::optional<DosFs::Entry> DosFs::lookup(const std::string& host_dir, const std::string& component) {
-    if (const DirCache* c = kept_listing(host_dir)) {
+std::optional<DosFs::Entry> DosFs::lookup(int drive, const std::string& host_dir, const std::string& component) {
+    if (const DirCache* c = kept_listing(drive, host_dir)) {
         if (const Entry* e = kept_entry(*c, component)) return *e;
         return std::nullopt;
     }
@@ -446,7 +700,7 @@ std::string DosFs::host_path(const std::string& path) {
     const std::optional<Resolved> r = resolve(path);
     if (!r) return {};
     if (r->last.empty()) return r->host_dir;
-    const std::optional<Entry> e = lookup(r->host_dir, r->last);
+    const std::optional<Entry> e = lookup(r->drive, r->host_dir, r->last);
     if (!e) return {};
     return r->host_dir + (r->host_dir.empty() || r->host_dir.back() != '/' ? "/" : "") + e->host_name;
 }
@@ -493,7 +747,7 @@ std::optional<DosFs::Resolved> DosFs::resolve(const std::string& path) {
     r.host_dir = d.root;
     r.dos_dir = "\\";
     for (const std::string& p : dirs) {
-        const auto e = lookup(r.host_dir, p);
+        const auto e = lookup(r.drive, r.host_dir, p);
         if (!e || !e->is_dir) {
             if (list_errno_)
                 fail_host(list_errno_, r.drive);
@@ -558,7 +812,7 @@ int DosFs::open_trusting_kept(const std::string& path) {
         trust_kept_ = true;
         trust_missed_ = false;
         const std::optional<Resolved> r = resolve(path);
-        const DirCache* c = r ? kept_listing(r->host_dir) : nullptr;
+        const DirCache* c = r ? kept_listing(r->drive, r->host_dir) : nullptr;
         trust_kept_ = false;
         trust_missed_ = false;
         last_error_ = error_before;
@@ -580,7 +834,8 @@ int DosFs::open_trusting_kept(const std::string& path) {
         }
         return -1;
     };
-    const int fd = ::open(join(host_dir, e->host_name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = open_beneath(file_drive, child(beneath_path(file_drive, host_dir), e->host_name),
+                                O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return forget();
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -612,22 +867,23 @@ int DosFs::open(const std::string& path, OpenMode mode) {
     if (mode == OpenMode::write_create) listing_changed(r->host_dir);
     if (r->last.empty() || dos_has_wildcards(r->last)) return fail(dos_error::not_found), -1;
     if (!handle_free()) return fail(dos_error::too_many_open_files), -1;
-    const auto e = lookup(r->host_dir, r->last);
+    const auto e = lookup(r->drive, r->host_dir, r->last);
     if (!e && list_errno_) return fail_host(list_errno_, r->drive), -1;
-    std::string host_path;
+    std::string rel;  // the file's path from the drive's root
     int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     if (e) {
         if (e->is_dir) return fail(dos_error::access_denied), -1;
-        host_path = join(r->host_dir, e->host_name);
+        rel = child(beneath_path(r->drive, r->host_dir), e->host_name);
         flags |= mode == OpenMode::read_only ? O_RDONLY : mode == OpenMode::read_write ? O_RDWR : O_WRONLY | O_TRUNC;
     } else {
         if (mode != OpenMode::write_create) return fail(dos_error::not_found), -1;
         const auto name = dos_name_normalize(r->last);
         if (!name) return fail(dos_error::path_not_found), -1;
-        host_path = join(r->host_dir, *name);
+        if (link_in_the_way(r->drive, r->host_dir, *name)) return fail(dos_error::not_found), -1;
+        rel = child(beneath_path(r->drive, r->host_dir), *name);
         flags |= O_WRONLY | O_CREAT | O_EXCL;
     }
-    const int fd = ::open(host_path.c_str(), flags, 0666);
+    const int fd = open_beneath(r->drive, rel, flags, 0666);
     if (fd < 0) return fail_host(errno, r->drive), -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -744,7 +1000,7 @@ bool DosFs::exists(const std::string& path) {
     if (!r) return false;
     if (r->last.empty()) return true;
     if (dos_has_wildcards(r->last)) return fail(dos_error::not_found);
-    if (lookup(r->host_dir, r->last)) return true;
+    if (lookup(r->drive, r->host_dir, r->last)) return true;
     return list_errno_ ? fail_host(list_errno_, r->drive) : fail(dos_error::not_found);
 }
 
@@ -754,13 +1010,16 @@ int DosFs::remove(const std::string& path) {
     if (!r) return -1;
     listing_changed(r->host_dir);
     if (r->last.empty() || dos_has_wildcards(r->last)) return fail(dos_error::not_found), -1;
-    const auto e = lookup(r->host_dir, r->last);
+    const auto e = lookup(r->drive, r->host_dir, r->last);
     if (!e) return (list_errno_ ? fail_host(list_errno_, r->drive) : fail(dos_error::not_found)), -1;
     if (e->is_dir) return fail(dos_error::access_denied), -1;
-    const std::string host_path = join(r->host_dir, e->host_name);
+    const int dir_fd = open_dir(r->drive, r->host_dir);
+    if (dir_fd < 0) return fail_host(errno, r->drive), -1;
     // A file the host does not let us write counts as read-only: DOS does not delete it.
-    if (::access(host_path.c_str(), W_OK) != 0) return fail_host(errno, r->drive), -1;
-    if (::unlink(host_path.c_str()) != 0) return fail_host(errno, r->drive), -1;
+    int err = entry_writable(r->drive, dir_fd, r->host_dir, e->host_name, is_link_at(dir_fd, e->host_name));
+    if (!err && ::unlinkat(dir_fd, e->host_name.c_str(), 0) != 0) err = errno;
+    ::close(dir_fd);
+    if (err) return fail_host(err, r->drive), -1;
     return 0;
 }
 
@@ -774,22 +1033,39 @@ int DosFs::rename(const std::string& from, const std::string& to) {
     listing_changed(rt->host_dir);
     if (rf->drive != rt->drive) return fail(dos_error::not_same_device), -1;
     if (rf->last.empty() || dos_has_wildcards(rf->last)) return fail(dos_error::not_found), -1;
-    const auto src = lookup(rf->host_dir, rf->last);
+    const auto src = lookup(rf->drive, rf->host_dir, rf->last);
     if (!src) return (list_errno_ ? fail_host(list_errno_, rf->drive) : fail(dos_error::not_found)), -1;
     if (src->is_dir) return fail(dos_error::access_denied), -1;
     const auto name = dos_name_normalize(rt->last);
     if (!name) return fail(dos_error::access_denied), -1;
-    if (lookup(rt->host_dir, rt->last) || list_errno_) return fail(dos_error::access_denied), -1;
-    const std::string a = join(rf->host_dir, src->host_name);
-    const std::string b = join(rt->host_dir, *name);
+    if (lookup(rt->drive, rt->host_dir, rt->last) || list_errno_) return fail(dos_error::access_denied), -1;
     if (const int err = fault_check(DosFaultOp::rename)) return fail_host(err, rf->drive), -1;
-    if (::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_NOREPLACE) != 0) {
-        if (errno != EINVAL && errno != ENOSYS) return fail_host(errno, rf->drive), -1;
-        // A file system without the no-replace rename: test, then rename.
-        struct stat st {};
-        if (::lstat(b.c_str(), &st) == 0) return fail(dos_error::access_denied), -1;
-        if (::rename(a.c_str(), b.c_str()) != 0) return fail_host(errno, rf->drive), -1;
+    const int from_dir = open_dir(rf->drive, rf->host_dir);
+    if (from_dir < 0) return fail_host(errno, rf->drive), -1;
+    const int to_dir = open_dir(rt->drive, rt->host_dir);
+    if (to_dir < 0) {
+        const int err = errno;
+        ::close(from_dir);
+        return fail_host(err, rf->drive), -1;
     }
+    const char* a = src->host_name.c_str();
+    const char* b = name->c_str();
+    int err = 0;
+    if (::renameat2(from_dir, a, to_dir, b, RENAME_NOREPLACE) != 0) {
+        err = errno;
+        if (err == EINVAL || err == ENOSYS) {
+            // A file system without the no-replace rename: test, then rename.
+            struct stat st {};
+            if (::fstatat(to_dir, b, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                err = EEXIST;
+            else
+                err = ::renameat(from_dir, a, to_dir, b) == 0 ? 0 : errno;
+        }
+    }
+    ::close(from_dir);
+    ::close(to_dir);
+    if (err == EEXIST) return fail(dos_error::access_denied), -1;
+    if (err) return fail_host(err, rf->drive), -1;
     return 0;
 }
 
@@ -803,7 +1079,7 @@ bool DosFs::find_first(const std::string& path, uint8_t attr_mask, DosFind& f, F
     if (r->last.empty()) return fail(dos_error::no_more_files);
     const std::string pattern = dos_pattern(r->last);
     const bool full = detail == FindDetail::full;
-    const std::vector<Entry> entries = list(r->host_dir, full);
+    const std::vector<Entry>& entries = list(r->drive, r->host_dir, full);
     if (list_errno_) return fail_host(list_errno_, r->drive);
     const bool dirs = (attr_mask & dos_attr::directory) != 0;
     auto stamp_of = [](long long t, DosDirEntry& d) {
@@ -820,7 +1096,11 @@ bool DosFs::find_first(const std::string& path, uint8_t attr_mask, DosFind& f, F
             DosDirEntry d;
             d.name = names[i];
             d.attr = dos_attr::directory;
-            if (full && ::stat(hosts[i].c_str(), &st) == 0) stamp_of(st.st_mtime, d);
+            if (full) {
+                const int fd = open_dir(r->drive, hosts[i]);
+                if (fd >= 0 && ::fstat(fd, &st) == 0) stamp_of(st.st_mtime, d);
+                if (fd >= 0) ::close(fd);
+            }
             f.found.push_back(d);
         }
     }
@@ -833,7 +1113,7 @@ bool DosFs::find_first(const std::string& path, uint8_t attr_mask, DosFind& f, F
             d.attr = dos_attr::directory;
         } else if (full) {
             d.size = static_cast<uint32_t>(std::min<uint64_t>(e.size, 0xFFFFFFFFu));
-            if (::access(join(r->host_dir, e.host_name).c_str(), W_OK) != 0) d.attr = dos_attr::read_only;
+            if (e.read_only) d.attr = dos_attr::read_only;
         }
         if (full) stamp_of(e.mtime, d);
         f.found.push_back(d);

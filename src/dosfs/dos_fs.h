@@ -6,6 +6,13 @@
 // Every service answers like DOS: a result of -1 (or false) means failure, and last_error()
 // then holds the DOS error code. A host I/O error (EIO, a device that went away) makes the
 // operation fail and leaves "DISK ERROR on drive X" as the pending critical-error text.
+//
+// A drive's root is a boundary: a host link (symbolic link) is followed only while where it leads
+// stays beneath the root, and one that leads out of it is not there at all (not listed, not
+// found: "not found" or "path not found"). Every host call on a drive goes through this check:
+// the kernel's own (openat2 with RESOLVE_BENEATH) where it has it, else a walk that opens one
+// component at a time without following links and reads each link itself. DriveLinks::follow
+// follows every link, wherever it leads.
 #pragma once
 
 #include <sys/stat.h>
@@ -17,8 +24,11 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "dosfs/drive_links.h"
 
 namespace host {
 
@@ -121,6 +131,13 @@ public:
     bool change_directory(const std::string& path);
     // The host directory of a drive's root; empty when it is not mapped.
     std::string drive_host_path(int drive) const;
+    // Whether host links may lead out of a drive (beneath by default); takes effect at once.
+    void set_links(DriveLinks links) {
+        links_ = links;
+        dir_cache_.clear();
+        trusted_dir_.reset();
+    }
+    DriveLinks links() const { return links_; }
     // Free bytes of the drive, unclamped; 0 for an unmapped drive or when the host can't say.
     uint64_t disk_free(int drive) const;
     // The host path of an existing file or directory named by a DOS path (its alias resolved);
@@ -209,6 +226,8 @@ public:
     // How long a directory must have stood unchanged before its listing is kept (see DirCache);
     // a test sets 0 to have every listing kept.
     int test_settle_seconds = 2;
+    // False: links are checked by the walk even where the kernel could check them itself.
+    bool test_kernel_beneath = true;
 
 private:
     struct Drive {
@@ -236,8 +255,9 @@ private:
         std::string host_name;
         std::string dos_name;
         bool is_dir = false;
-        uint64_t size = 0;    // size and time: only in a listing with fresh stats
+        uint64_t size = 0;  // size, time and the read-only bit: only in a listing with fresh stats
         long long mtime = 0;
+        bool read_only = false;
     };
     // DOS names given out in one host directory (stable while the host entry lives).
     struct Names {
@@ -252,6 +272,29 @@ private:
     };
 
     std::optional<Resolved> resolve(const std::string& path);
+    // The host path of a directory of the drive from its root ("" for the root, "LOGS/SUB").
+    std::string beneath_path(int drive, const std::string& host_dir) const;
+    // openat of a path from the drive's root (see beneath_path) that follows links only while
+    // they stay beneath the root (or every link with DriveLinks::follow). A path leading out of
+    // the root fails with ENOENT. The descriptor, or -1 with errno.
+    int open_beneath(int drive, const std::string& rel, int flags, mode_t mode = 0);
+    // The same from the root opened (O_PATH) as root_fd: the kernel's check, or the walk.
+    int open_below(int drive, int root_fd, const std::string& rel, int flags, mode_t mode);
+    // The same by a walk over the components: no kernel check needed.
+    int open_walk(int drive, int root_fd, const std::string& rel, int flags, mode_t mode);
+    // A host directory of the drive, for calls relative to it (O_PATH), or -1 with errno.
+    int open_dir(int drive, const std::string& host_dir);
+    // stat of the entry `name` of a directory opened by open_dir, a link followed as open_beneath
+    // does; *link tells whether the entry is a link itself. 0, or the host's error.
+    int stat_entry(int drive, int dir_fd, const std::string& host_dir, const std::string& name, struct stat& st,
+                   bool* link = nullptr);
+    // access(W_OK) of such an entry (`link`: it is a link itself), a link followed likewise: 0
+    // when the host lets the program write it, or the host's error.
+    int entry_writable(int drive, int dir_fd, const std::string& host_dir, const std::string& name, bool link);
+    // True when a new file's name in the directory is held by a link that is not listed (it
+    // leads out of the drive, or nowhere): the file is then not made, and the link stays. Never
+    // with DriveLinks::follow.
+    bool link_in_the_way(int drive, const std::string& host_dir, const std::string& name);
     // A read-only open through the kept listings alone: -1 (nothing reported) when they can not
     // answer or the host's open fails, and the full open then decides.
     int open_trusting_kept(const std::string& path);
@@ -261,14 +304,14 @@ private:
     // with fresh_stats; otherwise a listing kept from before is used while the directory is
     // unchanged (see DirCache).
     // The result stays valid until the next list() or lookup().
-    const std::vector<Entry>& list(const std::string& host_dir, bool fresh_stats = false);
-    std::vector<Entry> list_read(const std::string& host_dir);
+    const std::vector<Entry>& list(int drive, const std::string& host_dir, bool fresh_stats = false);
+    std::vector<Entry> list_read(int drive, const std::string& host_dir);
     // Forgets the kept listing of a host directory: called by each service that changes it.
     void listing_changed(const std::string& host_dir) {
         dir_cache_.erase(host_dir);
         trusted_dir_.reset();
     }
-    std::optional<Entry> lookup(const std::string& host_dir, const std::string& component);
+    std::optional<Entry> lookup(int drive, const std::string& host_dir, const std::string& component);
     int drive_of(int drive) const;  // 0 = current; 0 again when out of range
     Handle* handle_of(int handle);
     bool handle_free() const;  // a handle can still be given out
@@ -280,6 +323,9 @@ private:
 
     std::array<Drive, drive_count> drives_{};
     int current_drive_ = 3;
+    DriveLinks links_ = DriveLinks::beneath;
+    bool kernel_beneath_ = true;  // false once the kernel said it has no openat2
+
     int list_errno_ = 0;  // host error of the last list(), 0 when it was read
     std::array<Handle, max_open> handles_{};
     std::map<std::string, Names> names_;
@@ -288,16 +334,32 @@ private:
     // directory's identity and change times are the same, and only when it was read at least
     // two seconds after the directory last changed (a change within the file system's time
     // granularity would otherwise go unseen).
+    // Host names without regard to the case of their letters A to Z.
+    struct FoldedHash {
+        size_t operator()(std::string_view s) const;
+    };
+    struct FoldedEqual {
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    // Its indexes hold names in its entries: it is moved, never copied.
     struct DirCache {
+        DirCache() = default;
+        DirCache(const DirCache&) = delete;
+        DirCache& operator=(const DirCache&) = delete;
+        DirCache(DirCache&&) = default;
+        DirCache& operator=(DirCache&&) = default;
+
+        int drive = 0;  // the drive it was read on: which links it shows depends on the root
         dev_t dev = 0;
         ino_t ino = 0;
         timespec mtime{}, ctime{};
         bool settled = false;
         std::vector<Entry> entries;
-        std::unordered_map<std::string, size_t> by_dos_name;    // index into entries
-        std::unordered_map<std::string, size_t> by_upper_host;  // host names upper-cased
+        // Indexes into entries, by names held in entries.
+        std::unordered_map<std::string_view, size_t> by_dos_name;
+        std::unordered_map<std::string_view, size_t, FoldedHash, FoldedEqual> by_upper_host;  // any case
     };
-    const DirCache* kept_listing(const std::string& host_dir);
+    const DirCache* kept_listing(int drive, const std::string& host_dir);
     // The entry of a kept listing a path component names (DOS name or host name in any case).
     static const Entry* kept_entry(const DirCache& c, std::string_view component);
     // While set, kept_listing gives a kept listing without asking the host whether the directory

@@ -82,17 +82,53 @@ std::optional<std::string> dos_name_normalize(std::string_view typed) {
 }
 
 std::string dos_alias(std::string_view host_name, const std::unordered_set<std::string>& taken) {
+    DosAliases a;
+    a.reserve(taken.size() + 1);
+    for (const std::string& t : taken) a.take(t);
+    return a.give(host_name);
+}
+
+std::string DosAliases::give(std::string_view host_name) {
     const size_t dot = host_name.rfind('.');
     const bool has_ext = dot != std::string_view::npos && dot > 0;
     std::string base = alias_clean(has_ext ? host_name.substr(0, dot) : host_name);
     std::string ext = has_ext ? alias_clean(host_name.substr(dot + 1)) : std::string();
-    if (base.empty()) base = "_";
+    if (base.empty()) base += '_';
     if (ext.size() > 3) ext.resize(3);
-    for (unsigned long n = 1;; ++n) {
-        const std::string tail = "~" + std::to_string(n);
-        std::string name = base.substr(0, tail.size() < 8 ? 8 - tail.size() : 0) + tail;
-        if (!ext.empty()) name += "." + ext;
-        if (!taken.count(name)) return name;
+    // Prefix and extension hold no control character, so the keys below are unambiguous. Every
+    // family of a name is fixed by its first 6 characters and its extension: the widths whose
+    // families are full are passed over at once.
+    std::string stem = base.substr(0, 6);
+    stem += '\x1f';
+    stem += ext;
+    size_t& digits = first_width_.try_emplace(std::move(stem), 1).first->second;
+    for (;; ++digits) {
+        // The numbers of `digits` digits.
+        unsigned long long low = 1;
+        for (size_t i = 1; i < digits; ++i) low *= 10;
+        const unsigned long long high = low * 10 - 1;
+        const size_t tail = digits + 1;  // "~" and the number
+        const std::string prefix = base.substr(0, tail < 8 ? 8 - tail : 0);
+        std::string family = prefix;
+        family += '\x1f';
+        family += ext;
+        family += '\x1f';
+        family += std::to_string(digits);
+        unsigned long long& next = next_.try_emplace(std::move(family), low).first->second;
+        for (; next <= high; ++next) {
+            std::string name = prefix;
+            name += '~';
+            name += std::to_string(next);
+            if (!ext.empty()) {
+                name += '.';
+                name += ext;
+            }
+            ++tried_;
+            if (taken_.insert(name).second) {
+                ++next;
+                return name;
+            }
+        }
     }
 }
 

@@ -7,8 +7,9 @@
 #include <ctime>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace host {
 
@@ -28,8 +29,34 @@ std::optional<std::string> dos_name_normalize(std::string_view typed);
 // The short alias of a host name that is no valid upper-cased 8.3 name, in the NAME~1.EXT
 // style: upper case, blanks and inner dots dropped, other refused characters as "_", a prefix
 // of the name part followed by ~N (the lowest N that gives a name not in `taken`) and up to 3
-// characters of the last extension.
+// characters of the last extension. The prefix is as long as leaves the name part 8 characters
+// (6 before ~1 to ~9, 5 before ~10 to ~99, ...). One alias; a directory's names are given
+// through DosAliases.
 std::string dos_alias(std::string_view host_name, const std::unordered_set<std::string>& taken);
+
+// The DOS names of one directory as they are given out in turn: every name given or taken stays
+// taken, and each alias is the one dos_alias gives against the names taken so far. An alias
+// costs a few lookups however many names share its prefix: the candidates of one prefix,
+// extension and number of digits are one family, and each family keeps the lowest number not
+// yet known to be taken (names only ever join the taken set, so that number only grows).
+class DosAliases {
+public:
+    void reserve(size_t names) { taken_.reserve(names); }
+    bool taken(const std::string& name) const { return taken_.count(name) != 0; }
+    void take(const std::string& name) { taken_.insert(name); }
+    // The alias of the host name, taken.
+    std::string give(std::string_view host_name);
+    // How many candidate aliases were looked up in the taken names so far.
+    size_t tried() const { return tried_; }
+
+private:
+    size_t tried_ = 0;
+    std::unordered_set<std::string> taken_;
+    std::unordered_map<std::string, unsigned long long> next_;  // family -> lowest number maybe free
+    // The first 6 characters of a name part and its extension -> the fewest digits whose family
+    // may have a free number (those of fewer digits are full).
+    std::unordered_map<std::string, size_t> first_width_;
+};
 
 // A DOS wildcard pattern (the last component of a find path) as the 11 characters of the
 // padded name and extension: `*` fills the rest of its field with `?`, a missing extension is

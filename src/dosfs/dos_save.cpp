@@ -205,7 +205,7 @@ int DosFs::create_replacing(const std::string& path) {
     listing_changed(r->host_dir);
     if (r->last.empty() || dos_has_wildcards(r->last)) return fail(dos_error::path_not_found), -1;
     if (!handle_free()) return fail(dos_error::too_many_open_files), -1;
-    const auto e = lookup(r->host_dir, r->last);
+    const auto e = lookup(r->drive, r->host_dir, r->last);
     if (!e && list_errno_) return fail_host(list_errno_, r->drive), -1;
     Handle h;
     h.drive = r->drive;
@@ -223,6 +223,7 @@ int DosFs::create_replacing(const std::string& path) {
     } else {
         const auto name = dos_name_normalize(r->last);
         if (!name) return fail(dos_error::path_not_found), -1;
+        if (link_in_the_way(r->drive, r->host_dir, *name)) return fail(dos_error::not_found), -1;
         h.target_path = join(r->host_dir, *name);
         h.target_mode = creation_mode();
     }

@@ -82,7 +82,7 @@ public:
         const bool is_drive = name.size() == 7 && name.compare(0, 6, "drive_") == 0 && name[6] >= 'a' && name[6] <= 'e';
         bool is_printer = false;
         for (const char* p : printer_names) is_printer = is_printer || name == p;
-        if (!is_drive && !is_printer && name != "meta_key" && name != "colours")
+        if (!is_drive && !is_printer && name != "meta_key" && name != "links" && name != "colours")
             return fault(where + "unknown name " + shown(name));
         if (value.empty()) return fault(where + name + " has no value");
 
@@ -95,6 +95,13 @@ public:
             const std::string f = drive_fault(name, value);
             if (!f.empty()) return fault(where + f);
             s.drives[static_cast<size_t>(name[6] - 'a')] = value;
+        } else if (name == "links") {
+            if (value == "beneath")
+                s.links = DriveLinks::beneath;
+            else if (value == "follow")
+                s.links = DriveLinks::follow;
+            else
+                return fault(where + "links: " + shown(value) + " is not beneath or follow");
         } else if (name == "meta_key") {
             if (value == "escape")
                 s.meta_key = MetaKey::escape;

@@ -1,7 +1,8 @@
 // The host settings file that both programs read at start: $XDG_CONFIG_HOME/zemra/host.conf
 // (~/.config/zemra/host.conf when the variable is unset). It says what the machine looks like
-// to the programs: which host directories are the drives A: to E:, how the Meta key arrives,
-// which colours the screen is drawn in, and where each printer goes.
+// to the programs: which host directories are the drives A: to E:, whether host links may lead
+// out of a drive, how the Meta key arrives, which colours the screen is drawn in, and where each
+// printer goes.
 //
 // Lines "name = value"; "#" at the start of a line, or after a blank, begins a comment; blank
 // lines are ignored. A faulty line is ignored and gives one fault line naming the file, the
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dosfs/drive_links.h"
 #include "host/colour_choice.h"
 #include "host/meta_key.h"
 
@@ -22,6 +24,7 @@ namespace host {
 
 struct HostSettings {
     std::array<std::string, 5> drives;  // host directories of A: to E:; empty when not mapped
+    std::optional<DriveLinks> links;    // "links = beneath | follow"
     std::optional<MetaKey> meta_key;
     std::optional<ColourChoice> colours;  // "pc" or "terminal"
     // Printer name ("lpt1" ... "lpt3", "com1" ... "com4", "prn") to its value as written:

@@ -10,6 +10,7 @@ HostSettings host_configure(Host& h, const std::string& settings_path, const std
         h.console_key_read();
     }
     for (int d = 0; d < DosFs::drive_count; ++d) h.dos.map_drive(d + 1, load.settings.drives[static_cast<size_t>(d)]);
+    h.dos.set_links(load.settings.links.value_or(DriveLinks::beneath));
     h.dos.start(startup_dir);
     h.printers.configure(load.settings.printers);
     return load.settings;

@@ -4,18 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <unordered_set>
@@ -179,6 +183,180 @@ TEST(DosNames, DateAndTimeWords) {
     else
         ::unsetenv("TZ");
     ::tzset();
+}
+
+// --- aliases as the first aliasing gave them ----------------------------------------------------
+
+// The aliasing as it was first written, which tried ~1, ~2, ... from 1 for every name: kept here
+// only to check that the names given now are the same, name for name.
+namespace first_aliasing {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string clean(std::string_view part) {
+    std::string out;
+    for (char c : part) {
+        if (c == ' ' || c == '.') continue;
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 && u < 0xC0) continue;
+        out += host::dos_name_char(upper(c)) ? upper(c) : '_';
+    }
+    return out;
+}
+
+std::string alias(std::string_view host_name, const std::unordered_set<std::string>& taken) {
+    const size_t dot = host_name.rfind('.');
+    const bool has_ext = dot != std::string_view::npos && dot > 0;
+    std::string base = clean(has_ext ? host_name.substr(0, dot) : host_name);
+    std::string ext = has_ext ? clean(host_name.substr(dot + 1)) : std::string();
+    if (base.empty()) base = "_";
+    if (ext.size() > 3) ext.resize(3);
+    for (unsigned long n = 1;; ++n) {
+        const std::string tail = "~" + std::to_string(n);
+        std::string name = base.substr(0, tail.size() < 8 ? 8 - tail.size() : 0) + tail;
+        if (!ext.empty()) name += "." + ext;
+        if (!taken.count(name)) return name;
+    }
+}
+
+// The DOS names of a directory's host names (host name to DOS name), given the names kept from
+// an earlier listing: those stay; then the names already upper-case 8.3, then the rest, each in
+// byte order, take their own upper-cased name when it is a free 8.3 name, else an alias.
+std::map<std::string, std::string> names(const std::vector<std::string>& hosts,
+                                         const std::map<std::string, std::string>& kept) {
+    std::map<std::string, std::string> out;
+    std::unordered_set<std::string> taken;
+    std::vector<std::pair<bool, std::string>> order;
+    for (const std::string& h : hosts) {
+        if (const auto it = kept.find(h); it != kept.end()) {
+            out.insert(*it);
+            taken.insert(it->second);
+        } else {
+            order.emplace_back(!host::dos_name_valid(h), h);
+        }
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [invalid, h] : order) {
+        std::string up;
+        for (char c : h) up += upper(c);
+        const std::string name = host::dos_name_valid(up) && !taken.count(up) ? up : alias(h, taken);
+        taken.insert(name);
+        out[h] = name;
+    }
+    return out;
+}
+
+}  // namespace first_aliasing
+
+// Host names that meet: one stem in many names (the prefix shortens at ~10, ~100 and ~1000),
+// names that already look like aliases, mixed case, long extensions, and names whose aliases
+// fall together (blanks, inner dots and refused characters).
+std::vector<std::string> crowded_names(unsigned seed, int count) {
+    const char* const stems[] = {"scene take", "Scene_Take", "SCENE_~1", "scene~12", "reportx",     "report one",
+                                 "repor",      "a b",        "a.b",      "a+b",      "caf\xc3\xa9", "x",
+                                 "ABCDEFGHI",  "abcdefg",    "abcde",    "~",        "_",           "+"};
+    const char* const exts[] = {"", ".log", ".LOG", ".text", ".tar.gz", ".l", ".Log", "."};
+    std::vector<std::string> out;
+    unsigned x = seed * 2654435761u + 7;
+    auto next = [&] { return (x = x * 1103515245u + 12345u) >> 8; };
+    std::set<std::string> seen;
+    while (static_cast<int>(out.size()) < count) {
+        std::string n = stems[next() % (sizeof stems / sizeof *stems)];
+        if (next() % 4 != 0) n += " " + std::to_string(next() % 5000);
+        if (next() % 7 == 0) {  // a name that already has the form of an alias
+            n = "SCENE_~" + std::to_string(1 + next() % 9);
+            if (next() % 9 == 0) n = "SCEN~" + std::to_string(100 + next() % 900);
+            if (next() % 2) n = "scene" + n.substr(5);
+        }
+        n += exts[next() % (sizeof exts / sizeof *exts)];
+        if (n.empty() || n[0] == '.' || !seen.insert(n).second) continue;
+        out.push_back(n);
+    }
+    return out;
+}
+
+TEST(DosAliasesTest, EveryAliasIsTheOneTryingFromOneGave) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::unordered_set<std::string> taken;
+        host::DosAliases aliases;
+        // Names taken before any alias is given: aliases given earlier, and some beyond the first.
+        for (const char* t :
+             {"SCENE_~1", "SCENE_~2.LOG", "SCENE~10.LOG", "SCEN~100", "REPORT~3", "AB~1.LOG", "A_B~2"}) {
+            taken.insert(t);
+            aliases.take(t);
+        }
+        const std::vector<std::string> hosts = crowded_names(seed, seed % 4 == 0 ? 1200 : 300);
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            // Now and then a plain 8.3 name is taken between the aliases, as a listing does.
+            if (i % 37 == 0) {
+                const std::string plain = "SCENE~" + std::to_string(10 + i % 90) + ".LOG";
+                taken.insert(plain);
+                aliases.take(plain);
+            }
+            const std::string want = first_aliasing::alias(hosts[i], taken);
+            taken.insert(want);
+            ASSERT_EQ(aliases.give(hosts[i]), want) << hosts[i];
+        }
+    }
+    // One stem, more names than the short numbers hold: the prefix gives way at each width.
+    host::DosAliases one;
+    std::unordered_set<std::string> taken;
+    std::vector<std::string> given;
+    for (int i = 0; i < 1100; ++i) {
+        const std::string host = "scene_take_" + std::to_string(i) + ".log";
+        taken.insert(first_aliasing::alias(host, taken));
+        given.push_back(one.give(host));
+    }
+    EXPECT_EQ(given[0], "SCENE_~1.LOG");
+    EXPECT_EQ(given[9], "SCENE~10.LOG");
+    EXPECT_EQ(given[99], "SCEN~100.LOG");
+    EXPECT_EQ(given[999], "SCE~1000.LOG");
+    EXPECT_EQ(std::unordered_set<std::string>(given.begin(), given.end()), taken);
+}
+
+// However many names share a prefix, each alias looks up about one candidate: a directory of
+// 20,000 names of one stem costs some 20,000 lookups, not the 200 million of trying from ~1.
+TEST(DosAliasesTest, AnAliasCostsAboutOneLookupWhateverItsPrefixHolds) {
+    host::DosAliases a;
+    for (int i = 1; i <= 500; i += 7) a.take("SCENE~" + std::to_string(10 + i % 90) + ".LOG");  // taken on the way
+    constexpr int names = 20000;
+    for (int i = 0; i < names; ++i) a.give("scene_take_" + std::to_string(i) + ".log");
+    EXPECT_LE(a.tried(), static_cast<size_t>(names) + 600);
+    // 9 of one digit, 18 of two (72 were taken), 900 of three, 9,000 of four, then 10,073 of five.
+    EXPECT_TRUE(a.taken("SC~20072.LOG"));
+    EXPECT_FALSE(a.taken("SC~20073.LOG"));
+}
+
+// The names a drive gives a directory's files are those of the first aliasing, on a first
+// listing and on later ones that keep the names given before.
+TEST_F(DosFsTest, ADirectorysNamesAreThoseOfTheFirstAliasing) {
+    d.test_settle_seconds = 0;  // every listing kept: the lookups below read each one once
+    std::map<std::string, std::string> want;
+    std::vector<std::string> hosts;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // More names each round; one of the first round's files goes in the second.
+        for (const std::string& n : crowded_names(100 + round, round == 0 ? 1100 : 150)) {
+            if (fs::exists(at(n))) continue;
+            put(at(n), n);
+            hosts.push_back(n);
+        }
+        if (round == 1) {
+            fs::remove(at(hosts[5]));
+            want.erase(hosts[5]);
+            hosts.erase(hosts.begin() + 5);
+        }
+        want = first_aliasing::names(hosts, want);
+        std::map<std::string, std::string> got;
+        for (const std::string& dos : find_all(d, "C:\\*.*", 0)) {
+            const std::string host = d.host_path("C:\\" + dos);
+            ASSERT_EQ(host.rfind(c.path + "/", 0), 0u) << dos;
+            got[host.substr(c.path.size() + 1)] = dos;
+        }
+        ASSERT_EQ(got.size(), hosts.size());
+        EXPECT_EQ(got, want);
+    }
 }
 
 // --- drives and the start-up directory --------------------------------------------------------
@@ -889,6 +1067,264 @@ TEST(DosFsLifetime, OpenTemporaryFilesGoWithTheObject) {
             EXPECT_EQ(host_names(t.path).size(), named ? 1u : 0u) << "an unnamed file shows in no listing";
         }
         EXPECT_TRUE(host_names(t.path).empty());
+    }
+}
+
+// --- the drive's root as a boundary -----------------------------------------------------------
+
+// Which check the drive uses for its links, and whether its listings are kept (opens then go
+// through them).
+struct LinkCheck {
+    bool kernel;
+    bool kept;
+};
+
+bool kernel_has_openat2() {
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, ".", &how, sizeof how);
+    if (fd >= 0) ::close(static_cast<int>(fd));
+    return fd >= 0;
+}
+
+// C: on t/c, with links that lead out of it (to t/outside, relative and absolute, to a file and
+// to a directory, directly and by way of "..") and links that stay inside.
+class DosLinksTest : public ::testing::TestWithParam<LinkCheck> {
+protected:
+    void SetUp() override {
+        if (GetParam().kernel && !kernel_has_openat2()) GTEST_SKIP() << "the kernel has no openat2";
+        put(out("SECRET.LOG"), "secret");
+        put(out("DIR/DEEP.LOG"), "deep");
+        put(in("LOGS/REAL.LOG"), "inside");
+        fs::create_directory(in("SUB"));
+        link("../outside", "LINKDIR");
+        link(t.path + "/outside", "ABSDIR");
+        link("../outside/SECRET.LOG", "SECRET.LOG");
+        link(t.path + "/outside/SECRET.LOG", "ABSFILE.LOG");
+        link("../../outside/SECRET.LOG", "SUB/UP.LOG");
+        link("../..", "SUB/ESCAPE");
+        link("../c/LOGS/REAL.LOG", "OUTBACK.LOG");  // out of the root and back in: out all the same
+        link("SECRET.LOG", "CHAIN.LOG");            // a link to a link that leads out
+        link("LOOP.LOG", "LOOP.LOG");
+        link("LOGS/NONE.LOG", "DANGLING.LOG");
+        link("LOGS/REAL.LOG", "INSIDE.LOG");
+        link(t.path + "/c/LOGS/REAL.LOG", "INABS.LOG");
+        link("LOGS", "INDIR");
+        link("../LOGS", "SUB/BACK");
+        link("..", "SUB/TOROOT");
+        link(t.path + "/c", "ROOTLINK");
+        d.test_kernel_beneath = GetParam().kernel;
+        if (GetParam().kept) d.test_settle_seconds = 0;
+        d.map_drive(3, t.path + "/c");
+        ASSERT_EQ(d.start(t.path + "/c"), DosStart::ok);
+    }
+    std::string in(const std::string& rel) const { return t.path + "/c/" + rel; }
+    std::string out(const std::string& rel) const { return t.path + "/outside/" + rel; }
+    void link(const std::string& target, const std::string& name) const {
+        fs::create_directories(fs::path(in(name)).parent_path());
+        fs::create_symlink(target, in(name));
+    }
+    // The outside as it was made: nothing read through a link changes it.
+    void expect_outside_untouched() const {
+        EXPECT_EQ(host_names(t.path + "/outside"), (std::set<std::string>{"DIR", "SECRET.LOG"}));
+        EXPECT_EQ(get(out("SECRET.LOG")), "secret");
+        EXPECT_EQ(host_names(out("DIR")), (std::set<std::string>{"DEEP.LOG"}));
+    }
+
+    TempDir t;
+    DosFs d;
+};
+
+std::string error_of(int code) { return "<error " + std::to_string(code) + ">"; }
+
+TEST_P(DosLinksTest, ALinkLeadingOutIsNotThereForAnyService) {
+    const std::string none = error_of(err::not_found), no_path = error_of(err::path_not_found);
+    // Reading, twice (the second read goes through a kept listing when listings are kept).
+    struct Read {
+        const char* path;
+        std::string answer;
+    } reads[] = {
+        {"C:\\SECRET.LOG", none},
+        {"C:\\ABSFILE.LOG", none},
+        {"C:\\CHAIN.LOG", none},
+        {"C:\\OUTBACK.LOG", none},
+        {"C:\\SUB\\UP.LOG", none},
+        {"C:\\LINKDIR\\SECRET.LOG", no_path},
+        {"C:\\ABSDIR\\SECRET.LOG", no_path},
+        {"C:\\LINKDIR\\DIR\\DEEP.LOG", no_path},
+        {"C:\\SUB\\ESCAPE\\OUTSIDE\\SECRET.LOG", no_path},
+        {"C:\\LOOP.LOG", none},
+        {"C:\\DANGLING.LOG", none},
+        {"C:\\INSIDE.LOG", "inside"},
+        {"C:\\INABS.LOG", "inside"},
+        {"C:\\INDIR\\REAL.LOG", "inside"},
+        {"C:\\SUB\\BACK\\REAL.LOG", "inside"},
+        {"C:\\SUB\\TOROOT\\LOGS\\REAL.LOG", "inside"},
+        {"C:\\ROOTLINK\\INDIR\\REAL.LOG", "inside"},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Read& r : reads) EXPECT_EQ(read_all(d, r.path), r.answer) << r.path << " pass " << pass;
+    }
+    for (const char* p : {"C:\\SECRET.LOG", "C:\\LINKDIR\\SECRET.LOG"}) {
+        EXPECT_EQ(d.open(p, OpenMode::read_write), -1) << p;
+        EXPECT_FALSE(d.exists(p)) << p;
+        EXPECT_EQ(d.host_path(p), "") << p;
+    }
+    EXPECT_TRUE(d.exists("C:\\INDIR\\REAL.LOG"));
+
+    // Listing: only what stays inside.
+    EXPECT_EQ(find_all(d, "C:\\*.*", host::dos_attr::directory),
+              (std::vector<std::string>{"INABS.LOG", "INDIR", "INSIDE.LOG", "LOGS", "ROOTLINK", "SUB"}));
+    EXPECT_EQ(find_all(d, "C:\\SUB\\*.*", host::dos_attr::directory),
+              (std::vector<std::string>{".", "..", "BACK", "TOROOT"}));
+    EXPECT_EQ(find_all(d, "C:\\INDIR\\*.*", 0), std::vector<std::string>{"REAL.LOG"});
+    DosFind f;
+    for (const char* p : {"C:\\LINKDIR\\*.*", "C:\\SUB\\ESCAPE\\*.*"}) {
+        EXPECT_FALSE(d.find_first(p, host::dos_attr::directory, f)) << p;
+        EXPECT_EQ(d.last_error(), err::path_not_found) << p;
+    }
+    EXPECT_FALSE(d.find_first("C:\\SECRET.LOG", 0, f)) << "file info";
+    ASSERT_TRUE(d.find_first("C:\\INSIDE.LOG", 0, f));
+    EXPECT_EQ(f.entry.size, 6u) << "the file the link leads to";
+
+    // Changing directory.
+    EXPECT_FALSE(d.change_directory("C:\\LINKDIR"));
+    EXPECT_EQ(d.last_error(), err::path_not_found);
+    EXPECT_FALSE(d.change_directory("C:\\SUB\\ESCAPE"));
+    EXPECT_EQ(d.current_directory(3), "C:\\");
+    ASSERT_TRUE(d.change_directory("C:\\INDIR"));
+    EXPECT_EQ(read_all(d, "REAL.LOG"), "inside");
+    ASSERT_TRUE(d.change_directory("\\"));
+
+    // Making files: neither through a directory link nor in a link's place.
+    struct Make {
+        const char* path;
+        int code;
+    } makes[] = {
+        {"C:\\LINKDIR\\NEW.LOG", err::path_not_found},
+        {"C:\\ABSDIR\\SECRET.LOG", err::path_not_found},
+        {"C:\\SECRET.LOG", err::not_found},
+        {"C:\\DANGLING.LOG", err::not_found},
+    };
+    for (const Make& m : makes) {
+        EXPECT_EQ(d.open(m.path, OpenMode::write_create), -1) << m.path;
+        EXPECT_EQ(d.last_error(), m.code) << m.path;
+        EXPECT_EQ(d.create_replacing(m.path), -1) << m.path;
+        EXPECT_EQ(d.last_error(), m.code) << m.path;
+    }
+    EXPECT_TRUE(fs::is_symlink(in("SECRET.LOG"))) << "the link stays as it was";
+    EXPECT_FALSE(fs::exists(in("LOGS/NONE.LOG")));
+
+    // Renaming, moving and deleting.
+    put(in("MINE.LOG"), "mine");
+    struct Change {
+        const char* from;
+        const char* to;  // nothing: delete
+        int code;
+    } changes[] = {
+        {"C:\\SECRET.LOG", "C:\\TAKEN.LOG", err::not_found},
+        {"C:\\LINKDIR\\SECRET.LOG", "C:\\TAKEN.LOG", err::path_not_found},
+        {"C:\\MINE.LOG", "C:\\LINKDIR\\MINE.LOG", err::path_not_found},
+        {"C:\\MINE.LOG", "C:\\SUB\\ESCAPE\\OUTSIDE\\MINE.LOG", err::path_not_found},
+        {"C:\\SECRET.LOG", nullptr, err::not_found},
+        {"C:\\LINKDIR\\SECRET.LOG", nullptr, err::path_not_found},
+        {"C:\\ABSDIR\\DIR\\DEEP.LOG", nullptr, err::path_not_found},
+    };
+    for (const Change& c : changes) {
+        const int rc = c.to ? d.rename(c.from, c.to) : d.remove(c.from);
+        EXPECT_EQ(rc, -1) << c.from;
+        EXPECT_EQ(d.last_error(), c.code) << c.from;
+    }
+    expect_outside_untouched();
+    EXPECT_TRUE(fs::is_symlink(in("SECRET.LOG")));
+    EXPECT_EQ(get(in("MINE.LOG")), "mine");
+}
+
+TEST_P(DosLinksTest, ALinkThatStaysInsideServesEveryService) {
+    // A save and a new file through a directory link land where it leads.
+    int h = d.create_replacing("C:\\INDIR\\SAVED.LOG");
+    ASSERT_GE(h, 5);
+    ASSERT_EQ(d.write(h, "saved", 5), 5);
+    ASSERT_EQ(d.commit(h), 0);
+    EXPECT_EQ(get(in("LOGS/SAVED.LOG")), "saved");
+    h = d.open("C:\\SUB\\BACK\\NEW.LOG", OpenMode::write_create);
+    ASSERT_GE(h, 5);
+    ASSERT_EQ(d.write(h, "new", 3), 3);
+    ASSERT_EQ(d.close(h), 0);
+    EXPECT_EQ(get(in("LOGS/NEW.LOG")), "new");
+    h = d.open("C:\\INSIDE.LOG", OpenMode::read_write);
+    ASSERT_GE(h, 5);
+    ASSERT_EQ(d.write(h, "IN", 2), 2);
+    ASSERT_EQ(d.close(h), 0);
+    EXPECT_EQ(get(in("LOGS/REAL.LOG")), "INside") << "written through the link";
+
+    // Renamed, moved and deleted through it.
+    EXPECT_EQ(d.rename("C:\\INDIR\\SAVED.LOG", "C:\\INDIR\\KEPT.LOG"), 0);
+    EXPECT_EQ(d.rename("C:\\SUB\\BACK\\KEPT.LOG", "C:\\SUB\\KEPT.LOG"), 0) << "a move";
+    EXPECT_EQ(get(in("SUB/KEPT.LOG")), "saved");
+    EXPECT_EQ(d.remove("C:\\ROOTLINK\\INDIR\\NEW.LOG"), 0);
+    EXPECT_EQ(host_names(in("LOGS")), (std::set<std::string>{"REAL.LOG"}));
+    // A file link itself is renamed and deleted, never the file it leads to.
+    EXPECT_EQ(d.rename("C:\\INABS.LOG", "C:\\RENAMED.LOG"), 0);
+    EXPECT_TRUE(fs::is_symlink(in("RENAMED.LOG")));
+    EXPECT_EQ(d.remove("C:\\RENAMED.LOG"), 0);
+    EXPECT_EQ(get(in("LOGS/REAL.LOG")), "INside");
+    expect_outside_untouched();
+}
+
+TEST_P(DosLinksTest, FollowServesEveryLinkAsBefore) {
+    d.set_links(host::DriveLinks::follow);
+    EXPECT_EQ(read_all(d, "C:\\SECRET.LOG"), "secret");
+    EXPECT_EQ(read_all(d, "C:\\LINKDIR\\DIR\\DEEP.LOG"), "deep");
+    EXPECT_EQ(read_all(d, "C:\\SUB\\ESCAPE\\OUTSIDE\\SECRET.LOG"), "secret");
+    EXPECT_EQ(read_all(d, "C:\\INSIDE.LOG"), "inside");
+    EXPECT_EQ(find_all(d, "C:\\*.*", 0), (std::vector<std::string>{"ABSFILE.LOG", "CHAIN.LOG", "INABS.LOG",
+                                                                   "INSIDE.LOG", "OUTBACK.LOG", "SECRET.LOG"}));
+    EXPECT_TRUE(d.change_directory("C:\\ABSDIR"));
+    EXPECT_TRUE(d.change_directory("\\"));
+    const int h = d.open("C:\\LINKDIR\\NEW.LOG", OpenMode::write_create);
+    ASSERT_GE(h, 5);
+    d.close(h);
+    EXPECT_TRUE(fs::exists(out("NEW.LOG")));
+    EXPECT_EQ(d.remove("C:\\LINKDIR\\NEW.LOG"), 0);
+    EXPECT_EQ(d.rename("C:\\LINKDIR\\DIR\\DEEP.LOG", "C:\\LINKDIR\\DIR\\MOVED.LOG"), 0);
+    EXPECT_EQ(get(out("DIR/MOVED.LOG")), "deep");
+    // And back to the boundary.
+    d.set_links(host::DriveLinks::beneath);
+    EXPECT_EQ(read_all(d, "C:\\SECRET.LOG"), error_of(err::not_found));
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, DosLinksTest,
+                         ::testing::Values(LinkCheck{true, false}, LinkCheck{true, true}, LinkCheck{false, false},
+                                           LinkCheck{false, true}),
+                         [](const ::testing::TestParamInfo<LinkCheck>& i) {
+                             return std::string(i.param.kernel ? "Kernel" : "Walk") +
+                                    (i.param.kept ? "KeptListings" : "FreshListings");
+                         });
+
+// Drives nested in one another: what stays inside C: may lead out of D:, whichever drive reads
+// the directory first.
+TEST(DosLinksNested, EachDriveKeepsToItsOwnRoot) {
+    for (const bool d_first : {true, false}) {
+        TempDir t;
+        put(t.path + "/c/TOP.LOG", "top");
+        fs::create_directory(t.path + "/c/logs");
+        fs::create_symlink("../TOP.LOG", t.path + "/c/logs/UP.LOG");
+        DosFs d;
+        d.test_settle_seconds = 0;
+        d.map_drive(3, t.path + "/c");
+        d.map_drive(4, t.path + "/c/logs");
+        ASSERT_EQ(d.start(t.path + "/c"), DosStart::ok);
+        for (int i = 0; i < 2; ++i) {
+            if (d_first != (i == 1)) {
+                EXPECT_EQ(read_all(d, "D:\\UP.LOG"), error_of(err::not_found)) << d_first;
+                EXPECT_EQ(find_all(d, "D:\\*.*", 0), std::vector<std::string>{}) << d_first;
+            } else {
+                EXPECT_EQ(read_all(d, "C:\\LOGS\\UP.LOG"), "top") << d_first;
+                EXPECT_EQ(find_all(d, "C:\\LOGS\\*.*", 0), std::vector<std::string>{"UP.LOG"}) << d_first;
+            }
+        }
     }
 }
 

@@ -102,6 +102,16 @@ TEST_F(HostSettingsTest, EachFaultNamesFileLineAndFault) {
     EXPECT_TRUE(r.settings.printers.empty());
 }
 
+TEST_F(HostSettingsTest, LinksBeneathOrFollow) {
+    EXPECT_EQ(load("links = follow\n").settings.links, host::DriveLinks::follow);
+    EXPECT_EQ(load("links=beneath # the default\n").settings.links, host::DriveLinks::beneath);
+    EXPECT_EQ(load("meta_key = escape\n").settings.links, std::nullopt);
+    const auto r = load("links = always\nlinks = follow\nlinks = beneath\n");
+    EXPECT_EQ(r.faults, (std::vector<std::string>{file + ":1: links: \"always\" is not beneath or follow",
+                                                  file + ":3: links is set twice (first on line 2)"}));
+    EXPECT_EQ(r.settings.links, host::DriveLinks::follow);
+}
+
 TEST_F(HostSettingsTest, ColoursArePcOrTerminal) {
     EXPECT_EQ(load("meta_key = escape\n").settings.colours, std::nullopt);
     EXPECT_EQ(load("colours = terminal\n").settings.colours, host::ColourChoice::terminal);

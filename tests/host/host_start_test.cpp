@@ -37,6 +37,25 @@ TEST(HostConfigure, MapsDrivesAndPrintersAndReportsFaultsBeforeGoingOn) {
     EXPECT_EQ(host::printer_target_text(*h.printers.target("lpt2")), "file:" + dir.path + "/out.prn");
 }
 
+// The drives keep links to their roots unless the settings say "links = follow".
+TEST(HostConfigure, LinksLeadOutOfADriveOnlyWhenTheSettingsSaySo) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    ::mkdir((dir.path + "/d").c_str(), 0755);
+    std::ofstream(dir.path + "/OUT.LOG") << "outside";
+    ::symlink("../OUT.LOG", (dir.path + "/d/OUT.LOG").c_str());
+    const std::string conf = dir.path + "/host.conf";
+    for (const bool follow : {false, true}) {
+        std::ofstream(conf, std::ios::trunc) << "drive_d = " << dir.path << "/d\n"
+                                             << (follow ? "links = follow\n" : "");
+        host::HeadlessHost h;
+        host::host_configure(h, conf, h.host_root);
+        EXPECT_EQ(h.out, "");
+        EXPECT_EQ(h.dos.links(), follow ? host::DriveLinks::follow : host::DriveLinks::beneath);
+        EXPECT_EQ(h.dos.exists("D:\\OUT.LOG"), follow);
+    }
+}
+
 TEST(HostConfigure, AMissingFileSaysNothingAndWaitsForNothing) {
     host::HeadlessHost h;
     host::host_configure(h, "/nonexistent/zemra/host.conf", h.host_root);

@@ -478,11 +478,11 @@ TEST(TerminalHost, LaterSignalsNeverCutTheProgramsOwnLastSaveShort) {
     const std::string dir = d.path;
     const Result r = pty_test::run(o, [&dir] {
         host::TerminalHost h;
-        h.set_end_grace_seconds(1);
+        h.set_end_grace_seconds(2);  // room for a loaded machine to reach the save
         host::emergency_arm(last_resort_in(dir + "/host", "the host's"));
         h.on_terminate = [&dir](int sig) {
             FILE* f = std::fopen((dir + "/saved").c_str(), "w");
-            for (int i = 0; i < 10; ++i) {
+            for (int i = 0; i < 20; ++i) {
                 std::fputs("part\n", f);
                 std::fflush(f);
                 raise(SIGHUP);
@@ -500,7 +500,7 @@ TEST(TerminalHost, LaterSignalsNeverCutTheProgramsOwnLastSaveShort) {
     ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
     EXPECT_EQ(r.code, 128 + SIGTERM);
     std::string whole;
-    for (int i = 0; i < 10; ++i) whole += "part\n";
+    for (int i = 0; i < 20; ++i) whole += "part\n";
     EXPECT_EQ(zmtest::file_bytes(d / "saved"), whole + "end " + std::to_string(SIGTERM) + "\n");
     EXPECT_TRUE(names(d / "host").empty()) << "the host wrote its own file during the program's save";
     EXPECT_EQ(r.err, "");
