@@ -106,8 +106,8 @@ public:
     // The file at path could not be opened (open_failed; dos.last_error() tells why) or read to
     // its end (read_failed; the scenes found before stand): go on with the next file, or stop.
     virtual ScanStep file_failed(const std::string& path, FileScan error) = 0;
-    // Every file searched (passed by the reel test, failed, or read) ends with this, also the
-    // one the scan stops at.
+    // Ends every file the sink chose to search, whatever came of it (read, found no log or its
+    // reel failing the test, failed), also the one the scan stops at.
     virtual void file_done(const std::string& path) { (void)path; }
 };
 
