@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "formats/log_format.h"
 #include "listing/listing.h"
@@ -9,9 +11,11 @@
 #include "logfile/export.h"
 #include "logfile/logfile.h"
 #include "state/list_view.h"
+#include "support/temp_dir.h"
 
 using namespace logtest;
 using zmtest::Ran;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -227,6 +231,30 @@ TEST(LogLoad, RejectedFilesChangeNothing) {
     const Outcome o = load(e, "C:\\MISSING.LOG");
     EXPECT_EQ(o.result, -1);
     EXPECT_EQ(o.message, "File/direct. doesn't exist.");
+}
+
+// A log outside the drive, reached by a host link in it, is not there to load: the program says
+// so as it does of any missing file. A link that stays inside loads; with links = follow every
+// link does.
+TEST(LogLoad, ALogBeyondTheDrivesRootIsNotThere) {
+    zmtest::TempDir outside;
+    LogEnv e;
+    const Bytes log = image(2).bytes();
+    e.dir("LOGS");
+    e.put("LOGS/IN.LOG", log);
+    std::ofstream(outside.path + "/OUT.LOG", std::ios::binary) << std::string(log.begin(), log.end());
+    fs::create_symlink(outside.path + "/OUT.LOG", e.host_path("OUT.LOG"));
+    fs::create_directory_symlink(outside.path, e.host_path("AWAY"));
+    fs::create_symlink("LOGS/IN.LOG", e.host_path("NEAR.LOG"));
+    for (const char* path : {"C:\\OUT.LOG", "C:\\AWAY\\OUT.LOG"}) {
+        const Outcome o = load(e, path);
+        EXPECT_EQ(o.result, -1) << path;
+        EXPECT_EQ(o.message, "File/direct. doesn't exist.") << path;
+    }
+    const Outcome near = load(e, "C:\\NEAR.LOG");
+    EXPECT_EQ(near.result, 2) << near.message;
+    e.host.dos.set_links(host::DriveLinks::follow);
+    EXPECT_EQ(load(e, "C:\\AWAY\\OUT.LOG").result, 2);
 }
 
 TEST(LogLoad, VersionTwoZeroIsAccepted) {
