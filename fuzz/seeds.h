@@ -19,9 +19,9 @@ namespace zm_fuzz {
 inline std::string temp_path(const char* name, bool directory) {
     static std::vector<std::string> made;
     static const bool cleanup = std::atexit([] {
-        std::error_code ec;
-        for (const std::string& p : made) std::filesystem::remove_all(p, ec);
-    }) == 0;
+                                    std::error_code ec;
+                                    for (const std::string& p : made) std::filesystem::remove_all(p, ec);
+                                }) == 0;
     (void)cleanup;
     const char* tmp = std::getenv("TMPDIR");
     std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX";

@@ -672,8 +672,7 @@ const DosFs::Entry* DosFs::kept_entry(const DirCache& c, std::string_view compon
     if (const auto norm = dos_name_normalize(component)) {
         if (const auto it = c.by_dos_name.find(*norm); it != c.by_dos_name.end()) return &c.entries[it->second];
     }
-    if (const auto it = c.by_upper_host.find(component); it != c.by_upper_host.end())
-        return &c.entries[it->second];
+    if (const auto it = c.by_upper_host.find(component); it != c.by_upper_host.end()) return &c.entries[it->second];
     return nullptr;
 }
 
@@ -804,8 +803,8 @@ int DosFs::open_trusting_kept(const std::string& path) {
     if (last.empty() || last == "." || last == ".." || dos_has_wildcards(last)) return -1;
     const int drive = cut >= 2 && path[1] == ':' ? upper(path[0]) - 'A' + 1 : current_drive_;
     const std::string& cwd = drive >= 1 && drive <= drive_count ? drives_[drive - 1].cwd : std::string();
-    const bool same_dir = trusted_dir_ && trusted_dir_->typed == typed && trusted_dir_->current_drive == current_drive_ &&
-                          trusted_dir_->cwd == cwd;
+    const bool same_dir = trusted_dir_ && trusted_dir_->typed == typed &&
+                          trusted_dir_->current_drive == current_drive_ && trusted_dir_->cwd == cwd;
     if (!same_dir) {
         trusted_dir_.reset();
         const int error_before = last_error_;

@@ -198,8 +198,7 @@ public:
     // "." and ".." in every directory but a drive's root; host dot-files never. Entries come
     // in byte order of their names. False (last_error() no_more_files or path_not_found) when
     // nothing was found.
-    bool find_first(const std::string& path, uint8_t attr_mask, DosFind& f,
-                    FindDetail detail = FindDetail::full);
+    bool find_first(const std::string& path, uint8_t attr_mask, DosFind& f, FindDetail detail = FindDetail::full);
     bool find_next(DosFind& f);
 
     // --- errors -------------------------------------------------------------------------------

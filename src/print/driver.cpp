@@ -73,9 +73,8 @@ bool Printer::print_begin(PrinterChoice choice) {
         return true;
     }
     if (host::printer_failed(parallel_open(choice))) {
-        problem_show(static_cast<size_t>(choice) < parallel_names.size()
-                         ? parallel_names[static_cast<size_t>(choice)]
-                         : "");
+        problem_show(static_cast<size_t>(choice) < parallel_names.size() ? parallel_names[static_cast<size_t>(choice)]
+                                                                         : "");
         screen::message_box(s_, "Can't initialize parallel printer.");
         return false;
     }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "support/scene_env.h"
 #include "fileutil/fileutil.h"
+#include "support/scene_env.h"
 
 using namespace scntest;
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "printer/printer.h"
 #include "listing/listing.h"
+#include "printer/printer.h"
 #include "scenes/blocks.h"
 #include "scenes/reel_info.h"
 #include "scenes/set_menu.h"

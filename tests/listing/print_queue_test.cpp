@@ -6,8 +6,8 @@
 #include <iterator>
 #include <string>
 
-#include "printer/printer.h"
 #include "listing/listing.h"
+#include "printer/printer.h"
 #include "support/log_env.h"
 
 namespace {

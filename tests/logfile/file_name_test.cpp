@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "support/log_env.h"
 #include "logfile/export.h"
 #include "logfile/logfile.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "support/log_env.h"
 #include "support/zemra_fixture.h"
 
 namespace zmtest {

@@ -7,10 +7,10 @@
 
 #include "formats/log_format.h"
 #include "listing/listing.h"
-#include "support/log_env.h"
 #include "logfile/export.h"
 #include "logfile/logfile.h"
 #include "state/list_view.h"
+#include "support/log_env.h"
 #include "support/temp_dir.h"
 
 using namespace logtest;

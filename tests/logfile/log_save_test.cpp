@@ -9,12 +9,12 @@
 
 #include "formats/log_format.h"
 #include "host/emergency_file.h"
-#include "support/log_env.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"
 #include "shell/shell.h"
 #include "state/status.h"
+#include "support/log_env.h"
 #include "support/tiny_disk.h"
 
 using namespace logtest;

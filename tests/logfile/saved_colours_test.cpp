@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "support/log_env.h"
 #include "logfile/logfile.h"
 #include "screen/screen.h"
+#include "support/log_env.h"
 
 using namespace logtest;
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "support/scene_env.h"
 #include "scenes/blocks.h"
+#include "support/scene_env.h"
 
 using namespace scntest;
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "listing/listing.h"
-#include "support/scene_env.h"
 #include "screen/dialogs.h"
 #include "screen/text.h"
+#include "support/scene_env.h"
 
 using namespace scntest;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/scene_env.h"
 #include "scenes/entry.h"
+#include "support/scene_env.h"
 
 using namespace scntest;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "support/scene_env.h"
 #include "scenes/entry.h"
 #include "screen/dialogs.h"
+#include "support/scene_env.h"
 
 using namespace scntest;
 using model::timecode_text;

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "support/log_env.h"
 #include "logfile/logfile.h"
-#include "support/scene_env.h"
 #include "scenes/reel_info.h"
+#include "support/log_env.h"
+#include "support/scene_env.h"
 
 using namespace scntest;
 using model::ReelInfo;

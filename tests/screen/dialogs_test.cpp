@@ -3,8 +3,8 @@
 #include <set>
 
 #include "screen/dialogs.h"
-#include "support/screen_fixture.h"
 #include "support/menu_values.h"
+#include "support/screen_fixture.h"
 
 namespace zmtest {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "support/scene_env.h"
 #include "search/find.h"
 #include "search/parameters.h"
+#include "support/scene_env.h"
 
 using namespace scntest;
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "support/scene_env.h"
 #include "scenes/reel_info.h"
 #include "search/parameters.h"
 #include "searchcore/match.h"
+#include "support/scene_env.h"
 
 using namespace scntest;
 using model::DateMode;

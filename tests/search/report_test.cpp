@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/log_env.h"
 #include "search/report.h"
+#include "support/log_env.h"
 
 using namespace logtest;
 using zmtest::Ran;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "support/log_env.h"
 #include "formats/log_format.h"
 #include "search/search.h"
 #include "searchcore/search_scan.h"
+#include "support/log_env.h"
 
 using namespace logtest;
 using model::DateMode;

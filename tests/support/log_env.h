@@ -15,9 +15,9 @@
 
 #include "model/reel_info.h"
 #include "model/scene.h"
-#include "support/scene_env.h"
 #include "screen/text.h"
 #include "support/log_image.h"
+#include "support/scene_env.h"
 
 namespace logtest {
 
