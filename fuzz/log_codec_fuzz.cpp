@@ -18,14 +18,9 @@
 
 namespace {
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "log_codec_fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using zm_fuzz::check;
 
-bool ended(const char* p, size_t n) { return std::memchr(p, 0, n) != nullptr; }
+using zm_fuzz::ended;
 
 std::string seed(uint8_t major, uint8_t kind, int n, size_t extra) {
     std::string b(158, '\0');

@@ -65,12 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 namespace {
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "logfile_fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using zm_fuzz::check;
 
 // The scenes from first on drawn on the list rows, and the status line.
 void draw_from(zemra::Zemra& z, int first) {

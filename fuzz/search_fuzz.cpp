@@ -28,14 +28,9 @@
 
 namespace {
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "search_fuzz: %s\n", what);
-        std::abort();
-    }
-}
+using zm_fuzz::check;
 
-bool ended(const char* p, size_t n) { return std::memchr(p, 0, n) != nullptr; }
+using zm_fuzz::ended;
 
 class Checker : public zemra::SceneCollector {
 public:

@@ -8,11 +8,23 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace zm_fuzz {
+
+// A property the fuzzer checks: when it does not hold, the fuzzer names it and ends as a crash.
+inline void check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "fuzz check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+// Whether a fixed field of n bytes holds its ending zero.
+inline bool ended(const char* p, std::size_t n) { return std::memchr(p, 0, n) != nullptr; }
 
 // A new temporary directory (or empty file) of the fuzzer's own, under TMPDIR, removed with
 // everything in it when the fuzzer ends. The fuzzer stops when it can not be made.

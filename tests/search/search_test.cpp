@@ -21,20 +21,6 @@ using zmtest::Ran;
 
 namespace {
 
-// A log of n scenes whose descriptions come from desc(i).
-Image log_of(int n, const std::function<std::string(int)>& desc, const char* id = "R7", const char* code = "CAM-A") {
-    Image im;
-    im.info = reel(id, code, "Harbour");
-    for (int i = 0; i < n; ++i) {
-        model::SceneRecord r = scene(i);
-        screen::copy_field(r.description, desc(i));
-        im.scenes.push_back(r);
-    }
-    return im;
-}
-
-std::string numbered(const char* text, int i) { return std::string(text) + " " + std::to_string(i + 1); }
-
 struct SearchEnv : LogEnv {
     SearchEnv() { screen::copy_field(Z().search.search_string1, "cat"); }
     // search_run on a key script; its answer, or -2 when the keys ran out.

@@ -19,18 +19,6 @@ using model::SearchLogic;
 
 namespace {
 
-// A log of n scenes whose descriptions come from desc(i).
-Image log_of(int n, const std::function<std::string(int)>& desc, const char* id = "R7", const char* code = "CAM-A") {
-    Image im;
-    im.info = reel(id, code, "Harbour");
-    for (int i = 0; i < n; ++i) {
-        model::SceneRecord r = scene(i);
-        text_put(r.description, desc(i));
-        im.scenes.push_back(r);
-    }
-    return im;
-}
-
 model::ReelInfo dated(int m, int d, int y) {
     model::ReelInfo r;
     r.month = static_cast<int8_t>(m);

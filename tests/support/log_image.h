@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -80,5 +82,21 @@ inline Image image(int n, uint8_t kind = 26) {
     for (int i = 0; i < n; ++i) im.scenes.push_back(scene(i));
     return im;
 }
+
+// A log of n scenes whose descriptions come from desc(i).
+inline Image log_of(int n, const std::function<std::string(int)>& desc, const char* id = "R7",
+                    const char* code = "CAM-A") {
+    Image im;
+    im.info = reel(id, code, "Harbour");
+    for (int i = 0; i < n; ++i) {
+        model::SceneRecord r = scene(i);
+        text_put(r.description, desc(i));
+        im.scenes.push_back(r);
+    }
+    return im;
+}
+
+// "text 1", "text 2", ... for scene i = 0, 1, ...
+inline std::string numbered(const char* text, int i) { return std::string(text) + " " + std::to_string(i + 1); }
 
 }  // namespace logtest
