@@ -10,29 +10,6 @@
 
 namespace screen {
 
-// The main program's prompt lines, by what they prompt for; each is an index into
-// main_prompt_texts().
-enum Prompt : int {
-    prompt_load_file = 0,
-    prompt_load_list = 1,
-    prompt_file_info = 2,
-    prompt_load_cfg = 3,
-    prompt_select_path = 4,
-    prompt_select_file = 5,
-    prompt_time_code = 6,
-    prompt_duration = 7,
-    prompt_description = 8,
-    prompt_block_end = 9,
-    prompt_block = 10,
-    prompt_menu_level = 11,
-    prompt_editor = 12,
-    prompt_choose = 13,
-    prompt_cancel = 14,
-    prompt_reel_info = 15,
-    prompt_record_mode = 16,
-    prompt_error = 17,
-};
-
 // The main program's prompt texts, indexed by Prompt (code page 437 bytes).
 const std::vector<std::string>& main_prompt_texts();
 

@@ -54,6 +54,29 @@ struct PopupMenu {
     std::string hot_keys;  // one hot character per item, optionally followed by ESC (27)
 };
 
+// The main program's prompt lines, by what they prompt for; each is an index into
+// main_prompt_texts().
+enum Prompt : int {
+    prompt_load_file = 0,
+    prompt_load_list = 1,
+    prompt_file_info = 2,
+    prompt_load_cfg = 3,
+    prompt_select_path = 4,
+    prompt_select_file = 5,
+    prompt_time_code = 6,
+    prompt_duration = 7,
+    prompt_description = 8,
+    prompt_block_end = 9,
+    prompt_block = 10,
+    prompt_menu_level = 11,
+    prompt_editor = 12,
+    prompt_choose = 13,
+    prompt_cancel = 14,
+    prompt_reel_info = 15,
+    prompt_record_mode = 16,
+    prompt_error = 17,
+};
+
 // The library's state for one program run. Everything the library keeps between calls is here.
 struct Screen {
     explicit Screen(host::Host& h) : host(h) {}
@@ -74,7 +97,7 @@ struct Screen {
 
     // Dialogues (prompt line, questions).
     const std::vector<std::string>* prompt_texts = nullptr;  // the main program's table
-    int current_prompt = 11;                                 // the menu level prompt
+    int current_prompt = prompt_menu_level;                  // the prompt shown now
     char question_text[81] = {};
     std::vector<uint8_t> exit_keys;  // scan codes that end any menu
     bool config_program = false;     // the configuration program's variants of the dialogues
