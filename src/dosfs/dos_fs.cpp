@@ -140,6 +140,7 @@ int dos_code_of(int err) {
 }  // namespace
 
 DosFs::~DosFs() {
+    held_roots_release();
     for (Handle& h : handles_) {
         if (h.fd < 0) continue;
         ::close(h.fd);
@@ -184,6 +185,7 @@ int DosFs::drive_of(int drive) const {
 
 DosStart DosFs::start(const std::string& startup_dir) {
     trusted_dir_.reset();  // the drives' roots may change
+    held_roots_release();
     auto real = [](const std::string& p) -> std::string {
         if (p.empty()) return {};
         char buf[PATH_MAX];
@@ -307,8 +309,16 @@ int DosFs::open_dir(int drive, const std::string& host_dir) {
     return open_beneath(drive, beneath_path(drive, host_dir), O_PATH | O_DIRECTORY);
 }
 
+void DosFs::held_roots_release() {
+    for (Drive& d : drives_) {
+        if (d.held_root >= 0) ::close(d.held_root);
+        d.held_root = -1;
+    }
+}
+
 // The root is opened afresh for each call, as a path would be: a drive on a removable disk is
-// never kept busy, and a disk mounted there since is the one served.
+// never kept busy, and a disk mounted there since is the one served. While a RootHold lives, the
+// root opened first is kept for the calls that follow.
 int DosFs::open_beneath(int drive, const std::string& rel, int flags, mode_t mode) {
     const std::string& root_path = drive >= 1 && drive <= drive_count ? drives_[drive - 1].root : std::string();
     if (root_path.empty()) {
@@ -325,12 +335,21 @@ int DosFs::open_beneath(int drive, const std::string& rel, int flags, mode_t mod
         errno = ENAMETOOLONG;
         return -1;
     }
-    const int root = ::open(root_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0) return -1;
+    Drive& d = drives_[drive - 1];
+    const bool held = root_holds_ > 0;
+    int root = held ? d.held_root : -1;
+    if (root < 0) {
+        ++root_opens_;
+        root = ::open(root_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (root < 0) return -1;
+        if (held) d.held_root = root;
+    }
     const int fd = open_below(drive, root, rel, flags, mode);
-    const int err = errno;
-    ::close(root);
-    errno = err;
+    if (!held) {
+        const int err = errno;
+        ::close(root);
+        errno = err;
+    }
     return fd;
 }
 

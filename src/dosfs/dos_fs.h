@@ -211,6 +211,24 @@ public:
     std::string take_critical_error();
     const std::string& critical_error() const { return critical_error_; }
 
+    // While a RootHold lives, each drive's root is opened once, on first use, and kept for the
+    // calls made meanwhile (a search through many files); otherwise every call opens the root
+    // afresh, so a drive on a removable disk is never kept busy. Holds nest.
+    class RootHold {
+    public:
+        explicit RootHold(DosFs& d) : d_(d) { ++d_.root_holds_; }
+        ~RootHold() {
+            if (--d_.root_holds_ == 0) d_.held_roots_release();
+        }
+        RootHold(const RootHold&) = delete;
+        RootHold& operator=(const RootHold&) = delete;
+
+    private:
+        DosFs& d_;
+    };
+    // How many times a drive's root was opened (a test's count of the work a hold saves).
+    int test_root_opens() const { return root_opens_; }
+
     // --- test-only switches -------------------------------------------------------------------
     // From now on, the nth (1 = next) host call of the kind fails with the host error `err`
     // (EIO, ENOSPC, ...). One pending fault per kind; test_clear_faults() removes them.
@@ -234,6 +252,7 @@ private:
         std::string root;        // the host directory in use (empty: unmapped)
         std::string cwd = "\\";  // the current directory as DOS names, from the root
         bool cwd_valid = true;   // false: the start-up directory could not be given
+        int held_root = -1;      // the root, open while a RootHold lives
     };
     struct Handle {
         int fd = -1;
@@ -277,6 +296,9 @@ private:
     // they stay beneath the root (or every link with DriveLinks::follow). A path leading out of
     // the root fails with ENOENT. The descriptor, or -1 with errno.
     int open_beneath(int drive, const std::string& rel, int flags, mode_t mode = 0);
+    void held_roots_release();
+    int root_holds_ = 0;
+    int root_opens_ = 0;
     // The same from the root opened (O_PATH) as root_fd: the kernel's check, or the walk.
     int open_below(int drive, int root_fd, const std::string& rel, int flags, mode_t mode);
     // The same by a walk over the components: no kernel check needed.

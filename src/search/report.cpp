@@ -49,6 +49,7 @@ bool report_run(Zemra& z) {
     }
     OutputFile out;
     if (!output_open(z, out, work)) return false;
+    const host::DosFs::RootHold hold(z.host.dos);  // one opening of the drive's root for every file
     const std::vector<std::string> names = pattern_files(z.host.dos, pattern);
     if (!names.empty())
         screen::prompt_text(s, " Producing report file ...", static_cast<uint8_t>(s.colours.prompt | 0x80));

@@ -268,6 +268,7 @@ private:
 }  // namespace
 
 void search_scan(host::DosFs& dos, const SearchTest& t, const std::string& pattern, ScanSink& sink, int limit) {
+    const host::DosFs::RootHold hold(dos);  // one opening of the drive's root for every file
     const std::string dir = pattern_directory(pattern);
     SinkCollector c(sink, limit);
     for (const std::string& name : pattern_files(dos, pattern)) {

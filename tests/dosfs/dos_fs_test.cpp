@@ -1328,6 +1328,39 @@ TEST(DosLinksNested, EachDriveKeepsToItsOwnRoot) {
     }
 }
 
+// A hold keeps each drive's root open for the calls made meanwhile, and checks links as well.
+TEST(DosRootHold, OpensTheRootOnceForManyFilesAndStillKeepsToIt) {
+    for (const bool kernel : {true, false}) {
+        TempDir t;
+        for (int i = 0; i < 5; ++i) put(t.path + "/c/F" + std::to_string(i) + ".LOG", "log");
+        put(t.path + "/outside.log", "secret");
+        fs::create_symlink("../outside.log", t.path + "/c/OUT.LOG");
+        DosFs d;
+        d.test_kernel_beneath = kernel;
+        d.map_drive(3, t.path + "/c");
+        ASSERT_EQ(d.start(t.path + "/c"), DosStart::ok);
+        auto read_five = [&] {
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(read_all(d, "C:\\F" + std::to_string(i) + ".LOG"), "log");
+            EXPECT_EQ(read_all(d, "C:\\OUT.LOG"), error_of(err::not_found)) << kernel;
+        };
+        int before = d.test_root_opens();
+        read_five();
+        const int unheld = d.test_root_opens() - before;
+        EXPECT_GE(unheld, 6) << "one opening of the root a call";
+        {
+            const DosFs::RootHold hold(d);
+            const DosFs::RootHold inner(d);
+            before = d.test_root_opens();
+            read_five();
+            EXPECT_EQ(d.test_root_opens() - before, 1) << kernel;
+        }
+        // The hold's end gives the root back: the next call opens it again.
+        before = d.test_root_opens();
+        EXPECT_EQ(read_all(d, "C:\\F0.LOG"), "log");
+        EXPECT_GE(d.test_root_opens() - before, 1);
+    }
+}
+
 // --- the host -----------------------------------------------------------------------------------
 
 TEST(HeadlessDrives, TheHostServesDriveCFromItsOwnDirectory) {
