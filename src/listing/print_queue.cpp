@@ -29,9 +29,7 @@ int print_queue(Zemra& z, std::string& last_loaded) {
         if (n < 0) break;
         ++loaded;
         last_loaded = path;
-        z.list.scene_count = static_cast<int16_t>(n);
-        z.list.cursor_row = 1;
-        z.list.top_scene = 0;
+        z.list.reset(n);
         list_draw(z, 0);
         status_file_show(z, path.c_str());
         status_count_show(z, n);

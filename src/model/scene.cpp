@@ -1,8 +1,39 @@
 #include "model/scene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace model {
+
+void SceneList::set_count(int n) { scene_count = static_cast<int16_t>(std::clamp(n, 0, max_scenes)); }
+
+void SceneList::reset(int n) {
+    set_count(n);
+    top_scene = 0;
+    cursor_row = 1;
+}
+
+bool SceneList::append(const SceneRecord& r) {
+    if (full()) return false;
+    scenes[static_cast<size_t>(scene_count)] = r;
+    ++scene_count;
+    return true;
+}
+
+bool SceneList::insert(int i, const SceneRecord& r) {
+    if (full() || i < 0 || i > scene_count) return false;
+    std::copy_backward(scenes.begin() + i, scenes.begin() + scene_count, scenes.begin() + scene_count + 1);
+    scenes[static_cast<size_t>(i)] = r;
+    ++scene_count;
+    return true;
+}
+
+void SceneList::window_fit() {
+    if (top_scene > scene_count - list_rows) top_scene = static_cast<int16_t>(scene_count - list_rows);
+    if (top_scene < 0) top_scene = 0;
+    if (scene_count < list_rows && cursor_row > scene_count)
+        cursor_row = static_cast<int16_t>(scene_count > 0 ? scene_count : 1);
+}
 
 bool duration_from_points(SceneRecord& r) {
     Timecode o = r.out_point;

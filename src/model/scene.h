@@ -72,11 +72,34 @@ constexpr uint8_t scene_colour(uint8_t scene_flags, const SceneColours& c, bool 
     return (scene_flags & flag_marked) ? c.marked : c.normal;
 }
 
+// Up to max_scenes scenes and the window on them: top_scene is the index of the scene on the
+// window's first row, cursor_row the row (1 to list_rows) the cursor stands on. The operations
+// keep the count within 0..max_scenes.
 struct SceneList {
     std::array<SceneRecord, max_scenes> scenes{};
     int16_t scene_count = 0;
     int16_t top_scene = 0;
     int16_t cursor_row = 1;
+
+    int count() const { return scene_count; }
+    bool full() const { return scene_count >= max_scenes; }
+    // The list holds the first n scenes of its array (n held to 0..max_scenes); the window stays
+    // where it is.
+    void set_count(int n);
+    // The first n scenes, as a load or a search leaves them: the window at the first scene, the
+    // cursor on its first row.
+    void reset(int n);
+    // No scene, the window at the top.
+    void clear() { reset(0); }
+    // r after the last scene; false, with nothing changed, when the list is full.
+    bool append(const SceneRecord& r);
+    // r before scene i (0 to count()); false, with nothing changed, when the list is full or i
+    // lies outside it.
+    bool insert(int i, const SceneRecord& r);
+    // The window brought back inside the list after scenes went: the top at most count() -
+    // list_rows and not below 0, and in a list shorter than the window the cursor on a scene (on
+    // the last, or on row 1 when the list is empty).
+    void window_fit();
 };
 
 // The third time code of a scene from the other two; false when the pair is impossible.

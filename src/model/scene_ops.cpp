@@ -17,7 +17,7 @@ void insert_block(SceneList& l, const std::vector<SceneRecord>& block, int d) {
     const int n = static_cast<int>(block.size());
     for (int i = l.scene_count - 1; i >= d; --i) l.scenes[i + n] = l.scenes[i];
     std::copy(block.begin(), block.end(), l.scenes.begin() + d);
-    l.scene_count = static_cast<int16_t>(l.scene_count + n);
+    l.set_count(l.scene_count + n);
 }
 
 bool key_greater(const SceneRecord& a, const SceneRecord& b, SortKey key) {
@@ -56,7 +56,7 @@ bool scenes_move(SceneList& l, int f, int n, int d) {
 bool scenes_delete(SceneList& l, int f, int n) {
     if (!block_in_list(l, f, n)) return false;
     for (int i = f; i + n < l.scene_count; ++i) l.scenes[i] = l.scenes[i + n];
-    l.scene_count = static_cast<int16_t>(l.scene_count - n);
+    l.set_count(l.scene_count - n);
     return true;
 }
 

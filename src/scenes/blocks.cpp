@@ -135,10 +135,7 @@ void block_commands(Zemra& z, int f, int n) {
     }
 
     block_dissolve(z);
-    if (l.top_scene > l.scene_count - list_rows) l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
-    if (l.top_scene < 0) l.top_scene = 0;
-    if (l.scene_count < list_rows && l.cursor_row > l.scene_count)
-        l.cursor_row = static_cast<int16_t>(l.scene_count > 0 ? l.scene_count : 1);
+    l.window_fit();
     cursor_to_row(z);
     list_draw(z, l.top_scene);
     status_line_draw(z);

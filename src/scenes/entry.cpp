@@ -261,11 +261,10 @@ void scene_append(Zemra& z) {
             return;
         }
 
-        l.scenes[l.scene_count] = z.entry_record;
-        scene_draw(z, l.cursor_row, l.scene_count);
+        l.append(z.entry_record);
+        scene_draw(z, l.cursor_row, l.count() - 1);
         z.set_modified();
         ++l.cursor_row;
-        ++l.scene_count;
         status_count_show(z, l.scene_count);
         status_modified_show(z);
         if (l.scene_count >= max_scenes) {
@@ -290,10 +289,7 @@ void scene_insert(Zemra& z, int top) {
     new_scene_rows_draw(z);
 
     if (scene_entry(z, i, z.flags)) {
-        std::copy_backward(l.scenes.begin() + i, l.scenes.begin() + l.scene_count,
-                           l.scenes.begin() + l.scene_count + 1);
-        ++l.scene_count;
-        l.scenes[i] = z.entry_record;
+        l.insert(i, z.entry_record);
         z.set_modified();
     }
     screen::cursor_put(z.scr, 1, 2 * l.cursor_row);

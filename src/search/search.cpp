@@ -61,7 +61,7 @@ public:
     }
     void file_done(const std::string&) override {
         if (found_ != 0) {
-            z_.list.scene_count = static_cast<int16_t>(found_);
+            z_.list.set_count(found_);
             // The list from scene 0, drawn again only when what its window shows has changed:
             // once the window is full, later scenes do not show.
             const int shown = std::min(found_, static_cast<int>(model::list_rows));
@@ -128,9 +128,7 @@ void search_result_take(Zemra& z, int r) {
     list_kind_set(z, false);
     model::reel_info_clear(z.reel);
     screen::copy_field(z.current_file, screen::path_directory(std::string(z.current_file)) + "NOFILE.PIK");
-    z.list.scene_count = static_cast<int16_t>(r);
-    z.list.top_scene = 0;
-    z.list.cursor_row = 1;
+    z.list.reset(r);
 }
 
 }  // namespace zemra

@@ -45,7 +45,7 @@ void read_file(Zemra& z, PopupMenu& m) {
             z.flags |= model::pf_marked_only;
         const int n = log_read_into(z, z.list.scene_count);
         if (n >= 0) {
-            z.list.scene_count = static_cast<int16_t>(n);
+            z.list.set_count(n);
             list_draw(z, z.list.top_scene);
             z.set_modified();
             popup_open(s, m, z.pulldown_save);
@@ -147,14 +147,12 @@ int file_commands(Zemra& z) {
             case file_new:
                 if (save_before_leaving(z)) {
                     window_clear(s, 1, 2, 80, 23, s.colours.normal);
-                    z.list.top_scene = 0;
+                    z.list.clear();
                     z.timecode_hour = 0;
-                    z.list.scene_count = 0;
                     current_file_rename(z, "NOFILE.LOG");
                     popup_open(s, m, z.pulldown_save);
                     list_kind_set(z, true);
                     model::reel_info_clear(z.reel);
-                    z.list.cursor_row = 1;
                     status_line_draw(z);
                 }
                 return MenuAnswer::stay;
@@ -170,10 +168,8 @@ int file_commands(Zemra& z) {
                     return MenuAnswer::stay;
                 }
                 copy_field(z.current_file, *path);
-                z.list.scene_count = static_cast<int16_t>(n);
-                z.list.cursor_row = 1;
+                z.list.reset(n);
                 status_line_draw(z);
-                z.list.top_scene = 0;
                 list_draw(z, 0);
                 menu_bar_show(s);
                 z.open_menu = nullptr;
