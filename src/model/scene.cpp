@@ -28,6 +28,25 @@ bool SceneList::insert(int i, const SceneRecord& r) {
     return true;
 }
 
+bool SceneList::bring(int c) {
+    if (c < top_scene) {
+        top_scene = static_cast<int16_t>(c);
+        cursor_row = 1;
+        return true;
+    }
+    if (scene_count < list_rows || c < top_scene + list_rows) {
+        cursor_row = static_cast<int16_t>(c - top_scene + 1);
+        return false;
+    }
+    top_scene = static_cast<int16_t>(c);
+    cursor_row = 1;
+    if (top_scene > scene_count - list_rows) {
+        top_scene = static_cast<int16_t>(scene_count - list_rows);
+        cursor_row = static_cast<int16_t>(c - top_scene + 1);
+    }
+    return true;
+}
+
 void SceneList::window_fit() {
     if (top_scene > scene_count - list_rows) top_scene = static_cast<int16_t>(scene_count - list_rows);
     if (top_scene < 0) top_scene = 0;

@@ -100,6 +100,10 @@ struct SceneList {
     // list_rows and not below 0, and in a list shorter than the window the cursor on a scene (on
     // the last, or on row 1 when the list is empty).
     void window_fit();
+    // The window brought onto scene c: a scene above the window comes to its first row, one
+    // below it to its first row too where the list goes on far enough (else the window shows the
+    // last scenes), one in view keeps the window. True when the window moved.
+    bool bring(int c);
 };
 
 // The third time code of a scene from the other two; false when the pair is impossible.

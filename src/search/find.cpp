@@ -11,8 +11,6 @@
 
 namespace zemra {
 
-using model::list_rows;
-
 namespace {
 
 // The options pop-up, its item rows and the column of its values.
@@ -24,22 +22,7 @@ constexpr int description_x = 19, description_width = 61;
 
 // Brings scene c onto the list window, scrolling only when it is not shown.
 void scene_bring(Zemra& z, int c) {
-    model::SceneList& l = z.list;
-    if (c < l.top_scene) {
-        l.top_scene = static_cast<int16_t>(c);
-        l.cursor_row = 1;
-        list_draw(z, l.top_scene);
-    } else if (l.scene_count < list_rows || c < l.top_scene + list_rows) {
-        l.cursor_row = static_cast<int16_t>(c - l.top_scene + 1);
-    } else {
-        l.top_scene = static_cast<int16_t>(c);
-        l.cursor_row = 1;
-        if (l.top_scene > l.scene_count - list_rows) {
-            l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
-            l.cursor_row = static_cast<int16_t>(c - l.top_scene + 1);
-        }
-        list_draw(z, l.top_scene);
-    }
+    if (z.list.bring(c)) list_draw(z, z.list.top_scene);
 }
 
 }  // namespace

@@ -88,45 +88,56 @@ bool clear(SceneList& l) {
     l.clear();
     return true;
 }
+template <int C>
+bool bring(SceneList& l) {
+    return l.bring(C);
+}
 bool fit(SceneList& l) {
     l.window_fit();
     return true;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SceneListOps,
-    ::testing::Values(
-        // appending and inserting: the window stays; a full list takes nothing
-        ListCase{"AppendToEmpty", 0, 0, 1, append, true, 1, 0, 1},
-        ListCase{"AppendFillsTheList", 499, 489, 11, append, true, 500, 489, 11},
-        ListCase{"AppendToFull", 500, 489, 11, append, false, 500, 489, 11},
-        ListCase{"InsertIntoEmpty", 0, 0, 1, insert_first, true, 1, 0, 1},
-        ListCase{"InsertAfterLast", 11, 0, 11, insert_after_last, true, 12, 0, 11},
-        ListCase{"InsertPastTheEnd", 0, 0, 1, insert_past_end, false, 0, 0, 1},
-        ListCase{"InsertIntoFull", 500, 0, 1, insert_first, false, 500, 0, 1},
-        // deleting: the top comes back to the last full window, the cursor onto a scene
-        ListCase{"DeleteLastOfFullCursorOnLastRow", 500, 489, 11, delete_last_fit, true, 499, 488, 11},
-        ListCase{"DeleteWithTopAtTheEnd", 12, 1, 11, delete_fit<0, 5>, true, 7, 0, 7},
-        ListCase{"DeleteEverything", 3, 0, 3, delete_fit<0, 3>, true, 0, 0, 1},
-        ListCase{"DeleteFromEmpty", 0, 0, 1, delete_fit<0, 1>, false, 0, 0, 1},
-        ListCase{"DeleteKeepsAFullWindow", 30, 5, 4, delete_fit<20, 5>, true, 25, 5, 4},
-        // moving, copying and sorting keep or refuse the count
-        ListCase{"MoveInFull", 500, 489, 11, move_first_ten_to_end, true, 500, 489, 11},
-        ListCase{"CopyInFull", 500, 0, 1, copy_first, false, 500, 0, 1},
-        ListCase{"CopyThatWouldFill", 499, 0, 1, copy_first, false, 499, 0, 1},
-        ListCase{"SortFull", 500, 489, 11, sort_all, true, 500, 489, 11},
-        ListCase{"SortEmpty", 0, 0, 1, sort_all, true, 0, 0, 1},
-        // a load or a search: the window at the first scene; counts held to 0..max_scenes
-        ListCase{"LoadAfterTopAtTheEnd", 500, 489, 11, reset<20>, true, 20, 0, 1},
-        ListCase{"LoadOfNothing", 12, 1, 11, reset<0>, true, 0, 0, 1},
-        ListCase{"LoadPastFull", 0, 0, 1, reset<600>, true, 500, 0, 1},
-        ListCase{"LoadBelowEmpty", 5, 0, 3, reset<-1>, true, 0, 0, 1},
-        ListCase{"CountKeepsTheWindow", 30, 5, 4, set_count<40>, true, 40, 5, 4},
-        ListCase{"CountPastFull", 30, 5, 4, set_count<501>, true, 500, 5, 4},
-        ListCase{"ClearFull", 500, 489, 11, clear, true, 0, 0, 1},
-        ListCase{"FitLeavesAFittingWindow", 500, 489, 11, fit, true, 500, 489, 11},
-        ListCase{"FitOfEmpty", 0, 0, 5, fit, true, 0, 0, 1}),
-    [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, SceneListOps,
+                         ::testing::Values(
+                             // appending and inserting: the window stays; a full list takes nothing
+                             ListCase{"AppendToEmpty", 0, 0, 1, append, true, 1, 0, 1},
+                             ListCase{"AppendFillsTheList", 499, 489, 11, append, true, 500, 489, 11},
+                             ListCase{"AppendToFull", 500, 489, 11, append, false, 500, 489, 11},
+                             ListCase{"InsertIntoEmpty", 0, 0, 1, insert_first, true, 1, 0, 1},
+                             ListCase{"InsertAfterLast", 11, 0, 11, insert_after_last, true, 12, 0, 11},
+                             ListCase{"InsertPastTheEnd", 0, 0, 1, insert_past_end, false, 0, 0, 1},
+                             ListCase{"InsertIntoFull", 500, 0, 1, insert_first, false, 500, 0, 1},
+                             // deleting: the top comes back to the last full window, the cursor onto a scene
+                             ListCase{"DeleteLastOfFullCursorOnLastRow", 500, 489, 11, delete_last_fit, true, 499, 488,
+                                      11},
+                             ListCase{"DeleteWithTopAtTheEnd", 12, 1, 11, delete_fit<0, 5>, true, 7, 0, 7},
+                             ListCase{"DeleteEverything", 3, 0, 3, delete_fit<0, 3>, true, 0, 0, 1},
+                             ListCase{"DeleteFromEmpty", 0, 0, 1, delete_fit<0, 1>, false, 0, 0, 1},
+                             ListCase{"DeleteKeepsAFullWindow", 30, 5, 4, delete_fit<20, 5>, true, 25, 5, 4},
+                             // moving, copying and sorting keep or refuse the count
+                             ListCase{"MoveInFull", 500, 489, 11, move_first_ten_to_end, true, 500, 489, 11},
+                             ListCase{"CopyInFull", 500, 0, 1, copy_first, false, 500, 0, 1},
+                             ListCase{"CopyThatWouldFill", 499, 0, 1, copy_first, false, 499, 0, 1},
+                             ListCase{"SortFull", 500, 489, 11, sort_all, true, 500, 489, 11},
+                             ListCase{"SortEmpty", 0, 0, 1, sort_all, true, 0, 0, 1},
+                             // a load or a search: the window at the first scene; counts held to 0..max_scenes
+                             ListCase{"LoadAfterTopAtTheEnd", 500, 489, 11, reset<20>, true, 20, 0, 1},
+                             ListCase{"LoadOfNothing", 12, 1, 11, reset<0>, true, 0, 0, 1},
+                             ListCase{"LoadPastFull", 0, 0, 1, reset<600>, true, 500, 0, 1},
+                             ListCase{"LoadBelowEmpty", 5, 0, 3, reset<-1>, true, 0, 0, 1},
+                             ListCase{"CountKeepsTheWindow", 30, 5, 4, set_count<40>, true, 40, 5, 4},
+                             ListCase{"CountPastFull", 30, 5, 4, set_count<501>, true, 500, 5, 4},
+                             ListCase{"ClearFull", 500, 489, 11, clear, true, 0, 0, 1},
+                             // bringing a scene into view: true when the window moves
+                             ListCase{"BringSceneInView", 30, 5, 1, bring<9>, false, 30, 5, 5},
+                             ListCase{"BringSceneAbove", 30, 5, 4, bring<2>, true, 30, 2, 1},
+                             ListCase{"BringSceneBelow", 30, 0, 1, bring<12>, true, 30, 12, 1},
+                             ListCase{"BringSceneNearTheEnd", 30, 0, 1, bring<25>, true, 30, 19, 7},
+                             ListCase{"BringLastOfFull", 500, 0, 1, bring<499>, true, 500, 489, 11},
+                             ListCase{"BringInShortList", 5, 0, 1, bring<4>, false, 5, 0, 5},
+                             ListCase{"FitLeavesAFittingWindow", 500, 489, 11, fit, true, 500, 489, 11},
+                             ListCase{"FitOfEmpty", 0, 0, 5, fit, true, 0, 0, 1}),
+                         [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
 
 // --- where the scenes land ---
 
