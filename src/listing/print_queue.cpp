@@ -40,9 +40,9 @@ int print_queue(Zemra& z, std::string& last_loaded) {
             char q[81];
             std::snprintf(q, sizeof q, "Print %s? (ESC to cancel)", f.entry.name.c_str());
             question_set(z.scr, q);
-            const int answer = ask_yes_no(z.scr, 0);
-            if (answer == -1) break;
-            if (answer == 0) continue;
+            const Answer answer = ask_yes_no(z.scr, 0);
+            if (answer == Answer::escape) break;
+            if (answer == Answer::no) continue;
         }
         if (!print_scene_listing(z, 0, z.list.scene_count, false, path)) break;
     } while (z.host.dos.find_next(f));

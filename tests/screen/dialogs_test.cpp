@@ -124,7 +124,7 @@ TEST_F(ScreenTest, MessageBoxShowsOneRowOnly) {
 
 struct YesNoCase {
     std::vector<int> keys;
-    int result;
+    screen::Answer result;
 };
 
 class AskYesNo : public ScreenTest, public ::testing::WithParamInterface<YesNoCase> {};
@@ -140,9 +140,11 @@ TEST_P(AskYesNo, AnswersAndRestores) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AskYesNo,
-                         ::testing::Values(YesNoCase{{'Y'}, 1}, YesNoCase{{'y'}, 1}, YesNoCase{{k::enter}, 1},
-                                           YesNoCase{{'n'}, 0}, YesNoCase{{k::esc}, -1},
-                                           YesNoCase{{'x', k::f1, k::alt_y, '1', 'N'}, 0}));
+                         ::testing::Values(YesNoCase{{'Y'}, screen::Answer::yes}, YesNoCase{{'y'}, screen::Answer::yes},
+                                           YesNoCase{{k::enter}, screen::Answer::yes},
+                                           YesNoCase{{'n'}, screen::Answer::no},
+                                           YesNoCase{{k::esc}, screen::Answer::escape},
+                                           YesNoCase{{'x', k::f1, k::alt_y, '1', 'N'}, screen::Answer::no}));
 
 TEST_F(ScreenTest, AskYesNoDrawsOnItsRow) {
     for (int row : {0, 5}) {
@@ -186,7 +188,7 @@ TEST_F(ScreenTest, AskYesNoOfTheConfigurationProgramUsesItsOwnBox) {
 
     fill_pattern();
     h.push_keys({'y'});
-    EXPECT_EQ(screen::ask_yes_no(s, 0), 1);
+    EXPECT_EQ(screen::ask_yes_no(s, 0), screen::Answer::yes);
     EXPECT_EQ(cells(), before);
 }
 
@@ -477,7 +479,7 @@ TEST_F(Menu, NestedBoxesRestoreExactly) {
 
     screen::question_set(s, "Over both?");
     h.push_keys({'n'});
-    EXPECT_EQ(screen::ask_yes_no(s, 10), 0);
+    EXPECT_EQ(screen::ask_yes_no(s, 10), screen::Answer::no);
     EXPECT_EQ(cells(), with_sub) << dump();
 
     char line[20] = "abc";
@@ -521,7 +523,7 @@ TEST_F(ScreenTest, NoRoomForASaveAreaShowsTheMessageAndAnswersNo) {
     screen::question_set(s, "Save A.LOG?");
     h.push_keys({'y', 'y'});  // the first closes the message box; yes/no never asks
     const Cells before = cells();
-    EXPECT_EQ(screen::ask_yes_no(s, 0), 0);
+    EXPECT_EQ(screen::ask_yes_no(s, 0), screen::Answer::no);
     EXPECT_TRUE(s.box_failed);
     EXPECT_EQ(cells(), before);
     char buf[8] = "ABC";
