@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "screen/dialogs.h"
 #include "screen/paths.h"
@@ -147,7 +148,7 @@ bool print_scene_listing(Zemra& z, int first, int end, bool marked_only, const s
 
 bool print_scene_list_command(Zemra& z, int first, int end) {
     Screen& s = z.scr;
-    const int which = ask_choice(s, which_scenes_question, "AM");
+    const std::optional<int> which = ask_choice(s, which_scenes_question, "AM");
     cursor_hide(s);
     if (which != 1 && which != 2) return false;
     question_set(s, start_question);

@@ -269,22 +269,19 @@ int ask_line(Screen& s, const char* label, char* buf, int max) {
 // ---------------------------------------------------------------------------------------------
 // Letter choice on row 24
 
-int ask_choice(Screen& s, const char* text, const char* keys) {
+std::optional<int> ask_choice(Screen& s, const char* text, const char* keys) {
     const std::string t = one_row(text, screen_cols);
     cells_fill(s, ' ', s.colours.choice, 1, 24, screen_cols);
     text_put(s, t.c_str(), 1, 24, s.colours.choice);
     fill_attrs_for_hot(s, t, 1, 24, static_cast<uint8_t>(s.colours.choice_hot | 0x80));
     cursor_put(s, 1, 24);
 
-    int result = 0;
+    std::optional<int> result;
     for (;;) {
         const int k = key_read(s);
         if (host::key::is_ext(k)) continue;
         const int c = upper_key(k);
-        if (c == key::esc) {
-            result = 255;
-            break;
-        }
+        if (c == key::esc) break;
         const int p = key_index(c, keys);
         if (p != 0) {
             result = p;

@@ -55,8 +55,8 @@ enum class Answer : uint8_t {
 Answer ask_yes_no(Screen& s, int row);
 // 1 when accepted with ENTER, 0 when cancelled. buf holds at most max characters plus the zero.
 int ask_line(Screen& s, const char* label, char* buf, int max);
-// The 1-based position of the chosen key in keys, or 255 for ESC.
-int ask_choice(Screen& s, const char* text, const char* keys);
+// The 1-based position of the chosen key in keys; nothing for ESC.
+std::optional<int> ask_choice(Screen& s, const char* text, const char* keys);
 int key_index(int key, const char* keys);
 
 // How a run of a menu ended.

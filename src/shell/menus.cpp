@@ -36,7 +36,7 @@ void current_file_rename(Zemra& z, const char* name) {
 // Editor > Read file: all or only the marked scenes of a file the user picks, after the list.
 void read_file(Zemra& z, PopupMenu& m) {
     Screen& s = z.scr;
-    const int c = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
+    const std::optional<int> c = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
     cursor_hide(s);
     if (c == 1 || c == 2) {
         if (c == 1)
@@ -188,7 +188,7 @@ int file_commands(Zemra& z) {
             case file_save: log_save_command(z, z.list.scene_count); return MenuAnswer::stay;
             case file_text_output:
             case file_merge_output: {
-                const int choice = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
+                const std::optional<int> choice = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
                 cursor_hide(s);
                 if (choice != 1 && choice != 2) return MenuAnswer::stay;
                 const uint16_t options = choice == 2 ? model::pf_marked_only : 0;

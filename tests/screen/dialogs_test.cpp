@@ -1,5 +1,6 @@
 // The prompt line, message box, yes/no question, input box, letter choice and menus.
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "screen/dialogs.h"
@@ -294,12 +295,12 @@ TEST_F(AskLine, TheConfigurationProgramKeepsThePromptLine) {
 
 struct ChoiceCase {
     std::vector<int> keys;
-    int result;
+    std::optional<int> result;
 };
 
 class AskChoice : public ScreenTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
-TEST_P(AskChoice, AnswersThePositionOr255) {
+TEST_P(AskChoice, AnswersThePositionOrNothingForEsc) {
     int redraws = 0;
     s.status_redraw = [&] { ++redraws; };
     h.push_keys(GetParam().keys);
@@ -310,8 +311,8 @@ TEST_P(AskChoice, AnswersThePositionOr255) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, AskChoice,
                          ::testing::Values(ChoiceCase{{'a'}, 1}, ChoiceCase{{'A'}, 1}, ChoiceCase{{'M'}, 2},
-                                           ChoiceCase{{k::esc}, 255}, ChoiceCase{{k::f7, 'x', 'm'}, 2},
-                                           ChoiceCase{{k::alt_a, k::enter, k::esc}, 255}));
+                                           ChoiceCase{{k::esc}, std::nullopt}, ChoiceCase{{k::f7, 'x', 'm'}, 2},
+                                           ChoiceCase{{k::alt_a, k::enter, k::esc}, std::nullopt}));
 
 TEST_F(ScreenTest, AskChoiceDrawsRow24WithBlinkingHotLetters) {
     const Cells before = cells();
