@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "dosfs/dos_fs.h"
@@ -25,8 +26,9 @@ int print_queue(Zemra& z, std::string& last_loaded) {
     do {
         if (f.entry.attr & host::dos_attr::directory) continue;
         const std::string path = dir + f.entry.name;
-        const int n = log_load(z, path.c_str());
-        if (n < 0) break;
+        const std::optional<int> got = log_load(z, path.c_str());
+        if (!got) break;
+        const int n = *got;
         ++loaded;
         last_loaded = path;
         z.list.scene_count = static_cast<int16_t>(n);

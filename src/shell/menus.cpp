@@ -43,8 +43,8 @@ void read_file(Zemra& z, PopupMenu& m) {
             z.flags &= static_cast<uint16_t>(~model::pf_marked_only);
         else
             z.flags |= model::pf_marked_only;
-        const int n = log_read_into(z, z.list.scene_count);
-        if (n >= 0) {
+        if (const std::optional<int> got = log_read_into(z, z.list.scene_count)) {
+            const int n = *got;
             z.list.scene_count = static_cast<int16_t>(n);
             list_draw(z, z.list.top_scene);
             z.set_modified();
@@ -163,12 +163,13 @@ int file_commands(Zemra& z) {
                 bool given_up = false;
                 if (!save_before_leaving(z, &given_up)) return MenuAnswer::stay;
                 const auto path = load_choose(z);
-                const int n = path ? log_load(z, path->c_str()) : -1;
-                if (n < 0) {
+                const std::optional<int> got = path ? log_load(z, path->c_str()) : std::nullopt;
+                if (!got) {
                     if (given_up) z.set_modified();
                     status_modified_show(z);
                     return MenuAnswer::stay;
                 }
+                const int n = *got;
                 copy_field(z.current_file, *path);
                 z.list.scene_count = static_cast<int16_t>(n);
                 z.list.cursor_row = 1;
