@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < 3; ++i) z.list.scenes[static_cast<size_t>(i)].description[0] = static_cast<char>('a' + i);
         const auto before = z.list.scenes;
         int n = -2;
-        with_keys(h, [&] { n = zemra::log_load(z, "C:\\F.LOG"); });
+        with_keys(h, [&] { n = zemra::log_load(z, "C:\\F.LOG").value_or(-1); });
         check(n == -2 || (n >= -1 && n <= model::max_scenes), "load count out of range");
         if (n == -1)
             check(std::memcmp(z.list.scenes.data(), before.data(), sizeof before) == 0,
@@ -130,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zemra::list_kind_set(z, (variant & 4) == 0);
         const bool was_log = z.flags & model::pf_is_log;
         int n = -2;
-        with_keys(h, [&] { n = zemra::log_read_into(z, held); });
+        with_keys(h, [&] { n = zemra::log_read_into(z, held).value_or(-1); });
         check(n == -2 || n == -1 || (n >= held && n <= model::max_scenes), "read count out of range");
         check(bool(z.flags & model::pf_is_log) == was_log, "the list changed its kind");
         if (n >= 0) z.list.scene_count = static_cast<int16_t>(n);

@@ -174,7 +174,7 @@ bool config_load_v2(const std::string& path, const ConfigReader& read, ConfigRec
 
 int config_save(const ConfigRecord& rec, std::string& save_path, const ConfigSaveIo& io) {
     if (!io.file_name_prompt(save_path)) return save_cancelled;
-    if (io.file_exists(save_path) && io.ask_yes_no("Replace existing file?") != 1) return save_cancelled;
+    if (io.file_exists(save_path) && !io.ask_yes_no("Replace existing file?")) return save_cancelled;
     if (!io.disk_has_room(save_path, file_size)) return save_no_room;
 
     std::vector<uint8_t> buffer;

@@ -122,7 +122,7 @@ struct ConfigSaveIo {
     // start-up directory); false when cancelled. The path keeps the completed entry.
     std::function<bool(std::string& path)> file_name_prompt;
     std::function<bool(const std::string& path)> file_exists;
-    std::function<int(const char* question)> ask_yes_no;  // 1 yes, 0 no, -1 ESC
+    std::function<bool(const char* question)> ask_yes_no;  // true when answered yes
     std::function<bool(const std::string& path, uint32_t bytes)> disk_has_room;
     std::function<void(const char* text)> message_box;
     std::function<void(const char* text)> banner;  // the prompt line's working banner

@@ -155,7 +155,7 @@ int test_block_print(ConfProg& p, int line_end, const char* name) {
 
 void test_page_print(ConfProg& p) {
     question_set(p.scr, "Print test page?");
-    if (ask_yes_no(p.scr, 0) != 1) return;
+    if (ask_yes_no(p.scr, 0) != Answer::yes) return;
     printer_settings_sync(p);
     if (!p.printer.print_begin(p.printer_settings.printer_choice)) return;
     if (test_block_print(p, 1, "CR") == 0 && test_block_print(p, 2, "LF") == 0 && test_block_print(p, 3, "CR/LF") == 0)

@@ -395,15 +395,15 @@ void settings_loop(ConfProg& p) {
 
 bool save_question(ConfProg& p) {
     question_set(p.scr, config::save_question_text);
-    const int answer = ask_yes_no(p.scr, 0);
-    if (answer == -1) return true;
-    if (answer == 0) return false;
+    const Answer answer = ask_yes_no(p.scr, 0);
+    if (answer == Answer::escape) return true;
+    if (answer == Answer::no) return false;
     return config_save(p) != config::save_done;
 }
 
 void settings_reset(ConfProg& p) {
     question_set(p.scr, "Reset all values to defaults?");
-    if (ask_yes_no(p.scr, 0) != 1) return;
+    if (ask_yes_no(p.scr, 0) != Answer::yes) return;
     p.cfg = config::config_program_defaults();
     p.settings_modified = false;
     settings_texts_update(p);
@@ -555,7 +555,7 @@ int config_save(ConfProg& p) {
     io.file_exists = [&dos](const std::string& path) { return dos.exists(path); };
     io.ask_yes_no = [&p](const char* q) {
         question_set(p.scr, q);
-        return ask_yes_no(p.scr, 0);
+        return ask_yes_no(p.scr, 0) == Answer::yes;
     };
     io.disk_has_room = [&p](const std::string& path, uint32_t bytes) {
         return disk_has_room(p.scr, path.c_str(), bytes) == 1;

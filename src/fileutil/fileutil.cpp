@@ -47,7 +47,7 @@ bool confirmed(Zemra& z, const char* format, const std::string& name) {
     char q[96];
     std::snprintf(q, sizeof q, format, name.c_str());
     screen::question_set(z.scr, q);
-    return screen::ask_yes_no(z.scr, 0) == 1;
+    return screen::ask_yes_no(z.scr, 0) == screen::Answer::yes;
 }
 
 // The DOS rename, with no earlier disk error left over to be taken for its own.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "screen/dialogs.h"
 #include "screen/paths.h"
@@ -136,7 +137,7 @@ bool print_scene_listing(Zemra& z, int first, int end, bool marked_only, const s
             // The finished page reaches the printer before the user is asked for the next.
             if (!printout_end(z, true)) return false;
             question_set(z.scr, next_page_question);
-            if (ask_yes_no(z.scr, 0) != 1) return false;
+            if (ask_yes_no(z.scr, 0) != Answer::yes) return false;
             if (!printout_begin(z)) return false;
         }
         ok = print_page_header(z, path, page);
@@ -147,12 +148,12 @@ bool print_scene_listing(Zemra& z, int first, int end, bool marked_only, const s
 
 bool print_scene_list_command(Zemra& z, int first, int end) {
     Screen& s = z.scr;
-    const int which = ask_choice(s, which_scenes_question, "AM");
+    const std::optional<int> which = ask_choice(s, which_scenes_question, "AM");
     cursor_hide(s);
     if (which != 1 && which != 2) return false;
     question_set(s, start_question);
     bool printed = false;
-    if (ask_yes_no(s, 0) == 1) printed = print_scene_listing(z, first, end, which == 2, z.current_file);
+    if (ask_yes_no(s, 0) == Answer::yes) printed = print_scene_listing(z, first, end, which == 2, z.current_file);
     prompt_show(s, s.current_prompt);
     return printed;
 }
@@ -178,7 +179,7 @@ void print_reel_info(Zemra& z, const model::ReelInfo& r) {
 
 void print_search_parameters(Zemra& z, const SearchParameterTexts& p, const model::ReelInfo& search_template) {
     question_set(z.scr, start_question);
-    if (ask_yes_no(z.scr, 0) != 1) return;
+    if (ask_yes_no(z.scr, 0) != Answer::yes) return;
     if (!printout_begin(z)) return;
     const std::string lines[] = {
         "Path:  " + p.path,

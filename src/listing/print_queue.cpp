@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "dosfs/dos_fs.h"
@@ -25,8 +26,9 @@ int print_queue(Zemra& z, std::string& last_loaded) {
     do {
         if (f.entry.attr & host::dos_attr::directory) continue;
         const std::string path = dir + f.entry.name;
-        const int n = log_load(z, path.c_str());
-        if (n < 0) break;
+        const std::optional<int> got = log_load(z, path.c_str());
+        if (!got) break;
+        const int n = *got;
         ++loaded;
         last_loaded = path;
         z.list.reset(n);
@@ -38,9 +40,9 @@ int print_queue(Zemra& z, std::string& last_loaded) {
             char q[81];
             std::snprintf(q, sizeof q, "Print %s? (ESC to cancel)", f.entry.name.c_str());
             question_set(z.scr, q);
-            const int answer = ask_yes_no(z.scr, 0);
-            if (answer == -1) break;
-            if (answer == 0) continue;
+            const Answer answer = ask_yes_no(z.scr, 0);
+            if (answer == Answer::escape) break;
+            if (answer == Answer::no) continue;
         }
         if (!print_scene_listing(z, 0, z.list.scene_count, false, path)) break;
     } while (z.host.dos.find_next(f));

@@ -90,7 +90,7 @@ int export_run(Zemra& z, int count, uint16_t options, Export kind) {
     if (file_name_prompt(z, path) != 1) return 0;
     if (z.host.dos.exists(path)) {
         screen::question_set(s, "Replace existing file?");
-        if (screen::ask_yes_no(s, 0) != 1) return 0;
+        if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return 0;
     }
     screen::prompt_text(s, kind == Export::text ? " Saving text file ..." : " Saving merge file ...", s.colours.prompt);
 

@@ -73,9 +73,9 @@ void list_kind_set(Zemra& z, bool is_log) {
 
 const char* list_extension(const Zemra& z) { return (z.flags & model::pf_is_log) ? ".LOG" : ".PIK"; }
 
-int log_load(Zemra& z, const char* path) {
+std::optional<int> log_load(Zemra& z, const char* path) {
     const int h = log_open_read(z, path);
-    if (h < 0) return -1;
+    if (h < 0) return std::nullopt;
     ReadFile f(z, h);
     screen::prompt_text(z.scr, " Loading file ...", z.scr.colours.prompt);
 
@@ -83,7 +83,7 @@ int log_load(Zemra& z, const char* path) {
     const int kind = header_read(z, f, head);
     if (kind < 0) {
         if (f.failed) read_error(z);
-        return -1;
+        return std::nullopt;
     }
     // Everything is read aside first, piece by piece as the file is laid out (the reel
     // information, then a record at a time up to one past the limit): a file that can't be read
@@ -104,10 +104,10 @@ int log_load(Zemra& z, const char* path) {
     f.close();
     if (f.failed) {
         read_error(z);
-        return -1;
+        return std::nullopt;
     }
     std::optional<LogFileRead> got = log_file_read(bytes, model::max_scenes);
-    if (!got) return -1;  // the header was checked as it was read
+    if (!got) return std::nullopt;  // the header was checked as it was read
     const bool more = got->more;
     const std::vector<model::SceneRecord>& scenes = got->file.scenes;
     const bool is_log = got->file.is_log;
@@ -125,15 +125,15 @@ int log_load(Zemra& z, const char* path) {
     return static_cast<int>(scenes.size());
 }
 
-int log_read_into(Zemra& z, int count) {
+std::optional<int> log_read_into(Zemra& z, int count) {
     if (count >= model::max_scenes) {
         screen::message_box(z.scr, "Current list is already full.");
-        return -1;
+        return std::nullopt;
     }
     std::string chosen = screen::path_directory(std::string(z.current_file));
-    if (!screen::file_picker(z.scr, chosen, screen::prompt_load_file)) return -1;
+    if (!screen::file_picker(z.scr, chosen, screen::prompt_load_file)) return std::nullopt;
     const int h = log_open_read(z, chosen.c_str());
-    if (h < 0) return -1;
+    if (h < 0) return std::nullopt;
     ReadFile f(z, h);
     screen::cursor_hide(z.scr);
     screen::prompt_text(z.scr, " Reading file ...", z.scr.colours.prompt);
@@ -142,7 +142,7 @@ int log_read_into(Zemra& z, int count) {
     const int kind = header_read(z, f, head);
     if (kind < 0) {
         if (f.failed) read_error(z);
-        return -1;
+        return std::nullopt;
     }
     const bool file_is_log = kind == kind_log;
     const bool differs = file_is_log != bool(z.flags & model::pf_is_log);
@@ -166,7 +166,7 @@ int log_read_into(Zemra& z, int count) {
     // A file that could not be read to its end adds nothing.
     if (f.failed) {
         read_error(z);
-        return -1;
+        return std::nullopt;
     }
     if (n >= model::max_scenes) screen::message_box(z.scr, "Editor full.");
     return n;

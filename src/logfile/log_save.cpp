@@ -111,7 +111,7 @@ void saving_banner(Zemra& z) {
 bool replace_allowed(Zemra& z, const char* path) {
     if (!z.host.dos.exists(path)) return true;
     screen::question_set(z.scr, "Replace existing file?");
-    return screen::ask_yes_no(z.scr, 0) == 1;
+    return screen::ask_yes_no(z.scr, 0) == screen::Answer::yes;
 }
 
 bool same_text_ignoring_case(const std::string& a, const std::string& b) {
@@ -136,7 +136,7 @@ bool own_file_changed(Zemra& z, const char* path) {
 bool changed_replace_allowed(Zemra& z, const char* path) {
     if (!own_file_changed(z, path)) return true;
     screen::question_set(z.scr, "File changed on disk. Replace it?");
-    return screen::ask_yes_no(z.scr, 0) == 1;
+    return screen::ask_yes_no(z.scr, 0) == screen::Answer::yes;
 }
 
 }  // namespace

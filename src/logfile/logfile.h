@@ -21,13 +21,13 @@ void list_kind_set(Zemra& z, bool is_log);
 const char* list_extension(const Zemra& z);
 
 // Loads the file at path into the list's scenes, reel information and kind; gives the number
-// of scenes (at most 500), or -1 with the list untouched. The caller sets scene_count and
+// of scenes (at most 500), or nothing with the list untouched. The caller sets scene_count and
 // current_file.
-int log_load(Zemra& z, const char* path);
+std::optional<int> log_load(Zemra& z, const char* path);
 // Editor > Read file: the user picks a file whose scenes (all, or only the marked ones when
 // marked_only is set) are appended after the first count scenes, retagged to the list's kind.
-// Gives the new count, or -1 with nothing added.
-int log_read_into(Zemra& z, int count);
+// Gives the new count, or nothing with nothing added.
+std::optional<int> log_read_into(Zemra& z, int count);
 
 // Writes the first count scenes to path, replacing the file only once all of it is written.
 // Gives count (0 for none or when nothing was saved: no room, no open, "Error writing file.").

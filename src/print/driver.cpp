@@ -172,7 +172,7 @@ void Printer::serial_send_text(std::string_view text) {
         if (at >= text.size()) break;  // every byte went, only the status came late
         serial_status_ = serial_not_ready;
         screen::question_set(s_, "Can't print to serial. Try again?");
-        if (screen::ask_yes_no(s_, 0) != 1) return;
+        if (screen::ask_yes_no(s_, 0) != screen::Answer::yes) return;
         serial_status_ = serial_ok;
         serial_send_byte(static_cast<uint8_t>(text[at]));
         ++at;
@@ -199,7 +199,7 @@ bool Printer::parallel_send_text(std::string_view text, int printer) {
         at += sent;
         if (at >= text.size()) return true;
         screen::question_set(s_, "Print error. Try again?");
-        if (screen::ask_yes_no(s_, 0) != 1) return false;
+        if (screen::ask_yes_no(s_, 0) != screen::Answer::yes) return false;
         if (host::printer_failed(p->write_byte(static_cast<uint8_t>(text[at])))) return false;
         ++at;
     }

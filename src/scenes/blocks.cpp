@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "host/keys.h"
@@ -169,13 +170,14 @@ bool marks_clear_range(Zemra& z, int first, int end) { return model::scenes_mark
 
 int scenes_sort(Zemra& z, int first, int end) {
     screen::Screen& sc = z.scr;
-    const int c = screen::ask_choice(sc, "  sort by -> Start, End, Duration, descRiption ... or ESC", "SEDR");
+    const std::optional<int> c =
+        screen::ask_choice(sc, "  sort by -> Start, End, Duration, descRiption ... or ESC", "SEDR");
     screen::cursor_hide(sc);
-    if (c < 1 || c > 4) return 0;
+    if (!c || *c < 1 || *c > 4) return 0;
     screen::prompt_text(sc, " Sorting....", static_cast<uint8_t>(sc.colours.prompt | 0x80));
     static constexpr model::SortKey keys[] = {model::SortKey::start, model::SortKey::end, model::SortKey::duration,
                                               model::SortKey::description};
-    return model::scenes_sort_by(z.list, first, end, keys[c - 1]);
+    return model::scenes_sort_by(z.list, first, end, keys[*c - 1]);
 }
 
 }  // namespace zemra

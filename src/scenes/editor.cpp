@@ -169,9 +169,9 @@ EditorRedraw block(EditorContext& c) {
 
 EditorRedraw record_mode(EditorContext& c) {
     model::SceneRecord& r = c.z.list.scenes[*c.scene];
-    const int m = record_mode_choose(c.z, r.scene_flags);
-    if (m == 255 || ((m ^ r.scene_flags) & model::record_mode_bits) == 0) return EditorRedraw::nothing;
-    r.scene_flags = static_cast<uint8_t>((r.scene_flags & ~model::record_mode_bits) | (m & model::record_mode_bits));
+    const std::optional<uint8_t> m = record_mode_choose(c.z, r.scene_flags);
+    if (!m || ((*m ^ r.scene_flags) & model::record_mode_bits) == 0) return EditorRedraw::nothing;
+    r.scene_flags = static_cast<uint8_t>((r.scene_flags & ~model::record_mode_bits) | (*m & model::record_mode_bits));
     c.z.set_modified();
     return EditorRedraw::row;
 }

@@ -335,7 +335,7 @@ void scene_trim(Zemra& z, int index) {
     z.selected = {index, index + 1};
     scene_draw(z, z.list.cursor_row, index);
 
-    const int c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
+    const std::optional<int> c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
     if (c == 1 || c == 2) {
         z.entry_record = s;
         if (trim_amount_entry(z, amount)) {
@@ -361,7 +361,7 @@ void scene_trim(Zemra& z, int index) {
 // ---------------------------------------------------------------------------------------------
 // Record modes
 
-int record_mode_choose(Zemra& z, uint8_t b) {
+std::optional<uint8_t> record_mode_choose(Zemra& z, uint8_t b) {
     screen::prompt_show(z.scr, screen::prompt_record_mode);
     const screen::ScreenWindow w{15, 10, 61, 12};
     screen::SaveBuffer saved;
@@ -389,16 +389,17 @@ int record_mode_choose(Zemra& z, uint8_t b) {
     }
     screen::window_restore(z.scr, w, saved);
     screen::prompt_show(z.scr, z.scr.current_prompt);
-    return accepted ? b : 255;
+    if (!accepted) return std::nullopt;
+    return b;
 }
 
 bool record_mode_set_range(Zemra& z, int first, int end) {
     first = std::max(first, 0);
     end = std::min(end, max_scenes);
     if (end <= 0 || first >= end) return false;
-    const int c = record_mode_choose(z, model::default_record_mode);
-    if (c == 255) return false;
-    const uint8_t bits = static_cast<uint8_t>(c) & model::record_mode_bits;
+    const std::optional<uint8_t> c = record_mode_choose(z, model::default_record_mode);
+    if (!c) return false;
+    const uint8_t bits = *c & model::record_mode_bits;
     for (int i = first; i < end; ++i) {
         uint8_t& f = z.list.scenes[i].scene_flags;
         f = static_cast<uint8_t>((f & ~model::record_mode_bits) | bits);

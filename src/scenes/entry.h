@@ -2,6 +2,9 @@
 // and the totals of the Calc duration command.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "state/state.h"
 
 namespace zemra {
@@ -21,8 +24,8 @@ int timecode_edit(Zemra& z, model::Timecode& t, uint16_t program_flags, int x, i
 void entry_record_prepare(Zemra& z);
 int new_scene_row(Zemra& z, int n);
 bool trim_amount_entry(Zemra& z, model::Timecode& a);
-// The byte with its record-mode bits as chosen, or 255 when cancelled.
-int record_mode_choose(Zemra& z, uint8_t b);
+// The byte with its record-mode bits as chosen; nothing when cancelled.
+std::optional<uint8_t> record_mode_choose(Zemra& z, uint8_t b);
 bool record_mode_set_range(Zemra& z, int first, int end);
 bool hour_set_range(Zemra& z, int first, int end);
 // Asks the hour 0 to 99; true with hour set when a valid hour was accepted.

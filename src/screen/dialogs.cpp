@@ -167,7 +167,7 @@ void message_box_whole(Screen& s, const char* text) {
 // ---------------------------------------------------------------------------------------------
 // Yes/no question
 
-int ask_yes_no(Screen& s, int row) {
+Answer ask_yes_no(Screen& s, int row) {
     ScreenWindow w{};
     int hint_x = 0, question_x = 0;
     if (s.config_program) {
@@ -185,7 +185,7 @@ int ask_yes_no(Screen& s, int row) {
     if (!s.config_program && !save_area_take(s, save, w)) {
         s.box_failed = true;
         message_box(s, "Out of free memory-1");
-        return 0;
+        return Answer::no;
     }
     s.box_failed = false;
 
@@ -202,21 +202,21 @@ int ask_yes_no(Screen& s, int row) {
     text_put(s, q.c_str(), question_x, w.top + 1, s.colours.box_text);
     s.question_text[0] = 0;
 
-    int result = 0;
+    Answer result = Answer::no;
     for (;;) {
         const int k = key_read(s);
         if (host::key::is_ext(k)) continue;
         const int c = upper_key(k);
         if (c == 'Y' || c == key::enter) {
-            result = 1;
+            result = Answer::yes;
             break;
         }
         if (c == 'N') {
-            result = 0;
+            result = Answer::no;
             break;
         }
         if (c == key::esc) {
-            result = -1;
+            result = Answer::escape;
             break;
         }
     }
@@ -269,22 +269,19 @@ int ask_line(Screen& s, const char* label, char* buf, int max) {
 // ---------------------------------------------------------------------------------------------
 // Letter choice on row 24
 
-int ask_choice(Screen& s, const char* text, const char* keys) {
+std::optional<int> ask_choice(Screen& s, const char* text, const char* keys) {
     const std::string t = one_row(text, screen_cols);
     cells_fill(s, ' ', s.colours.choice, 1, 24, screen_cols);
     text_put(s, t.c_str(), 1, 24, s.colours.choice);
     fill_attrs_for_hot(s, t, 1, 24, static_cast<uint8_t>(s.colours.choice_hot | 0x80));
     cursor_put(s, 1, 24);
 
-    int result = 0;
+    std::optional<int> result;
     for (;;) {
         const int k = key_read(s);
         if (host::key::is_ext(k)) continue;
         const int c = upper_key(k);
-        if (c == key::esc) {
-            result = 255;
-            break;
-        }
+        if (c == key::esc) break;
         const int p = key_index(c, keys);
         if (p != 0) {
             result = p;

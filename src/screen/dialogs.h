@@ -44,12 +44,19 @@ void question_set(Screen& s, const std::string& text);
 void message_box(Screen& s, const char* text);
 // A message box widened, where the text needs it, to show the whole text.
 void message_box_whole(Screen& s, const char* text);
-// Asks question_text; row 0 is the default row 20. 1 yes, 0 no, -1 ESC (0 when the box can't be shown).
-int ask_yes_no(Screen& s, int row);
+// The answer to a yes-or-no question.
+enum class Answer : uint8_t {
+    no,      // N, and the answer when the box can't be shown
+    yes,     // Y or ENTER
+    escape,  // ESC
+};
+
+// Asks question_text; row 0 is the default row 20.
+Answer ask_yes_no(Screen& s, int row);
 // 1 when accepted with ENTER, 0 when cancelled. buf holds at most max characters plus the zero.
 int ask_line(Screen& s, const char* label, char* buf, int max);
-// The 1-based position of the chosen key in keys, or 255 for ESC.
-int ask_choice(Screen& s, const char* text, const char* keys);
+// The 1-based position of the chosen key in keys; nothing for ESC.
+std::optional<int> ask_choice(Screen& s, const char* text, const char* keys);
 int key_index(int key, const char* keys);
 
 // How a run of a menu ended.

@@ -84,12 +84,12 @@ void find_in_log(Zemra& z) {
         screen::attrs_fill(s, description_x, 2 * l.cursor_row, description_width, s.colours.selection);
         // The question's box stays off the scene: at the bottom for the upper rows, else at the top.
         screen::question_set(s, "MARK this scene?");
-        const int answer = screen::ask_yes_no(s, l.cursor_row < 6 ? 0 : 5);
+        const screen::Answer answer = screen::ask_yes_no(s, l.cursor_row < 6 ? 0 : 5);
         model::SceneRecord& r = l.scenes[static_cast<size_t>(c)];
-        if (answer == 1) {
+        if (answer == screen::Answer::yes) {
             r.scene_flags |= model::flag_marked;
             z.set_modified();
-        } else if (answer < 0) {
+        } else if (answer == screen::Answer::escape) {
             scene_draw(z, l.cursor_row, c);
             return;
         }

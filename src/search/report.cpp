@@ -45,7 +45,7 @@ bool report_run(Zemra& z) {
     if (!file_name_prompt(z, work)) return false;
     if (z.host.dos.exists(work)) {
         screen::question_set(s, "Replace existing file?");
-        if (screen::ask_yes_no(s, 0) != 1) return false;
+        if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return false;
     }
     OutputFile out;
     if (!output_open(z, out, work)) return false;
@@ -57,12 +57,12 @@ bool report_run(Zemra& z) {
     for (const std::string& name : names) {
         if (z.flags & model::pf_search_ask) {
             screen::question_set(s, "Report on " + name + "?");
-            const int a = screen::ask_yes_no(s, 0);
-            if (a == -1) {
+            const screen::Answer a = screen::ask_yes_no(s, 0);
+            if (a == screen::Answer::escape) {
                 output_close(z, out);
                 return false;
             }
-            if (a != 1) continue;
+            if (a != screen::Answer::yes) continue;
         }
         const int r = file_report(z, t, out, dir + name);
         z.host.work_tick();

@@ -27,12 +27,12 @@ public:
     FileChoice file_offered(const std::string& name) override {
         if (!(z_.flags & model::pf_search_ask)) return FileChoice::search;
         screen::question_set(z_.scr, "Search " + name + "?");
-        const int a = screen::ask_yes_no(z_.scr, 0);
-        if (a == -1) {
+        const screen::Answer a = screen::ask_yes_no(z_.scr, 0);
+        if (a == screen::Answer::escape) {
             escaped_ = true;
             return FileChoice::stop;
         }
-        return a == 1 ? FileChoice::search : FileChoice::pass_over;
+        return a == screen::Answer::yes ? FileChoice::search : FileChoice::pass_over;
     }
     void file_started(const std::string& path) override {
         const std::string banner = "  Searching " + path + " ...";
@@ -43,7 +43,8 @@ public:
         collected_ = true;
     }
     ScanStep limit_reached() override {
-        found_ = search_limit_save(z_);
+        // Saved, the list starts again from the top; else the 500 scenes stand and the search ends.
+        found_ = search_limit_save(z_) == LimitSave::saved ? 0 : model::max_scenes;
         return found_ < model::max_scenes ? ScanStep::go_on : ScanStep::stop;
     }
     ScanStep file_failed(const std::string&, FileScan error) override {
@@ -91,22 +92,22 @@ private:
 
 }  // namespace
 
-int search_limit_save(Zemra& z) {
+LimitSave search_limit_save(Zemra& z) {
     screen::Screen& s = z.scr;
     screen::question_set(s, "Reached limit. Save & continue?");
-    if (screen::ask_yes_no(s, 0) != 1) return model::max_scenes;
+    if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return LimitSave::not_saved;
     char work[81];
     screen::copy_field(work, screen::path_directory(std::string(z.current_file)) + "TEMP.PIK");
-    if (!file_name_prompt(z, work)) return model::max_scenes;
-    if (!extension_add(z, work, ".PIK")) return model::max_scenes;
+    if (!file_name_prompt(z, work)) return LimitSave::not_saved;
+    if (!extension_add(z, work, ".PIK")) return LimitSave::not_saved;
     // The log being searched may be named: the save replaces it only through a new file, so the
     // open file goes on being read as it was.
     if (z.host.dos.exists(work)) {
         screen::question_set(s, "Replace existing file?");
-        if (screen::ask_yes_no(s, 0) != 1) return model::max_scenes;
+        if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return LimitSave::not_saved;
     }
     list_kind_set(z, false);
-    return log_save(z, work, model::max_scenes) == model::max_scenes ? 0 : model::max_scenes;
+    return log_save(z, work, model::max_scenes) == model::max_scenes ? LimitSave::saved : LimitSave::not_saved;
 }
 
 int search_run(Zemra& z) {

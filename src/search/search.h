@@ -5,6 +5,7 @@
 // in searchcore/search_scan.h; this is its sink on the screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "state/state.h"
@@ -16,9 +17,9 @@ namespace zemra {
 // after asking for it (nothing else happens then). scene_count follows the scenes collected.
 int search_run(Zemra& z);
 // At 500 collected scenes: "Reached limit. Save & continue?", then the name (TEMP.PIK in the
-// directory of current_file) and the save of the 500 scenes as a pick list. 0 when they were
-// saved, 500 when not.
-int search_limit_save(Zemra& z);
+// directory of current_file) and the save of the 500 scenes as a pick list.
+enum class LimitSave : uint8_t { saved, not_saved };
+LimitSave search_limit_save(Zemra& z);
 // After search_run answered r: with r of 0 or more the list becomes an unsaved pick list
 // NOFILE.PIK (in the directory of current_file) of r scenes, without reel information, from the
 // top; modified when it holds scenes.

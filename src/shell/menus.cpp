@@ -36,16 +36,15 @@ void current_file_rename(Zemra& z, const char* name) {
 // Editor > Read file: all or only the marked scenes of a file the user picks, after the list.
 void read_file(Zemra& z, PopupMenu& m) {
     Screen& s = z.scr;
-    const int c = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
+    const std::optional<int> c = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
     cursor_hide(s);
     if (c == 1 || c == 2) {
         if (c == 1)
             z.flags &= static_cast<uint16_t>(~model::pf_marked_only);
         else
             z.flags |= model::pf_marked_only;
-        const int n = log_read_into(z, z.list.scene_count);
-        if (n >= 0) {
-            z.list.set_count(n);
+        if (const std::optional<int> got = log_read_into(z, z.list.scene_count)) {
+            z.list.set_count(*got);
             list_draw(z, z.list.top_scene);
             z.set_modified();
             popup_open(s, m, z.pulldown_save);
@@ -161,12 +160,13 @@ int file_commands(Zemra& z) {
                 bool given_up = false;
                 if (!save_before_leaving(z, &given_up)) return MenuAnswer::stay;
                 const auto path = load_choose(z);
-                const int n = path ? log_load(z, path->c_str()) : -1;
-                if (n < 0) {
+                const std::optional<int> got = path ? log_load(z, path->c_str()) : std::nullopt;
+                if (!got) {
                     if (given_up) z.set_modified();
                     status_modified_show(z);
                     return MenuAnswer::stay;
                 }
+                const int n = *got;
                 copy_field(z.current_file, *path);
                 z.list.reset(n);
                 status_line_draw(z);
@@ -184,7 +184,7 @@ int file_commands(Zemra& z) {
             case file_save: log_save_command(z, z.list.scene_count); return MenuAnswer::stay;
             case file_text_output:
             case file_merge_output: {
-                const int choice = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
+                const std::optional<int> choice = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
                 cursor_hide(s);
                 if (choice != 1 && choice != 2) return MenuAnswer::stay;
                 const uint16_t options = choice == 2 ? model::pf_marked_only : 0;

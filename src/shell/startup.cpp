@@ -228,11 +228,11 @@ bool save_before_leaving(Zemra& z, bool* given_up) {
     if (!z.modified()) return true;
     std::snprintf(z.scr.question_text, sizeof z.scr.question_text, "Save %s?",
                   z.current_file + path_file_name(z.current_file));
-    const int answer = ask_yes_no(z.scr, 0);
+    const Answer answer = ask_yes_no(z.scr, 0);
     // A question that could not be shown is no answer: the list stays.
     if (z.scr.box_failed) return false;
-    if (answer == -1) return false;
-    if (answer == 0) {
+    if (answer == Answer::escape) return false;
+    if (answer == Answer::no) {
         z.flags &= static_cast<uint16_t>(~model::pf_modified);
         if (given_up) *given_up = true;
         return true;

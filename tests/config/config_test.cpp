@@ -305,7 +305,7 @@ TEST(ConfigLoadV2, BinaryFileAndOversizedFileAreRefused) {
 struct SaveWorld {
     std::string typed = "C:\\WORK\\ZM.CFG";
     bool cancel = false, exists = false, room = true;
-    int replace_answer = 1;
+    bool replace_answer = true;
     config::ConfigSaveIo::WriteResult write_result{};
     std::vector<std::string> events;
     std::string written;
@@ -358,10 +358,10 @@ TEST(ConfigSave, ResultCodes) {
         EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::save_cancelled);
         EXPECT_EQ(w.events.size(), 1u);
     }
-    for (int answer : {0, -1}) {
+    {
         SaveWorld w;
         w.exists = true;
-        w.replace_answer = answer;
+        w.replace_answer = false;
         EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::save_cancelled);
         EXPECT_TRUE(w.written.empty());
     }

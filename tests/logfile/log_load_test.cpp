@@ -38,11 +38,12 @@ Outcome outcome(LogEnv& e, const std::vector<int>& keys, F fn) {
     return o;
 }
 Outcome load(LogEnv& e, const char* path) {
-    return outcome(e, {}, [&] { return zemra::log_load(*e.z, path); });
+    return outcome(e, {}, [&] { return zemra::log_load(*e.z, path).value_or(-1); });
 }
 // Read file, picking the first file the picker lists in the directory of current_file.
 Outcome read_into(LogEnv& e) {
-    return outcome(e, {key::enter, key::enter}, [&] { return zemra::log_read_into(*e.z, e.L().scene_count); });
+    return outcome(e, {key::enter, key::enter},
+                   [&] { return zemra::log_read_into(*e.z, e.L().scene_count).value_or(-1); });
 }
 
 TEST(LogLoad, LoadsTheScenesReelAndKindAndShowsTheFile) {
@@ -85,7 +86,7 @@ TEST(LogLoad, AFailedOpenOrReadChangesNothingAndSaysWhy) {
         e.put("REEL.LOG", image(3).bytes());
         const Outcome o = outcome(e, {}, [&] {
             e.host.dos.test_fail_nth(c.op, c.nth, c.err);
-            return zemra::log_load(*e.z, "C:\\REEL.LOG");
+            return zemra::log_load(*e.z, "C:\\REEL.LOG").value_or(-1);
         });
         EXPECT_EQ(o.result, -1) << c.message << " " << c.nth;
         EXPECT_NE(o.message.find(c.message), std::string::npos) << o.message << " " << c.nth;
@@ -345,7 +346,7 @@ TEST(ReadFile, AllScenesAndTheLimits) {
     EXPECT_EQ(e.at(1, 25, 17), " Reading file ...");
 
     e.fill(498);  // 500 held
-    o = outcome(e, {}, [&] { return zemra::log_read_into(*e.z, e.L().scene_count); });
+    o = outcome(e, {}, [&] { return zemra::log_read_into(*e.z, e.L().scene_count).value_or(-1); });
     EXPECT_EQ(o.result, -1);
     EXPECT_EQ(o.message, "Current list is already full.");
 
@@ -359,7 +360,7 @@ TEST(ReadFile, AllScenesAndTheLimits) {
     esc.put("X.LOG", image(1).bytes());
     esc.keys({key::esc});
     int r = 0;
-    esc.run([&] { r = zemra::log_read_into(*esc.z, 0); });
+    esc.run([&] { r = zemra::log_read_into(*esc.z, 0).value_or(-1); });
     EXPECT_EQ(r, -1);
 }
 

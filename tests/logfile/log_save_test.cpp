@@ -239,7 +239,7 @@ TEST(LogSave, QuickSaveWritesTheCurrentFileAskingNothing) {
 
 // File > Load of path as the File menu does it: the list, its name, its count.
 void load(LogEnv& e, const char* path) {
-    const int n = zemra::log_load(e.Z(), path);
+    const int n = zemra::log_load(e.Z(), path).value_or(-1);
     ASSERT_GE(n, 0) << e.screen();
     std::strcpy(e.Z().current_file, path);
     e.L().scene_count = static_cast<int16_t>(n);

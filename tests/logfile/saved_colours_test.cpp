@@ -103,7 +103,7 @@ TEST(SavedColours, EachRecordKeepsTheColourItsSceneWasShownIn) {
         for (size_t at = 158 + 13; at < file.size(); at += 83) file[at] = 0x99;  // another program's byte
         e.put("REEL.LOG", file);
         int n = -1;
-        ASSERT_EQ(e.run([&] { n = zemra::log_load(e.Z(), "C:\\REEL.LOG"); }), zmtest::Ran::returned);
+        ASSERT_EQ(e.run([&] { n = zemra::log_load(e.Z(), "C:\\REEL.LOG").value_or(-1); }), zmtest::Ran::returned);
         ASSERT_EQ(n, 4);
         e.L().scene_count = 4;
         std::strcpy(e.Z().current_file, "C:\\REEL.LOG");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "scenes/entry.h"
 #include "screen/dialogs.h"
 #include "support/scene_env.h"
@@ -483,9 +485,9 @@ TEST(RecordMode, ChoiceBoxAndCancel) {
     screen::prompt_show(env2.Z().scr, 12);
     const std::string before = env2.screen();
     env2.keys({'V', '2', key::f1, key::esc});
-    int r = 0;
+    std::optional<uint8_t> r;
     env2.run([&] { r = zemra::record_mode_choose(env2.Z(), model::default_record_mode | model::flag_marked); });
-    EXPECT_EQ(r, 255);
+    EXPECT_EQ(r, std::nullopt);
     EXPECT_EQ(env2.screen(), before);
 
     SceneEnv env3;

@@ -192,7 +192,7 @@ TEST(ReelInfoWindow, ControlBytesFromAFileStayInsideTheirFields) {
     screen::copy_field(r.client, "end\x1b\x07");
     env.put("CTRL.LOG", im.bytes());
     int loaded_count = -1;
-    env.run([&] { loaded_count = zemra::log_load(env.Z(), "C:\\CTRL.LOG"); });
+    env.run([&] { loaded_count = zemra::log_load(env.Z(), "C:\\CTRL.LOG").value_or(-1); });
     ASSERT_EQ(loaded_count, 12) << env.screen();
     env.L().scene_count = loaded_count;  // as the Load command takes the count
     env.show();

@@ -1,5 +1,6 @@
 // The prompt line, message box, yes/no question, input box, letter choice and menus.
 #include <cstring>
+#include <optional>
 #include <set>
 
 #include "screen/dialogs.h"
@@ -124,7 +125,7 @@ TEST_F(ScreenTest, MessageBoxShowsOneRowOnly) {
 
 struct YesNoCase {
     std::vector<int> keys;
-    int result;
+    screen::Answer result;
 };
 
 class AskYesNo : public ScreenTest, public ::testing::WithParamInterface<YesNoCase> {};
@@ -140,9 +141,11 @@ TEST_P(AskYesNo, AnswersAndRestores) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, AskYesNo,
-                         ::testing::Values(YesNoCase{{'Y'}, 1}, YesNoCase{{'y'}, 1}, YesNoCase{{k::enter}, 1},
-                                           YesNoCase{{'n'}, 0}, YesNoCase{{k::esc}, -1},
-                                           YesNoCase{{'x', k::f1, k::alt_y, '1', 'N'}, 0}));
+                         ::testing::Values(YesNoCase{{'Y'}, screen::Answer::yes}, YesNoCase{{'y'}, screen::Answer::yes},
+                                           YesNoCase{{k::enter}, screen::Answer::yes},
+                                           YesNoCase{{'n'}, screen::Answer::no},
+                                           YesNoCase{{k::esc}, screen::Answer::escape},
+                                           YesNoCase{{'x', k::f1, k::alt_y, '1', 'N'}, screen::Answer::no}));
 
 TEST_F(ScreenTest, AskYesNoDrawsOnItsRow) {
     for (int row : {0, 5}) {
@@ -186,7 +189,7 @@ TEST_F(ScreenTest, AskYesNoOfTheConfigurationProgramUsesItsOwnBox) {
 
     fill_pattern();
     h.push_keys({'y'});
-    EXPECT_EQ(screen::ask_yes_no(s, 0), 1);
+    EXPECT_EQ(screen::ask_yes_no(s, 0), screen::Answer::yes);
     EXPECT_EQ(cells(), before);
 }
 
@@ -292,12 +295,12 @@ TEST_F(AskLine, TheConfigurationProgramKeepsThePromptLine) {
 
 struct ChoiceCase {
     std::vector<int> keys;
-    int result;
+    std::optional<int> result;
 };
 
 class AskChoice : public ScreenTest, public ::testing::WithParamInterface<ChoiceCase> {};
 
-TEST_P(AskChoice, AnswersThePositionOr255) {
+TEST_P(AskChoice, AnswersThePositionOrNothingForEsc) {
     int redraws = 0;
     s.status_redraw = [&] { ++redraws; };
     h.push_keys(GetParam().keys);
@@ -308,8 +311,8 @@ TEST_P(AskChoice, AnswersThePositionOr255) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, AskChoice,
                          ::testing::Values(ChoiceCase{{'a'}, 1}, ChoiceCase{{'A'}, 1}, ChoiceCase{{'M'}, 2},
-                                           ChoiceCase{{k::esc}, 255}, ChoiceCase{{k::f7, 'x', 'm'}, 2},
-                                           ChoiceCase{{k::alt_a, k::enter, k::esc}, 255}));
+                                           ChoiceCase{{k::esc}, std::nullopt}, ChoiceCase{{k::f7, 'x', 'm'}, 2},
+                                           ChoiceCase{{k::alt_a, k::enter, k::esc}, std::nullopt}));
 
 TEST_F(ScreenTest, AskChoiceDrawsRow24WithBlinkingHotLetters) {
     const Cells before = cells();
@@ -477,7 +480,7 @@ TEST_F(Menu, NestedBoxesRestoreExactly) {
 
     screen::question_set(s, "Over both?");
     h.push_keys({'n'});
-    EXPECT_EQ(screen::ask_yes_no(s, 10), 0);
+    EXPECT_EQ(screen::ask_yes_no(s, 10), screen::Answer::no);
     EXPECT_EQ(cells(), with_sub) << dump();
 
     char line[20] = "abc";
@@ -521,7 +524,7 @@ TEST_F(ScreenTest, NoRoomForASaveAreaShowsTheMessageAndAnswersNo) {
     screen::question_set(s, "Save A.LOG?");
     h.push_keys({'y', 'y'});  // the first closes the message box; yes/no never asks
     const Cells before = cells();
-    EXPECT_EQ(screen::ask_yes_no(s, 0), 0);
+    EXPECT_EQ(screen::ask_yes_no(s, 0), screen::Answer::no);
     EXPECT_TRUE(s.box_failed);
     EXPECT_EQ(cells(), before);
     char buf[8] = "ABC";
