@@ -87,21 +87,21 @@ const std::vector<std::string>& main_prompt_texts() {
     return texts;
 }
 
-PopupMenu menu_make(const MenuSpec& spec) {
-    const std::string items = spec.items ? spec.items : "";
-    int count = spec.count;
+PopupMenu menu_make(const MenuDecl& decl) {
+    const std::string items = decl.items ? decl.items : "";
+    int count = decl.count;
     if (count == 0 && !items.empty()) count = 1 + static_cast<int>(std::count(items.begin(), items.end(), '\n'));
     PopupMenu m;
-    m.left = spec.box.left;
-    m.top = spec.box.top;
-    m.right = spec.box.right;
-    m.bottom = spec.box.bottom;
+    m.left = decl.box.left;
+    m.top = decl.box.top;
+    m.right = decl.box.right;
+    m.bottom = decl.box.bottom;
     m.count = static_cast<uint8_t>(count);
-    m.current = static_cast<uint8_t>(spec.current);
-    m.title_column = static_cast<uint8_t>(spec.title.column);
-    m.title_width = static_cast<uint8_t>(spec.title.width);
+    m.current = static_cast<uint8_t>(decl.current);
+    m.title_column = static_cast<uint8_t>(decl.title.column);
+    m.title_width = static_cast<uint8_t>(decl.title.width);
     m.items = items;
-    m.hot_keys = spec.hot_keys ? spec.hot_keys : "";
+    m.hot_keys = decl.hot_keys ? decl.hot_keys : "";
     return m;
 }
 

@@ -21,7 +21,7 @@ struct MenuTitle {
 
 // A menu as its owner declares it, every value by name:
 //   menu_make({.box = {.left = 10, .top = 2, .right = 22, .bottom = 9}, .items = "Edit\nSet", .hot_keys = "ES"})
-struct MenuSpec {
+struct MenuDecl {
     ScreenWindow box{};         // the frame, corners included; item i stands on row top + i
     const char* items = "";     // the item texts, one a row, separated by newlines
     const char* hot_keys = "";  // one hot character per item, in item order, optionally followed by ESC
@@ -32,7 +32,7 @@ struct MenuSpec {
 };
 
 // The descriptor of a declared menu.
-PopupMenu menu_make(const MenuSpec& spec);
+PopupMenu menu_make(const MenuDecl& decl);
 
 void prompt_text(Screen& s, const char* text, uint8_t attr);
 void prompt_show(Screen& s, int index);              // main program: an index into prompt_texts

@@ -33,14 +33,6 @@ struct SearchEnv : LogEnv {
     std::string description(int i) { return L().scenes[static_cast<size_t>(i)].description; }
 };
 
-model::ReelInfo dated(int m, int d, int y) {
-    model::ReelInfo r;
-    r.month = static_cast<int8_t>(m);
-    r.day = static_cast<int8_t>(d);
-    r.year = static_cast<int8_t>(y);
-    return r;
-}
-
 // Logs are searched in directory order; pick lists and foreign files are passed over even when the
 // mask takes every file; each scene keeps its record and is tagged with its reel.
 TEST(SearchRun, CollectsFromLogsOnlyAndTagsTheReel) {

@@ -19,14 +19,6 @@ using model::SearchLogic;
 
 namespace {
 
-model::ReelInfo dated(int m, int d, int y) {
-    model::ReelInfo r;
-    r.month = static_cast<int8_t>(m);
-    r.day = static_cast<int8_t>(d);
-    r.year = static_cast<int8_t>(y);
-    return r;
-}
-
 // With an empty String 2, AND, OR and NOT follow from where an empty text is found: at the start
 // of every text under case MATCH, nowhere under case IGNORE.
 TEST(ScenePasses, LogicTable) {

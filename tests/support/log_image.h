@@ -96,6 +96,15 @@ inline Image log_of(int n, const std::function<std::string(int)>& desc, const ch
     return im;
 }
 
+// Reel information holding only a date (month, day, two-digit year).
+inline model::ReelInfo dated(int m, int d, int y) {
+    model::ReelInfo r;
+    r.month = static_cast<int8_t>(m);
+    r.day = static_cast<int8_t>(d);
+    r.year = static_cast<int8_t>(y);
+    return r;
+}
+
 // "text 1", "text 2", ... for scene i = 0, 1, ...
 inline std::string numbered(const char* text, int i) { return std::string(text) + " " + std::to_string(i + 1); }
 

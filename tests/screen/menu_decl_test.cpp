@@ -1,4 +1,4 @@
-// Menus declared by name: what menu_make makes of a MenuSpec.
+// Menus declared by name: what menu_make makes of a MenuDecl.
 #include <gtest/gtest.h>
 
 #include "screen/dialogs.h"
@@ -7,7 +7,7 @@
 namespace zmtest {
 namespace {
 
-TEST(MenuSpec, EveryValueLandsInItsField) {
+TEST(MenuDecl, EveryValueLandsInItsField) {
     const screen::PopupMenu m = screen::menu_make({
         .box = {.left = 3, .top = 2, .right = 18, .bottom = 11},
         .items = "New log\nLoad\nSave",
@@ -18,7 +18,7 @@ TEST(MenuSpec, EveryValueLandsInItsField) {
     EXPECT_EQ(values_of(m), (MenuValues{3, 2, 18, 11, 3, 2, 3, 4, "New log\nLoad\nSave", "NLS"}));
 }
 
-TEST(MenuSpec, CountsItsRowsUnlessGivenACount) {
+TEST(MenuDecl, CountsItsRowsUnlessGivenACount) {
     struct Case {
         const char* items;
         int count;
@@ -29,7 +29,7 @@ TEST(MenuSpec, CountsItsRowsUnlessGivenACount) {
             << '"' << c.items << "\" given " << c.count;
 }
 
-TEST(MenuSpec, UnnamedValuesAreThoseOfAPopUpMenuOnItsFirstItem) {
+TEST(MenuDecl, UnnamedValuesAreThoseOfAPopUpMenuOnItsFirstItem) {
     const screen::PopupMenu m = screen::menu_make({.box = {31, 13, 48, 21}, .items = "Mark\nESCape"});
     EXPECT_EQ(values_of(m), (MenuValues{31, 13, 48, 21, 2, 1, 0, 0, "Mark\nESCape", ""}));
 }
