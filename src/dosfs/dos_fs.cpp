@@ -45,11 +45,6 @@ int write_all(int fd, const char* p, size_t n) {
     return 0;
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-    if (!dir.empty() && dir.back() == '/') return dir + name;
-    return dir + "/" + name;
-}
-
 std::string parent_of(const std::string& host_dir) {
     const size_t slash = host_dir.rfind('/');
     if (slash == std::string::npos) return host_dir;
@@ -138,6 +133,11 @@ int dos_code_of(int err) {
 }
 
 }  // namespace
+
+std::string host_path_join(const std::string& dir, const std::string& name) {
+    if (!dir.empty() && dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
 
 DosFs::~DosFs() {
     held_roots_release();
@@ -230,7 +230,7 @@ DosStart DosFs::start(const std::string& startup_dir) {
             for (const Entry& e : list(drive, host_dir)) {
                 if (e.is_dir && e.host_name == part) {
                     dos += "\\" + e.dos_name;
-                    host_dir = join(host_dir, part);
+                    host_dir = host_path_join(host_dir, part);
                     on_drive = true;
                     break;
                 }
@@ -327,7 +327,7 @@ int DosFs::open_beneath(int drive, const std::string& rel, int flags, mode_t mod
     }
     flags |= O_CLOEXEC;
     if (links_ == DriveLinks::follow) {
-        const std::string path = rel.empty() ? root_path : join(root_path, rel);
+        const std::string path = rel.empty() ? root_path : host_path_join(root_path, rel);
         return ::open(path.c_str(), flags, mode);
     }
     // As a path of that length would be refused.
@@ -773,7 +773,7 @@ std::optional<DosFs::Resolved> DosFs::resolve(const std::string& path) {
                 fail(dos_error::path_not_found);
             return std::nullopt;
         }
-        r.host_dir = join(r.host_dir, e->host_name);
+        r.host_dir = host_path_join(r.host_dir, e->host_name);
         r.dos_dir += e->dos_name + "\\";
     }
     return r;

@@ -101,6 +101,9 @@ struct DosFileStamp {
     bool operator==(const DosFileStamp&) const = default;
 };
 
+// A host path: the directory and the name with one separator between.
+std::string host_path_join(const std::string& dir, const std::string& name);
+
 class DosFs {
 public:
     static constexpr int drive_count = 5;  // A: to E:

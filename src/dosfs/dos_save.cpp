@@ -25,11 +25,6 @@ namespace host {
 
 namespace {
 
-std::string join(const std::string& dir, const std::string& name) {
-    if (!dir.empty() && dir.back() == '/') return dir + name;
-    return dir + "/" + name;
-}
-
 // The start of every temporary file's name; a dot-name, so no listing ever shows it. The
 // process number and a dash follow, then six letters or digits.
 constexpr const char* temp_prefix = ".zemra-save-";
@@ -141,7 +136,7 @@ int unnamed_temp_open(const std::string& dir_path) {
 // A new hidden file named after this process, created and locked; -1 with errno.
 int named_temp_open(const std::string& dir_path, std::string& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string t = join(dir_path, temp_stem() + "XXXXXX");
+        std::string t = host_path_join(dir_path, temp_stem() + "XXXXXX");
         const int fd = ::mkostemp(t.data(), O_CLOEXEC);
         if (fd < 0) return -1;
         // Another save may have taken the new file for an abandoned one in the moment before the
@@ -165,7 +160,7 @@ int named_temp_open(const std::string& dir_path, std::string& path) {
 // Gives the unnamed file open on fd a hidden name in the directory; 0, or the host's error.
 int unnamed_temp_link(int fd, const std::string& dir_path, std::string& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string t = join(dir_path, temp_stem() + temp_tail());
+        const std::string t = host_path_join(dir_path, temp_stem() + temp_tail());
         if (::linkat(AT_FDCWD, fd_link(fd).c_str(), AT_FDCWD, t.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             path = t;
             return 0;
@@ -214,7 +209,7 @@ int DosFs::create_replacing(const std::string& path) {
     h.dir_path = r->host_dir;
     if (e) {
         if (e->is_dir) return fail(dos_error::access_denied), -1;
-        h.target_path = join(r->host_dir, e->host_name);
+        h.target_path = host_path_join(r->host_dir, e->host_name);
         // A file that can't be written is not replaced either.
         if (::access(h.target_path.c_str(), W_OK) != 0) return fail_host(errno, r->drive), -1;
         struct stat st {};
@@ -224,7 +219,7 @@ int DosFs::create_replacing(const std::string& path) {
         const auto name = dos_name_normalize(r->last);
         if (!name) return fail(dos_error::path_not_found), -1;
         if (link_in_the_way(r->drive, r->host_dir, *name)) return fail(dos_error::not_found), -1;
-        h.target_path = join(r->host_dir, *name);
+        h.target_path = host_path_join(r->host_dir, *name);
         h.target_mode = creation_mode();
     }
     abandoned_temps_remove(r->host_dir);
