@@ -95,7 +95,7 @@ struct Program {
             std::snprintf(r.reel_id, sizeof r.reel_id, "%d", i / 100 + 1);
             std::snprintf(r.reel_code, sizeof r.reel_code, "R%03d", i / 50);
         }
-        l.scene_count = model::max_scenes;
+        l.set_count(model::max_scenes);
         z->set_modified();
         zemra::status_line_draw(*z);
         editor_screen();
@@ -107,12 +107,11 @@ struct Program {
         to_top();
     }
     void to_top() {
-        z->list.top_scene = 0;
-        z->list.cursor_row = 1;
+        z->list.place(0, 1);
         zemra::list_draw(*z, 0);
         cursor_to_row();
     }
-    void cursor_to_row() { screen::cursor_put(z->scr, 1, 2 * z->list.cursor_row); }
+    void cursor_to_row() { screen::cursor_put(z->scr, 1, 2 * z->list.cursor_row()); }
     // One key of the editor's loop: the move, then the status field it rewrites after every key.
     void editor_key(int code) {
         zemra::list_navigate(*z, code);
@@ -125,13 +124,13 @@ struct Program {
         model::SceneList& l = z->list;
         switch (f) {
             case cursor_key:
-                l.cursor_row = 5;
+                l.place(l.top(), 5);
                 cursor_to_row();
                 break;
             case scroll:
             case page_down:
-                if (l.top_scene + model::list_rows + (f == scroll ? 1 : 10) > l.scene_count) to_top();
-                l.cursor_row = model::list_rows;
+                if (l.top() + model::list_rows + (f == scroll ? 1 : 10) > l.count()) to_top();
+                l.place(l.top(), model::list_rows);
                 cursor_to_row();
                 break;
             case menu_change:

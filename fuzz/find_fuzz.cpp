@@ -36,12 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::strcpy(l.scenes[i].description, words[data[(2 + i) % size] & 3]);
         if (data[(3 + i) % size] & 0x80) l.scenes[i].scene_flags = model::flag_marked;
     }
-    l.scene_count = static_cast<int16_t>(n);
-    l.top_scene = static_cast<int16_t>(data[2] % n);
-    if (l.top_scene > n - model::list_rows && n >= model::list_rows)
-        l.top_scene = static_cast<int16_t>(n - model::list_rows);
-    if (n < model::list_rows) l.top_scene = 0;
-    l.cursor_row = 1;
+    l.set_count(n);
+    l.place(data[2] % n, 1);  // the list holds the top to its last full window
     const model::SceneList before = l;
     const uint16_t flags = z.flags;
 
@@ -53,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zemra::find_in_log(z);
     } catch (const host::ScriptEnd&) {
     }
-    if (l.top_scene < 0 || l.top_scene >= n || l.cursor_row < 1 || l.cursor_row > model::list_rows) std::abort();
-    if (l.top_scene + l.cursor_row - 1 >= n) std::abort();
-    if (n >= model::list_rows && l.top_scene > n - model::list_rows) std::abort();
+    if (l.top() < 0 || l.top() >= n || l.cursor_row() < 1 || l.cursor_row() > model::list_rows) std::abort();
+    if (l.top() + l.cursor_row() - 1 >= n) std::abort();
+    if (n >= model::list_rows && l.top() > n - model::list_rows) std::abort();
     bool marked = false;
     const std::string_view text(z.find_text, strnlen(z.find_text, sizeof z.find_text - 1));
     for (int i = 0; i < n; ++i) {

@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const host::ScriptEnd&) {
         }
         check(n == -2 || (n >= 0 && n <= model::max_scenes), "search count out of range");
-        check(z.list.scene_count >= 0 && z.list.scene_count <= model::max_scenes, "scene count out of range");
+        check(z.list.count() >= 0 && z.list.count() <= model::max_scenes, "scene count out of range");
         if (n >= 0) check(n == std::min<long long>(c.scenes, model::max_scenes), "not the scenes the reader found");
     }
     return 0;

@@ -110,7 +110,7 @@ bool print_page_header(Zemra& z, const std::string& path, int page) {
 bool print_scene_listing(Zemra& z, int first, int end, bool marked_only, const std::string& path) {
     const model::SceneList& l = z.list;
     first = std::max(first, 0);
-    end = std::min(end, static_cast<int>(l.scene_count));
+    end = std::min(end, static_cast<int>(l.count()));
     const int body = body_lines_per_page(z.lines_per_page, z.page_format);
     if (!printout_begin(z)) return false;
 

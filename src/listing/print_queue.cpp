@@ -44,7 +44,7 @@ int print_queue(Zemra& z, std::string& last_loaded) {
             if (answer == Answer::escape) break;
             if (answer == Answer::no) continue;
         }
-        if (!print_scene_listing(z, 0, z.list.scene_count, false, path)) break;
+        if (!print_scene_listing(z, 0, z.list.count(), false, path)) break;
     } while (z.host.dos.find_next(f));
     return loaded;
 }

@@ -220,7 +220,7 @@ void block_save(Zemra& z, int count, uint8_t mask) {
 
 void log_quick_save(Zemra& z) {
     if (!changed_replace_allowed(z, z.current_file)) return;
-    log_save(z, z.current_file, z.list.scene_count);
+    log_save(z, z.current_file, z.list.count());
 }
 
 namespace {
@@ -293,7 +293,7 @@ std::string place_of(const host::EmergencyDir& dir, const std::string& name) {
 }
 
 // The bytes of the recovery file: the list as a save writes it, with no scene left in a block.
-std::string recovery_bytes(const Zemra& z) { return list_bytes(z, z.list.scene_count, true); }
+std::string recovery_bytes(const Zemra& z) { return list_bytes(z, z.list.count(), true); }
 
 }  // namespace
 
@@ -311,7 +311,7 @@ RecoverySave log_recovery_save(Zemra& z) {
             if (dos.exists(path)) continue;
             tried = true;
             const int h = dos.create_replacing(path);
-            if (h >= 0 && file_write(z, h, list_bytes(z, z.list.scene_count, true))) {
+            if (h >= 0 && file_write(z, h, list_bytes(z, z.list.count(), true))) {
                 const std::string host_path = dos.host_path(path);
                 result.outcome = RecoverySave::Outcome::written;
                 result.path = host_path.empty() ? path : host_path;

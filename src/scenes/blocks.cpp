@@ -24,7 +24,7 @@ namespace {
 namespace key = host::key;
 namespace scan = host::scan;
 
-void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * std::max<int>(z.list.cursor_row, 1)); }
+void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * z.list.cursor_row()); }
 
 // The scenes first to last go into the block, shown selected.
 void block_take(Zemra& z, int first, int last) {
@@ -58,19 +58,19 @@ int key_upper(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
 int block_select(Zemra& z, int& first) {
     model::SceneList& l = z.list;
     first = 0;
-    if (l.scene_count <= 0) return 0;
-    int s = std::clamp(z.cursor_scene(), 0, l.scene_count - 1);
+    if (l.count() <= 0) return 0;
+    int s = std::clamp(z.cursor_scene(), 0, l.count() - 1);
     l.scenes[s].scene_flags |= model::flag_in_block;
     z.selected = {s, s + 1};
     screen::prompt_show(z.scr, screen::prompt_block_end);
-    scene_draw(z, l.cursor_row, s);
+    scene_draw(z, l.cursor_row(), s);
 
     for (;;) {
         cursor_to_row(z);
         const int k = screen::key_read(z.scr);
         if (k == key::esc) {
             block_dissolve(z);
-            list_draw(z, l.top_scene);
+            list_draw(z, l.top());
             return 0;
         }
         if (k == key::enter) break;
@@ -80,18 +80,18 @@ int block_select(Zemra& z, int& first) {
         if (code == scan::f5) {
             // The Set menu worked on the whole list: a sort may have carried the chosen scene
             // elsewhere. The block still starts at that scene.
-            for (int i = 0; i < l.scene_count; ++i)
+            for (int i = 0; i < l.count(); ++i)
                 if (l.scenes[i].scene_flags & model::flag_in_block) s = i;
             z.selected = {s, s + 1};
-            list_draw(z, l.top_scene);
+            list_draw(z, l.top());
         }
     }
 
-    int e = std::clamp(z.cursor_scene(), 0, l.scene_count - 1);
+    int e = std::clamp(z.cursor_scene(), 0, l.count() - 1);
     if (e < s) std::swap(s, e);
     block_dissolve(z);
     block_take(z, s, e);
-    list_draw(z, l.top_scene);
+    list_draw(z, l.top());
     screen::prompt_show(z.scr, screen::prompt_editor);
     first = s;
     return e - s + 1;
@@ -106,7 +106,7 @@ void block_commands(Zemra& z, int f, int n) {
         for (bool done = false; !done;) {
             cursor_to_row(z);
             const int k = key_upper(screen::key_read(sc));
-            const int d = std::clamp(z.cursor_scene(), 0, std::max<int>(l.scene_count - 1, 0));
+            const int d = std::clamp(z.cursor_scene(), 0, std::max<int>(l.count() - 1, 0));
             done = true;
             if (key::is_ext(k)) {
                 const int code = key::scan(k);
@@ -126,7 +126,7 @@ void block_commands(Zemra& z, int f, int n) {
                 case 'D': block_delete(z, f, n); break;
                 case key::esc: break;
                 case 'S':
-                    block_save(z, l.scene_count, model::flag_in_block);
+                    block_save(z, l.count(), model::flag_in_block);
                     screen::prompt_show(sc, screen::prompt_block);
                     done = false;
                     break;
@@ -138,14 +138,14 @@ void block_commands(Zemra& z, int f, int n) {
     block_dissolve(z);
     l.window_fit();
     cursor_to_row(z);
-    list_draw(z, l.top_scene);
+    list_draw(z, l.top());
     status_line_draw(z);
     sc.current_prompt = screen::prompt_editor;
     screen::prompt_show(sc, screen::prompt_editor);
 }
 
 void block_copy(Zemra& z, int f, int n, int d) {
-    if (z.list.scene_count + n >= model::max_scenes) {
+    if (z.list.count() + n >= model::max_scenes) {
         screen::message_box(z.scr, "Not enough space to copy block!");
         return;
     }

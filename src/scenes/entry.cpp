@@ -53,7 +53,7 @@ bool hours_in_range(const Timecode& t) { return t.hours >= 0 && t.hours <= max_h
 
 // The two rows of a scene about to be typed on list row r.
 void new_scene_rows_draw(Zemra& z) {
-    const int r = z.list.cursor_row;
+    const int r = z.list.cursor_row();
     const uint8_t normal = z.scr.colours.normal;
     char first[40];
     std::snprintf(first, sizeof first, "    %02d:00:00:00", z.entry_record.in_point.hours);
@@ -134,7 +134,7 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
 }
 
 int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t program_flags) {
-    const int row = 2 * z.list.cursor_row + (row_out ? 1 : 0);
+    const int row = 2 * z.list.cursor_row() + (row_out ? 1 : 0);
     screen::prompt_show(z.scr, screen::prompt_time_code);
     for (;;) {
         if (program_flags & model::pf_auto_tag) {
@@ -153,7 +153,7 @@ int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t pro
 }
 
 int duration_entry(Zemra& z, Timecode& d) {
-    const int row = 2 * z.list.cursor_row + 1;
+    const int row = 2 * z.list.cursor_row() + 1;
     screen::prompt_show(z.scr, screen::prompt_duration);
     for (;;) {
         const int k = timecode_edit(z, d, z.flags, 20, row);
@@ -167,7 +167,7 @@ int duration_entry(Zemra& z, Timecode& d) {
 bool scene_entry(Zemra& z, int index, uint16_t program_flags) {
     SceneRecord& er = z.entry_record;
     const uint16_t mode = z.entry_mode & entry_mode_bits;
-    const int r = z.list.cursor_row;
+    const int r = z.list.cursor_row();
     Timecode tag = (index > 0) ? z.list.scenes[index - 1].out_point : er.in_point;
 
     for (;;) {
@@ -229,8 +229,7 @@ void entry_record_prepare(Zemra& z) {
 
 int new_scene_row(Zemra& z, int n) {
     if (n <= 10) return n + 1;
-    z.list.top_scene = static_cast<int16_t>(n - list_rows);
-    list_draw(z, z.list.top_scene);
+    list_draw(z, n - list_rows);
     return 12;
 }
 
@@ -239,35 +238,38 @@ int new_scene_row(Zemra& z, int n) {
 
 void scene_append(Zemra& z) {
     model::SceneList& l = z.list;
-    l.cursor_row = static_cast<int16_t>(new_scene_row(z, l.scene_count));
-    if (l.scene_count >= max_scenes) {
+    // The screen row of the new scene: past the window's last row once the list fills it, and
+    // the list scrolls up by one scene to make room.
+    int row = new_scene_row(z, l.count());
+    if (l.full()) {
         screen::message_box(z.scr, "List is full!");
         screen::prompt_show(z.scr, screen::prompt_editor);
         return;
     }
     for (;;) {
-        if (l.cursor_row > list_rows) {
+        if (row > list_rows) {
             list_scroll(z, screen::ScrollDir::up);
-            l.cursor_row = list_rows;
+            row = list_rows;
         }
-        screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+        l.open_slot();  // the cursor on that row
+        screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
         entry_record_prepare(z);
         new_scene_rows_draw(z);
 
-        if (!scene_entry(z, l.scene_count, z.flags)) {
-            if (l.scene_count >= 1 && l.scene_count <= 10) l.cursor_row = l.scene_count;
-            screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+        if (!scene_entry(z, l.count(), z.flags)) {
+            l.end();  // back on the last scene
+            screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
             screen::prompt_show(z.scr, screen::prompt_editor);
             return;
         }
 
         l.append(z.entry_record);
-        scene_draw(z, l.cursor_row, l.count() - 1);
+        scene_draw(z, l.cursor_row(), l.count() - 1);
         z.set_modified();
-        ++l.cursor_row;
-        status_count_show(z, l.scene_count);
+        ++row;
+        status_count_show(z, l.count());
         status_modified_show(z);
-        if (l.scene_count >= max_scenes) {
+        if (l.full()) {
             screen::prompt_show(z.scr, screen::prompt_editor);
             return;
         }
@@ -276,36 +278,36 @@ void scene_append(Zemra& z) {
 
 void scene_insert(Zemra& z, int top) {
     model::SceneList& l = z.list;
-    const int i = top + l.cursor_row - 1;
-    if (l.scene_count >= max_scenes) {
+    const int i = top + l.cursor_row() - 1;
+    if (l.full()) {
         screen::message_box(z.scr, "List is full!");
         return;
     }
-    if (i < 0 || i > l.scene_count) return;
+    if (i < 0 || i > l.count()) return;
 
-    screen::window_scroll(z.scr, 1, 2 * l.cursor_row, 80, 23, screen::ScrollDir::down, 2, z.scr.colours.normal);
+    screen::window_scroll(z.scr, 1, 2 * l.cursor_row(), 80, 23, screen::ScrollDir::down, 2, z.scr.colours.normal);
     entry_record_prepare(z);
-    screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+    screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
     new_scene_rows_draw(z);
 
     if (scene_entry(z, i, z.flags)) {
         l.insert(i, z.entry_record);
         z.set_modified();
     }
-    screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
-    status_count_show(z, l.scene_count);
+    screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
+    status_count_show(z, l.count());
     screen::prompt_show(z.scr, screen::prompt_editor);
 }
 
 void scene_edit(Zemra& z, int index) {
-    if (index < 0 || index >= z.list.scene_count) return;
+    if (index < 0 || index >= z.list.count()) return;
     z.entry_record = z.list.scenes[index];
     if (scene_entry(z, index, 0)) {
         z.list.scenes[index] = z.entry_record;
         z.set_modified();
     }
-    scene_draw(z, z.list.cursor_row, index);
-    screen::cursor_put(z.scr, 1, 2 * z.list.cursor_row);
+    scene_draw(z, z.list.cursor_row(), index);
+    screen::cursor_put(z.scr, 1, 2 * z.list.cursor_row());
     screen::prompt_show(z.scr, screen::prompt_editor);
 }
 
@@ -329,11 +331,11 @@ bool trim_amount_entry(Zemra& z, Timecode& a) {
 }
 
 void scene_trim(Zemra& z, int index) {
-    if (index < 0 || index >= z.list.scene_count) return;
+    if (index < 0 || index >= z.list.count()) return;
     SceneRecord& s = z.list.scenes[index];
     Timecode amount;
     z.selected = {index, index + 1};
-    scene_draw(z, z.list.cursor_row, index);
+    scene_draw(z, z.list.cursor_row(), index);
 
     const std::optional<int> c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
     if (c == 1 || c == 2) {
@@ -355,7 +357,7 @@ void scene_trim(Zemra& z, int index) {
         }
     }
     z.selected = {};
-    scene_draw(z, z.list.cursor_row, index);
+    scene_draw(z, z.list.cursor_row(), index);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -29,9 +29,9 @@ void function_key(Zemra& z, int code, PopupMenu* m) {
     Screen& s = z.scr;
     switch (code) {
         case scan::f5:  // the Set menu for the whole list
-            if (z.list.scene_count == 0) return;
+            if (z.list.count() == 0) return;
             if (m) popup_close(s, *m, z.pulldown_save);
-            if (set_menu(z, 0, z.list.scene_count)) list_draw(z, z.list.top_scene);
+            if (set_menu(z, 0, z.list.count())) list_draw(z, z.list.top());
             if (m) {
                 popup_open(s, *m, z.pulldown_save);
                 cursor_hide(s);
@@ -41,7 +41,7 @@ void function_key(Zemra& z, int code, PopupMenu* m) {
             break;
         case scan::f6: entry_mode_next(z); break;
         case scan::f7: trim_sign_toggle(z); break;
-        case scan::f8: print_scene_list_command(z, 0, z.list.scene_count); break;
+        case scan::f8: print_scene_list_command(z, 0, z.list.count()); break;
         default: break;
     }
 }

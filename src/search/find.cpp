@@ -22,14 +22,14 @@ constexpr int description_x = 19, description_width = 61;
 
 // Brings scene c onto the list window, scrolling only when it is not shown.
 void scene_bring(Zemra& z, int c) {
-    if (z.list.bring(c)) list_draw(z, z.list.top_scene);
+    if (z.list.bring(c)) list_draw(z, z.list.top());
 }
 
 }  // namespace
 
 int find_next_match(const Zemra& z, int start) {
     const std::string_view text(z.find_text, strnlen(z.find_text, sizeof z.find_text - 1));
-    for (int i = start < 0 ? 0 : start; i < z.list.scene_count; ++i) {
+    for (int i = start < 0 ? 0 : start; i < z.list.count(); ++i) {
         const model::SceneRecord& r = z.list.scenes[static_cast<size_t>(i)];
         if (match_text(model::description_text(r), text, z.find_options)) return i;
     }
@@ -81,23 +81,23 @@ void find_in_log(Zemra& z) {
     }
     while (c >= 0) {
         scene_bring(z, c);
-        screen::attrs_fill(s, description_x, 2 * l.cursor_row, description_width, s.colours.selection);
+        screen::attrs_fill(s, description_x, 2 * l.cursor_row(), description_width, s.colours.selection);
         // The question's box stays off the scene: at the bottom for the upper rows, else at the top.
         screen::question_set(s, "MARK this scene?");
-        const screen::Answer answer = screen::ask_yes_no(s, l.cursor_row < 6 ? 0 : 5);
+        const screen::Answer answer = screen::ask_yes_no(s, l.cursor_row() < 6 ? 0 : 5);
         model::SceneRecord& r = l.scenes[static_cast<size_t>(c)];
         if (answer == screen::Answer::yes) {
             r.scene_flags |= model::flag_marked;
             z.set_modified();
         } else if (answer == screen::Answer::escape) {
-            scene_draw(z, l.cursor_row, c);
+            scene_draw(z, l.cursor_row(), c);
             return;
         }
-        scene_draw(z, l.cursor_row, c);
+        scene_draw(z, l.cursor_row(), c);
         c = find_next_match(z, c + 1);
     }
     screen::message_box(s, "No more matches.");
-    list_draw(z, l.top_scene);
+    list_draw(z, l.top());
     status_modified_show(z);
 }
 

@@ -121,7 +121,7 @@ void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit, const
             default: open = false; break;
         }
     }
-    list_draw(z, z.list.top_scene);
+    list_draw(z, z.list.top());
     status_line_draw(z);
     screen::prompt_show(s, screen::prompt_menu_level);
     screen::menu_colours_use(s, s.pulldown_colours);

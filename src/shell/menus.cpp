@@ -43,9 +43,9 @@ void read_file(Zemra& z, PopupMenu& m) {
             z.flags &= static_cast<uint16_t>(~model::pf_marked_only);
         else
             z.flags |= model::pf_marked_only;
-        if (const std::optional<int> got = log_read_into(z, z.list.scene_count)) {
+        if (const std::optional<int> got = log_read_into(z, z.list.count())) {
             z.list.set_count(*got);
-            list_draw(z, z.list.top_scene);
+            list_draw(z, z.list.top());
             z.set_modified();
             popup_open(s, m, z.pulldown_save);
         }
@@ -181,7 +181,7 @@ int file_commands(Zemra& z) {
                     status_modified_show(z);
                 }
                 return MenuAnswer::stay;
-            case file_save: log_save_command(z, z.list.scene_count); return MenuAnswer::stay;
+            case file_save: log_save_command(z, z.list.count()); return MenuAnswer::stay;
             case file_text_output:
             case file_merge_output: {
                 const std::optional<int> choice = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
@@ -189,9 +189,9 @@ int file_commands(Zemra& z) {
                 if (choice != 1 && choice != 2) return MenuAnswer::stay;
                 const uint16_t options = choice == 2 ? model::pf_marked_only : 0;
                 if (r == file_text_output)
-                    text_output(z, z.list.scene_count, options);
+                    text_output(z, z.list.count(), options);
                 else
-                    merge_output(z, z.list.scene_count, options);
+                    merge_output(z, z.list.count(), options);
                 return MenuAnswer::stay;
             }
             case file_quit:  // the main loop asks the save question and ends
@@ -249,7 +249,7 @@ int search_commands(Zemra& z) {
                 const int r = search_run(z);
                 if (r < 0 && given_up) z.set_modified();
                 search_result_take(z, r);
-                list_draw(z, z.list.top_scene);
+                list_draw(z, z.list.top());
                 popup_open(s, m, z.pulldown_save);
                 status_line_draw(z);
                 prompt_show(s, prompt_menu_level);
@@ -275,7 +275,7 @@ int search_commands(Zemra& z) {
             case search_report:
                 popup_close(s, m, z.pulldown_save);
                 report_run(z);
-                list_draw(z, z.list.top_scene);
+                list_draw(z, z.list.top());
                 popup_open(s, m, z.pulldown_save);
                 prompt_show(s, prompt_menu_level);
                 break;

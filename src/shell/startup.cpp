@@ -163,7 +163,7 @@ void main_screen_draw(Zemra& z) {
     menu_bar_show(s);
     prompt_show(s, prompt_menu_level);
     status_line_draw(z);
-    if (z.list.scene_count > 0) list_draw(z, z.list.top_scene);
+    if (z.list.count() > 0) list_draw(z, z.list.top());
 }
 
 namespace {
@@ -237,7 +237,7 @@ bool save_before_leaving(Zemra& z, bool* given_up) {
         if (given_up) *given_up = true;
         return true;
     }
-    if (log_save_command(z, z.list.scene_count) == 0) return false;
+    if (log_save_command(z, z.list.count()) == 0) return false;
     z.flags &= static_cast<uint16_t>(~model::pf_modified);
     return true;
 }

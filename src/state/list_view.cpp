@@ -81,7 +81,7 @@ void scene_slot_clear(Zemra& z, int row) {
 void list_draw(Zemra& z, int first) {
     for (int i = 1; i <= list_rows; ++i) {
         const int index = first + i - 1;
-        if (index >= 0 && index < z.list.scene_count)
+        if (index >= 0 && index < z.list.count())
             scene_draw(z, i, index);
         else
             scene_slot_clear(z, i);

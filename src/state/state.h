@@ -79,7 +79,7 @@ struct Zemra {
     screen::SaveBuffer pulldown_save;  // the pull-down menus' save area
 
     // The scene under the cursor.
-    int cursor_scene() const { return list.top_scene + list.cursor_row - 1; }
+    int cursor_scene() const { return list.cursor_scene(); }
     bool modified() const { return flags & model::pf_modified; }
     void set_modified() { flags |= model::pf_modified; }
 };

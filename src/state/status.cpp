@@ -14,7 +14,7 @@ void field_put(Zemra& z, const char* text, int column) { text_put(z.scr, text, c
 }  // namespace
 
 void status_line_draw(Zemra& z) {
-    status_count_show(z, z.list.scene_count);
+    status_count_show(z, z.list.count());
     status_auto_hour_show(z);
     status_auto_tag_show(z);
     status_entry_mode_show(z);

@@ -54,9 +54,8 @@ struct ListingEnv : ZemraEnv {
     }
     bool listing(bool marked_only = false) {
         bool ok = false;
-        EXPECT_EQ(
-            run([&] { ok = zemra::print_scene_listing(*z, 0, z->list.scene_count, marked_only, z->current_file); }),
-            Ran::returned);
+        EXPECT_EQ(run([&] { ok = zemra::print_scene_listing(*z, 0, z->list.count(), marked_only, z->current_file); }),
+                  Ran::returned);
         return ok;
     }
     std::string out_path;

@@ -51,7 +51,7 @@ TEST(PrintQueue, LoadsAndPrintsEveryMatchingLogThenTheListIsTheLastOne) {
     EXPECT_EQ(env.count("FILE:  "), 3) << env.printed();
     for (const char* n : {"FILE:  A.LOG", "FILE:  B.LOG", "FILE:  C.LOG"}) EXPECT_EQ(env.count(n), 1) << n;
     EXPECT_EQ(env.count("NOTES"), 0);
-    EXPECT_EQ(env.L().scene_count, 2);
+    EXPECT_EQ(env.L().count(), 2);
 
     env.Z().set_modified();
     zemra::print_queue_reconcile(env.Z(), 3, last, false);
@@ -78,7 +78,7 @@ TEST(PrintQueue, CancelledAtThePromptLoadsNothingAndTheListStays) {
     zemra::print_queue_reconcile(env.Z(), 0, last, true);
     EXPECT_TRUE(env.Z().modified()) << "the changes given up for the queue are kept";
     EXPECT_EQ(std::string(env.Z().current_file), "C:\\LOGS\\NOFILE.LOG");
-    EXPECT_EQ(env.L().scene_count, 1);
+    EXPECT_EQ(env.L().count(), 1);
 }
 
 TEST(PrintQueue, FromTheFileMenuAfterTheSaveQuestion) {

@@ -53,8 +53,8 @@ Export run_export(ZemraEnv& e, Kind kind, const std::string& name, std::vector<i
     e.keys(k);
     Export x;
     x.ran = e.run([&] {
-        x.result = kind == Kind::text ? zemra::text_output(*e.z, e.z->list.scene_count, options)
-                                      : zemra::merge_output(*e.z, e.z->list.scene_count, options);
+        x.result = kind == Kind::text ? zemra::text_output(*e.z, e.z->list.count(), options)
+                                      : zemra::merge_output(*e.z, e.z->list.count(), options);
     });
     return x;
 }

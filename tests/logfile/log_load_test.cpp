@@ -42,8 +42,7 @@ Outcome load(LogEnv& e, const char* path) {
 }
 // Read file, picking the first file the picker lists in the directory of current_file.
 Outcome read_into(LogEnv& e) {
-    return outcome(e, {key::enter, key::enter},
-                   [&] { return zemra::log_read_into(*e.z, e.L().scene_count).value_or(-1); });
+    return outcome(e, {key::enter, key::enter}, [&] { return zemra::log_read_into(*e.z, e.L().count()).value_or(-1); });
 }
 
 TEST(LogLoad, LoadsTheScenesReelAndKindAndShowsTheFile) {
@@ -90,7 +89,7 @@ TEST(LogLoad, AFailedOpenOrReadChangesNothingAndSaysWhy) {
         });
         EXPECT_EQ(o.result, -1) << c.message << " " << c.nth;
         EXPECT_NE(o.message.find(c.message), std::string::npos) << o.message << " " << c.nth;
-        EXPECT_EQ(e.L().scene_count, 0) << c.message;
+        EXPECT_EQ(e.L().count(), 0) << c.message;
     }
 }
 
@@ -117,10 +116,10 @@ TEST(LogLoad, TheBlockBitIsClearedOnEveryLoadedOrReadScene) {
     for (const int i : {1, 2, 3}) im.scenes[static_cast<size_t>(i)].scene_flags |= model::flag_in_block;
     e.put("BLOCK.LOG", im.bytes());
     ASSERT_EQ(load(e, "C:\\BLOCK.LOG").result, 4);
-    e.L().scene_count = 4;
+    e.L().set_count(4);
     std::strcpy(e.Z().current_file, "C:\\BLOCK.LOG");
     ASSERT_EQ(read_into(e).result, 8);
-    e.L().scene_count = 8;
+    e.L().set_count(8);
     for (int i = 0; i < 8; ++i) {
         const model::SceneRecord& want = im.scenes[static_cast<size_t>(i % 4)];
         EXPECT_EQ(e.L().scenes[i].scene_flags, want.scene_flags & ~model::flag_in_block) << i;
@@ -154,7 +153,7 @@ TEST(LogLoad, ADescriptionFillingItsFieldIsKeptShownExportedAndSavedWhole) {
     for (model::SceneRecord& r : im.scenes) r.file_colour = e.Z().scr.colours.normal;
     e.put("FULL.LOG", im.bytes());
     ASSERT_EQ(load(e, "C:\\FULL.LOG").result, 2);
-    e.L().scene_count = 2;
+    e.L().set_count(2);
     std::strcpy(e.Z().current_file, "C:\\FULL.LOG");
     const model::SceneRecord& r = e.L().scenes[1];
     EXPECT_EQ(std::string(r.description, sizeof r.description), full);
@@ -346,7 +345,7 @@ TEST(ReadFile, AllScenesAndTheLimits) {
     EXPECT_EQ(e.at(1, 25, 17), " Reading file ...");
 
     e.fill(498);  // 500 held
-    o = outcome(e, {}, [&] { return zemra::log_read_into(*e.z, e.L().scene_count).value_or(-1); });
+    o = outcome(e, {}, [&] { return zemra::log_read_into(*e.z, e.L().count()).value_or(-1); });
     EXPECT_EQ(o.result, -1);
     EXPECT_EQ(o.message, "Current list is already full.");
 

@@ -33,8 +33,8 @@ Bytes saved_image(LogEnv& e) {
     b[0] = 3;
     b[1] = 1;
     b[2] = (e.Z().flags & model::pf_is_log) ? 26 : 53;
-    b[3] = static_cast<uint8_t>(e.L().scene_count & 0xFF);
-    b[4] = static_cast<uint8_t>(e.L().scene_count >> 8);
+    b[3] = static_cast<uint8_t>(e.L().count() & 0xFF);
+    b[4] = static_cast<uint8_t>(e.L().count() >> 8);
     std::memcpy(b.data() + 20, &e.Z().reel, 138);
     std::copy(r.begin(), r.end(), b.begin() + 20 + 138);
     return b;
@@ -44,7 +44,7 @@ Bytes saved_image(LogEnv& e) {
 int save(LogEnv& e, const std::vector<int>& keys) {
     e.keys(keys);
     int r = -99;
-    e.run([&] { r = zemra::log_save_command(*e.z, e.L().scene_count); });
+    e.run([&] { r = zemra::log_save_command(*e.z, e.L().count()); });
     return r;
 }
 
@@ -242,7 +242,7 @@ void load(LogEnv& e, const char* path) {
     const int n = zemra::log_load(e.Z(), path).value_or(-1);
     ASSERT_GE(n, 0) << e.screen();
     std::strcpy(e.Z().current_file, path);
-    e.L().scene_count = static_cast<int16_t>(n);
+    e.L().set_count(n);
 }
 
 // Another program writes the file: other bytes of another size, or the same size with only the
@@ -296,7 +296,7 @@ TEST(LogSave, AFileChangedOnDiskSinceItWasLoadedOrSavedIsReplacedOnlyOnYes) {
                     bool left = false;
                     auto save = [&] {
                         switch (w.way) {
-                            case Way::file_save: zemra::log_save_command(e.Z(), e.L().scene_count); break;
+                            case Way::file_save: zemra::log_save_command(e.Z(), e.L().count()); break;
                             case Way::quick_save: zemra::log_quick_save(e.Z()); break;
                             case Way::before_leaving: left = zemra::save_before_leaving(e.Z()); break;
                         }
@@ -363,7 +363,7 @@ TEST(BlockSave, WritesTheBlockWithoutItsBitAndDissolvesIt) {
     const std::string status = e.row(24);
 
     e.keys(ks({key::enter, "part", key::enter}));
-    ASSERT_EQ(e.run([&] { zemra::block_save(e.Z(), e.L().scene_count, model::flag_in_block); }), Ran::returned)
+    ASSERT_EQ(e.run([&] { zemra::block_save(e.Z(), e.L().count(), model::flag_in_block); }), Ran::returned)
         << e.screen();
     const Bytes b = e.get("LOGS/PART.LOG");
     ASSERT_EQ(b.size(), 158u + 3u * 83u);
@@ -382,7 +382,7 @@ TEST(BlockSave, WritesTheBlockWithoutItsBitAndDissolvesIt) {
 
     // Nothing is left in the block: a second save would only write an empty file.
     e.keys({});
-    ASSERT_EQ(e.run([&] { zemra::block_save(e.Z(), e.L().scene_count, model::flag_in_block); }), Ran::keys_ran_out);
+    ASSERT_EQ(e.run([&] { zemra::block_save(e.Z(), e.L().count(), model::flag_in_block); }), Ran::keys_ran_out);
     EXPECT_EQ(e.message(), "Can't SAVE an empty file!...");
 }
 
@@ -444,7 +444,7 @@ HostWrite host_write() {
 // The bytes of a recovery file of the held list: as a save writes them, no scene in a block.
 Bytes recovery_image(LogEnv& e) {
     Bytes b = saved_image(e);
-    for (int i = 0; i < e.L().scene_count; ++i) {
+    for (int i = 0; i < e.L().count(); ++i) {
         const auto at = static_cast<size_t>(158 + 83 * i + offsetof(model::SceneRecord, scene_flags));
         b[at] &= static_cast<uint8_t>(~model::flag_in_block);
     }

@@ -107,7 +107,7 @@ TEST(Append, AScenesTypedAndStored) {
     AppendEnv env(in_out);
     env.show();
     EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan left", 13, key::esc, key::esc})), 27);
-    ASSERT_EQ(env.L().scene_count, 1);
+    ASSERT_EQ(env.L().count(), 1);
     const SceneRecord& s = env.L().scenes[0];
     expect_scene(s, tc(1, 5, 20, 10), tc(1, 6, 0, 0), tc(0, 0, 39, 20));
     EXPECT_STREQ(s.description, "Pan left");
@@ -148,7 +148,7 @@ TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
     env3.Z().flags |= model::pf_auto_hour;
     env3.Z().timecode_hour = 3;
     env3.append(ks({"001020", "001520", 13, key::esc, key::esc}));
-    ASSERT_EQ(env3.L().scene_count, 1);
+    ASSERT_EQ(env3.L().count(), 1);
     expect_scene(env3.L().scenes[0], tc(3, 20, 10, 0), tc(3, 20, 15, 0), tc(0, 0, 5, 0));
 }
 
@@ -165,7 +165,7 @@ TEST(Append, AutoTagOpensBothPointsOnThePreviousOutPoint) {
     env2.add(tc(0, 9, 0, 0), tc(0, 10, 0, 15));
     env2.show();
     EXPECT_EQ(env2.append(ks({13, 13, 13, key::esc, key::esc})), 27);
-    ASSERT_EQ(env2.L().scene_count, 2);
+    ASSERT_EQ(env2.L().count(), 2);
     expect_scene(env2.L().scenes[1], tc(0, 10, 0, 15), tc(0, 10, 0, 15), tc(0, 0, 0, 0));
 }
 
@@ -187,7 +187,7 @@ TEST_P(TagKey, F2CopiesTheTag) {
     std::vector<int> k = c.keys;
     for (int x : {13, key::esc, key::esc}) k.push_back(x);
     EXPECT_EQ(env.append(k), 27) << env.screen();
-    ASSERT_EQ(env.L().scene_count, 2);
+    ASSERT_EQ(env.L().count(), 2);
     expect_scene(env.L().scenes[1], c.in, c.out, c.dur);
 }
 
@@ -213,7 +213,7 @@ TEST(Append, F2OnTheFirstSceneCopiesItsOwnInPoint) {
     // duration 00:00:05:00 (no hour part with automatic hour), then 11 typed over the out frames
     // and replaced by the tag
     EXPECT_EQ(env.append(ks({"000500", "11", key::f2, 13, 13, key::esc, key::esc})), 27) << env.screen();
-    ASSERT_EQ(env.L().scene_count, 1);
+    ASSERT_EQ(env.L().count(), 1);
     expect_scene(env.L().scenes[0], tc(1, 59, 55, 0), tc(2, 0, 0, 0), tc(0, 0, 5, 0));
 }
 
@@ -225,7 +225,7 @@ TEST(Append, InDurationComputesTheOutPoint) {
 
     AppendEnv env2(in_duration);
     EXPECT_EQ(env2.append(ks({"00505900", "00200000", 13, key::esc, key::esc})), 27);
-    ASSERT_EQ(env2.L().scene_count, 1);
+    ASSERT_EQ(env2.L().count(), 1);
     expect_scene(env2.L().scenes[0], tc(0, 59, 50, 0), tc(1, 0, 10, 0), tc(0, 0, 20, 0));
 }
 
@@ -245,7 +245,7 @@ TEST_P(InvalidEntry, ShowsTheMessageAndOffersTheEntryAgain) {
     AppendEnv shown(c.mode);
     shown.append(c.first);
     EXPECT_EQ(shown.message().substr(0, std::strlen(c.message)), c.message) << shown.screen();
-    EXPECT_EQ(shown.L().scene_count, 0);
+    EXPECT_EQ(shown.L().count(), 0);
 
     AppendEnv env(c.mode);
     std::vector<int> k = c.first;
@@ -253,7 +253,7 @@ TEST_P(InvalidEntry, ShowsTheMessageAndOffersTheEntryAgain) {
     k.insert(k.end(), c.retry.begin(), c.retry.end());
     for (int x : {13, key::esc, key::esc}) k.push_back(x);
     EXPECT_EQ(env.append(k), 27) << env.screen();
-    ASSERT_EQ(env.L().scene_count, 1);
+    ASSERT_EQ(env.L().count(), 1);
     expect_scene(env.L().scenes[0], c.in, c.out, c.dur);
 }
 
@@ -275,7 +275,7 @@ TEST(Append, EscOnTheDescriptionAddsNothing) {
     AppendEnv env(in_out);
     env.show();
     EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan", key::esc, key::esc})), 27);
-    EXPECT_EQ(env.L().scene_count, 0);
+    EXPECT_EQ(env.L().count(), 0);
     EXPECT_FALSE(env.Z().modified());
     EXPECT_TRUE(env.shows_from(0));
     EXPECT_EQ(env.at(1, 24, 6), "    0 ");
@@ -286,9 +286,9 @@ TEST(Append, EscInAPointAddsNothing) {
     env.fill(2);
     env.show();
     EXPECT_EQ(env.append(ks({"10200501", "0000", key::esc, key::esc})), 27);
-    EXPECT_EQ(env.L().scene_count, 2);
+    EXPECT_EQ(env.L().count(), 2);
     EXPECT_FALSE(env.Z().modified());
-    EXPECT_EQ(env.L().cursor_row, 2);
+    EXPECT_EQ(env.L().cursor_row(), 2);
     EXPECT_TRUE(env.shows_from(0));
 }
 
@@ -299,7 +299,7 @@ struct EditEnv : SceneEnv {
         Z().flags |= model::pf_auto_tag;
         add(tc(0, 1, 0, 0), tc(0, 2, 0, 0), "first");
         add(tc(0, 5, 0, 0), tc(0, 6, 0, 0), "second");
-        L().cursor_row = 2;
+        L().place(L().top(), 2);
         show();
     }
 };
@@ -354,7 +354,7 @@ TEST(Edit, EscLeavesTheSceneAndRedrawsIt) {
 
 TEST(Edit, F2OnTheFirstSceneCopiesItsOwnInPoint) {
     EditEnv env;
-    env.L().cursor_row = 1;
+    env.L().place(env.L().top(), 1);
     EXPECT_EQ(env.editor(ks({"E", "10", key::f2, 13, 13, 13, key::esc})), 27);
     expect_scene(env.L().scenes[0], tc(0, 1, 0, 0), tc(0, 2, 0, 0), tc(0, 1, 0, 0));
 }

@@ -194,7 +194,7 @@ TEST(ReelInfoWindow, ControlBytesFromAFileStayInsideTheirFields) {
     int loaded_count = -1;
     env.run([&] { loaded_count = zemra::log_load(env.Z(), "C:\\CTRL.LOG").value_or(-1); });
     ASSERT_EQ(loaded_count, 12) << env.screen();
-    env.L().scene_count = loaded_count;  // as the Load command takes the count
+    env.L().set_count(loaded_count);  // as the Load command takes the count
     env.show();
     // Rows 1 to 24 as cells (row 25 keeps the window's prompt until the caller shows its own).
     auto cells = [&env] {

@@ -64,12 +64,11 @@ TEST(FindInLog, BringsEachSceneFoundOntoTheScreen) {
     for (const Scroll& c : scrolls) {
         SceneEnv env;
         tape_list(env, c.count, {c.match});
-        env.L().top_scene = static_cast<int16_t>(c.top);
-        env.L().cursor_row = static_cast<int16_t>(c.cursor);
+        env.L().place(c.top, c.cursor);
         env.show();
         EXPECT_EQ(find(env, ks({"tape", key::enter, key::enter})), Ran::keys_ran_out) << c.name;
-        EXPECT_EQ(env.L().top_scene, c.want_top) << c.name;
-        EXPECT_EQ(env.L().cursor_row, c.want_cursor) << c.name;
+        EXPECT_EQ(env.L().top(), c.want_top) << c.name;
+        EXPECT_EQ(env.L().cursor_row(), c.want_cursor) << c.name;
         EXPECT_EQ(env.Z().cursor_scene(), c.match) << c.name;
         // Rows the box covers are not compared; the scene's own row is never covered.
         const int box = question_row(env);
@@ -101,9 +100,9 @@ TEST(FindInLog, MarksKeptAfterEscAndTheCursorStaysOnTheSceneAsked) {
     EXPECT_EQ(env.at(59, 24, 2), "* ");
     EXPECT_EQ(env.Z().cursor_scene(), 14);
     // The scene asked last is drawn again without the highlight, and no box is left.
-    EXPECT_FALSE(highlighted(env, env.L().cursor_row));
+    EXPECT_FALSE(highlighted(env, env.L().cursor_row()));
     EXPECT_EQ(question_row(env), -1);
-    EXPECT_TRUE(env.shows_from(env.L().top_scene));
+    EXPECT_TRUE(env.shows_from(env.L().top()));
 }
 
 TEST(FindInLog, NoMoreMatchesAfterTheLastWithItsBeep) {
@@ -120,7 +119,7 @@ TEST(FindInLog, EndOfMatchesRedrawsListAndStatus) {
     tape_list(env, 15, {1, 13});
     env.show();
     EXPECT_EQ(find(env, ks({"tape", key::enter, key::enter, 'Y', 'N', ' '})), Ran::returned);
-    EXPECT_EQ(env.L().top_scene, 4);
+    EXPECT_EQ(env.L().top(), 4);
     EXPECT_EQ(env.Z().cursor_scene(), 13);  // the cursor stays on the last scene found
     EXPECT_TRUE(env.shows_from(4));
     EXPECT_EQ(env.at(59, 24, 2), "* ");
@@ -170,11 +169,11 @@ TEST(FindInLog, NothingFoundAndTheEmptyText) {
         // With case respected the empty text is in every scene, from the first one on.
         SceneEnv env;
         tape_list(env, 12, {});
-        env.L().top_scene = 1;
+        env.L().place(1, env.L().cursor_row());
         env.show();
         EXPECT_EQ(find(env, ks({key::enter, 'C', 'O'})), Ran::keys_ran_out);
         EXPECT_EQ(env.Z().cursor_scene(), 0);
-        EXPECT_EQ(env.L().top_scene, 0);
+        EXPECT_EQ(env.L().top(), 0);
         EXPECT_EQ(find(env, ks({'N'})), Ran::keys_ran_out);
     }
 }

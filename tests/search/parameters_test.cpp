@@ -189,7 +189,7 @@ TEST(ParametersWindow, LeavingDrawsTheListStatusAndMenuPrompt) {
         ParamsEnv env;
         env.Z().scr.exit_keys = {scan::alt_f};
         env.fill(14);
-        env.L().top_scene = 2;
+        env.L().place(2, env.L().cursor_row());
         env.show();
         const std::string before = env.screen();
         EXPECT_EQ(env.edit({'C', k}), Ran::returned) << k;

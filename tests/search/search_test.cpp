@@ -56,7 +56,7 @@ TEST(SearchRun, CollectsFromLogsOnlyAndTagsTheReel) {
     e.dir("F.LOG");
 
     EXPECT_EQ(e.search(), 4) << e.screen();
-    EXPECT_EQ(e.L().scene_count, 4);
+    EXPECT_EQ(e.L().count(), 4);
     const char* const want[] = {"a cat 2", "a cat 4", "CAT 1", "CAT 2"};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(e.description(i), want[i]);
     const model::SceneRecord& s = e.L().scenes[0];
@@ -114,7 +114,7 @@ TEST(SearchRun, AFailedOpenEndsTheSearchAndAFailedReadPassesTheFileOver) {
         e.host.dos.test_fail_nth(host::DosFaultOp::open, 2, EACCES);  // B.LOG
         EXPECT_EQ(e.search(), -2);
         EXPECT_NE(e.message().find("File permission denied."), std::string::npos) << e.screen();
-        EXPECT_EQ(e.L().scene_count, 2) << "A.LOG's scenes are kept";
+        EXPECT_EQ(e.L().count(), 2) << "A.LOG's scenes are kept";
     }
     {
         SearchEnv e;
@@ -153,7 +153,7 @@ TEST(SearchRun, NothingFoundAndNoString1) {
     EXPECT_NE(f.screen().find("Search String #1:"), std::string::npos) << f.screen();
     EXPECT_EQ(f.search({key::enter}), -1);
     EXPECT_EQ(f.search({key::esc}), -1);
-    EXPECT_EQ(f.L().scene_count, 3);
+    EXPECT_EQ(f.L().count(), 3);
     EXPECT_EQ(f.description(0), "Scene 1");
     // Given at the question, it is searched for and kept.
     EXPECT_EQ(f.search({'c', 'a', 't', key::enter}), 3);
@@ -194,7 +194,7 @@ TEST(SearchRun, LimitBothWays) {
         EXPECT_EQ(e.search(), -2);
         EXPECT_NE(e.screen().find("Reached limit. Save & continue?"), std::string::npos) << e.screen();
         EXPECT_EQ(e.search({'N'}), 500);
-        EXPECT_EQ(e.L().scene_count, 500);
+        EXPECT_EQ(e.L().count(), 500);
         EXPECT_EQ(e.description(499), "cat B 200");
         EXPECT_FALSE(e.has("TEMP.PIK"));
         EXPECT_TRUE(e.Z().flags & model::pf_is_log);
@@ -202,7 +202,7 @@ TEST(SearchRun, LimitBothWays) {
     {
         SearchEnv e;
         prepared(e);
-        e.L().scene_count = 0;
+        e.L().set_count(0);
         e.Z().reel = reel("LST", "SHOWN");
         // The question, then the name prompt with TEMP.PIK: both kept.
         EXPECT_EQ(e.search({'Y', key::enter, key::enter}), 105) << e.screen();
@@ -260,14 +260,13 @@ TEST(SearchCommand, LeavesAnUnsavedPickList) {
     std::strcpy(e.Z().current_file, "C:\\WORK\\REEL1.LOG");
     e.Z().reel = reel("R1", "OLD");
     e.fill(20);
-    e.L().top_scene = 5;
-    e.L().cursor_row = 3;
+    e.L().place(5, 3);
     e.put("A.LOG", log_of(3, [](int i) { return numbered("cat", i); }).bytes());
     e.keys({'S'});
     EXPECT_EQ(e.run([&] { zemra::search_commands(e.Z()); }), Ran::keys_ran_out);
-    EXPECT_EQ(e.L().scene_count, 3);
-    EXPECT_EQ(e.L().top_scene, 0);
-    EXPECT_EQ(e.L().cursor_row, 1);
+    EXPECT_EQ(e.L().count(), 3);
+    EXPECT_EQ(e.L().top(), 0);
+    EXPECT_EQ(e.L().cursor_row(), 1);
     EXPECT_STREQ(e.Z().current_file, "C:\\WORK\\NOFILE.PIK");
     EXPECT_EQ(e.Z().reel.id_number[0], 0);
     EXPECT_FALSE(e.Z().flags & model::pf_is_log);
@@ -283,11 +282,11 @@ TEST(SearchCommand, LeavesAnUnsavedPickList) {
     f.Z().set_modified();
     f.keys({'S', key::esc});
     f.run([&] { zemra::search_commands(f.Z()); });
-    EXPECT_EQ(f.L().scene_count, 2);
+    EXPECT_EQ(f.L().count(), 2);
     EXPECT_TRUE(f.Z().modified());
     f.keys({'S', 'N', ' '});
     f.run([&] { zemra::search_commands(f.Z()); });
-    EXPECT_EQ(f.L().scene_count, 0);
+    EXPECT_EQ(f.L().count(), 0);
     EXPECT_FALSE(f.Z().modified());
     EXPECT_NE(std::string(f.Z().current_file).find("NOFILE.PIK"), std::string::npos);
 }

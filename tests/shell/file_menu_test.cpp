@@ -63,8 +63,8 @@ TEST(FileLoad, LoadsTheFileAndLeavesForTheEditor) {
     EXPECT_EQ(r, host::scan::f3);
     EXPECT_EQ(e.z->open_menu, nullptr);
     EXPECT_STREQ(e.z->current_file, "C:\\REEL1.LOG");
-    EXPECT_EQ(e.z->list.scene_count, 3);
-    EXPECT_EQ(e.z->list.cursor_row, 1);
+    EXPECT_EQ(e.z->list.count(), 3);
+    EXPECT_EQ(e.z->list.cursor_row(), 1);
     EXPECT_EQ(e.z->timecode_hour, 2);
 
     // The screen is the main screen of the loaded list, with the banner on the prompt line.
@@ -86,7 +86,7 @@ TEST(FileLoad, TheSaveQuestionComesFirstAndEscKeepsEverything) {
     e.file_menu({'l'});
     EXPECT_EQ(e.at(18, 21, 16), "Save NOFILE.LOG?") << e.screen();
     e.file_menu({'l', key::esc});
-    EXPECT_EQ(e.z->list.scene_count, 2);
+    EXPECT_EQ(e.z->list.count(), 2);
     EXPECT_TRUE(e.z->modified());
     EXPECT_EQ(e.at(5, 4, 4), "Load") << "the menu stays open";
 }
@@ -101,7 +101,7 @@ TEST(FileLoad, ANoThenNoLoadKeepsTheChangesUnsaved) {
         e.z->set_modified();
         zemra::status_line_draw(*e.z);
         e.file_menu(keys);
-        EXPECT_EQ(e.z->list.scene_count, 2);
+        EXPECT_EQ(e.z->list.count(), 2);
         EXPECT_TRUE(e.z->modified());
         EXPECT_EQ(e.at(59, 24, 2), "* ");
         EXPECT_STREQ(e.z->current_file, "C:\\NOFILE.LOG");
@@ -127,7 +127,7 @@ TEST(EditorReadFile, MarkedScenesAreAppendedAndTheListIsChanged) {
     EXPECT_EQ(e.row(24).substr(0, 40), "  All scenes or Marked scenes ... or ESC") << e.screen();
     e.keys({'r', 'm', key::enter, key::enter});
     ASSERT_EQ(e.run([&] { zemra::editor_commands(*e.z); }), Ran::keys_ran_out);
-    ASSERT_EQ(e.z->list.scene_count, 4) << e.screen();
+    ASSERT_EQ(e.z->list.count(), 4) << e.screen();
     EXPECT_STREQ(e.z->list.scenes[2].description, "Filed 2");
     EXPECT_STREQ(e.z->list.scenes[3].description, "Filed 5");
     EXPECT_TRUE(e.z->modified());
@@ -138,7 +138,7 @@ TEST(EditorReadFile, MarkedScenesAreAppendedAndTheListIsChanged) {
 
     e.keys({'r', key::esc});
     ASSERT_EQ(e.run([&] { zemra::editor_commands(*e.z); }), Ran::keys_ran_out);
-    EXPECT_EQ(e.z->list.scene_count, 4);
+    EXPECT_EQ(e.z->list.count(), 4);
 }
 
 TEST(EditorCtrlS, SavesUnderTheCurrentFile) {

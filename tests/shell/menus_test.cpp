@@ -185,7 +185,7 @@ TEST(Menus, NewLogEmptiesTheList) {
     e.open(e.z->file_menu);
     e.keys({'n'});
     e.run([&] { zemra::file_commands(*e.z); });
-    EXPECT_EQ(e.z->list.scene_count, 0);
+    EXPECT_EQ(e.z->list.count(), 0);
     EXPECT_EQ(e.z->timecode_hour, 0);
     EXPECT_STREQ(e.z->current_file, "C:\\LOGS\\NOFILE.LOG");
     EXPECT_EQ(e.at(20, 4, 20), std::string(20, ' ')) << e.screen();

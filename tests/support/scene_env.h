@@ -67,7 +67,7 @@ struct SceneEnv : zmtest::ZemraEnv {
     model::SceneList& L() { return z->list; }
 
     void show() {
-        zemra::list_draw(Z(), L().top_scene);
+        zemra::list_draw(Z(), L().top());
         zemra::status_line_draw(Z());
     }
 
@@ -88,7 +88,7 @@ struct SceneEnv : zmtest::ZemraEnv {
     ::testing::AssertionResult shows_from(int top) {
         for (int r = 1; r <= model::list_rows; ++r) {
             const int i = top + r - 1;
-            const int want = i < L().scene_count ? i + 1 : 0;
+            const int want = i < L().count() ? i + 1 : 0;
             if (shown_number(r) != want)
                 return ::testing::AssertionFailure()
                        << "list row " << r << " shows " << shown_number(r) << ", expected " << want << "\n"
