@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int top = in.byte() % (max_top + 1);
     const int rows = std::min(model::list_rows, count - top);
     l.place(top, 1 + in.byte() % rows);
-    if (shape & 0x80) z.flags |= model::pf_auto_hour;
+    if (shape & 0x80) z.preferences.set(model::Preference::auto_hour);
     zemra::list_draw(z, l.top());
 
     std::vector<int> keys;

@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     l.set_count(n);
     l.place(data[2] % n, 1);  // the list holds the top to its last full window
     const model::SceneList before = l;
-    const uint16_t flags = z.flags;
+    const model::ListFlags list_flags = z.list_flags;
+    const model::Preferences preferences = z.preferences;
+    const model::SearchFlags search_flags = z.search_flags;
 
     std::vector<int> keys;
     for (size_t i = 3; i < size && keys.size() < 2000; ++i)
@@ -65,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!zemra::match_text(b.description, text, z.find_options)) std::abort();
         }
     }
-    if ((z.flags & ~model::pf_modified) != (flags & ~model::pf_modified)) std::abort();
-    if (marked && !(z.flags & model::pf_modified)) std::abort();
+    const model::ListFlags modified{model::ListFlag::modified};
+    if (z.list_flags.without(modified) != list_flags.without(modified)) std::abort();
+    if (z.preferences != preferences || z.search_flags != search_flags) std::abort();
+    if (marked && !z.list_flags.has(model::ListFlag::modified)) std::abort();
     return 0;
 }

@@ -126,13 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int i = 0; i < held; ++i)
             z.list.scenes[static_cast<size_t>(i)].in_point.minutes = static_cast<int8_t>(i % 60);
         z.list.set_count(held);
-        if (variant & 2) z.flags |= model::pf_marked_only;
+        if (variant & 2) z.preferences.set(model::Preference::marked_only);
         zemra::list_kind_set(z, (variant & 4) == 0);
-        const bool was_log = z.flags & model::pf_is_log;
+        const bool was_log = z.list_flags.has(model::ListFlag::is_log);
         int n = -2;
         with_keys(h, [&] { n = zemra::log_read_into(z, held).value_or(-1); });
         check(n == -2 || n == -1 || (n >= held && n <= model::max_scenes), "read count out of range");
-        check(bool(z.flags & model::pf_is_log) == was_log, "the list changed its kind");
+        check(z.list_flags.has(model::ListFlag::is_log) == was_log, "the list changed its kind");
         if (n >= 0) z.list.set_count(n);
         for (int i = held; i < n; ++i)
             check(!(z.list.scenes[static_cast<size_t>(i)].scene_flags & model::flag_in_block),

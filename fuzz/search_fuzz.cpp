@@ -90,15 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::snprintf(p.search_string1, sizeof p.search_string1, "%s", texts[opt & 3]);
     std::snprintf(p.search_string2, sizeof p.search_string2, "%s", texts[(opt >> 2) & 3]);
     p.search_logic = static_cast<model::SearchLogic>((opt >> 4) & 3);
-    if (opt & 0x40) z.flags |= model::pf_search_case;
-    if (opt & 0x80) z.flags |= model::pf_search_words;
+    if (opt & 0x40) z.search_flags.set(model::SearchFlag::match_case);
+    if (opt & 0x80) z.search_flags.set(model::SearchFlag::whole_words);
     p.search_find = more & 1;
     p.date_mode = static_cast<model::DateMode>((more >> 1) & 3);
     p.search_template.year = static_cast<int8_t>(more >> 3);
     if (more & 0x80) std::snprintf(p.search_template.code, sizeof p.search_template.code, "%s", "cam");
 
     const long long records = file_size >= 158 ? static_cast<long long>((file_size - 158) / 83) : 0;
-    const zemra::SearchTest t(p, zemra::search_match_options(z.flags));
+    const zemra::SearchTest t(p, zemra::search_match_options(z.search_flags));
     Checker c(t);
     const zemra::FileScan r = zemra::search_scan_file(h.dos, t, "C:\\F.LOG", c);
     check(r != zemra::FileScan::open_failed && r != zemra::FileScan::read_failed, "the file could not be read");

@@ -190,7 +190,7 @@ void print_search_parameters(Zemra& z, const SearchParameterTexts& p, const mode
         "Case:  " + p.case_text,
         "Words:  " + p.words,
         "Find:  " + p.find,
-        std::string("Ask:  ") + ((z.flags & model::pf_search_ask) ? "YES" : "NO"),
+        std::string("Ask:  ") + (z.search_flags.has(model::SearchFlag::ask) ? "YES" : "NO"),
     };
     bool ok = true;
     for (const auto& line : lines)

@@ -36,7 +36,7 @@ int print_queue(Zemra& z, std::string& last_loaded) {
         status_file_show(z, path.c_str());
         status_count_show(z, n);
 
-        if (z.flags & model::pf_search_ask) {
+        if (z.search_flags.has(model::SearchFlag::ask)) {
             char q[81];
             std::snprintf(q, sizeof q, "Print %s? (ESC to cancel)", f.entry.name.c_str());
             question_set(z.scr, q);
@@ -59,7 +59,7 @@ void print_queue_reconcile(Zemra& z, int loaded, const std::string& last_loaded,
     }
     // The list holds the last log the queue loaded: it is that file now, unchanged.
     screen::copy_field(z.current_file, last_loaded);
-    z.flags &= static_cast<uint16_t>(~model::pf_modified);
+    z.clear_modified();
     status_line_draw(z);
 }
 

@@ -82,7 +82,7 @@ namespace {
 
 enum class Export { text, merge };
 
-int export_run(Zemra& z, int count, uint16_t options, Export kind) {
+int export_run(Zemra& z, int count, model::Preferences options, Export kind) {
     screen::Screen& s = z.scr;
     // The file name starts empty: only the directory of the current file is offered.
     char path[81];
@@ -98,7 +98,7 @@ int export_run(Zemra& z, int count, uint16_t options, Export kind) {
     if (!output_open(z, out, path)) return 1;
     const std::span<const model::SceneRecord> scenes(z.list.scenes.data(),
                                                      static_cast<size_t>(std::clamp(count, 0, model::max_scenes)));
-    const bool marked_only = options & model::pf_marked_only;
+    const bool marked_only = options.has(model::Preference::marked_only);
     const std::vector<std::string> texts =
         kind == Export::text ? text_file_texts(scenes, z.reel, marked_only) : merge_file_texts(scenes, marked_only);
     for (const std::string& t : texts)
@@ -109,8 +109,10 @@ int export_run(Zemra& z, int count, uint16_t options, Export kind) {
 
 }  // namespace
 
-int text_output(Zemra& z, int count, uint16_t options) { return export_run(z, count, options, Export::text); }
+int text_output(Zemra& z, int count, model::Preferences options) { return export_run(z, count, options, Export::text); }
 
-int merge_output(Zemra& z, int count, uint16_t options) { return export_run(z, count, options, Export::merge); }
+int merge_output(Zemra& z, int count, model::Preferences options) {
+    return export_run(z, count, options, Export::merge);
+}
 
 }  // namespace zemra

@@ -66,12 +66,12 @@ void read_error(Zemra& z) { screen::message_box(z.scr, "Error reading file."); }
 
 void list_kind_set(Zemra& z, bool is_log) {
     if (is_log)
-        z.flags |= model::pf_is_log;
+        z.list_flags.set(model::ListFlag::is_log);
     else
-        z.flags &= static_cast<uint16_t>(~model::pf_is_log);
+        z.list_flags.clear(model::ListFlag::is_log);
 }
 
-const char* list_extension(const Zemra& z) { return (z.flags & model::pf_is_log) ? ".LOG" : ".PIK"; }
+const char* list_extension(const Zemra& z) { return z.list_flags.has(model::ListFlag::is_log) ? ".LOG" : ".PIK"; }
 
 std::optional<int> log_load(Zemra& z, const char* path) {
     const int h = log_open_read(z, path);
@@ -145,8 +145,8 @@ std::optional<int> log_read_into(Zemra& z, int count) {
         return std::nullopt;
     }
     const bool file_is_log = kind == kind_log;
-    const bool differs = file_is_log != bool(z.flags & model::pf_is_log);
-    const bool marked_only = z.flags & model::pf_marked_only;
+    const bool differs = file_is_log != z.list_flags.has(model::ListFlag::is_log);
+    const bool marked_only = z.preferences.has(model::Preference::marked_only);
 
     uint8_t bytes[reel_info_size];
     model::ReelInfo file_reel;

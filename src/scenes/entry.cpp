@@ -29,11 +29,9 @@ namespace scan = host::scan;
 // The highest hour a typed or computed time code may hold.
 constexpr int max_hours = 99;
 
-constexpr uint16_t entry_mode_bits = model::enter_in | model::enter_out | model::enter_duration;
-
 // A rejected time-code part.
 void reject_beep(Zemra& z) {
-    if (!(z.flags & model::pf_sound_off)) screen::tone(z.scr, 1100, 300);
+    if (!z.preferences.has(model::Preference::sound_off)) screen::tone(z.scr, 1100, 300);
 }
 
 void timecode_show(Zemra& z, const Timecode& t, int x, int y) {
@@ -69,8 +67,8 @@ void new_scene_rows_draw(Zemra& z) {
 // ---------------------------------------------------------------------------------------------
 // The time-code field editor
 
-int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
-    const bool auto_hour = (program_flags & model::pf_auto_hour) != 0;
+int timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y) {
+    const bool auto_hour = prefs.has(model::Preference::auto_hour);
     int p = 3;
     int8_t v = t.frames;
     int e = 0;
@@ -133,15 +131,15 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
     }
 }
 
-int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t program_flags) {
+int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, model::Preferences prefs) {
     const int row = 2 * z.list.cursor_row() + (row_out ? 1 : 0);
     screen::prompt_show(z.scr, screen::prompt_time_code);
     for (;;) {
-        if (program_flags & model::pf_auto_tag) {
+        if (prefs.has(model::Preference::auto_tag)) {
             t = tag;
             timecode_show(z, t, 5, row);
         }
-        const int k = timecode_edit(z, t, z.flags, 5, row);
+        const int k = timecode_edit(z, t, z.preferences, 5, row);
         if (k == key::esc) return key::esc;
         if (k == scan::f2) {
             t = tag;
@@ -156,7 +154,7 @@ int duration_entry(Zemra& z, Timecode& d) {
     const int row = 2 * z.list.cursor_row() + 1;
     screen::prompt_show(z.scr, screen::prompt_duration);
     for (;;) {
-        const int k = timecode_edit(z, d, z.flags, 20, row);
+        const int k = timecode_edit(z, d, z.preferences, 20, row);
         if (k == key::enter || k == key::esc) return k;
     }
 }
@@ -164,34 +162,34 @@ int duration_entry(Zemra& z, Timecode& d) {
 // ---------------------------------------------------------------------------------------------
 // One scene's entry
 
-bool scene_entry(Zemra& z, int index, uint16_t program_flags) {
+bool scene_entry(Zemra& z, int index, model::Preferences prefs) {
     SceneRecord& er = z.entry_record;
-    const uint16_t mode = z.entry_mode & entry_mode_bits;
+    const model::EntryMode mode = z.entry_mode & model::entry_mode_points;
     const int r = z.list.cursor_row();
     Timecode tag = (index > 0) ? z.list.scenes[index - 1].out_point : er.in_point;
 
     for (;;) {
-        if (mode & model::enter_in) {
+        if (mode.has(model::EntryFlag::enter_in)) {
             Timecode w = er.in_point;
-            if (point_entry(z, w, tag, false, program_flags) == key::esc) return false;
+            if (point_entry(z, w, tag, false, prefs) == key::esc) return false;
             er.in_point = w;
             tag = w;
         }
-        if (mode & model::enter_duration) {
+        if (mode.has(model::EntryFlag::enter_duration)) {
             Timecode w = er.duration;
             if (duration_entry(z, w) == key::esc) return false;
             er.duration = w;
         }
-        if (mode & model::enter_out) {
+        if (mode.has(model::EntryFlag::enter_out)) {
             Timecode w = er.out_point;
-            if (point_entry(z, w, tag, true, program_flags) == key::esc) return false;
+            if (point_entry(z, w, tag, true, prefs) == key::esc) return false;
             er.out_point = w;
         }
 
-        if (mode == (model::enter_in | model::enter_out)) {
+        if (mode == model::entry_in_out) {
             if (model::duration_from_points(er)) break;
             screen::message_box(z.scr, "Invalid Duration");
-        } else if (mode == (model::enter_in | model::enter_duration)) {
+        } else if (mode == model::entry_in_duration) {
             // The computed out point must stay a time code that can be typed: hours 0-99.
             SceneRecord c = er;
             model::out_from_duration(c);
@@ -221,7 +219,7 @@ bool scene_entry(Zemra& z, int index, uint16_t program_flags) {
 void entry_record_prepare(Zemra& z) {
     SceneRecord& er = z.entry_record;
     er = SceneRecord{};  // all 83 bytes zero
-    const int8_t h = (z.flags & model::pf_auto_hour) ? z.timecode_hour : int8_t{0};
+    const int8_t h = z.preferences.has(model::Preference::auto_hour) ? z.timecode_hour : int8_t{0};
     er.in_point.hours = h;
     er.out_point.hours = h;
     er.scene_flags = model::default_record_mode;
@@ -256,7 +254,7 @@ void scene_append(Zemra& z) {
         entry_record_prepare(z);
         new_scene_rows_draw(z);
 
-        if (!scene_entry(z, l.count(), z.flags)) {
+        if (!scene_entry(z, l.count(), z.preferences)) {
             l.end();  // back on the last scene
             screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
             screen::prompt_show(z.scr, screen::prompt_editor);
@@ -290,7 +288,7 @@ void scene_insert(Zemra& z, int top) {
     screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
     new_scene_rows_draw(z);
 
-    if (scene_entry(z, i, z.flags)) {
+    if (scene_entry(z, i, z.preferences)) {
         l.insert(i, z.entry_record);
         z.set_modified();
     }
@@ -302,7 +300,7 @@ void scene_insert(Zemra& z, int top) {
 void scene_edit(Zemra& z, int index) {
     if (index < 0 || index >= z.list.count()) return;
     z.entry_record = z.list.scenes[index];
-    if (scene_entry(z, index, 0)) {
+    if (scene_entry(z, index, {})) {
         z.list.scenes[index] = z.entry_record;
         z.set_modified();
     }
@@ -324,7 +322,7 @@ bool trim_amount_entry(Zemra& z, Timecode& a) {
     screen::text_put(z.scr, model::timecode_text(a).c_str(), 20, 10, text);
     int k;
     do {
-        k = timecode_edit(z, a, 0, 20, 10);
+        k = timecode_edit(z, a, {}, 20, 10);
     } while (k != key::enter && k != key::esc);
     screen::window_restore(z.scr, w, saved);
     return k == key::enter;
@@ -343,7 +341,7 @@ void scene_trim(Zemra& z, int index) {
         if (trim_amount_entry(z, amount)) {
             SceneRecord& er = z.entry_record;
             Timecode& point = (c == 1) ? er.in_point : er.out_point;
-            if (z.entry_mode & model::trim_add)
+            if (z.entry_mode.has(model::EntryFlag::trim_add))
                 model::timecode_add(point, amount);
             else
                 model::timecode_subtract(point, amount);
@@ -433,7 +431,7 @@ bool hour_set_range(Zemra& z, int first, int end) {
     first = std::max(first, 0);
     end = std::min(end, max_scenes);
     if (end <= 0 || first >= end) return false;
-    if (!(z.flags & model::pf_auto_hour)) {
+    if (!z.preferences.has(model::Preference::auto_hour)) {
         screen::message_box(z.scr, " AUTO-HOUR must be ON.");
         return false;
     }
@@ -464,18 +462,16 @@ bool hour_set_range(Zemra& z, int first, int end) {
 // F6 and F7
 
 void entry_mode_next(Zemra& z) {
-    uint16_t next;
-    switch (z.entry_mode & entry_mode_bits) {
-        case model::enter_in | model::enter_out: next = model::enter_in | model::enter_duration; break;
-        case model::enter_in | model::enter_duration: next = model::enter_duration | model::enter_out; break;
-        default: next = model::enter_in | model::enter_out; break;
-    }
-    z.entry_mode = static_cast<uint16_t>((z.entry_mode & ~entry_mode_bits) | next);
+    const model::EntryMode points = z.entry_mode & model::entry_mode_points;
+    const model::EntryMode next = points == model::entry_in_out        ? model::entry_in_duration
+                                  : points == model::entry_in_duration ? model::entry_duration_out
+                                                                       : model::entry_in_out;
+    z.entry_mode = z.entry_mode.without(model::entry_mode_points) | next;
     status_entry_mode_show(z);
 }
 
 void trim_sign_toggle(Zemra& z) {
-    z.entry_mode ^= model::trim_add;
+    z.entry_mode.toggle(model::EntryFlag::trim_add);
     status_trim_show(z);
 }
 

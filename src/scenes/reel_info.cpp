@@ -202,7 +202,7 @@ bool reel_date_entry(Zemra& z, int8_t& month, int8_t& day, int8_t& year) {
         } else if (r == scan::right || r == 0) {
             if (!rejected && p < 2) ++p;
         }
-        if (rejected && !(z.flags & model::pf_sound_off)) screen::tone(s, 1100, 300);
+        if (rejected && !z.preferences.has(model::Preference::sound_off)) screen::tone(s, 1100, 300);
         screen::cursor_put(s, x0 + 3 * p, y0);
     }
 }

@@ -59,13 +59,13 @@ void search_parameters_show(Zemra& z) {
     const model::SearchParameters& p = z.search;
     screen::window_clear(s, values_x, values_top, values_right, values_bottom, s.colours.value_text);
     const std::string path = screen::field_text(p.search_path, path_shown);
-    const std::string t = path + "\n" + screen::field_text(p.search_mask, sizeof p.search_mask - 1) + "\n" +
-                          screen::field_text(p.search_string1, sizeof p.search_string1 - 1) + "\n" +
-                          search_logic_word(p.search_logic) + "\n" +
-                          screen::field_text(p.search_string2, sizeof p.search_string2 - 1) + "\n" +
-                          ((z.flags & model::pf_search_case) ? "MATCH" : "IGNORE") + "\n" +
-                          ((z.flags & model::pf_search_words) ? "YES" : "NO ") + "\n" + (p.search_find ? "ON" : "OFF") +
-                          "\n\n" + ((z.flags & model::pf_search_ask) ? "YES" : "NO");
+    const std::string t =
+        path + "\n" + screen::field_text(p.search_mask, sizeof p.search_mask - 1) + "\n" +
+        screen::field_text(p.search_string1, sizeof p.search_string1 - 1) + "\n" + search_logic_word(p.search_logic) +
+        "\n" + screen::field_text(p.search_string2, sizeof p.search_string2 - 1) + "\n" +
+        (z.search_flags.has(model::SearchFlag::match_case) ? "MATCH" : "IGNORE") + "\n" +
+        (z.search_flags.has(model::SearchFlag::whole_words) ? "YES" : "NO ") + "\n" + (p.search_find ? "ON" : "OFF") +
+        "\n\n" + (z.search_flags.has(model::SearchFlag::ask) ? "YES" : "NO");
     screen::text_put(s, t.c_str(), values_x, values_top, s.colours.value_text);
 }
 
@@ -110,14 +110,14 @@ void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit, const
                 screen::ask_line(s, "Search String #2:", p.search_string2, 22);
                 screen::prompt_show(s, screen::prompt_choose);
                 break;
-            case parameters_case: z.flags ^= model::pf_search_case; break;
-            case parameters_words: z.flags ^= model::pf_search_words; break;
+            case parameters_case: z.search_flags.toggle(model::SearchFlag::match_case); break;
+            case parameters_words: z.search_flags.toggle(model::SearchFlag::whole_words); break;
             case parameters_find: p.search_find = !p.search_find; break;
             case parameters_set_find:
                 if (template_edit) template_edit(z, p.search_template);
                 screen::prompt_show(s, screen::prompt_choose);
                 break;
-            case parameters_ask: z.flags ^= model::pf_search_ask; break;
+            case parameters_ask: z.search_flags.toggle(model::SearchFlag::ask); break;
             default: open = false; break;
         }
     }

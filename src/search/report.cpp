@@ -53,9 +53,9 @@ bool report_run(Zemra& z) {
     const std::vector<std::string> names = pattern_files(z.host.dos, pattern);
     if (!names.empty())
         screen::prompt_text(s, " Producing report file ...", static_cast<uint8_t>(s.colours.prompt | 0x80));
-    const SearchTest t(z.search, search_match_options(z.flags));
+    const SearchTest t(z.search, search_match_options(z.search_flags));
     for (const std::string& name : names) {
-        if (z.flags & model::pf_search_ask) {
+        if (z.search_flags.has(model::SearchFlag::ask)) {
             screen::question_set(s, "Report on " + name + "?");
             const screen::Answer a = screen::ask_yes_no(s, 0);
             if (a == screen::Answer::escape) {

@@ -25,7 +25,7 @@ public:
     explicit ListSink(Zemra& z) : z_(z) {}
 
     FileChoice file_offered(const std::string& name) override {
-        if (!(z_.flags & model::pf_search_ask)) return FileChoice::search;
+        if (!z_.search_flags.has(model::SearchFlag::ask)) return FileChoice::search;
         screen::question_set(z_.scr, "Search " + name + "?");
         const screen::Answer a = screen::ask_yes_no(z_.scr, 0);
         if (a == screen::Answer::escape) {
@@ -118,7 +118,7 @@ int search_run(Zemra& z) {
     const std::string pattern = search_pattern(p);
     screen::window_clear(s, 1, 2, 80, 23, s.colours.normal);
     ListSink sink(z);
-    search_scan(z.host.dos, SearchTest(p, search_match_options(z.flags)), pattern, sink);
+    search_scan(z.host.dos, SearchTest(p, search_match_options(z.search_flags)), pattern, sink);
     if (!sink.escaped() && !sink.collected() && sink.found_count() == 0) screen::message_box(s, "Search unsuccessful!");
     return sink.found_count();
 }

@@ -40,9 +40,9 @@ void read_file(Zemra& z, PopupMenu& m) {
     cursor_hide(s);
     if (c == 1 || c == 2) {
         if (c == 1)
-            z.flags &= static_cast<uint16_t>(~model::pf_marked_only);
+            z.preferences.clear(model::Preference::marked_only);
         else
-            z.flags |= model::pf_marked_only;
+            z.preferences.set(model::Preference::marked_only);
         if (const std::optional<int> got = log_read_into(z, z.list.count())) {
             z.list.set_count(*got);
             list_draw(z, z.list.top());
@@ -50,7 +50,7 @@ void read_file(Zemra& z, PopupMenu& m) {
             popup_open(s, m, z.pulldown_save);
         }
         status_line_draw(z);
-        z.flags &= static_cast<uint16_t>(~model::pf_marked_only);
+        z.preferences.clear(model::Preference::marked_only);
     }
     prompt_show(s, prompt_menu_level);
 }
@@ -187,7 +187,8 @@ int file_commands(Zemra& z) {
                 const std::optional<int> choice = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
                 cursor_hide(s);
                 if (choice != 1 && choice != 2) return MenuAnswer::stay;
-                const uint16_t options = choice == 2 ? model::pf_marked_only : 0;
+                model::Preferences options;
+                options.set(model::Preference::marked_only, choice == 2);
                 if (r == file_text_output)
                     text_output(z, z.list.count(), options);
                 else
@@ -221,11 +222,11 @@ int editor_commands(Zemra& z) {
             case editor_edit: return MenuAnswer::editor;
             case editor_set: function_key(z, host::scan::f5, &m); break;
             case editor_auto_hour:
-                z.flags ^= model::pf_auto_hour;
+                z.preferences.toggle(model::Preference::auto_hour);
                 status_auto_hour_show(z);
                 break;
             case editor_auto_tag:
-                z.flags ^= model::pf_auto_tag;
+                z.preferences.toggle(model::Preference::auto_tag);
                 status_auto_tag_show(z);
                 break;
             case editor_print: function_key(z, host::scan::f8, &m); break;
@@ -265,8 +266,8 @@ int search_commands(Zemra& z) {
                     t.string1 = field_text(p.search_string1, sizeof p.search_string1 - 1);
                     t.logic = search_logic_word(p.search_logic);
                     t.string2 = field_text(p.search_string2, sizeof p.search_string2 - 1);
-                    t.case_text = (zz.flags & model::pf_search_case) ? "MATCH" : "IGNORE";
-                    t.words = (zz.flags & model::pf_search_words) ? "YES" : "NO";
+                    t.case_text = zz.search_flags.has(model::SearchFlag::match_case) ? "MATCH" : "IGNORE";
+                    t.words = zz.search_flags.has(model::SearchFlag::whole_words) ? "YES" : "NO";
                     t.find = p.search_find ? "ON" : "OFF";
                     print_search_parameters(zz, t, p.search_template);
                 });

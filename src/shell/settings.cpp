@@ -18,8 +18,8 @@ config::ConfigRecord settings_record(const Zemra& z) {
     const print::PrinterSettings& p = z.printer_settings;
     config::ConfigRecord r;
     r.palette = static_cast<int8_t>(z.scr.palette);
-    r.sound_on = (z.flags & model::pf_sound_off) ? 0 : 1;
-    r.auto_hour_on = (z.flags & model::pf_auto_hour) ? 1 : 0;
+    r.sound_on = z.preferences.has(model::Preference::sound_off) ? 0 : 1;
+    r.auto_hour_on = z.preferences.has(model::Preference::auto_hour) ? 1 : 0;
     r.snow_check_on = z.scr.snow_check;
     r.printer_choice = static_cast<int16_t>(p.printer_choice);
     r.lines_per_page = z.lines_per_page;
@@ -35,11 +35,8 @@ config::ConfigRecord settings_record(const Zemra& z) {
 void settings_apply(Zemra& z, const config::ConfigRecord& r) {
     print::PrinterSettings& p = z.printer_settings;
     z.scr.palette = static_cast<uint8_t>(r.palette);
-    auto flag = [&](uint16_t bit, bool on) {
-        z.flags = static_cast<uint16_t>(on ? (z.flags | bit) : (z.flags & ~bit));
-    };
-    flag(model::pf_sound_off, r.sound_on == 0);
-    flag(model::pf_auto_hour, r.auto_hour_on == 1);
+    z.preferences.set(model::Preference::sound_off, r.sound_on == 0);
+    z.preferences.set(model::Preference::auto_hour, r.auto_hour_on == 1);
     z.scr.snow_check = static_cast<uint8_t>(r.snow_check_on);
     p.printer_choice = static_cast<print::PrinterChoice>(r.printer_choice);
     z.lines_per_page = r.lines_per_page;

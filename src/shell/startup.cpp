@@ -233,12 +233,12 @@ bool save_before_leaving(Zemra& z, bool* given_up) {
     if (z.scr.box_failed) return false;
     if (answer == Answer::escape) return false;
     if (answer == Answer::no) {
-        z.flags &= static_cast<uint16_t>(~model::pf_modified);
+        z.clear_modified();
         if (given_up) *given_up = true;
         return true;
     }
     if (log_save_command(z, z.list.count()) == 0) return false;
-    z.flags &= static_cast<uint16_t>(~model::pf_modified);
+    z.clear_modified();
     return true;
 }
 

@@ -32,8 +32,10 @@ struct Zemra {
     // files keep). Empty otherwise.
     model::SceneRange selected;
     model::SceneRecord entry_record;
-    uint16_t flags = model::pf_is_log | model::pf_auto_hour;
-    uint16_t entry_mode = model::entry_mode_at_start;
+    model::ListFlags list_flags{model::ListFlag::is_log};
+    model::Preferences preferences{model::Preference::auto_hour};
+    model::SearchFlags search_flags;
+    model::EntryMode entry_mode = model::entry_mode_at_start;
     int8_t timecode_hour = 0;
     model::ReelInfo reel;
 
@@ -80,8 +82,9 @@ struct Zemra {
 
     // The scene under the cursor.
     int cursor_scene() const { return list.cursor_scene(); }
-    bool modified() const { return flags & model::pf_modified; }
-    void set_modified() { flags |= model::pf_modified; }
+    bool modified() const { return list_flags.has(model::ListFlag::modified); }
+    void set_modified() { list_flags.set(model::ListFlag::modified); }
+    void clear_modified() { list_flags.clear(model::ListFlag::modified); }
 };
 
 }  // namespace zemra

@@ -425,7 +425,7 @@ TEST(Printouts, ReelInfoFromItsWindow) {
 
 TEST(Printouts, SearchParametersThenTheTemplate) {
     ListingEnv env;
-    env.z->flags |= model::pf_search_ask;
+    env.z->search_flags.set(model::SearchFlag::ask);
     zemra::SearchParameterTexts p{"C:\\LOGS\\", "*.LOG", "boat", "AND", "", "IGNORE", "NO", "ANY"};
     model::ReelInfo t{};
     std::strcpy(t.project, "Harbour");

@@ -62,7 +62,7 @@ TEST(PrintQueue, LoadsAndPrintsEveryMatchingLogThenTheListIsTheLastOne) {
 
 TEST(PrintQueue, WithAskNoSkipsAFileAndEscStopsTheQueue) {
     QueueEnv env;
-    env.Z().flags |= model::pf_search_ask;
+    env.Z().search_flags.set(model::SearchFlag::ask);
     std::string last;
     // Yes to the first, No to the second, ESC at the third.
     EXPECT_EQ(env.queue({key::enter, key::enter, 'Y', 'N', key::esc}, last), 3);

@@ -45,7 +45,8 @@ struct Export {
 };
 
 // Runs an export after typing keys: the prompt's directory is kept and the name typed.
-Export run_export(ZemraEnv& e, Kind kind, const std::string& name, std::vector<int> after = {}, uint16_t options = 0) {
+Export run_export(ZemraEnv& e, Kind kind, const std::string& name, std::vector<int> after = {},
+                  model::Preferences options = {}) {
     std::vector<int> k{key::enter};
     for (char c : name) k.push_back(static_cast<unsigned char>(c));
     k.push_back(key::enter);
@@ -190,7 +191,7 @@ TEST(Exports, CancelledPromptWritesNothing) {
     ZemraEnv e;
     e.keys({key::enter, key::esc});
     int r = -1;
-    ASSERT_EQ(e.run([&] { r = zemra::text_output(*e.z, 0, 0); }), Ran::returned);
+    ASSERT_EQ(e.run([&] { r = zemra::text_output(*e.z, 0, {}); }), Ran::returned);
     EXPECT_EQ(r, 0);
     EXPECT_TRUE(host_names(e).empty());
 }

@@ -101,8 +101,8 @@ TEST(FileNamePrompt, EverySaveRefusesAPathLongerThan80) {
                 switch (w.caller) {
                     case Caller::save: zemra::log_save_command(z, 2); break;
                     case Caller::block_save: zemra::block_save(z, 2, model::flag_in_block); break;
-                    case Caller::text: zemra::text_output(z, 2, 0); break;
-                    case Caller::merge: zemra::merge_output(z, 2, 0); break;
+                    case Caller::text: zemra::text_output(z, 2, {}); break;
+                    case Caller::merge: zemra::merge_output(z, 2, {}); break;
                     case Caller::report: zemra::report_run(z); break;
                     case Caller::limit_save: zemra::search_limit_save(z); break;
                 }

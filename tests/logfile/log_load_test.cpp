@@ -54,7 +54,7 @@ TEST(LogLoad, LoadsTheScenesReelAndKindAndShowsTheFile) {
     const Outcome o = load(e, "C:\\PICKS.PIK");
     EXPECT_EQ(o.result, 3);
     EXPECT_EQ(o.message, "");
-    EXPECT_FALSE(e.Z().flags & model::pf_is_log);
+    EXPECT_FALSE(e.Z().list_flags.has(model::ListFlag::is_log));
     EXPECT_EQ(0, std::memcmp(&e.Z().reel, &im.info, sizeof im.info));
     EXPECT_STREQ(e.L().scenes[1].reel_id, "R2") << "a pick list keeps its tags";
     EXPECT_STREQ(e.L().scenes[1].reel_code, "TAPE2");
@@ -95,12 +95,12 @@ TEST(LogLoad, AFailedOpenOrReadChangesNothingAndSaysWhy) {
 
 TEST(LogLoad, ALogLosesTheTagsItsFileHeld) {
     LogEnv e;
-    e.Z().flags &= static_cast<uint16_t>(~model::pf_is_log);
+    e.Z().list_flags.clear(model::ListFlag::is_log);
     Image im = image(2);
     im.scenes[1] = scene(1, false, "XX", "JUNK");
     e.put("A.LOG", im.bytes());
     EXPECT_EQ(load(e, "C:\\A.LOG").result, 2);
-    EXPECT_TRUE(e.Z().flags & model::pf_is_log);
+    EXPECT_TRUE(e.Z().list_flags.has(model::ListFlag::is_log));
     EXPECT_EQ(std::string(e.L().scenes[1].reel_id, 11), std::string(11, '\0'));
     EXPECT_EQ(e.at(61, 24, 10), "Log: A.LOG");
 }
@@ -223,7 +223,7 @@ TEST(LogLoad, RejectedFilesChangeNothing) {
         EXPECT_EQ(o.result, -1);
         EXPECT_EQ(o.message, c.message);
         EXPECT_EQ(e.records(), before);
-        EXPECT_FALSE(e.Z().flags & model::pf_is_log) << "the kind stays";
+        EXPECT_FALSE(e.Z().list_flags.has(model::ListFlag::is_log)) << "the kind stays";
         EXPECT_STREQ(e.Z().reel.id_number, "R7");
         EXPECT_EQ(e.Z().timecode_hour, 9);
     }
@@ -296,7 +296,7 @@ TEST(ReadFile, ALogReadIntoAPickListIsTaggedWithItsReel) {
         EXPECT_STREQ(e.L().scenes[i].reel_code, "REEL42") << i;
     }
     EXPECT_STREQ(e.L().scenes[0].reel_id, "P1") << "the list's own scenes stay";
-    EXPECT_FALSE(e.Z().flags & model::pf_is_log) << "the list keeps its kind";
+    EXPECT_FALSE(e.Z().list_flags.has(model::ListFlag::is_log)) << "the list keeps its kind";
     EXPECT_STREQ(e.Z().reel.id_number, "R7") << "and its reel information";
     EXPECT_STREQ(e.Z().current_file, "C:\\LIST.PIK");
 }
@@ -313,7 +313,7 @@ TEST(ReadFile, APickListReadIntoALogLosesItsTagsAndOneIntoAPickListKeepsThem) {
         ASSERT_EQ(read_into(e).result, 3) << e.screen();
         EXPECT_STREQ(e.L().scenes[1].reel_id, list_is_log ? "" : "A1");
         EXPECT_STREQ(e.L().scenes[2].reel_code, list_is_log ? "" : "CAMB");
-        EXPECT_EQ(bool(e.Z().flags & model::pf_is_log), list_is_log);
+        EXPECT_EQ(e.Z().list_flags.has(model::ListFlag::is_log), list_is_log);
     }
 }
 
@@ -323,7 +323,7 @@ TEST(ReadFile, MarkedOnlyTakesTheMarkedScenesUntilTheEditorIsFull) {
     Image im = image(0);
     for (int i = 0; i < 40; ++i) im.scenes.push_back(scene(100 + i, i % 2 == 1));  // 20 marked
     e.put("M.LOG", im.bytes());
-    e.Z().flags |= model::pf_marked_only;
+    e.Z().preferences.set(model::Preference::marked_only);
     const Outcome o = read_into(e);
     EXPECT_EQ(o.result, 500);
     EXPECT_EQ(o.message, "Editor full.");

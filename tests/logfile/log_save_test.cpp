@@ -32,7 +32,7 @@ Bytes saved_image(LogEnv& e) {
     Bytes b(20 + 138 + r.size(), 0);
     b[0] = 3;
     b[1] = 1;
-    b[2] = (e.Z().flags & model::pf_is_log) ? 26 : 53;
+    b[2] = e.Z().list_flags.has(model::ListFlag::is_log) ? 26 : 53;
     b[3] = static_cast<uint8_t>(e.L().count() & 0xFF);
     b[4] = static_cast<uint8_t>(e.L().count() >> 8);
     std::memcpy(b.data() + 20, &e.Z().reel, 138);
@@ -523,7 +523,7 @@ TEST(Recovery, TheHostsFileFollowsTheListAndIsDisarmedWithNothingUnsaved) {
     keeper.refresh();
     EXPECT_EQ(host_write().outcome, host::EmergencyOutcome::written);
     EXPECT_EQ(e.get("REEL1.$02").size(), 158u + 3 * 83u);
-    e.Z().flags &= static_cast<uint16_t>(~model::pf_modified);
+    e.Z().list_flags.clear(model::ListFlag::modified);
     keeper.refresh();
     EXPECT_FALSE(host::emergency_armed()) << "saved since";
 }

@@ -121,7 +121,7 @@ TEST(Navigate, DownScrollsTheListAreaByOneScene) {
 
 TEST(Editor, EmptyListIgnoresKeysThatNeedScenesAndAppendStartsOnRow1) {
     SceneEnv env;
-    env.Z().flags |= model::pf_auto_hour;
+    env.Z().preferences.set(model::Preference::auto_hour);
     env.show();
     EXPECT_EQ(env.editor(ks({key::end, "MERTF", key::enter, key::esc})), 27) << env.screen();
     EXPECT_EQ(env.L().cursor_row(), 1);  // no scene to stand on: the first row
@@ -319,7 +319,7 @@ TEST(EditorInsert, OpensASlotBeforeTheSceneUnderTheCursor) {
     env.add(tc(0, 1, 0, 0), tc(0, 2, 0, 0), "one");
     env.add(tc(0, 3, 0, 0), tc(0, 4, 0, 0), "two");
     env.add(tc(0, 5, 0, 0), tc(0, 6, 0, 0), "three");
-    env.Z().flags |= model::pf_auto_tag;
+    env.Z().preferences.set(model::Preference::auto_tag);
     env.L().place(env.L().top(), 2);
     env.show();
     EXPECT_EQ(env.editor(ks({"i", key::enter, key::enter, "new", key::enter, key::esc})), 27);

@@ -11,9 +11,10 @@ using model::timecode_text;
 
 namespace {
 
-constexpr uint16_t in_out = model::enter_in | model::enter_out | model::trim_add;
-constexpr uint16_t in_duration = model::enter_in | model::enter_duration | model::trim_add;
-constexpr uint16_t duration_out = model::enter_duration | model::enter_out | model::trim_add;
+constexpr model::EntryMode trim_add{model::EntryFlag::trim_add};
+constexpr model::EntryMode in_out = model::entry_in_out | trim_add;
+constexpr model::EntryMode in_duration = model::entry_in_duration | trim_add;
+constexpr model::EntryMode duration_out = model::entry_duration_out | trim_add;
 
 // The text cursor, 1-based.
 std::pair<int, int> cursor(SceneEnv& env) {
@@ -44,12 +45,14 @@ class TimecodeEdit : public ::testing::TestWithParam<EditCase> {};
 TEST_P(TimecodeEdit, EditsPartByPartFromTheFrames) {
     const auto& c = GetParam();
     SceneEnv env;
-    if (c.sound_off) env.Z().flags |= model::pf_sound_off;
+    if (c.sound_off) env.Z().preferences.set(model::Preference::sound_off);
     screen::text_put(env.Z().scr, timecode_text(c.start).c_str(), 5, 2, env.Z().scr.colours.normal);
     Timecode t = c.start;
     int r = -1;
     env.keys(c.keys);
-    ASSERT_EQ(run_keys([&] { r = zemra::timecode_edit(env.Z(), t, c.g, 5, 2); }), Ran::returned) << "keys ran out";
+    ASSERT_EQ(run_keys([&] { r = zemra::timecode_edit(env.Z(), t, model::Preferences::from_word(c.g), 5, 2); }),
+              Ran::returned)
+        << "keys ran out";
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(timecode_text(t), timecode_text(c.want));
     EXPECT_EQ(static_cast<int>(env.host.tones.size()), c.beeps);
@@ -57,7 +60,7 @@ TEST_P(TimecodeEdit, EditsPartByPartFromTheFrames) {
     for (int x = 5; x < 16; ++x) EXPECT_EQ(env.attr(x, 2), env.Z().scr.colours.normal) << "column " << x;
 }
 
-constexpr uint16_t auto_hour = model::pf_auto_hour;
+constexpr auto auto_hour = static_cast<uint16_t>(model::Preference::auto_hour);
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TimecodeEdit,
@@ -83,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- appending in the three entry modes ---
 
 struct AppendEnv : SceneEnv {
-    explicit AppendEnv(uint16_t mode) { Z().entry_mode = mode; }
+    explicit AppendEnv(model::EntryMode mode) { Z().entry_mode = mode; }
     // A on the editor, then the given keys.
     int append(const std::vector<int>& k) {
         std::vector<int> all{'A'};
@@ -129,7 +132,7 @@ TEST(Append, CountAndChangeMarkShowWhileTheNextSceneIsTyped) {
 
 TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
     AppendEnv env(in_out);
-    env.Z().flags |= model::pf_auto_hour;
+    env.Z().preferences.set(model::Preference::auto_hour);
     env.Z().timecode_hour = 3;
     env.show();
     env.append({});
@@ -137,7 +140,7 @@ TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
     EXPECT_EQ(env.row(3), pad80("    03:00:00:00   -00:00:00:00-    V A1 A2"));
 
     AppendEnv env2(in_out);
-    env2.Z().flags |= model::pf_auto_hour;
+    env2.Z().preferences.set(model::Preference::auto_hour);
     env2.Z().timecode_hour = 3;
     env2.show();
     env2.append(ks({"001020"}));
@@ -145,7 +148,7 @@ TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
     EXPECT_EQ(cursor(env2), std::make_pair(14, 3));
 
     AppendEnv env3(in_out);
-    env3.Z().flags |= model::pf_auto_hour;
+    env3.Z().preferences.set(model::Preference::auto_hour);
     env3.Z().timecode_hour = 3;
     env3.append(ks({"001020", "001520", 13, key::esc, key::esc}));
     ASSERT_EQ(env3.L().count(), 1);
@@ -154,14 +157,14 @@ TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
 
 TEST(Append, AutoTagOpensBothPointsOnThePreviousOutPoint) {
     AppendEnv env(in_out);
-    env.Z().flags |= model::pf_auto_tag;
+    env.Z().preferences.set(model::Preference::auto_tag);
     env.add(tc(0, 9, 0, 0), tc(0, 10, 0, 15));
     env.show();
     env.append({});
     EXPECT_EQ(env.at(5, 4, 11), "00:10:00:15") << env.screen();
 
     AppendEnv env2(in_out);
-    env2.Z().flags |= model::pf_auto_tag;
+    env2.Z().preferences.set(model::Preference::auto_tag);
     env2.add(tc(0, 9, 0, 0), tc(0, 10, 0, 15));
     env2.show();
     EXPECT_EQ(env2.append(ks({13, 13, 13, key::esc, key::esc})), 27);
@@ -171,7 +174,7 @@ TEST(Append, AutoTagOpensBothPointsOnThePreviousOutPoint) {
 
 struct TagCase {
     const char* name;
-    uint16_t mode;
+    model::EntryMode mode;
     std::vector<int> keys;  // after A, up to the description
     Timecode in, out, dur;
 };
@@ -208,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Append, F2OnTheFirstSceneCopiesItsOwnInPoint) {
     AppendEnv env(duration_out);
-    env.Z().flags |= model::pf_auto_hour;
+    env.Z().preferences.set(model::Preference::auto_hour);
     env.Z().timecode_hour = 2;
     // duration 00:00:05:00 (no hour part with automatic hour), then 11 typed over the out frames
     // and replaced by the tag
@@ -231,7 +234,7 @@ TEST(Append, InDurationComputesTheOutPoint) {
 
 struct RetryCase {
     const char* name;
-    uint16_t mode;
+    model::EntryMode mode;
     std::vector<int> first;  // after A: the entry that is refused
     const char* message;
     std::vector<int> retry;  // after the message's key, up to the description
@@ -296,7 +299,7 @@ TEST(Append, EscInAPointAddsNothing) {
 
 struct EditEnv : SceneEnv {
     EditEnv() {
-        Z().flags |= model::pf_auto_tag;
+        Z().preferences.set(model::Preference::auto_tag);
         add(tc(0, 1, 0, 0), tc(0, 2, 0, 0), "first");
         add(tc(0, 5, 0, 0), tc(0, 6, 0, 0), "second");
         L().place(L().top(), 2);
@@ -381,9 +384,9 @@ TEST_P(Trim, ChangesOnePointAndTheDurationOrRefuses) {
     auto prepare = [&](SceneEnv& env) {
         env.add(c.in, c.out, "trimmed");
         if (c.plus)
-            env.Z().entry_mode |= model::trim_add;
+            env.Z().entry_mode.set(model::EntryFlag::trim_add);
         else
-            env.Z().entry_mode &= static_cast<uint16_t>(~model::trim_add);
+            env.Z().entry_mode.clear(model::EntryFlag::trim_add);
         env.show();
         std::vector<int> k{c.point};
         k.insert(k.end(), c.amount.begin(), c.amount.end());
@@ -527,7 +530,7 @@ TEST(RecordMode, SetRangeStartsFromAllTracksAndKeepsMarks) {
 
 struct HourEnv : SceneEnv {
     HourEnv() {
-        Z().flags |= model::pf_auto_hour;
+        Z().preferences.set(model::Preference::auto_hour);
         Z().timecode_hour = 5;
         add(tc(0, 1, 0, 0), tc(0, 2, 0, 0));
         add(tc(1, 3, 0, 0), tc(1, 4, 0, 0));
@@ -575,12 +578,12 @@ TEST(Hour, AskOffersTheCurrentHourAndReadsTheNumberAtTheStart) {
 
 TEST(Hour, AutoHourMustBeOn) {
     HourEnv shown;
-    shown.Z().flags &= static_cast<uint16_t>(~model::pf_auto_hour);
+    shown.Z().preferences.clear(model::Preference::auto_hour);
     shown.set(0, 4, {});
     EXPECT_EQ(shown.message().substr(0, 22), " AUTO-HOUR must be ON.") << shown.screen();
 
     HourEnv env;
-    env.Z().flags &= static_cast<uint16_t>(~model::pf_auto_hour);
+    env.Z().preferences.clear(model::Preference::auto_hour);
     EXPECT_FALSE(env.set(0, 4, {' '}));
     EXPECT_EQ(env.Z().timecode_hour, 5);
     EXPECT_EQ(env.L().scenes[1].in_point.hours, 1);
@@ -625,7 +628,7 @@ TEST(SetMenu, HourAndRecordModeWorkOnTheWholeList) {
 TEST(Modes, F6CyclesTheEntryModeAndF7TheTrimDirection) {
     SceneEnv env;
     const char* names[] = {"IN-DURATION    ", "DURATION-OUT   ", "IN-OUT         "};
-    const uint16_t modes[] = {in_duration, duration_out, in_out};
+    const model::EntryMode modes[] = {in_duration, duration_out, in_out};
     for (int i = 0; i < 3; ++i) {
         zemra::entry_mode_next(env.Z());
         EXPECT_EQ(env.Z().entry_mode, modes[i]);
@@ -633,9 +636,9 @@ TEST(Modes, F6CyclesTheEntryModeAndF7TheTrimDirection) {
     }
     zemra::trim_sign_toggle(env.Z());
     EXPECT_EQ(env.at(49, 24, 10), "Trim -    ");
-    EXPECT_FALSE(env.Z().entry_mode & model::trim_add);
+    EXPECT_FALSE(env.Z().entry_mode.has(model::EntryFlag::trim_add));
     zemra::entry_mode_next(env.Z());  // the trim direction is kept
-    EXPECT_EQ(env.Z().entry_mode, model::enter_in | model::enter_duration);
+    EXPECT_EQ(env.Z().entry_mode, model::entry_in_duration);
     zemra::trim_sign_toggle(env.Z());
     EXPECT_EQ(env.at(49, 24, 10), "Trim +    ");
 }

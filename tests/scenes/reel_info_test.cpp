@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ReelDate, ShownAfterTheEntryAndNoBeepWithSoundOff) {
     SceneEnv env;
-    env.Z().flags |= model::pf_sound_off;
+    env.Z().preferences.set(model::Preference::sound_off);
     ReelInfo r;
     EXPECT_EQ(reel(env, r, ks({key::up, key::enter, "13", "12", "25", "95", key::enter})), -1);
     EXPECT_EQ(env.tones_of(1100), 0);

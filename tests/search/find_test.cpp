@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "search/find.h"
@@ -12,6 +13,9 @@
 using namespace scntest;
 
 namespace {
+
+// Every switch of the program: the list's, the preferences and the search's.
+auto switches(const zemra::Zemra& z) { return std::tuple(z.list_flags, z.preferences, z.search_flags); }
 
 // A list of n scenes whose descriptions are "Scene i", with "tape" added to the scenes given
 // (indexes from 0).
@@ -152,17 +156,17 @@ TEST(FindInLog, NothingFoundAndTheEmptyText) {
         // An empty text with case ignored finds nothing; no beep with the sound off.
         SceneEnv env;
         tape_list(env, 12, {});
-        env.Z().flags |= model::pf_sound_off;
+        env.Z().preferences.set(model::Preference::sound_off);
         env.show();
         EXPECT_EQ(find(env, ks({key::enter, key::enter})), Ran::keys_ran_out);
         EXPECT_EQ(env.message(), "No matches found." + std::string(22, ' '));
         EXPECT_EQ(env.tones_of(1000), 0);
         // Through to the end of the matches: still no beep, and the flags as they were.
-        const uint16_t flags = env.Z().flags;
+        const auto flags = switches(env.Z());
         EXPECT_EQ(find(env, ks({' ', key::enter, 'C', 'O', 'N', 'N'})), Ran::keys_ran_out);
         env.keys({' '});
         EXPECT_EQ(env.run([&] { zemra::find_in_log(env.Z()); }), Ran::keys_ran_out);
-        EXPECT_EQ(env.Z().flags, flags);
+        EXPECT_EQ(switches(env.Z()), flags);
         EXPECT_EQ(env.tones_of(1000), 0);
     }
     {
@@ -249,16 +253,17 @@ TEST(FindOptionsMenu, OkayGivesTrueAndTheScreenUnderItBack) {
 TEST(FindOptionsMenu, ItsOptionsAreNotTheSearchParameters) {
     SceneEnv env;
     env.fill(12);
-    const uint16_t flags = env.Z().flags;
+    const auto flags = switches(env.Z());
     env.keys({'C', 'W', 'O'});
     env.run([&] { zemra::find_options_menu(env.Z()); });
     EXPECT_EQ(env.Z().find_options, (model::MatchOptions{true, true}));
-    EXPECT_EQ(env.Z().flags, flags);
+    EXPECT_EQ(switches(env.Z()), flags);
 
     // Case and Words of the parameters leave Find's options alone.
     env.keys({'C', 'W', key::esc});
     env.run([&] { zemra::search_parameters_edit(env.Z(), nullptr); });
-    EXPECT_EQ(env.Z().flags, flags | model::pf_search_case | model::pf_search_words);
+    const model::SearchFlags both{model::SearchFlag::match_case, model::SearchFlag::whole_words};
+    EXPECT_EQ(switches(env.Z()), std::tuple(std::get<0>(flags), std::get<1>(flags), std::get<2>(flags) | both));
     EXPECT_EQ(env.Z().find_options, (model::MatchOptions{true, true}));
 }
 

@@ -62,7 +62,7 @@ TEST(SearchParameters, InitialValues) {
     EXPECT_EQ(p.date_mode, DateMode::ignore);
     const model::ReelInfo zero{};
     EXPECT_EQ(std::memcmp(&p.search_template, &zero, sizeof zero), 0);
-    EXPECT_EQ(env.Z().flags & (model::pf_search_ask | model::pf_search_case | model::pf_search_words), 0);
+    EXPECT_TRUE(env.Z().search_flags.empty());
 }
 
 TEST(ParametersWindow, AFreshStartShowsTheInitialValues) {
@@ -123,7 +123,7 @@ TEST(ParametersWindow, CaseWordsFindAndAskFlip) {
     EXPECT_EQ(env.value(10), pad("YES", 24));
     EXPECT_TRUE(env.Z().search.search_find);
     // The search then respects case.
-    const model::MatchOptions o = zemra::search_match_options(env.Z().flags);
+    const model::MatchOptions o = zemra::search_match_options(env.Z().search_flags);
     EXPECT_TRUE(o.match_case);
     EXPECT_EQ(zemra::match_text("old tape", "TAPE", o), std::nullopt);
 
@@ -132,7 +132,7 @@ TEST(ParametersWindow, CaseWordsFindAndAskFlip) {
     EXPECT_EQ(env.value(7), pad("NO ", 24));
     EXPECT_EQ(env.value(8), pad("OFF", 24));
     EXPECT_EQ(env.value(10), pad("NO", 24));
-    EXPECT_EQ(env.Z().flags & (model::pf_search_ask | model::pf_search_case | model::pf_search_words), 0);
+    EXPECT_TRUE(env.Z().search_flags.empty());
 }
 
 TEST(ParametersWindow, TextItemsAskWithTheirLabelsAndLengths) {
@@ -198,7 +198,7 @@ TEST(ParametersWindow, LeavingDrawsTheListStatusAndMenuPrompt) {
         EXPECT_EQ(after.substr(0, after.rfind("25|")), before.substr(0, before.rfind("25|"))) << k;
         EXPECT_EQ(env.row(25).rfind(" F3-edit", 0), 0u) << env.row(25);
         EXPECT_EQ(env.Z().scr.menu_colours.frame, env.Z().scr.pulldown_colours.frame);
-        EXPECT_TRUE(env.Z().flags & model::pf_search_case);
+        EXPECT_TRUE(env.Z().search_flags.has(model::SearchFlag::match_case));
     }
 }
 

@@ -106,7 +106,7 @@ TEST(Report, NoFileFitsAndFindOn) {
 // what was written.
 TEST(Report, AskBeforeEachFile) {
     ReportEnv e;
-    e.Z().flags |= model::pf_search_ask;
+    e.Z().search_flags.set(model::SearchFlag::ask);
     for (const char* n : {"A.LOG", "B.LOG", "C.LOG"}) e.put(n, image(1).bytes());
     EXPECT_EQ(e.report("R.TXT", {'N'}), -1);
     EXPECT_NE(e.screen().find("Report on B.LOG?"), std::string::npos) << e.screen();

@@ -164,7 +164,7 @@ TEST(SearchRun, NothingFoundAndNoString1) {
 // with what was collected, without a message.
 TEST(SearchRun, AskBeforeEachFile) {
     SearchEnv e;
-    e.Z().flags |= model::pf_search_ask;
+    e.Z().search_flags.set(model::SearchFlag::ask);
     for (const char* n : {"A.LOG", "B.LOG", "C.LOG"})
         e.put(n, log_of(2, [n](int i) { return numbered((std::string("cat ") + n[0]).c_str(), i); }).bytes());
     EXPECT_EQ(e.search(), -2);
@@ -197,7 +197,7 @@ TEST(SearchRun, LimitBothWays) {
         EXPECT_EQ(e.L().count(), 500);
         EXPECT_EQ(e.description(499), "cat B 200");
         EXPECT_FALSE(e.has("TEMP.PIK"));
-        EXPECT_TRUE(e.Z().flags & model::pf_is_log);
+        EXPECT_TRUE(e.Z().list_flags.has(model::ListFlag::is_log));
     }
     {
         SearchEnv e;
@@ -221,7 +221,7 @@ TEST(SearchRun, LimitBothWays) {
         std::memcpy(&s, &saved[158 + 83 * 300], sizeof s);
         EXPECT_STREQ(s.description, "cat B 1");
         EXPECT_STREQ(s.reel_code, "ROLL-B");
-        EXPECT_FALSE(e.Z().flags & model::pf_is_log);
+        EXPECT_FALSE(e.Z().list_flags.has(model::ListFlag::is_log));
         EXPECT_FALSE(e.Z().modified());
         // A name without an extension is given .PIK; an existing file is replaced only on Yes.
         SearchEnv f;
@@ -269,7 +269,7 @@ TEST(SearchCommand, LeavesAnUnsavedPickList) {
     EXPECT_EQ(e.L().cursor_row(), 1);
     EXPECT_STREQ(e.Z().current_file, "C:\\WORK\\NOFILE.PIK");
     EXPECT_EQ(e.Z().reel.id_number[0], 0);
-    EXPECT_FALSE(e.Z().flags & model::pf_is_log);
+    EXPECT_FALSE(e.Z().list_flags.has(model::ListFlag::is_log));
     EXPECT_TRUE(e.Z().modified());
     EXPECT_NE(e.row(24).find("* "), std::string::npos) << e.screen();
     EXPECT_EQ(e.shown_number(3), 3);

@@ -70,7 +70,9 @@ TEST(FileLoad, LoadsTheFileAndLeavesForTheEditor) {
     // The screen is the main screen of the loaded list, with the banner on the prompt line.
     FileEnv want;
     want.z->list = e.z->list;
-    want.z->flags = e.z->flags;
+    want.z->list_flags = e.z->list_flags;
+    want.z->preferences = e.z->preferences;
+    want.z->search_flags = e.z->search_flags;
     std::strcpy(want.z->current_file, "C:\\REEL1.LOG");
     zemra::main_screen_draw(*want.z);
     for (int y = 1; y <= 24; ++y) EXPECT_EQ(e.row(y), want.row(y)) << "row " << y << "\n" << e.screen();
@@ -110,10 +112,10 @@ TEST(FileLoad, ANoThenNoLoadKeepsTheChangesUnsaved) {
 
 TEST(FileNewLog, MakesThePickListALog) {
     FileEnv e;
-    e.z->flags &= static_cast<uint16_t>(~model::pf_is_log);
+    e.z->list_flags.clear(model::ListFlag::is_log);
     std::strcpy(e.z->current_file, "C:\\NOFILE.PIK");
     e.file_menu({'n'});
-    EXPECT_TRUE(e.z->flags & model::pf_is_log);
+    EXPECT_TRUE(e.z->list_flags.has(model::ListFlag::is_log));
     EXPECT_EQ(e.at(61, 24, 15), "Log: NOFILE.LOG");
 }
 
@@ -131,7 +133,7 @@ TEST(EditorReadFile, MarkedScenesAreAppendedAndTheListIsChanged) {
     EXPECT_STREQ(e.z->list.scenes[2].description, "Filed 2");
     EXPECT_STREQ(e.z->list.scenes[3].description, "Filed 5");
     EXPECT_TRUE(e.z->modified());
-    EXPECT_FALSE(e.z->flags & model::pf_marked_only);
+    EXPECT_FALSE(e.z->preferences.has(model::Preference::marked_only));
     EXPECT_EQ(e.at(12, 7, 9), "Read file") << "the menu is drawn again\n" << e.screen();
     EXPECT_EQ(e.row(24).substr(0, 9), "    4    ");
     EXPECT_EQ(e.at(59, 24, 2), "* ");

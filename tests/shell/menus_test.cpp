@@ -265,9 +265,10 @@ TEST(QuitQuestion, AQuestionThatCannotBeShownKeepsTheList) {
 TEST(StatusLine, FieldsFollowTheState) {
     MenuEnv e;
     e.fill(123);
-    e.z->flags &= static_cast<uint16_t>(~model::pf_is_log);
-    e.z->flags |= model::pf_auto_tag | model::pf_modified;
-    e.z->entry_mode = model::enter_duration | model::enter_out;
+    e.z->list_flags.clear(model::ListFlag::is_log);
+    e.z->preferences.set(model::Preference::auto_tag);
+    e.z->set_modified();
+    e.z->entry_mode = model::entry_duration_out;
     std::strcpy(e.z->current_file, "C:\\NOFILE.PIK");
     zemra::status_line_draw(*e.z);
     EXPECT_EQ(e.row(24), "  123    AutoHr +   AutoTag +    DURATION-OUT   Trim -    * Pick: NOFILE.PIK    ");

@@ -55,14 +55,54 @@ TEST(ConfigAtStart, AFileWrittenByTheEncoderGivesTheSameSettings) {
     EXPECT_EQ(h.out, "");
     // Where the main program keeps them.
     EXPECT_EQ(z.scr.palette, screen::palette_ega);
-    EXPECT_TRUE(z.flags & model::pf_sound_off);
-    EXPECT_FALSE(z.flags & model::pf_auto_hour);
+    EXPECT_TRUE(z.preferences.has(model::Preference::sound_off));
+    EXPECT_FALSE(z.preferences.has(model::Preference::auto_hour));
     EXPECT_EQ(z.scr.snow_check, 1);
     EXPECT_EQ(z.printer_settings.printer_choice, print::printer_com2);
     EXPECT_EQ(z.printer_settings.line_control(), 24 | 4 | 2);
     EXPECT_EQ(z.printer_settings.baud_rate, 2400);
     EXPECT_EQ(z.lines_per_page, 66);
     EXPECT_EQ(z.page_format, 31);
+}
+
+// The settings file's words through the program's state and back: the sound and automatic-hour
+// bytes become preferences and come back as the same bytes, whatever else the preferences hold,
+// and the other preferences stay as they were.
+TEST(ConfigWords, RoundTripThroughThePreferencesToTheSameBytes) {
+    struct Case {
+        int8_t sound_on, auto_hour_on;
+        int16_t page_format, line_end;
+    };
+    const Case cases[] = {{1, 1, 7, 3}, {0, 1, 15, 1}, {1, 0, 31, 2}, {0, 0, 0, 3}, {1, 1, 16, 2}};
+    const model::Preferences before_sets[] = {
+        {},
+        {model::Preference::marked_only, model::Preference::auto_tag},
+        {model::Preference::auto_hour, model::Preference::sound_off, model::Preference::marked_only,
+         model::Preference::auto_tag},
+    };
+    for (const Case& c : cases) {
+        for (const model::Preferences& before : before_sets) {
+            config::ConfigRecord r = unusual();
+            r.sound_on = c.sound_on;
+            r.auto_hour_on = c.auto_hour_on;
+            r.page_format = c.page_format;
+            r.line_end = c.line_end;
+            const auto bytes = config::config_encode(r);
+            config::ConfigRecord read;
+            ASSERT_TRUE(config::config_check_apply(config::config_words(bytes), read));
+
+            host::HeadlessHost h;
+            zemra::Zemra z(h);
+            z.preferences = before;
+            zemra::settings_apply(z, read);
+            EXPECT_EQ(z.preferences.has(model::Preference::sound_off), c.sound_on == 0);
+            EXPECT_EQ(z.preferences.has(model::Preference::auto_hour), c.auto_hour_on == 1);
+            const model::Preferences others{model::Preference::marked_only, model::Preference::auto_tag};
+            EXPECT_EQ(z.preferences & others, before & others);
+            EXPECT_EQ(config::config_encode(zemra::settings_record(z)), bytes)
+                << int(c.sound_on) << int(c.auto_hour_on) << " " << c.page_format << " " << before.word();
+        }
+    }
 }
 
 TEST(ConfigAtStart, AVersion3000FileKeepsTheSerialSettings) {

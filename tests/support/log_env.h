@@ -55,9 +55,9 @@ struct LogEnv : scntest::SceneEnv {
         }
         Z().reel = im.info;
         if (im.kind == 26)
-            Z().flags |= model::pf_is_log;
+            Z().list_flags.set(model::ListFlag::is_log);
         else
-            Z().flags &= static_cast<uint16_t>(~model::pf_is_log);
+            Z().list_flags.clear(model::ListFlag::is_log);
     }
     // The scene list's records as the bytes of a file's records.
     Bytes records() const {

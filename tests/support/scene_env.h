@@ -60,7 +60,10 @@ inline std::string pad80(std::string s) {
 
 struct SceneEnv : zmtest::ZemraEnv {
     SceneEnv() {
-        Z().flags = model::pf_is_log;  // automatic hour and tag off unless a test sets them
+        // A log; automatic hour and tag off unless a test sets them.
+        Z().list_flags = {model::ListFlag::is_log};
+        Z().preferences = {};
+        Z().search_flags = {};
         zemra::status_line_draw(Z());
     }
     zemra::Zemra& Z() { return *z; }
