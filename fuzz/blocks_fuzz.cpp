@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zemra::startup_prepare(z);
     zemra::main_screen_draw(z);
 
-    model::SceneList& l = z.list;
+    model::SceneList& l = z.doc.list;
     const int count = 1 + ((in.byte() << 8 | in.byte()) % model::max_scenes);
     const uint8_t shape = in.byte();
     for (int i = 0; i < count; ++i) {
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int top = in.byte() % (max_top + 1);
     const int rows = std::min(model::list_rows, count - top);
     l.place(top, 1 + in.byte() % rows);
-    if (shape & 0x80) z.preferences.set(model::Preference::auto_hour);
+    if (shape & 0x80) z.prefs.flags.set(model::Preference::auto_hour);
     zemra::list_draw(z, l.top());
 
     std::vector<int> keys;
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (l.count() > count && l.count() >= model::max_scenes) fail("a copy reached 500 scenes");
     if (!one_command_result(before, ids_of(l), first, n)) fail("the list is no result of one block command");
     if (!done) return 0;
-    if (!z.selected.empty()) fail("the block is still shown selected");
+    if (!z.view.selected.empty()) fail("the block is still shown selected");
     for (int i = 0; i < model::max_scenes; ++i) {
         const model::SceneRecord& r = l.scenes[static_cast<size_t>(i)];
         if (r.scene_flags & model::flag_in_block) fail("the block was not dissolved");

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::HeadlessHost h;
     zemra::Zemra z(h);
     zemra::startup_prepare(z);
-    model::SceneList& l = z.list;
+    model::SceneList& l = z.doc.list;
     // The list: up to 500 scenes whose descriptions are "t", "ta" or "at" by the data.
     const int n = 1 + (data[0] | data[1] << 8) % model::max_scenes;
     const char* const words[] = {"t", "ta", "at", "x"};
@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     l.set_count(n);
     l.place(data[2] % n, 1);  // the list holds the top to its last full window
     const model::SceneList before = l;
-    const model::ListFlags list_flags = z.list_flags;
-    const model::Preferences preferences = z.preferences;
-    const model::SearchFlags search_flags = z.search_flags;
+    const model::ListFlags list_flags = z.doc.flags;
+    const model::Preferences preferences = z.prefs.flags;
+    const model::SearchFlags search_flags = z.search.flags;
 
     std::vector<int> keys;
     for (size_t i = 3; i < size && keys.size() < 2000; ++i)
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (l.top() + l.cursor_row() - 1 >= n) std::abort();
     if (n >= model::list_rows && l.top() > n - model::list_rows) std::abort();
     bool marked = false;
-    const std::string_view text(z.find_text, strnlen(z.find_text, sizeof z.find_text - 1));
+    const std::string_view text(z.search.find_text, strnlen(z.search.find_text, sizeof z.search.find_text - 1));
     for (int i = 0; i < n; ++i) {
         const auto& a = before.scenes[i];
         const auto& b = l.scenes[i];
@@ -64,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((a.scene_flags & model::flag_marked) && !(b.scene_flags & model::flag_marked)) std::abort();
         if (!(a.scene_flags & model::flag_marked) && (b.scene_flags & model::flag_marked)) {
             marked = true;
-            if (!zemra::match_text(b.description, text, z.find_options)) std::abort();
+            if (!zemra::match_text(b.description, text, z.search.find_options)) std::abort();
         }
     }
     const model::ListFlags modified{model::ListFlag::modified};
-    if (z.list_flags.without(modified) != list_flags.without(modified)) std::abort();
-    if (z.preferences != preferences || z.search_flags != search_flags) std::abort();
-    if (marked && !z.list_flags.has(model::ListFlag::modified)) std::abort();
+    if (z.doc.flags.without(modified) != list_flags.without(modified)) std::abort();
+    if (z.prefs.flags != preferences || z.search.flags != search_flags) std::abort();
+    if (marked && !z.doc.flags.has(model::ListFlag::modified)) std::abort();
     return 0;
 }

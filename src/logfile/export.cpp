@@ -86,7 +86,7 @@ int export_run(Zemra& z, int count, model::Preferences options, Export kind) {
     screen::Screen& s = z.scr;
     // The file name starts empty: only the directory of the current file is offered.
     char path[81];
-    screen::copy_field(path, screen::path_directory(std::string(z.current_file)));
+    screen::copy_field(path, screen::path_directory(std::string(z.doc.current_file)));
     if (file_name_prompt(z, path) != 1) return 0;
     if (z.host.dos.exists(path)) {
         screen::question_set(s, "Replace existing file?");
@@ -96,11 +96,11 @@ int export_run(Zemra& z, int count, model::Preferences options, Export kind) {
 
     OutputFile out;
     if (!output_open(z, out, path)) return 1;
-    const std::span<const model::SceneRecord> scenes(z.list.scenes.data(),
+    const std::span<const model::SceneRecord> scenes(z.doc.list.scenes.data(),
                                                      static_cast<size_t>(std::clamp(count, 0, model::max_scenes)));
     const bool marked_only = options.has(model::Preference::marked_only);
     const std::vector<std::string> texts =
-        kind == Export::text ? text_file_texts(scenes, z.reel, marked_only) : merge_file_texts(scenes, marked_only);
+        kind == Export::text ? text_file_texts(scenes, z.doc.reel, marked_only) : merge_file_texts(scenes, marked_only);
     for (const std::string& t : texts)
         if (!output_line(z, out, t)) break;
     output_close(z, out);

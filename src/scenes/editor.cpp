@@ -27,7 +27,7 @@ namespace {
 namespace key = host::key;
 namespace scan = host::scan;
 
-void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * z.list.cursor_row()); }
+void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * z.doc.list.cursor_row()); }
 
 }  // namespace
 
@@ -36,15 +36,15 @@ void list_scroll(Zemra& z, screen::ScrollDir dir) {
 }
 
 void mark_toggle(Zemra& z, int index) {
-    if (index < 0 || index >= z.list.count()) return;
-    model::SceneRecord& r = z.list.scenes[index];
+    if (index < 0 || index >= z.doc.list.count()) return;
+    model::SceneRecord& r = z.doc.list.scenes[index];
     r.scene_flags ^= model::flag_marked;
-    scene_draw(z, z.list.cursor_row(), index);
+    scene_draw(z, z.doc.list.cursor_row(), index);
     z.set_modified();
 }
 
 int list_navigate(Zemra& z, int code) {
-    model::SceneList& l = z.list;
+    model::SceneList& l = z.doc.list;
     WindowChange change = WindowChange::none;
     switch (code) {
         case scan::home: change = l.home(); break;
@@ -98,13 +98,13 @@ EditorRedraw mark(EditorContext& c) {
 // The window then shows the last scenes, the cursor on the last.
 EditorRedraw append(EditorContext& c) {
     scene_append(c.z);
-    c.z.list.end();
+    c.z.doc.list.end();
     return EditorRedraw::list;
 }
 
 // Before the scene under the cursor; on an empty list it appends, keeping the first scenes in view.
 EditorRedraw insert(EditorContext& c) {
-    model::SceneList& l = c.z.list;
+    model::SceneList& l = c.z.doc.list;
     if (!l.empty()) {
         if (!c.scene) return EditorRedraw::nothing;
         scene_insert(c.z, l.top());
@@ -129,7 +129,7 @@ EditorRedraw block(EditorContext& c) {
 }
 
 EditorRedraw record_mode(EditorContext& c) {
-    model::SceneRecord& r = c.z.list.scenes[*c.scene];
+    model::SceneRecord& r = c.z.doc.list.scenes[*c.scene];
     const std::optional<uint8_t> m = record_mode_choose(c.z, r.scene_flags);
     if (!m || ((*m ^ r.scene_flags) & model::record_mode_bits) == 0) return EditorRedraw::nothing;
     r.scene_flags = static_cast<uint8_t>((r.scene_flags & ~model::record_mode_bits) | (*m & model::record_mode_bits));
@@ -185,7 +185,7 @@ const std::vector<EditorBinding>& editor_bindings() {
 }
 
 int scene_editor(Zemra& z) {
-    model::SceneList& l = z.list;
+    model::SceneList& l = z.doc.list;
     z.scr.current_prompt = screen::prompt_editor;
     screen::prompt_show(z.scr, screen::prompt_editor);
 

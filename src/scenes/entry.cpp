@@ -31,7 +31,7 @@ constexpr int max_hours = 99;
 
 // A rejected time-code part.
 void reject_beep(Zemra& z) {
-    if (!z.preferences.has(model::Preference::sound_off)) screen::tone(z.scr, 1100, 300);
+    if (!z.prefs.flags.has(model::Preference::sound_off)) screen::tone(z.scr, 1100, 300);
 }
 
 void timecode_show(Zemra& z, const Timecode& t, int x, int y) {
@@ -51,12 +51,12 @@ bool hours_in_range(const Timecode& t) { return t.hours >= 0 && t.hours <= max_h
 
 // The two rows of a scene about to be typed on list row r.
 void new_scene_rows_draw(Zemra& z) {
-    const int r = z.list.cursor_row();
+    const int r = z.doc.list.cursor_row();
     const uint8_t normal = z.scr.colours.normal;
     char first[40];
-    std::snprintf(first, sizeof first, "    %02d:00:00:00", z.entry_record.in_point.hours);
+    std::snprintf(first, sizeof first, "    %02d:00:00:00", z.view.entry_record.in_point.hours);
     char second[80];
-    std::snprintf(second, sizeof second, "    %02d:00:00:00   -00:00:00:00-    %s", z.entry_record.out_point.hours,
+    std::snprintf(second, sizeof second, "    %02d:00:00:00   -00:00:00:00-    %s", z.view.entry_record.out_point.hours,
                   model::record_mode_text(model::default_record_mode).c_str());
     screen::text_put_padded(z.scr, first, 1, 2 * r, normal);
     screen::text_put_padded(z.scr, second, 1, 2 * r + 1, normal);
@@ -132,14 +132,14 @@ int timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y)
 }
 
 int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, model::Preferences prefs) {
-    const int row = 2 * z.list.cursor_row() + (row_out ? 1 : 0);
+    const int row = 2 * z.doc.list.cursor_row() + (row_out ? 1 : 0);
     screen::prompt_show(z.scr, screen::prompt_time_code);
     for (;;) {
         if (prefs.has(model::Preference::auto_tag)) {
             t = tag;
             timecode_show(z, t, 5, row);
         }
-        const int k = timecode_edit(z, t, z.preferences, 5, row);
+        const int k = timecode_edit(z, t, z.prefs.flags, 5, row);
         if (k == key::esc) return key::esc;
         if (k == scan::f2) {
             t = tag;
@@ -151,10 +151,10 @@ int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, model::Prefe
 }
 
 int duration_entry(Zemra& z, Timecode& d) {
-    const int row = 2 * z.list.cursor_row() + 1;
+    const int row = 2 * z.doc.list.cursor_row() + 1;
     screen::prompt_show(z.scr, screen::prompt_duration);
     for (;;) {
-        const int k = timecode_edit(z, d, z.preferences, 20, row);
+        const int k = timecode_edit(z, d, z.prefs.flags, 20, row);
         if (k == key::enter || k == key::esc) return k;
     }
 }
@@ -163,10 +163,10 @@ int duration_entry(Zemra& z, Timecode& d) {
 // One scene's entry
 
 bool scene_entry(Zemra& z, int index, model::Preferences prefs) {
-    SceneRecord& er = z.entry_record;
-    const model::EntryMode mode = z.entry_mode & model::entry_mode_points;
-    const int r = z.list.cursor_row();
-    Timecode tag = (index > 0) ? z.list.scenes[index - 1].out_point : er.in_point;
+    SceneRecord& er = z.view.entry_record;
+    const model::EntryMode mode = z.prefs.entry_mode & model::entry_mode_points;
+    const int r = z.doc.list.cursor_row();
+    Timecode tag = (index > 0) ? z.doc.list.scenes[index - 1].out_point : er.in_point;
 
     for (;;) {
         if (mode.has(model::EntryFlag::enter_in)) {
@@ -217,9 +217,9 @@ bool scene_entry(Zemra& z, int index, model::Preferences prefs) {
 }
 
 void entry_record_prepare(Zemra& z) {
-    SceneRecord& er = z.entry_record;
+    SceneRecord& er = z.view.entry_record;
     er = SceneRecord{};  // all 83 bytes zero
-    const int8_t h = z.preferences.has(model::Preference::auto_hour) ? z.timecode_hour : int8_t{0};
+    const int8_t h = z.prefs.flags.has(model::Preference::auto_hour) ? z.prefs.timecode_hour : int8_t{0};
     er.in_point.hours = h;
     er.out_point.hours = h;
     er.scene_flags = model::default_record_mode;
@@ -235,7 +235,7 @@ int new_scene_row(Zemra& z, int n) {
 // Append, insert, edit
 
 void scene_append(Zemra& z) {
-    model::SceneList& l = z.list;
+    model::SceneList& l = z.doc.list;
     // The screen row of the new scene: past the window's last row once the list fills it, and
     // the list scrolls up by one scene to make room.
     int row = new_scene_row(z, l.count());
@@ -254,14 +254,14 @@ void scene_append(Zemra& z) {
         entry_record_prepare(z);
         new_scene_rows_draw(z);
 
-        if (!scene_entry(z, l.count(), z.preferences)) {
+        if (!scene_entry(z, l.count(), z.prefs.flags)) {
             l.end();  // back on the last scene
             screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
             screen::prompt_show(z.scr, screen::prompt_editor);
             return;
         }
 
-        l.append(z.entry_record);
+        l.append(z.view.entry_record);
         scene_draw(z, l.cursor_row(), l.count() - 1);
         z.set_modified();
         ++row;
@@ -275,7 +275,7 @@ void scene_append(Zemra& z) {
 }
 
 void scene_insert(Zemra& z, int top) {
-    model::SceneList& l = z.list;
+    model::SceneList& l = z.doc.list;
     const int i = top + l.cursor_row() - 1;
     if (l.full()) {
         screen::message_box(z.scr, "List is full!");
@@ -288,8 +288,8 @@ void scene_insert(Zemra& z, int top) {
     screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
     new_scene_rows_draw(z);
 
-    if (scene_entry(z, i, z.preferences)) {
-        l.insert(i, z.entry_record);
+    if (scene_entry(z, i, z.prefs.flags)) {
+        l.insert(i, z.view.entry_record);
         z.set_modified();
     }
     screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
@@ -298,14 +298,14 @@ void scene_insert(Zemra& z, int top) {
 }
 
 void scene_edit(Zemra& z, int index) {
-    if (index < 0 || index >= z.list.count()) return;
-    z.entry_record = z.list.scenes[index];
+    if (index < 0 || index >= z.doc.list.count()) return;
+    z.view.entry_record = z.doc.list.scenes[index];
     if (scene_entry(z, index, {})) {
-        z.list.scenes[index] = z.entry_record;
+        z.doc.list.scenes[index] = z.view.entry_record;
         z.set_modified();
     }
-    scene_draw(z, z.list.cursor_row(), index);
-    screen::cursor_put(z.scr, 1, 2 * z.list.cursor_row());
+    scene_draw(z, z.doc.list.cursor_row(), index);
+    screen::cursor_put(z.scr, 1, 2 * z.doc.list.cursor_row());
     screen::prompt_show(z.scr, screen::prompt_editor);
 }
 
@@ -329,19 +329,19 @@ bool trim_amount_entry(Zemra& z, Timecode& a) {
 }
 
 void scene_trim(Zemra& z, int index) {
-    if (index < 0 || index >= z.list.count()) return;
-    SceneRecord& s = z.list.scenes[index];
+    if (index < 0 || index >= z.doc.list.count()) return;
+    SceneRecord& s = z.doc.list.scenes[index];
     Timecode amount;
-    z.selected = {index, index + 1};
-    scene_draw(z, z.list.cursor_row(), index);
+    z.view.selected = {index, index + 1};
+    scene_draw(z, z.doc.list.cursor_row(), index);
 
     const std::optional<int> c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
     if (c == 1 || c == 2) {
-        z.entry_record = s;
+        z.view.entry_record = s;
         if (trim_amount_entry(z, amount)) {
-            SceneRecord& er = z.entry_record;
+            SceneRecord& er = z.view.entry_record;
             Timecode& point = (c == 1) ? er.in_point : er.out_point;
-            if (z.entry_mode.has(model::EntryFlag::trim_add))
+            if (z.prefs.entry_mode.has(model::EntryFlag::trim_add))
                 model::timecode_add(point, amount);
             else
                 model::timecode_subtract(point, amount);
@@ -354,8 +354,8 @@ void scene_trim(Zemra& z, int index) {
             }
         }
     }
-    z.selected = {};
-    scene_draw(z, z.list.cursor_row(), index);
+    z.view.selected = {};
+    scene_draw(z, z.doc.list.cursor_row(), index);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -401,7 +401,7 @@ bool record_mode_set_range(Zemra& z, int first, int end) {
     if (!c) return false;
     const uint8_t bits = *c & model::record_mode_bits;
     for (int i = first; i < end; ++i) {
-        uint8_t& f = z.list.scenes[i].scene_flags;
+        uint8_t& f = z.doc.list.scenes[i].scene_flags;
         f = static_cast<uint8_t>((f & ~model::record_mode_bits) | bits);
     }
     return true;
@@ -412,7 +412,7 @@ bool record_mode_set_range(Zemra& z, int first, int end) {
 
 bool timecode_hour_ask(Zemra& z, int& hour) {
     char text[8];
-    std::snprintf(text, sizeof text, "%02d", z.timecode_hour);
+    std::snprintf(text, sizeof text, "%02d", z.prefs.timecode_hour);
     if (screen::ask_line(z.scr, "Time Code Hour:", text, 2) != 1) return false;
     // The number at the start of the text; an empty or non-numeric text gives 0.
     const char* p = text;
@@ -431,7 +431,7 @@ bool hour_set_range(Zemra& z, int first, int end) {
     first = std::max(first, 0);
     end = std::min(end, max_scenes);
     if (end <= 0 || first >= end) return false;
-    if (!z.preferences.has(model::Preference::auto_hour)) {
+    if (!z.prefs.flags.has(model::Preference::auto_hour)) {
         screen::message_box(z.scr, " AUTO-HOUR must be ON.");
         return false;
     }
@@ -440,7 +440,7 @@ bool hour_set_range(Zemra& z, int first, int end) {
     // A scene that runs past the end of an hour keeps its out point that many hours after its
     // in point, so its duration still holds.
     for (int i = first; i < end; ++i) {
-        const SceneRecord& r = z.list.scenes[i];
+        const SceneRecord& r = z.doc.list.scenes[i];
         const int out_hours = h + (r.out_point.hours - r.in_point.hours);
         if (out_hours < 0 || out_hours > max_hours) {
             screen::message_box(z.scr, "Invalid Hour");
@@ -448,13 +448,13 @@ bool hour_set_range(Zemra& z, int first, int end) {
         }
     }
     for (int i = first; i < end; ++i) {
-        SceneRecord& r = z.list.scenes[i];
+        SceneRecord& r = z.doc.list.scenes[i];
         const int span = r.out_point.hours - r.in_point.hours;
         r.in_point.hours = static_cast<int8_t>(h);
         r.out_point.hours = static_cast<int8_t>(h + span);
     }
     // Only an hour that was applied becomes the hour of new scenes.
-    z.timecode_hour = static_cast<int8_t>(h);
+    z.prefs.timecode_hour = static_cast<int8_t>(h);
     return true;
 }
 
@@ -462,16 +462,16 @@ bool hour_set_range(Zemra& z, int first, int end) {
 // F6 and F7
 
 void entry_mode_next(Zemra& z) {
-    const model::EntryMode points = z.entry_mode & model::entry_mode_points;
+    const model::EntryMode points = z.prefs.entry_mode & model::entry_mode_points;
     const model::EntryMode next = points == model::entry_in_out        ? model::entry_in_duration
                                   : points == model::entry_in_duration ? model::entry_duration_out
                                                                        : model::entry_in_out;
-    z.entry_mode = z.entry_mode.without(model::entry_mode_points) | next;
+    z.prefs.entry_mode = z.prefs.entry_mode.without(model::entry_mode_points) | next;
     status_entry_mode_show(z);
 }
 
 void trim_sign_toggle(Zemra& z) {
-    z.entry_mode.toggle(model::EntryFlag::trim_add);
+    z.prefs.entry_mode.toggle(model::EntryFlag::trim_add);
     status_trim_show(z);
 }
 
@@ -483,7 +483,7 @@ void durations_total(Zemra& z, int first, int end) {
     end = std::min(end, max_scenes);
     model::WideTimecode all, marked;
     for (int i = first; i < end; ++i) {
-        const SceneRecord& r = z.list.scenes[i];
+        const SceneRecord& r = z.doc.list.scenes[i];
         model::wide_timecode_add(all, r.duration);
         if (r.scene_flags & model::flag_marked) model::wide_timecode_add(marked, r.duration);
     }

@@ -54,8 +54,8 @@ Export run_export(ZemraEnv& e, Kind kind, const std::string& name, std::vector<i
     e.keys(k);
     Export x;
     x.ran = e.run([&] {
-        x.result = kind == Kind::text ? zemra::text_output(*e.z, e.z->list.count(), options)
-                                      : zemra::merge_output(*e.z, e.z->list.count(), options);
+        x.result = kind == Kind::text ? zemra::text_output(*e.z, e.z->doc.list.count(), options)
+                                      : zemra::merge_output(*e.z, e.z->doc.list.count(), options);
     });
     return x;
 }
@@ -72,7 +72,7 @@ const char* const empty_reel =
 TEST(TextOutput, OneSceneExampleWithItsReelBlock) {
     ZemraEnv e;
     add_intro(e);
-    model::ReelInfo& reel = e.z->reel;
+    model::ReelInfo& reel = e.z->doc.reel;
     std::strcpy(reel.id_number, "7");
     std::strcpy(reel.code, "TAPE1");
     std::strcpy(reel.project, "Harbour");
@@ -130,9 +130,9 @@ TEST(Exports, MarkedOnlyFromTheFileMenu) {
         e.add({0, static_cast<int8_t>(i), 0, 0}, {0, static_cast<int8_t>(i), 30, 0}, d.c_str(), i == 2 || i == 5);
     }
     zemra::Zemra& z = *e.z;
-    z.open_menu = &z.file_menu;
-    screen::menu_title_mark(z.scr, z.file_menu);
-    screen::popup_open(z.scr, z.file_menu, z.pulldown_save);
+    z.view.open_menu = &z.view.file_menu;
+    screen::menu_title_mark(z.scr, z.view.file_menu);
+    screen::popup_open(z.scr, z.view.file_menu, z.view.pulldown_save);
     // File menu: T (Text output), M (marked), the prompt; then M (Merge output), M, the prompt.
     e.keys({'T', 'M', key::enter});
     e.text("MARKED.TXT");
@@ -214,7 +214,7 @@ TEST(Exports, OpenFailureMessage) {
             ZemraEnv e;
             add_intro(e);
             zemra::Zemra& z = *e.z;
-            std::strcpy(z.current_file, "C:\\NODIR\\NOFILE.LOG");
+            std::strcpy(z.doc.current_file, "C:\\NODIR\\NOFILE.LOG");
             if (c.disk_error) {  // an earlier call met a disk error and left its text
                 const int h = z.host.dos.open("C:\\X", host::OpenMode::write_create);
                 z.host.dos.test_fail_nth(DosFaultOp::write, 1, EIO);

@@ -54,13 +54,13 @@ TEST(LogLoad, LoadsTheScenesReelAndKindAndShowsTheFile) {
     const Outcome o = load(e, "C:\\PICKS.PIK");
     EXPECT_EQ(o.result, 3);
     EXPECT_EQ(o.message, "");
-    EXPECT_FALSE(e.Z().list_flags.has(model::ListFlag::is_log));
-    EXPECT_EQ(0, std::memcmp(&e.Z().reel, &im.info, sizeof im.info));
+    EXPECT_FALSE(e.Z().doc.is_log());
+    EXPECT_EQ(0, std::memcmp(&e.Z().doc.reel, &im.info, sizeof im.info));
     EXPECT_STREQ(e.L().scenes[1].reel_id, "R2") << "a pick list keeps its tags";
     EXPECT_STREQ(e.L().scenes[1].reel_code, "TAPE2");
     EXPECT_EQ(zemra::scene_attr(e.Z(), 1), e.Z().scr.colours.marked);
     EXPECT_EQ(zemra::scene_attr(e.Z(), 0), e.Z().scr.colours.normal);
-    EXPECT_EQ(e.Z().timecode_hour, 7);
+    EXPECT_EQ(e.Z().prefs.timecode_hour, 7);
     EXPECT_EQ(e.at(61, 24, 20), "Pick: PICKS.PIK     ");
     EXPECT_EQ(e.at(1, 25, 17), " Loading file ...");
 }
@@ -95,12 +95,12 @@ TEST(LogLoad, AFailedOpenOrReadChangesNothingAndSaysWhy) {
 
 TEST(LogLoad, ALogLosesTheTagsItsFileHeld) {
     LogEnv e;
-    e.Z().list_flags.clear(model::ListFlag::is_log);
+    e.Z().doc.flags.clear(model::ListFlag::is_log);
     Image im = image(2);
     im.scenes[1] = scene(1, false, "XX", "JUNK");
     e.put("A.LOG", im.bytes());
     EXPECT_EQ(load(e, "C:\\A.LOG").result, 2);
-    EXPECT_TRUE(e.Z().list_flags.has(model::ListFlag::is_log));
+    EXPECT_TRUE(e.Z().doc.is_log());
     EXPECT_EQ(std::string(e.L().scenes[1].reel_id, 11), std::string(11, '\0'));
     EXPECT_EQ(e.at(61, 24, 10), "Log: A.LOG");
 }
@@ -117,7 +117,7 @@ TEST(LogLoad, TheBlockBitIsClearedOnEveryLoadedOrReadScene) {
     e.put("BLOCK.LOG", im.bytes());
     ASSERT_EQ(load(e, "C:\\BLOCK.LOG").result, 4);
     e.L().set_count(4);
-    std::strcpy(e.Z().current_file, "C:\\BLOCK.LOG");
+    std::strcpy(e.Z().doc.current_file, "C:\\BLOCK.LOG");
     ASSERT_EQ(read_into(e).result, 8);
     e.L().set_count(8);
     for (int i = 0; i < 8; ++i) {
@@ -126,7 +126,7 @@ TEST(LogLoad, TheBlockBitIsClearedOnEveryLoadedOrReadScene) {
     }
 
     bool printed = false;
-    ASSERT_EQ(e.run([&] { printed = zemra::print_scene_listing(e.Z(), 0, 8, true, e.Z().current_file); }),
+    ASSERT_EQ(e.run([&] { printed = zemra::print_scene_listing(e.Z(), 0, 8, true, e.Z().doc.current_file); }),
               Ran::returned);
     EXPECT_TRUE(printed);
     std::ifstream in(printed_to, std::ios::binary);
@@ -154,7 +154,7 @@ TEST(LogLoad, ADescriptionFillingItsFieldIsKeptShownExportedAndSavedWhole) {
     e.put("FULL.LOG", im.bytes());
     ASSERT_EQ(load(e, "C:\\FULL.LOG").result, 2);
     e.L().set_count(2);
-    std::strcpy(e.Z().current_file, "C:\\FULL.LOG");
+    std::strcpy(e.Z().doc.current_file, "C:\\FULL.LOG");
     const model::SceneRecord& r = e.L().scenes[1];
     EXPECT_EQ(std::string(r.description, sizeof r.description), full);
 
@@ -215,17 +215,17 @@ TEST(LogLoad, RejectedFilesChangeNothing) {
     for (const Case& c : cases) {
         LogEnv e;
         e.hold(image(4, 53));
-        e.Z().timecode_hour = 9;
-        std::strcpy(e.Z().current_file, "C:\\KEEP.PIK");
+        e.Z().prefs.timecode_hour = 9;
+        std::strcpy(e.Z().doc.current_file, "C:\\KEEP.PIK");
         const Bytes before = e.records();
         e.put("BAD.LOG", c.bytes);
         const Outcome o = load(e, "C:\\BAD.LOG");
         EXPECT_EQ(o.result, -1);
         EXPECT_EQ(o.message, c.message);
         EXPECT_EQ(e.records(), before);
-        EXPECT_FALSE(e.Z().list_flags.has(model::ListFlag::is_log)) << "the kind stays";
-        EXPECT_STREQ(e.Z().reel.id_number, "R7");
-        EXPECT_EQ(e.Z().timecode_hour, 9);
+        EXPECT_FALSE(e.Z().doc.is_log()) << "the kind stays";
+        EXPECT_STREQ(e.Z().doc.reel.id_number, "R7");
+        EXPECT_EQ(e.Z().prefs.timecode_hour, 9);
     }
     LogEnv e;
     const Outcome o = load(e, "C:\\MISSING.LOG");
@@ -269,22 +269,22 @@ TEST(LogLoad, VersionTwoZeroIsAccepted) {
 TEST(LogLoad, AFileEndingInItsReelInformationHasNoScenes) {
     LogEnv e;
     e.hold(image(3));
-    e.Z().timecode_hour = 5;
+    e.Z().prefs.timecode_hour = 5;
     Bytes b = image(0).bytes();
     b.resize(20 + 8);  // ID # and the first bytes of Code
     e.put("CUT.LOG", b);
     EXPECT_EQ(load(e, "C:\\CUT.LOG").result, 0);
-    EXPECT_STREQ(e.Z().reel.id_number, "R7");
-    EXPECT_STREQ(e.Z().reel.code, "CAM-");
-    EXPECT_EQ(e.Z().reel.project[0], 0);
-    EXPECT_EQ(e.Z().timecode_hour, 0) << "no scene gives the hour";
+    EXPECT_STREQ(e.Z().doc.reel.id_number, "R7");
+    EXPECT_STREQ(e.Z().doc.reel.code, "CAM-");
+    EXPECT_EQ(e.Z().doc.reel.project[0], 0);
+    EXPECT_EQ(e.Z().prefs.timecode_hour, 0) << "no scene gives the hour";
 }
 
 TEST(ReadFile, ALogReadIntoAPickListIsTaggedWithItsReel) {
     LogEnv e;
     e.hold(image(2, 53));
     e.L().scenes[0] = scene(0, false, "P1", "PICK1");
-    std::strcpy(e.Z().current_file, "C:\\LIST.PIK");
+    std::strcpy(e.Z().doc.current_file, "C:\\LIST.PIK");
     Image log = image(3);
     log.info = reel("L42", "REEL42");
     log.scenes[2] = scene(2, false, "ZZ", "STALE");
@@ -296,9 +296,9 @@ TEST(ReadFile, ALogReadIntoAPickListIsTaggedWithItsReel) {
         EXPECT_STREQ(e.L().scenes[i].reel_code, "REEL42") << i;
     }
     EXPECT_STREQ(e.L().scenes[0].reel_id, "P1") << "the list's own scenes stay";
-    EXPECT_FALSE(e.Z().list_flags.has(model::ListFlag::is_log)) << "the list keeps its kind";
-    EXPECT_STREQ(e.Z().reel.id_number, "R7") << "and its reel information";
-    EXPECT_STREQ(e.Z().current_file, "C:\\LIST.PIK");
+    EXPECT_FALSE(e.Z().doc.is_log()) << "the list keeps its kind";
+    EXPECT_STREQ(e.Z().doc.reel.id_number, "R7") << "and its reel information";
+    EXPECT_STREQ(e.Z().doc.current_file, "C:\\LIST.PIK");
 }
 
 TEST(ReadFile, APickListReadIntoALogLosesItsTagsAndOneIntoAPickListKeepsThem) {
@@ -313,7 +313,7 @@ TEST(ReadFile, APickListReadIntoALogLosesItsTagsAndOneIntoAPickListKeepsThem) {
         ASSERT_EQ(read_into(e).result, 3) << e.screen();
         EXPECT_STREQ(e.L().scenes[1].reel_id, list_is_log ? "" : "A1");
         EXPECT_STREQ(e.L().scenes[2].reel_code, list_is_log ? "" : "CAMB");
-        EXPECT_EQ(e.Z().list_flags.has(model::ListFlag::is_log), list_is_log);
+        EXPECT_EQ(e.Z().doc.is_log(), list_is_log);
     }
 }
 
@@ -323,7 +323,7 @@ TEST(ReadFile, MarkedOnlyTakesTheMarkedScenesUntilTheEditorIsFull) {
     Image im = image(0);
     for (int i = 0; i < 40; ++i) im.scenes.push_back(scene(100 + i, i % 2 == 1));  // 20 marked
     e.put("M.LOG", im.bytes());
-    e.Z().preferences.set(model::Preference::marked_only);
+    e.Z().prefs.flags.set(model::Preference::marked_only);
     const Outcome o = read_into(e);
     EXPECT_EQ(o.result, 500);
     EXPECT_EQ(o.message, "Editor full.");

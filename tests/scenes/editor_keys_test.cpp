@@ -27,7 +27,7 @@ struct KeyEnv : SceneEnv {
         fill(30);
         L().place(3, 5);
         Z().set_modified();
-        std::strcpy(Z().current_file, "C:\\KEYS.LOG");
+        std::strcpy(Z().doc.current_file, "C:\\KEYS.LOG");
         show();
     }
     bool prompt_is(screen::Prompt p) const {

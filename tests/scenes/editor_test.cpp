@@ -121,7 +121,7 @@ TEST(Navigate, DownScrollsTheListAreaByOneScene) {
 
 TEST(Editor, EmptyListIgnoresKeysThatNeedScenesAndAppendStartsOnRow1) {
     SceneEnv env;
-    env.Z().preferences.set(model::Preference::auto_hour);
+    env.Z().prefs.flags.set(model::Preference::auto_hour);
     env.show();
     EXPECT_EQ(env.editor(ks({key::end, "MERTF", key::enter, key::esc})), 27) << env.screen();
     EXPECT_EQ(env.L().cursor_row(), 1);  // no scene to stand on: the first row
@@ -193,7 +193,7 @@ TEST(Editor, FunctionKeysReachTheModeSwitches) {
     env.editor({key::f6, key::f7, key::esc});
     EXPECT_EQ(env.at(34, 24, 15), "IN-OUT         ");
     EXPECT_EQ(env.at(49, 24, 10), "Trim +    ");
-    EXPECT_EQ(env.Z().entry_mode, model::entry_mode_at_start);
+    EXPECT_EQ(env.Z().prefs.entry_mode, model::entry_mode_at_start);
 }
 
 TEST(Editor, RecordModeKeysTurnEveryTrackOff) {
@@ -319,7 +319,7 @@ TEST(EditorInsert, OpensASlotBeforeTheSceneUnderTheCursor) {
     env.add(tc(0, 1, 0, 0), tc(0, 2, 0, 0), "one");
     env.add(tc(0, 3, 0, 0), tc(0, 4, 0, 0), "two");
     env.add(tc(0, 5, 0, 0), tc(0, 6, 0, 0), "three");
-    env.Z().preferences.set(model::Preference::auto_tag);
+    env.Z().prefs.flags.set(model::Preference::auto_tag);
     env.L().place(env.L().top(), 2);
     env.show();
     EXPECT_EQ(env.editor(ks({"i", key::enter, key::enter, "new", key::enter, key::esc})), 27);

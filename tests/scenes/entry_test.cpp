@@ -45,7 +45,7 @@ class TimecodeEdit : public ::testing::TestWithParam<EditCase> {};
 TEST_P(TimecodeEdit, EditsPartByPartFromTheFrames) {
     const auto& c = GetParam();
     SceneEnv env;
-    if (c.sound_off) env.Z().preferences.set(model::Preference::sound_off);
+    if (c.sound_off) env.Z().prefs.flags.set(model::Preference::sound_off);
     screen::text_put(env.Z().scr, timecode_text(c.start).c_str(), 5, 2, env.Z().scr.colours.normal);
     Timecode t = c.start;
     int r = -1;
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 // --- appending in the three entry modes ---
 
 struct AppendEnv : SceneEnv {
-    explicit AppendEnv(model::EntryMode mode) { Z().entry_mode = mode; }
+    explicit AppendEnv(model::EntryMode mode) { Z().prefs.entry_mode = mode; }
     // A on the editor, then the given keys.
     int append(const std::vector<int>& k) {
         std::vector<int> all{'A'};
@@ -99,7 +99,7 @@ TEST(Append, InOutTypingGivesTheInPointAndOpensTheOutPointOnItsFrames) {
     AppendEnv env(in_out);
     env.show();
     env.append(ks({"10200501"}));
-    EXPECT_EQ(env.Z().entry_record.in_point, tc(1, 5, 20, 10));
+    EXPECT_EQ(env.Z().view.entry_record.in_point, tc(1, 5, 20, 10));
     EXPECT_EQ(env.at(5, 2, 11), "01:05:20:10") << env.screen();
     EXPECT_EQ(cursor(env), std::make_pair(14, 3));
     EXPECT_EQ(env.attr(14, 3), env.Z().scr.colours.selection);
@@ -132,24 +132,24 @@ TEST(Append, CountAndChangeMarkShowWhileTheNextSceneIsTyped) {
 
 TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
     AppendEnv env(in_out);
-    env.Z().preferences.set(model::Preference::auto_hour);
-    env.Z().timecode_hour = 3;
+    env.Z().prefs.flags.set(model::Preference::auto_hour);
+    env.Z().prefs.timecode_hour = 3;
     env.show();
     env.append({});
     EXPECT_EQ(env.row(2), pad80("    03:00:00:00")) << env.screen();
     EXPECT_EQ(env.row(3), pad80("    03:00:00:00   -00:00:00:00-    V A1 A2"));
 
     AppendEnv env2(in_out);
-    env2.Z().preferences.set(model::Preference::auto_hour);
-    env2.Z().timecode_hour = 3;
+    env2.Z().prefs.flags.set(model::Preference::auto_hour);
+    env2.Z().prefs.timecode_hour = 3;
     env2.show();
     env2.append(ks({"001020"}));
-    EXPECT_EQ(env2.Z().entry_record.in_point, tc(3, 20, 10, 0));
+    EXPECT_EQ(env2.Z().view.entry_record.in_point, tc(3, 20, 10, 0));
     EXPECT_EQ(cursor(env2), std::make_pair(14, 3));
 
     AppendEnv env3(in_out);
-    env3.Z().preferences.set(model::Preference::auto_hour);
-    env3.Z().timecode_hour = 3;
+    env3.Z().prefs.flags.set(model::Preference::auto_hour);
+    env3.Z().prefs.timecode_hour = 3;
     env3.append(ks({"001020", "001520", 13, key::esc, key::esc}));
     ASSERT_EQ(env3.L().count(), 1);
     expect_scene(env3.L().scenes[0], tc(3, 20, 10, 0), tc(3, 20, 15, 0), tc(0, 0, 5, 0));
@@ -157,14 +157,14 @@ TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
 
 TEST(Append, AutoTagOpensBothPointsOnThePreviousOutPoint) {
     AppendEnv env(in_out);
-    env.Z().preferences.set(model::Preference::auto_tag);
+    env.Z().prefs.flags.set(model::Preference::auto_tag);
     env.add(tc(0, 9, 0, 0), tc(0, 10, 0, 15));
     env.show();
     env.append({});
     EXPECT_EQ(env.at(5, 4, 11), "00:10:00:15") << env.screen();
 
     AppendEnv env2(in_out);
-    env2.Z().preferences.set(model::Preference::auto_tag);
+    env2.Z().prefs.flags.set(model::Preference::auto_tag);
     env2.add(tc(0, 9, 0, 0), tc(0, 10, 0, 15));
     env2.show();
     EXPECT_EQ(env2.append(ks({13, 13, 13, key::esc, key::esc})), 27);
@@ -211,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Append, F2OnTheFirstSceneCopiesItsOwnInPoint) {
     AppendEnv env(duration_out);
-    env.Z().preferences.set(model::Preference::auto_hour);
-    env.Z().timecode_hour = 2;
+    env.Z().prefs.flags.set(model::Preference::auto_hour);
+    env.Z().prefs.timecode_hour = 2;
     // duration 00:00:05:00 (no hour part with automatic hour), then 11 typed over the out frames
     // and replaced by the tag
     EXPECT_EQ(env.append(ks({"000500", "11", key::f2, 13, 13, key::esc, key::esc})), 27) << env.screen();
@@ -299,7 +299,7 @@ TEST(Append, EscInAPointAddsNothing) {
 
 struct EditEnv : SceneEnv {
     EditEnv() {
-        Z().preferences.set(model::Preference::auto_tag);
+        Z().prefs.flags.set(model::Preference::auto_tag);
         add(tc(0, 1, 0, 0), tc(0, 2, 0, 0), "first");
         add(tc(0, 5, 0, 0), tc(0, 6, 0, 0), "second");
         L().place(L().top(), 2);
@@ -384,9 +384,9 @@ TEST_P(Trim, ChangesOnePointAndTheDurationOrRefuses) {
     auto prepare = [&](SceneEnv& env) {
         env.add(c.in, c.out, "trimmed");
         if (c.plus)
-            env.Z().entry_mode.set(model::EntryFlag::trim_add);
+            env.Z().prefs.entry_mode.set(model::EntryFlag::trim_add);
         else
-            env.Z().entry_mode.clear(model::EntryFlag::trim_add);
+            env.Z().prefs.entry_mode.clear(model::EntryFlag::trim_add);
         env.show();
         std::vector<int> k{c.point};
         k.insert(k.end(), c.amount.begin(), c.amount.end());
@@ -530,8 +530,8 @@ TEST(RecordMode, SetRangeStartsFromAllTracksAndKeepsMarks) {
 
 struct HourEnv : SceneEnv {
     HourEnv() {
-        Z().preferences.set(model::Preference::auto_hour);
-        Z().timecode_hour = 5;
+        Z().prefs.flags.set(model::Preference::auto_hour);
+        Z().prefs.timecode_hour = 5;
         add(tc(0, 1, 0, 0), tc(0, 2, 0, 0));
         add(tc(1, 3, 0, 0), tc(1, 4, 0, 0));
         add(tc(1, 59, 0, 0), tc(2, 1, 0, 0));
@@ -548,7 +548,7 @@ struct HourEnv : SceneEnv {
 TEST(Hour, SetOverABlockChangesBothPointsOfItsScenes) {
     HourEnv env;
     EXPECT_TRUE(env.set(1, 3, ks({"02", 13})));
-    EXPECT_EQ(env.Z().timecode_hour, 2);
+    EXPECT_EQ(env.Z().prefs.timecode_hour, 2);
     expect_scene(env.L().scenes[0], tc(0, 1, 0, 0), tc(0, 2, 0, 0), tc(0, 1, 0, 0));
     expect_scene(env.L().scenes[1], tc(2, 3, 0, 0), tc(2, 4, 0, 0), tc(0, 1, 0, 0));
     // a scene that runs past the end of an hour keeps its length
@@ -570,7 +570,7 @@ TEST(Hour, AskOffersTheCurrentHourAndReadsTheNumberAtTheStart) {
     for (const auto& c : cases) {
         HourEnv env;
         EXPECT_EQ(env.set(0, 4, c.keys), c.ok);
-        EXPECT_EQ(env.Z().timecode_hour, c.hour);
+        EXPECT_EQ(env.Z().prefs.timecode_hour, c.hour);
         EXPECT_EQ(env.L().scenes[1].in_point.hours, c.ok ? c.hour : 1);
         EXPECT_EQ(env.L().scenes[1].out_point.hours, c.ok ? c.hour : 1);
     }
@@ -578,14 +578,14 @@ TEST(Hour, AskOffersTheCurrentHourAndReadsTheNumberAtTheStart) {
 
 TEST(Hour, AutoHourMustBeOn) {
     HourEnv shown;
-    shown.Z().preferences.clear(model::Preference::auto_hour);
+    shown.Z().prefs.flags.clear(model::Preference::auto_hour);
     shown.set(0, 4, {});
     EXPECT_EQ(shown.message().substr(0, 22), " AUTO-HOUR must be ON.") << shown.screen();
 
     HourEnv env;
-    env.Z().preferences.clear(model::Preference::auto_hour);
+    env.Z().prefs.flags.clear(model::Preference::auto_hour);
     EXPECT_FALSE(env.set(0, 4, {' '}));
-    EXPECT_EQ(env.Z().timecode_hour, 5);
+    EXPECT_EQ(env.Z().prefs.timecode_hour, 5);
     EXPECT_EQ(env.L().scenes[1].in_point.hours, 1);
 }
 
@@ -602,9 +602,9 @@ TEST(Hour, RefusedWhenAScenesOutPointWouldPass99Hours) {
     EXPECT_EQ(env.L().scenes[2].in_point.hours, 1);
     EXPECT_EQ(env.L().scenes[0].in_point.hours, 0);
     // The refused hour is not kept for new scenes, nor offered again.
-    EXPECT_EQ(env.Z().timecode_hour, 5);
+    EXPECT_EQ(env.Z().prefs.timecode_hour, 5);
     EXPECT_TRUE(env.set(0, 4, ks({13})));
-    EXPECT_EQ(env.Z().timecode_hour, 5);
+    EXPECT_EQ(env.Z().prefs.timecode_hour, 5);
 }
 
 TEST(SetMenu, HourAndRecordModeWorkOnTheWholeList) {
@@ -631,14 +631,14 @@ TEST(Modes, F6CyclesTheEntryModeAndF7TheTrimDirection) {
     const model::EntryMode modes[] = {in_duration, duration_out, in_out};
     for (int i = 0; i < 3; ++i) {
         zemra::entry_mode_next(env.Z());
-        EXPECT_EQ(env.Z().entry_mode, modes[i]);
+        EXPECT_EQ(env.Z().prefs.entry_mode, modes[i]);
         EXPECT_EQ(env.at(34, 24, 15), names[i]);
     }
     zemra::trim_sign_toggle(env.Z());
     EXPECT_EQ(env.at(49, 24, 10), "Trim -    ");
-    EXPECT_FALSE(env.Z().entry_mode.has(model::EntryFlag::trim_add));
+    EXPECT_FALSE(env.Z().prefs.entry_mode.has(model::EntryFlag::trim_add));
     zemra::entry_mode_next(env.Z());  // the trim direction is kept
-    EXPECT_EQ(env.Z().entry_mode, model::entry_in_duration);
+    EXPECT_EQ(env.Z().prefs.entry_mode, model::entry_in_duration);
     zemra::trim_sign_toggle(env.Z());
     EXPECT_EQ(env.at(49, 24, 10), "Trim +    ");
 }

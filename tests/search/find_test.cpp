@@ -15,7 +15,7 @@ using namespace scntest;
 namespace {
 
 // Every switch of the program: the list's, the preferences and the search's.
-auto switches(const zemra::Zemra& z) { return std::tuple(z.list_flags, z.preferences, z.search_flags); }
+auto switches(const zemra::Zemra& z) { return std::tuple(z.doc.flags, z.prefs.flags, z.search.flags); }
 
 // A list of n scenes whose descriptions are "Scene i", with "tape" added to the scenes given
 // (indexes from 0).
@@ -136,9 +136,9 @@ TEST(FindInLog, ADescriptionFillingItsFieldIsSearchedToItsEnd) {
     env.fill(3);
     const std::string full = std::string(55, 'w') + "END";
     std::memcpy(env.L().scenes[2].description, full.data(), full.size());
-    std::strcpy(env.Z().find_text, "END");
+    std::strcpy(env.Z().search.find_text, "END");
     EXPECT_EQ(zemra::find_next_match(env.Z(), 0), 2);
-    std::strcpy(env.Z().find_text, "ND");
+    std::strcpy(env.Z().search.find_text, "ND");
     EXPECT_EQ(zemra::find_next_match(env.Z(), 0), 2);
 }
 
@@ -156,7 +156,7 @@ TEST(FindInLog, NothingFoundAndTheEmptyText) {
         // An empty text with case ignored finds nothing; no beep with the sound off.
         SceneEnv env;
         tape_list(env, 12, {});
-        env.Z().preferences.set(model::Preference::sound_off);
+        env.Z().prefs.flags.set(model::Preference::sound_off);
         env.show();
         EXPECT_EQ(find(env, ks({key::enter, key::enter})), Ran::keys_ran_out);
         EXPECT_EQ(env.message(), "No matches found." + std::string(22, ' '));
@@ -188,11 +188,11 @@ TEST(FindInLog, EscAtTheTextOrTheOptionsEndsWithNothingChanged) {
     env.show();
     const std::string before = env.screen();
     EXPECT_EQ(find(env, ks({"tape", key::esc})), Ran::returned);
-    EXPECT_STREQ(env.Z().find_text, "");
+    EXPECT_STREQ(env.Z().search.find_text, "");
     EXPECT_EQ(find(env, ks({"tape", key::enter, 'W', key::esc})), Ran::returned);
-    EXPECT_STREQ(env.Z().find_text, "tape");
+    EXPECT_STREQ(env.Z().search.find_text, "tape");
     // The options keep the flip made before ESC.
-    EXPECT_TRUE(env.Z().find_options.whole_word);
+    EXPECT_TRUE(env.Z().search.find_options.whole_word);
     EXPECT_EQ(env.Z().cursor_scene(), 0);
     EXPECT_FALSE(env.Z().modified());
     const std::string after = env.screen();
@@ -238,7 +238,7 @@ TEST(FindOptionsMenu, OkayGivesTrueAndTheScreenUnderItBack) {
     env.keys({'C', 'C', 'W', 'O'});
     EXPECT_EQ(env.run([&] { okay = zemra::find_options_menu(env.Z()); }), Ran::returned);
     EXPECT_TRUE(okay);
-    EXPECT_EQ(env.Z().find_options, (model::MatchOptions{false, true}));  // C twice, W once
+    EXPECT_EQ(env.Z().search.find_options, (model::MatchOptions{false, true}));  // C twice, W once
     const std::string after = env.screen();
     EXPECT_EQ(after.substr(0, after.rfind("25|")), before.substr(0, before.rfind("25|")));
     EXPECT_EQ(env.Z().scr.menu_colours.frame, env.Z().scr.pulldown_colours.frame);
@@ -256,7 +256,7 @@ TEST(FindOptionsMenu, ItsOptionsAreNotTheSearchParameters) {
     const auto flags = switches(env.Z());
     env.keys({'C', 'W', 'O'});
     env.run([&] { zemra::find_options_menu(env.Z()); });
-    EXPECT_EQ(env.Z().find_options, (model::MatchOptions{true, true}));
+    EXPECT_EQ(env.Z().search.find_options, (model::MatchOptions{true, true}));
     EXPECT_EQ(switches(env.Z()), flags);
 
     // Case and Words of the parameters leave Find's options alone.
@@ -264,17 +264,17 @@ TEST(FindOptionsMenu, ItsOptionsAreNotTheSearchParameters) {
     env.run([&] { zemra::search_parameters_edit(env.Z(), nullptr); });
     const model::SearchFlags both{model::SearchFlag::match_case, model::SearchFlag::whole_words};
     EXPECT_EQ(switches(env.Z()), std::tuple(std::get<0>(flags), std::get<1>(flags), std::get<2>(flags) | both));
-    EXPECT_EQ(env.Z().find_options, (model::MatchOptions{true, true}));
+    EXPECT_EQ(env.Z().search.find_options, (model::MatchOptions{true, true}));
 }
 
 TEST(FindNextMatch, FromTheStartToTheLastSceneUnderFindsOptions) {
     SceneEnv env;
     tape_list(env, 6, {1, 4});
-    std::strcpy(env.Z().find_text, "TAPE");
+    std::strcpy(env.Z().search.find_text, "TAPE");
     EXPECT_EQ(zemra::find_next_match(env.Z(), 0), 1);
     EXPECT_EQ(zemra::find_next_match(env.Z(), 2), 4);
     EXPECT_EQ(zemra::find_next_match(env.Z(), 5), -1);
-    env.Z().find_options.match_case = true;
+    env.Z().search.find_options.match_case = true;
     EXPECT_EQ(zemra::find_next_match(env.Z(), 0), -1);
     // Scenes past the count are not looked at.
     std::strcpy(env.L().scenes[6].description, "TAPE");

@@ -53,16 +53,16 @@ struct LogEnv : scntest::SceneEnv {
             s.file_colour = (s.scene_flags & model::flag_marked) ? Z().scr.colours.marked : Z().scr.colours.normal;
             L().append(s);
         }
-        Z().reel = im.info;
+        Z().doc.reel = im.info;
         if (im.kind == 26)
-            Z().list_flags.set(model::ListFlag::is_log);
+            Z().doc.flags.set(model::ListFlag::is_log);
         else
-            Z().list_flags.clear(model::ListFlag::is_log);
+            Z().doc.flags.clear(model::ListFlag::is_log);
     }
     // The scene list's records as the bytes of a file's records.
     Bytes records() const {
-        const auto* p = reinterpret_cast<const uint8_t*>(z->list.scenes.data());
-        return Bytes(p, p + 83 * z->list.count());
+        const auto* p = reinterpret_cast<const uint8_t*>(z->doc.list.scenes.data());
+        return Bytes(p, p + 83 * z->doc.list.count());
     }
     // The message box's text while it waits for its key (trailing blanks cut).
     std::string message() const {

@@ -61,13 +61,13 @@ inline std::string pad80(std::string s) {
 struct SceneEnv : zmtest::ZemraEnv {
     SceneEnv() {
         // A log; automatic hour and tag off unless a test sets them.
-        Z().list_flags = {model::ListFlag::is_log};
-        Z().preferences = {};
-        Z().search_flags = {};
+        Z().doc.flags = {model::ListFlag::is_log};
+        Z().prefs.flags = {};
+        Z().search.flags = {};
         zemra::status_line_draw(Z());
     }
     zemra::Zemra& Z() { return *z; }
-    model::SceneList& L() { return z->list; }
+    model::SceneList& L() { return z->doc.list; }
 
     void show() {
         zemra::list_draw(Z(), L().top());
