@@ -282,6 +282,38 @@ TEST(EditorAppend, ScrollsWhileAppendingPastRow11) {
     EXPECT_EQ(env.at(1, 22, 15), "    00:00:00:00");
 }
 
+// While scenes are appended the window is what the screen shows: its top follows each scroll, and
+// the cursor stands on the slot of the scene being typed.
+TEST(EditorAppend, TheWindowFollowsTheScreenWhileAppending) {
+    SceneEnv env;
+    env.fill(11);
+    env.show();
+    auto k = ks({"A"});
+    auto t = scenes_typed(2);
+    k.insert(k.end(), t.begin(), t.end());
+    env.editor(k);  // the keys run out in the third new scene
+    EXPECT_EQ(env.L().top(), 3);
+    EXPECT_EQ(env.L().cursor_row(), 11);
+    EXPECT_EQ(env.L().cursor_scene(), env.L().count());
+    EXPECT_EQ(env.shown_number(1), env.L().top() + 1);
+}
+
+// I on an empty list typed full: the first scenes stay in view and the cursor on the window's
+// last row, on a scene.
+TEST(EditorAppend, IOnAnEmptyListTypedFullLeavesTheCursorInTheWindow) {
+    SceneEnv env;
+    env.show();
+    auto k = ks({"I"});
+    auto t = scenes_typed(model::max_scenes);
+    k.insert(k.end(), t.begin(), t.end());
+    k.push_back(key::esc);
+    EXPECT_EQ(env.editor(k), 27);
+    EXPECT_EQ(env.L().count(), model::max_scenes);
+    EXPECT_EQ(env.L().top(), 0);
+    EXPECT_EQ(env.L().cursor_row(), 11);
+    EXPECT_TRUE(env.shows_from(0));
+}
+
 TEST(EditorAppend, ListIsFullAt500) {
     for (int k : {'A', 'I'}) {
         SceneEnv env;
