@@ -14,10 +14,17 @@ struct Named {
 
 // The keys without a modifier come first: a string given twice keeps the first key it has.
 constexpr Named editing_keys[] = {
-    {"kdch1", KeyName::del, 0},          {"kich1", KeyName::ins, 0},         {"khome", KeyName::home, 0},
-    {"kend", KeyName::end, 0},           {"kpp", KeyName::pgup, 0},          {"knp", KeyName::pgdn, 0},
-    {"kcuu1", KeyName::up, 0},           {"kcud1", KeyName::down, 0},        {"kcub1", KeyName::left, 0},
-    {"kcuf1", KeyName::right, 0},        {"kcbt", KeyName::back_tab, mod_shift},
+    {"kdch1", KeyName::del, 0},
+    {"kich1", KeyName::ins, 0},
+    {"khome", KeyName::home, 0},
+    {"kend", KeyName::end, 0},
+    {"kpp", KeyName::pgup, 0},
+    {"knp", KeyName::pgdn, 0},
+    {"kcuu1", KeyName::up, 0},
+    {"kcud1", KeyName::down, 0},
+    {"kcub1", KeyName::left, 0},
+    {"kcuf1", KeyName::right, 0},
+    {"kcbt", KeyName::back_tab, mod_shift},
 };
 constexpr Named shifted_keys[] = {
     {"kDC", KeyName::del, mod_shift},    {"kIC", KeyName::ins, mod_shift},   {"kHOM", KeyName::home, mod_shift},
