@@ -1,6 +1,8 @@
 // Terminal input to PC keys, in two pure stages:
 //  1. parse_key: raw terminal bytes to one logical key (a character or a named key, with the
-//     Shift / Alt / Ctrl modifiers), folding the xterm, rxvt and Linux console variants together;
+//     Shift / Alt / Ctrl modifiers): the key strings of the terminal's own description first
+//     (KeyTable), then a built-in table folding the xterm, rxvt and Linux console variants
+//     together;
 //  2. pc_key: a logical key to the PC code (an ordinary character, or key::ext(scan code)).
 // KeyParser is the push parser on top: bytes and elapsed time in, whole PC keys out. A lone ESC
 // (or an unfinished UTF-8 character) is told from the start of a sequence by a short wait.
