@@ -379,7 +379,7 @@ ParsedKey parse_key(std::string_view b, const Decoding& dec, bool final) {
 }
 
 bool KeyTable::add(std::string_view bytes, TermKey key) {
-    if (n_ >= max_entries || bytes.size() < 2 || bytes.size() > max_length - 1) return false;
+    if (n_ >= max_entries || bytes.size() < 2 || bytes.size() > max_length) return false;
     if (static_cast<uint8_t>(bytes[0]) != esc) return false;
     for (std::size_t i = 1; i < bytes.size(); ++i) {
         const uint8_t c = static_cast<uint8_t>(bytes[i]);

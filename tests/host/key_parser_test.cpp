@@ -431,11 +431,12 @@ TEST(KeyTable, TakesOnlyStringsThatCanBeToldFromTyping) {
         {"a NUL inside", std::string("\x1b[\0~", 4)},
         {"an ESC inside", "\x1b\x1b[3~"},
         {"an eight-bit byte inside", "\x1b[3\xc3~"},
-        {"longer than the table holds", "\x1b[" + std::string(host::KeyTable::max_length, '1') + "~"},
+        {"longer than the table holds", "\x1b[" + std::string(host::KeyTable::max_length - 2, '1') + "~"},
     };
     host::KeyTable t;
     for (const Refused& r : refused) EXPECT_FALSE(t.add(r.bytes, del)) << r.what;
     EXPECT_TRUE(t.empty());
+    EXPECT_TRUE(t.add("\x1b[" + std::string(host::KeyTable::max_length - 3, '1') + "~", del)) << "the longest taken";
     EXPECT_TRUE(t.add("\x1b[3~", del));
     EXPECT_FALSE(t.add("\x1b[3~", TermKey{KeyName::f1, 0, 0})) << "a string given twice keeps its first key";
     EXPECT_EQ(t.find("\x1b[3~", false).key, del);
