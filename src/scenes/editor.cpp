@@ -223,12 +223,12 @@ const std::vector<EditorBinding>& editor_bindings() {
     return table;
 }
 
-int scene_editor(Zemra& z) {
+MenuExit scene_editor(Zemra& z) {
     model::SceneList& l = z.list;
     z.scr.current_prompt = screen::prompt_editor;
     screen::prompt_show(z.scr, screen::prompt_editor);
 
-    std::optional<int> result;
+    std::optional<MenuExit> result;
     while (!result) {
         cursor_to_row(z);
         const int k = screen::upper_key(screen::key_read(z.scr));
@@ -249,7 +249,7 @@ int scene_editor(Zemra& z) {
             case EditorRedraw::row: scene_draw(z, l.cursor_row, *scene); break;
             case EditorRedraw::list: list_draw(z, l.top_scene); break;
             case EditorRedraw::prompt: screen::prompt_show(z.scr, screen::prompt_editor); break;
-            case EditorRedraw::leave: result = host::key::is_ext(k) ? host::key::scan(k) : k; break;
+            case EditorRedraw::leave: result = menu_exit_of(k); break;
         }
         status_modified_show(z);
     }

@@ -124,7 +124,7 @@ TEST(BlockSelect, TheFirstEndFollowsItsSceneThroughASortOfTheWholeList) {
 // --- the block commands from the editor ---
 
 // The editor with the cursor on list row `row`, then B and the keys.
-int block_keys(SceneEnv& env, int row, std::vector<int> k) {
+std::optional<zemra::MenuExit> block_keys(SceneEnv& env, int row, std::vector<int> k) {
     env.L().cursor_row = static_cast<int16_t>(row);
     env.show();
     k.insert(k.begin(), 'B');
@@ -136,7 +136,7 @@ TEST(BlockCommands, MoveOfBlock2To4BeforeScene8) {
     env.fill(10);
     EXPECT_EQ(block_keys(env, 2,
                          {key::down, key::down, key::enter, key::down, key::down, key::down, key::down, 'm', key::esc}),
-              27);
+              zemra::MenuExit::back);
     EXPECT_EQ(order(env), (std::vector<int>{1, 5, 6, 7, 2, 3, 4, 8, 9, 10}));
     EXPECT_TRUE(env.Z().modified());
     EXPECT_TRUE(dissolved(env));
@@ -167,13 +167,13 @@ TEST(BlockCommands, MoveWithTheCursorInsideTheBlockLeavesTheList) {
 TEST(BlockCommands, PromptAndCurrentPromptWhileACommandIsAwaited) {
     SceneEnv env;
     env.fill(4);
-    EXPECT_EQ(block_keys(env, 1, {key::down, key::enter}), -1);
+    EXPECT_EQ(block_keys(env, 1, {key::down, key::enter}), std::nullopt);
     EXPECT_EQ(env.row(25), pad80(block_prompt));
     EXPECT_EQ(env.Z().scr.current_prompt, 10);
 
     SceneEnv e2;
     e2.fill(4);
-    EXPECT_EQ(block_keys(e2, 1, {key::down, key::enter, key::esc}), -1);
+    EXPECT_EQ(block_keys(e2, 1, {key::down, key::enter, key::esc}), std::nullopt);
     EXPECT_EQ(e2.Z().scr.current_prompt, 12);
     EXPECT_EQ(e2.row(25), pad80(" Append  Insert  Edit  Block  Mark  Recmode  Find  Trim  F5-F6-F7-F8  ESC"));
     EXPECT_TRUE(dissolved(e2));

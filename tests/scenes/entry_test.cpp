@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct AppendEnv : SceneEnv {
     explicit AppendEnv(uint16_t mode) { Z().entry_mode = mode; }
     // A on the editor, then the given keys.
-    int append(const std::vector<int>& k) {
+    std::optional<zemra::MenuExit> append(const std::vector<int>& k) {
         std::vector<int> all{'A'};
         all.insert(all.end(), k.begin(), k.end());
         return editor(all);
@@ -106,7 +106,7 @@ TEST(Append, InOutTypingGivesTheInPointAndOpensTheOutPointOnItsFrames) {
 TEST(Append, AScenesTypedAndStored) {
     AppendEnv env(in_out);
     env.show();
-    EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan left", 13, key::esc, key::esc})), 27);
+    EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan left", 13, key::esc, key::esc})), zemra::MenuExit::back);
     ASSERT_EQ(env.L().scene_count, 1);
     const SceneRecord& s = env.L().scenes[0];
     expect_scene(s, tc(1, 5, 20, 10), tc(1, 6, 0, 0), tc(0, 0, 39, 20));
@@ -164,7 +164,7 @@ TEST(Append, AutoTagOpensBothPointsOnThePreviousOutPoint) {
     env2.Z().flags |= model::pf_auto_tag;
     env2.add(tc(0, 9, 0, 0), tc(0, 10, 0, 15));
     env2.show();
-    EXPECT_EQ(env2.append(ks({13, 13, 13, key::esc, key::esc})), 27);
+    EXPECT_EQ(env2.append(ks({13, 13, 13, key::esc, key::esc})), zemra::MenuExit::back);
     ASSERT_EQ(env2.L().scene_count, 2);
     expect_scene(env2.L().scenes[1], tc(0, 10, 0, 15), tc(0, 10, 0, 15), tc(0, 0, 0, 0));
 }
@@ -186,7 +186,7 @@ TEST_P(TagKey, F2CopiesTheTag) {
     env.show();
     std::vector<int> k = c.keys;
     for (int x : {13, key::esc, key::esc}) k.push_back(x);
-    EXPECT_EQ(env.append(k), 27) << env.screen();
+    EXPECT_EQ(env.append(k), zemra::MenuExit::back) << env.screen();
     ASSERT_EQ(env.L().scene_count, 2);
     expect_scene(env.L().scenes[1], c.in, c.out, c.dur);
 }
@@ -212,7 +212,8 @@ TEST(Append, F2OnTheFirstSceneCopiesItsOwnInPoint) {
     env.Z().timecode_hour = 2;
     // duration 00:00:05:00 (no hour part with automatic hour), then 11 typed over the out frames
     // and replaced by the tag
-    EXPECT_EQ(env.append(ks({"000500", "11", key::f2, 13, 13, key::esc, key::esc})), 27) << env.screen();
+    EXPECT_EQ(env.append(ks({"000500", "11", key::f2, 13, 13, key::esc, key::esc})), zemra::MenuExit::back)
+        << env.screen();
     ASSERT_EQ(env.L().scene_count, 1);
     expect_scene(env.L().scenes[0], tc(1, 59, 55, 0), tc(2, 0, 0, 0), tc(0, 0, 5, 0));
 }
@@ -224,7 +225,7 @@ TEST(Append, InDurationComputesTheOutPoint) {
     EXPECT_EQ(env.at(1, 25, 10), " DURATION:");
 
     AppendEnv env2(in_duration);
-    EXPECT_EQ(env2.append(ks({"00505900", "00200000", 13, key::esc, key::esc})), 27);
+    EXPECT_EQ(env2.append(ks({"00505900", "00200000", 13, key::esc, key::esc})), zemra::MenuExit::back);
     ASSERT_EQ(env2.L().scene_count, 1);
     expect_scene(env2.L().scenes[0], tc(0, 59, 50, 0), tc(1, 0, 10, 0), tc(0, 0, 20, 0));
 }
@@ -252,7 +253,7 @@ TEST_P(InvalidEntry, ShowsTheMessageAndOffersTheEntryAgain) {
     k.push_back(' ');
     k.insert(k.end(), c.retry.begin(), c.retry.end());
     for (int x : {13, key::esc, key::esc}) k.push_back(x);
-    EXPECT_EQ(env.append(k), 27) << env.screen();
+    EXPECT_EQ(env.append(k), zemra::MenuExit::back) << env.screen();
     ASSERT_EQ(env.L().scene_count, 1);
     expect_scene(env.L().scenes[0], c.in, c.out, c.dur);
 }
@@ -274,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Append, EscOnTheDescriptionAddsNothing) {
     AppendEnv env(in_out);
     env.show();
-    EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan", key::esc, key::esc})), 27);
+    EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan", key::esc, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(env.L().scene_count, 0);
     EXPECT_FALSE(env.Z().modified());
     EXPECT_TRUE(env.shows_from(0));
@@ -285,7 +286,7 @@ TEST(Append, EscInAPointAddsNothing) {
     AppendEnv env(in_out);
     env.fill(2);
     env.show();
-    EXPECT_EQ(env.append(ks({"10200501", "0000", key::esc, key::esc})), 27);
+    EXPECT_EQ(env.append(ks({"10200501", "0000", key::esc, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(env.L().scene_count, 2);
     EXPECT_FALSE(env.Z().modified());
     EXPECT_EQ(env.L().cursor_row, 2);
@@ -306,7 +307,7 @@ struct EditEnv : SceneEnv {
 
 TEST(Edit, StartsFromTheScenesOwnValuesNotTheTag) {
     EditEnv env;
-    EXPECT_EQ(env.editor(ks({"e", 13, 13, 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"e", 13, 13, 13, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[1], tc(0, 5, 0, 0), tc(0, 6, 0, 0), tc(0, 1, 0, 0));
     EXPECT_STREQ(env.L().scenes[1].description, "second");
     EXPECT_TRUE(env.Z().modified());  // also when nothing changed
@@ -314,14 +315,14 @@ TEST(Edit, StartsFromTheScenesOwnValuesNotTheTag) {
 
 TEST(Edit, F2StillCopiesThePreviousOutPoint) {
     EditEnv env;
-    EXPECT_EQ(env.editor(ks({"E", key::f2, 13, 13, 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", key::f2, 13, 13, 13, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[1], tc(0, 2, 0, 0), tc(0, 6, 0, 0), tc(0, 4, 0, 0));
     EXPECT_EQ(env.at(5, 4, 11), "00:02:00:00");
 }
 
 TEST(Edit, TheDescriptionIsOfferedSelected) {
     EditEnv env;
-    EXPECT_EQ(env.editor(ks({"E", "05", 13, 13, "New", 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", "05", 13, 13, "New", 13, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[1], tc(0, 5, 0, 5), tc(0, 6, 0, 0), tc(0, 0, 59, 25));
     EXPECT_STREQ(env.L().scenes[1].description, "New");
     EXPECT_EQ(env.row(4), pad80("  2 00:05:00:05   New"));
@@ -334,17 +335,17 @@ TEST(Edit, ADescriptionFillingItsFieldIsOfferedAndKeptWhole) {
     const std::string full = std::string(55, 'w') + "END";
     std::memcpy(env.L().scenes[1].description, full.data(), full.size());
     env.show();
-    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, "x", 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, "x", 13, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(std::string(env.L().scenes[1].description, 58), full);
     EXPECT_EQ(env.row(4), pad80("  2 00:05:00:00   " + full));
     EXPECT_EQ(env.tones_of(500), 1) << "the full field beeps";
-    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, key::backspace, 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, key::backspace, 13, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(std::string(env.L().scenes[1].description, 58), full.substr(0, 57) + '\0');
 }
 
 TEST(Edit, EscLeavesTheSceneAndRedrawsIt) {
     EditEnv env;
-    EXPECT_EQ(env.editor(ks({"E", "0510", 13, "x", key::esc, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", "0510", 13, "x", key::esc, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[1], tc(0, 5, 0, 0), tc(0, 6, 0, 0), tc(0, 1, 0, 0));
     EXPECT_STREQ(env.L().scenes[1].description, "second");
     EXPECT_FALSE(env.Z().modified());
@@ -355,7 +356,7 @@ TEST(Edit, EscLeavesTheSceneAndRedrawsIt) {
 TEST(Edit, F2OnTheFirstSceneCopiesItsOwnInPoint) {
     EditEnv env;
     env.L().cursor_row = 1;
-    EXPECT_EQ(env.editor(ks({"E", "10", key::f2, 13, 13, 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", "10", key::f2, 13, 13, 13, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[0], tc(0, 1, 0, 0), tc(0, 2, 0, 0), tc(0, 1, 0, 0));
 }
 
@@ -607,7 +608,7 @@ TEST(Hour, RefusedWhenAScenesOutPointWouldPass99Hours) {
 TEST(SetMenu, HourAndRecordModeWorkOnTheWholeList) {
     HourEnv env;
     env.show();
-    EXPECT_EQ(env.editor(ks({key::f5, "H", "03", 13, key::esc})), 27) << env.screen();
+    EXPECT_EQ(env.editor(ks({key::f5, "H", "03", 13, key::esc})), zemra::MenuExit::back) << env.screen();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(env.L().scenes[i].in_point.hours, 3) << i;
     EXPECT_EQ(env.L().scenes[2].out_point.hours, 4);
     EXPECT_TRUE(env.Z().modified());
@@ -615,7 +616,7 @@ TEST(SetMenu, HourAndRecordModeWorkOnTheWholeList) {
 
     HourEnv env2;
     env2.show();
-    EXPECT_EQ(env2.editor(ks({key::f5, "R", "V", 13, key::esc})), 27) << env2.screen();
+    EXPECT_EQ(env2.editor(ks({key::f5, "R", "V", 13, key::esc})), zemra::MenuExit::back) << env2.screen();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(env2.L().scenes[i].scene_flags, model::flag_audio1 | model::flag_audio2);
     EXPECT_EQ(env2.at(36, 3, 7), "A1 A2  ");
 }

@@ -89,8 +89,8 @@ TEST(FindInLog, MarksKeptAfterEscAndTheCursorStaysOnTheSceneAsked) {
     tape_list(env, 20, {2, 5, 9, 14});
     env.show();
     // From the editor: F, the text, Okay; Y for scene 3, N for 6, Y for 10, ESC at 15.
-    const int r = env.editor(ks({'F', "tape", key::enter, 'O', 'Y', 'N', 'Y', key::esc}));
-    EXPECT_EQ(r, -1);  // back in the editor, waiting
+    EXPECT_EQ(env.editor(ks({'F', "tape", key::enter, 'O', 'Y', 'N', 'Y', key::esc})),
+              std::nullopt);  // back in the editor, waiting
     const auto& scenes = env.L().scenes;
     EXPECT_TRUE(scenes[2].scene_flags & model::flag_marked);
     EXPECT_FALSE(scenes[5].scene_flags & model::flag_marked);

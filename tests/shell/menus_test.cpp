@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "model/scene.h"
 #include "scenes/editor.h"
@@ -132,10 +133,10 @@ TEST(Menus, F5InTheEditorMenuOpensTheSetMenuAndRestoresTheMenu) {
     e.keys({key::down, key::down, key::f3});  // bar on "auto Hour"
     e.run([&] { screen::popup_run(e.z->scr, e.z->editor_menu); });
     const auto before = e.host.display.cells();
-    int result = -1;
+    std::optional<zemra::MenuExit> result;
     e.keys({key::f5, key::esc, key::alt_s});
     e.run([&] { result = zemra::editor_commands(*e.z); });
-    EXPECT_EQ(result, 31);
+    EXPECT_EQ(result, zemra::MenuExit::search_menu);
     for (int i = 0; i < 2000; ++i)
         EXPECT_EQ(e.host.display.cell(i), before[i]) << "cell " << i % 80 + 1 << "," << i / 80 + 1 << e.screen();
     EXPECT_EQ(e.z->editor_menu.current, 3);
