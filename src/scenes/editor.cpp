@@ -161,9 +161,7 @@ EditorRedraw edit(EditorContext& c) {
 }
 
 EditorRedraw block(EditorContext& c) {
-    int first = 0;
-    const int n = block_select(c.z, first);
-    if (n > 0) block_commands(c.z, first, n);
+    if (const std::optional<model::SceneRange> b = block_select(c.z)) block_commands(c.z, b->first, b->end - b->first);
     return EditorRedraw::prompt;
 }
 
