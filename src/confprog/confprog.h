@@ -99,8 +99,9 @@ std::string table_name(const ValueName* table, int position);
 void main_prompt_show(ConfProg& p);
 
 // --- the file (settings.cpp) --------------------------------------------------------------------
-// "Drive/Path:" then "File Name:"; 1 accepted (path completed, upper case), 0 cancelled.
-int file_name_prompt(ConfProg& p, std::string& path);
+// "Drive/Path:" then "File Name:"; true when accepted (path completed, upper case), false when
+// cancelled (path unchanged).
+bool file_name_prompt(ConfProg& p, std::string& path);
 // F8: config::config_save's answer; clears settings_modified when saved.
 int config_save(ConfProg& p);
 // F7: 1 loaded, 0 not.

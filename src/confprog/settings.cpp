@@ -507,11 +507,12 @@ void page_format_menu_run(ConfProg& p) {
 }
 
 void lines_per_page_edit(ConfProg& p) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", p.cfg.lines_per_page);
-    if (ask_line(p.scr, "lines per page (1-99):", text, 2) != 1) return;
+    char old[8];
+    std::snprintf(old, sizeof old, "%02d", p.cfg.lines_per_page);
+    const std::optional<std::string> text = ask_line(p.scr, "lines per page (1-99):", old, 2);
+    if (!text) return;
     int n = 0;
-    for (const char* c = text; *c >= '0' && *c <= '9'; ++c) n = n * 10 + (*c - '0');
+    for (const char* c = text->c_str(); *c >= '0' && *c <= '9'; ++c) n = n * 10 + (*c - '0');
     if (n == p.cfg.lines_per_page) return;
     if (n >= 1 && n <= 99) {
         p.cfg.lines_per_page = static_cast<int16_t>(n);
@@ -546,19 +547,23 @@ config::FileBytes file_read(ConfProg& p, const std::string& path, std::size_t li
     return f;
 }
 
-int file_name_prompt(ConfProg& p, std::string& path) { return file_name_ask(p.scr, path, p.startup_directory); }
+bool file_name_prompt(ConfProg& p, std::string& path) {
+    const std::optional<std::string> accepted = file_name_ask(p.scr, path, p.startup_directory);
+    if (accepted) path = *accepted;
+    return accepted.has_value();
+}
 
 int config_save(ConfProg& p) {
     config::ConfigSaveIo io;
     host::DosFs& dos = p.host.dos;
-    io.file_name_prompt = [&p](std::string& path) { return file_name_prompt(p, path) == 1; };
+    io.file_name_prompt = [&p](std::string& path) { return file_name_prompt(p, path); };
     io.file_exists = [&dos](const std::string& path) { return dos.exists(path); };
     io.ask_yes_no = [&p](const char* q) {
         question_set(p.scr, q);
         return ask_yes_no(p.scr, 0) == Answer::yes;
     };
     io.disk_has_room = [&p](const std::string& path, uint32_t bytes) {
-        return disk_has_room(p.scr, path.c_str(), bytes) == 1;
+        return disk_has_room(p.scr, path.c_str(), bytes);
     };
     io.message_box = [&p](const char* text) { message_box(p.scr, text); };
     io.banner = [&p](const char* text) {

@@ -87,7 +87,7 @@ int export_run(Zemra& z, int count, uint16_t options, Export kind) {
     // The file name starts empty: only the directory of the current file is offered.
     char path[81];
     screen::copy_field(path, screen::path_directory(std::string(z.current_file)));
-    if (file_name_prompt(z, path) != 1) return 0;
+    if (!file_name_prompt(z, path)) return 0;
     if (z.host.dos.exists(path)) {
         screen::question_set(s, "Replace existing file?");
         if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return 0;

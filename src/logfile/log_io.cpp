@@ -44,10 +44,10 @@ int open_error_report(Zemra& z, int handle) {
     return 1;
 }
 
-int disk_room_check(Zemra& z, const char* path, uint32_t size) {
-    if (screen::disk_has_room(z.scr, path, size)) return 1;
+bool disk_room_check(Zemra& z, const char* path, uint32_t size) {
+    if (screen::disk_has_room(z.scr, path, size)) return true;
     screen::message_box(z.scr, "Disk nearly full. Use another.");
-    return 0;
+    return false;
 }
 
 void break_handler_install(host::Host& h) { h.set_break_action(host::BreakAction::Continue); }

@@ -29,9 +29,9 @@ int open_error_report(Zemra& z, int handle);
 // error.".
 const char* open_error_text(int dos_error);
 
-// 1 when the drive of path has more than size bytes free; else "Disk nearly full. Use
-// another." and 0.
-int disk_room_check(Zemra& z, const char* path, uint32_t size);
+// True when the drive of path has more than size bytes free; else "Disk nearly full. Use
+// another." and false.
+bool disk_room_check(Zemra& z, const char* path, uint32_t size);
 
 // Ctrl-Break and Ctrl-C: the main program goes on as if nothing had been pressed.
 void break_handler_install(host::Host& h);

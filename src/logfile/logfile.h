@@ -55,10 +55,10 @@ bool extension_add(Zemra& z, char (&path)[81], const char* ext);
 
 // Asks "Drive/Path:" (preset with the directory of path) and "File Name:" (preset with its name,
 // empty for NOFILE.LOG and NOFILE.PIK) and makes path the upper-cased result. An empty directory
-// means the start-up directory; a directory without a drive gets the start-up drive. 1 accepted,
-// 0 cancelled or refused: a directory and name of more than 80 characters are refused with
-// "Path name too long." (path unchanged).
-int file_name_prompt(Zemra& z, char (&path)[81]);
+// means the start-up directory; a directory without a drive gets the start-up drive. True when
+// accepted; false when cancelled or refused: a directory and name of more than 80 characters are
+// refused with "Path name too long." (path unchanged).
+bool file_name_prompt(Zemra& z, char (&path)[81]);
 
 // What a recovery save came to.
 struct RecoverySave {

@@ -213,7 +213,7 @@ bool scene_entry(Zemra& z, int index, uint16_t program_flags) {
     char text[sizeof er.description + 1] = {};
     std::memcpy(text, er.description, sizeof er.description);
     const uint8_t attr = model::scene_colour(er.scene_flags, scene_colours(z.scr.colours), false);
-    if (screen::line_edit(z.scr, 57, text, attr, z.scr.colours.selection) < 0) return false;
+    if (!screen::line_edit(z.scr, 57, text, attr, z.scr.colours.selection)) return false;
     std::memcpy(er.description, text, std::min(std::strlen(text) + 1, sizeof er.description));
     return true;
 }
@@ -411,11 +411,12 @@ bool record_mode_set_range(Zemra& z, int first, int end) {
 // Hours
 
 bool timecode_hour_ask(Zemra& z, int& hour) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", z.timecode_hour);
-    if (screen::ask_line(z.scr, "Time Code Hour:", text, 2) != 1) return false;
+    char old[8];
+    std::snprintf(old, sizeof old, "%02d", z.timecode_hour);
+    const std::optional<std::string> text = screen::ask_line(z.scr, "Time Code Hour:", old, 2);
+    if (!text) return false;
     // The number at the start of the text; an empty or non-numeric text gives 0.
-    const char* p = text;
+    const char* p = text->c_str();
     while (*p == ' ') ++p;
     bool negative = false;
     if (*p == '-' || *p == '+') negative = (*p++ == '-');

@@ -155,7 +155,7 @@ bool reel_info_edit_field(Zemra& z, int row, ReelInfo& r, ReelInfoMode mode) {
         char buf[32] = {};
         const std::string old = field_text(f.text, f.size);
         std::memcpy(buf, old.c_str(), old.size());
-        if (screen::line_edit(s, lengths[row - 1], buf, s.colours.box_text, s.colours.field_bar) >= 0) {
+        if (screen::line_edit(s, lengths[row - 1], buf, s.colours.box_text, s.colours.field_bar)) {
             std::memset(f.text, 0, f.size);
             std::memcpy(f.text, buf, strnlen(buf, f.size - 1));
             confirmed = true;

@@ -17,16 +17,13 @@ namespace {
 namespace key = host::key;
 namespace scan = host::scan;
 
-// The longest text the line editor takes.
-constexpr int line_max = 85;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Line editor
 
-int line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect) {
-    max_length = std::clamp(max_length, 0, line_max);
+std::optional<int> line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect) {
+    max_length = std::clamp(max_length, 0, line_edit_max);
     const std::string entry = buf;  // given back on ESC
     std::string text = entry;
     int len = static_cast<int>(text.size());
@@ -55,7 +52,7 @@ int line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t pres
         }
         if (k == key::esc) {
             std::memcpy(buf, entry.c_str(), entry.size() + 1);
-            return -1;
+            return std::nullopt;
         }
         const int c = c0 + e;
         if (k >= 0x100) {

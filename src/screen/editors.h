@@ -2,14 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "screen/screen.h"
 
 namespace screen {
 
-// Edits the text in buf (at most max_length characters, at most 85) in place on the screen from
-// the cursor. Returns the new length on ENTER, -1 on ESC (buf then holds the entry text again).
-int line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect);
+// The longest text the line editor takes.
+constexpr int line_edit_max = 85;
+
+// Edits the text in buf (at most max_length characters, at most line_edit_max) in place on the
+// screen from the cursor. The new length on ENTER; nothing on ESC (buf then holds the entry text
+// again).
+std::optional<int> line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect);
 // Edits a two-digit value at the cursor. 0 after two digits, 13 ENTER, 27 ESC, otherwise the scan
 // code of the extended key that ended it.
 int two_digit_edit(Screen& s, int8_t& v);

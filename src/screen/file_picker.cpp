@@ -158,10 +158,9 @@ struct Picker {
     // The mask question; false when cancelled.
     bool mask_question() {
         path = upper_text(path);
-        char buf[81];
-        copy_field(buf, s.picker_mask);
-        if (ask_line(s, "File Mask:", buf, 45) != 1) return false;
-        std::string mask = upper_text(buf);
+        const std::optional<std::string> typed = ask_line(s, "File Mask:", s.picker_mask.substr(0, 80), 45);
+        if (!typed) return false;
+        std::string mask = upper_text(*typed);
         if (mask.size() >= 2 && mask[0] >= 'A' && mask[0] <= 'E' && mask[1] == ':') {
             // A whole path: its directory becomes the working path, its name the mask.
             if (mask.size() < 3 || mask[2] != '\\') mask = mask.substr(0, 2) + '\\' + mask.substr(2);

@@ -72,7 +72,9 @@ bool find_options_menu(Zemra& z) {
 void find_in_log(Zemra& z) {
     screen::Screen& s = z.scr;
     model::SceneList& l = z.list;
-    if (screen::ask_line(s, "Text to find:", z.find_text, 45) != 1) return;
+    const std::optional<std::string> typed = screen::ask_line(s, "Text to find:", z.find_text, 45);
+    if (!typed) return;
+    screen::copy_field(z.find_text, *typed);
     if (!find_options_menu(z)) return;
     int c = find_next_match(z, 0);
     if (c < 0) {

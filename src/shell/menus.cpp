@@ -284,9 +284,10 @@ MenuExit search_commands(Zemra& z) {
                 bool given_up = false;
                 if (!save_before_leaving(z, &given_up)) break;
                 popup_close(s, m, z.pulldown_save);
-                const int r = search_run(z);
-                if (r < 0 && given_up) z.set_modified();
-                search_result_take(z, r);
+                if (const std::optional<int> found = search_run(z))
+                    search_result_take(z, *found);
+                else if (given_up)
+                    z.set_modified();
                 list_draw(z, z.list.top_scene);
                 popup_open(s, m, z.pulldown_save);
                 status_line_draw(z);

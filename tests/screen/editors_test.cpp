@@ -1,5 +1,6 @@
 // The line editor, the two-digit editor, cell shifting, path helpers and the free-space test.
 #include <cstring>
+#include <optional>
 
 #include "screen/editors.h"
 #include "screen/paths.h"
@@ -27,7 +28,7 @@ protected:
         screen::text_put(s, buf, x0, y0, N);
         screen::cursor_put(s, x0, y0);
     }
-    int run(int m, const std::vector<int>& keys, uint8_t pre = 0) {
+    std::optional<int> run(int m, const std::vector<int>& keys, uint8_t pre = 0) {
         h.push_keys(keys);
         return screen::line_edit(s, m, buf, N, pre);
     }
@@ -146,7 +147,7 @@ TEST_F(LineEdit, DeletingMovesNothingBeyondTheBlankAfterTheText) {
 
 TEST_F(LineEdit, EscGivesBackTheEntryTextButLeavesTheScreen) {
     field("REEL 1");
-    EXPECT_EQ(run(20, {k::end, k::backspace, '2', 'X', k::esc}), -1);
+    EXPECT_EQ(run(20, {k::end, k::backspace, '2', 'X', k::esc}), std::nullopt);
     EXPECT_STREQ(buf, "REEL 1");
     EXPECT_EQ(shown(7), "REEL 2X") << "the caller redraws the field";
 }
@@ -314,16 +315,16 @@ TEST(DiskFree, ClampsTo32BitsAndWritesDigits) {
 TEST(DiskFree, HasRoomComparesWithTheDriveOfThePath) {
     DriveHost h;
     screen::Screen s(h);
-    EXPECT_EQ(screen::disk_has_room(s, "C:\\LOGS\\A.LOG", 999), 1);
-    EXPECT_EQ(screen::disk_has_room(s, "c:\\A.LOG", 1000), 0) << "more than required, not equal";
-    EXPECT_EQ(screen::disk_has_room(s, "A:X.LOG", 0), 1);
-    EXPECT_EQ(screen::disk_has_room(s, "X.LOG", 10), 1);
-    EXPECT_EQ(screen::disk_has_room(s, "\\LOGS\\X.LOG", 10), 1);
-    EXPECT_EQ(screen::disk_has_room(s, "B:X.LOG", 0), 0) << "a drive the host rejects has no room";
+    EXPECT_TRUE(screen::disk_has_room(s, "C:\\LOGS\\A.LOG", 999));
+    EXPECT_FALSE(screen::disk_has_room(s, "c:\\A.LOG", 1000)) << "more than required, not equal";
+    EXPECT_TRUE(screen::disk_has_room(s, "A:X.LOG", 0));
+    EXPECT_TRUE(screen::disk_has_room(s, "X.LOG", 10));
+    EXPECT_TRUE(screen::disk_has_room(s, "\\LOGS\\X.LOG", 10));
+    EXPECT_FALSE(screen::disk_has_room(s, "B:X.LOG", 0)) << "a drive the host rejects has no room";
     EXPECT_EQ(h.asked, (std::vector<int>{3, 3, 1, 0, 0, 2}));
 
     h.free = 1ull << 40;  // a large disk is never nearly full
-    EXPECT_EQ(screen::disk_has_room(s, "C:\\Z", 4294967294u), 1);
+    EXPECT_TRUE(screen::disk_has_room(s, "C:\\Z", 4294967294u));
 }
 
 }  // namespace
