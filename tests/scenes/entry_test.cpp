@@ -34,7 +34,7 @@ struct EditCase {
     uint16_t g;
     bool sound_off;
     std::vector<int> keys;
-    int result;
+    zemra::TimecodeEnd result;
     Timecode want;
     int beeps;
 };
@@ -47,7 +47,7 @@ TEST_P(TimecodeEdit, EditsPartByPartFromTheFrames) {
     if (c.sound_off) env.Z().flags |= model::pf_sound_off;
     screen::text_put(env.Z().scr, timecode_text(c.start).c_str(), 5, 2, env.Z().scr.colours.normal);
     Timecode t = c.start;
-    int r = -1;
+    zemra::TimecodeEnd r{};
     env.keys(c.keys);
     ASSERT_EQ(run_keys([&] { r = zemra::timecode_edit(env.Z(), t, c.g, 5, 2); }), Ran::returned) << "keys ran out";
     EXPECT_EQ(r, c.result);
@@ -58,26 +58,33 @@ TEST_P(TimecodeEdit, EditsPartByPartFromTheFrames) {
 }
 
 constexpr uint16_t auto_hour = model::pf_auto_hour;
+constexpr auto accepted = zemra::TimecodeEnd::accepted;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TimecodeEdit,
     ::testing::Values(
-        EditCase{"HoursCompleteTheEntry", tc(0, 0, 0, 0), 0, false, ks({"01020304"}), 13, tc(4, 3, 2, 1), 0},
-        EditCase{"AutoHourEndsOnMinutes", tc(7, 0, 0, 0), auto_hour, false, ks({"010203"}), 13, tc(7, 3, 2, 1), 0},
-        EditCase{"Frames30BeepsAnd29IsTaken", tc(0, 0, 0, 0), 0, false, ks({"3029", 13}), 13, tc(0, 0, 0, 29), 1},
-        EditCase{"EnterIsNotTakenWhileRejected", tc(0, 0, 0, 0), 0, false, ks({"30", 13, "29", 13}), 13,
+        EditCase{"HoursCompleteTheEntry", tc(0, 0, 0, 0), 0, false, ks({"01020304"}), accepted, tc(4, 3, 2, 1), 0},
+        EditCase{"AutoHourEndsOnMinutes", tc(7, 0, 0, 0), auto_hour, false, ks({"010203"}), accepted, tc(7, 3, 2, 1),
+                 0},
+        EditCase{"Frames30BeepsAnd29IsTaken", tc(0, 0, 0, 0), 0, false, ks({"3029", 13}), accepted, tc(0, 0, 0, 29), 1},
+        EditCase{"EnterIsNotTakenWhileRejected", tc(0, 0, 0, 0), 0, false, ks({"30", 13, "29", 13}), accepted,
                  tc(0, 0, 0, 29), 2},
-        EditCase{"Seconds60Rejected", tc(0, 0, 0, 0), 0, false, ks({"056059", 13}), 13, tc(0, 0, 59, 5), 1},
-        EditCase{"Minutes75RejectedWithAutoHour", tc(7, 0, 0, 0), auto_hour, false, ks({"00007512"}), 13,
+        EditCase{"Seconds60Rejected", tc(0, 0, 0, 0), 0, false, ks({"056059", 13}), accepted, tc(0, 0, 59, 5), 1},
+        EditCase{"Minutes75RejectedWithAutoHour", tc(7, 0, 0, 0), auto_hour, false, ks({"00007512"}), accepted,
                  tc(7, 12, 0, 0), 1},
-        EditCase{"NoBeepWhenSoundIsOff", tc(0, 0, 0, 0), 0, true, ks({"3029", 13}), 13, tc(0, 0, 0, 29), 0},
-        EditCase{"LeftAndRightMoveBetweenParts", tc(1, 2, 3, 4), 0, false, ks({key::right, key::left, "15", 13}), 13,
-                 tc(1, 2, 15, 4), 0},
-        EditCase{"RightLeavesTheHoursForTheMinutes", tc(0, 0, 0, 0), 0, false, ks({"010203", key::right, "4506"}), 13,
-                 tc(6, 45, 2, 1), 0},
-        EditCase{"MinusAdjustsThePart", tc(0, 0, 0, 5), 0, false, ks({"-", 13}), 13, tc(0, 0, 0, 4), 0},
-        EditCase{"EscKeepsTheCompletedParts", tc(1, 2, 3, 4), 0, false, ks({"09", key::esc}), 27, tc(1, 2, 3, 9), 0},
-        EditCase{"F2EndsAtOnce", tc(1, 2, 3, 4), 0, false, ks({"1", key::f2}), 60, tc(1, 2, 3, 4), 0}),
+        EditCase{"NoBeepWhenSoundIsOff", tc(0, 0, 0, 0), 0, true, ks({"3029", 13}), accepted, tc(0, 0, 0, 29), 0},
+        EditCase{"LeftAndRightMoveBetweenParts", tc(1, 2, 3, 4), 0, false, ks({key::right, key::left, "15", 13}),
+                 accepted, tc(1, 2, 15, 4), 0},
+        EditCase{"RightLeavesTheHoursForTheMinutes", tc(0, 0, 0, 0), 0, false, ks({"010203", key::right, "4506"}),
+                 accepted, tc(6, 45, 2, 1), 0},
+        EditCase{"MinusAdjustsThePart", tc(0, 0, 0, 5), 0, false, ks({"-", 13}), accepted, tc(0, 0, 0, 4), 0},
+        EditCase{"EscKeepsTheCompletedParts", tc(1, 2, 3, 4), 0, false, ks({"09", key::esc}),
+                 zemra::TimecodeEnd::escape, tc(1, 2, 3, 9), 0},
+        // ALT ] is the extended key of scan code 27: the part stays, as for any other such key.
+        EditCase{"AltRightBracketIsNoEsc", tc(1, 2, 3, 4), 0, false, ks({key::ext(27), "15", 13}), accepted,
+                 tc(1, 2, 3, 15), 0},
+        EditCase{"F2EndsAtOnce", tc(1, 2, 3, 4), 0, false, ks({"1", key::f2}), zemra::TimecodeEnd::tag, tc(1, 2, 3, 4),
+                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- appending in the three entry modes ---

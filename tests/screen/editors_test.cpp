@@ -165,7 +165,7 @@ struct DigitCase {
     const char* name;
     int v;
     std::vector<int> keys;
-    int result;
+    std::optional<int> result;  // nothing after two digits
     int v_after;
     const char* shown;
 };
@@ -188,18 +188,20 @@ TEST_P(TwoDigitEdit, ResultValueAndScreen) {
     EXPECT_FALSE(h.key_waiting());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TwoDigitEdit,
-                         ::testing::Values(DigitCase{"TwoDigits", 5, {'3', '7'}, 0, 37, "37"},
-                                           DigitCase{"PlusStopsAt99", 99, {'+', '=', k::enter}, 13, 99, "99"},
-                                           DigitCase{"MinusStopsAt0", 0, {'-', '_', k::esc}, 27, 0, "00"},
-                                           DigitCase{"PlusAndEquals", 8, {'+', '=', k::enter}, 13, 10, "10"},
-                                           DigitCase{"MinusAndUnderscore", 10, {'-', '_', k::enter}, 13, 8, "08"},
-                                           DigitCase{"LeftEndsAtOnce", 12, {k::left}, 75, 12, "12"},
-                                           DigitCase{"LettersIgnored", 12, {'a', 'Z', ' ', k::right}, 77, 12, "12"},
-                                           DigitCase{"F2AfterTheTensDigit", 5, {'3', k::f2}, 60, 35, "35"},
-                                           DigitCase{"PlusAfterTheTensDigit", 5, {'3', '+', k::enter}, 13, 36, "36"},
-                                           DigitCase{"EscAfterTheTensDigitKeepsIt", 42, {'1', k::esc}, 27, 12, "12"}),
-                         [](const ::testing::TestParamInfo<DigitCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TwoDigitEdit,
+    ::testing::Values(DigitCase{"TwoDigits", 5, {'3', '7'}, std::nullopt, 37, "37"},
+                      DigitCase{"PlusStopsAt99", 99, {'+', '=', k::enter}, k::enter, 99, "99"},
+                      DigitCase{"MinusStopsAt0", 0, {'-', '_', k::esc}, k::esc, 0, "00"},
+                      DigitCase{"PlusAndEquals", 8, {'+', '=', k::enter}, k::enter, 10, "10"},
+                      DigitCase{"MinusAndUnderscore", 10, {'-', '_', k::enter}, k::enter, 8, "08"},
+                      DigitCase{"LeftEndsAtOnce", 12, {k::left}, k::left, 12, "12"},
+                      DigitCase{"LettersIgnored", 12, {'a', 'Z', ' ', k::right}, k::right, 12, "12"},
+                      DigitCase{"AltRightBracketIsNotEsc", 12, {k::ext(27)}, k::ext(27), 12, "12"},
+                      DigitCase{"F2AfterTheTensDigit", 5, {'3', k::f2}, k::f2, 35, "35"},
+                      DigitCase{"PlusAfterTheTensDigit", 5, {'3', '+', k::enter}, k::enter, 36, "36"},
+                      DigitCase{"EscAfterTheTensDigitKeepsIt", 42, {'1', k::esc}, k::esc, 12, "12"}),
+    [](const ::testing::TestParamInfo<DigitCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ScreenTest, TwoDigitEditEchoesTheTensDigitAndMovesOn) {
     screen::text_put(s, "05", 40, 10, 0x0E);
