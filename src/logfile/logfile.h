@@ -30,15 +30,14 @@ std::optional<int> log_load(Zemra& z, const char* path);
 std::optional<int> log_read_into(Zemra& z, int count);
 
 // Writes the first count scenes to path, replacing the file only once all of it is written.
-// Gives count (0 for none or when nothing was saved: no room, no open, "Error writing file.").
-// Success clears modified, notes the file as seen (file_seen_note) and shows the path on the
-// status line.
-int log_save(Zemra& z, const char* path, int count);
-// File > Save: asks for the path and name, adds the extension, asks before replacing a file
-// (and, for the list's own file when it changed on the disk since it was loaded or saved, "File
-// changed on disk. Replace it?"); saves; the path becomes current_file. As log_save; 0 when
-// refused or cancelled.
-int log_save_command(Zemra& z, int count);
+// True when saved; false when nothing was (no room, no open, "Error writing file."). Success
+// clears modified, notes the file as seen (file_seen_note) and shows the path on the status line.
+bool log_save(Zemra& z, const char* path, int count);
+// File > Save: refuses an empty list ("Can't SAVE an empty file!..."), asks for the path and
+// name, adds the extension, asks before replacing a file (and, for the list's own file when it
+// changed on the disk since it was loaded or saved, "File changed on disk. Replace it?"); saves;
+// the path becomes current_file. True when saved; false when refused, cancelled or not saved.
+bool log_save_command(Zemra& z, int count);
 // The block Save: the scenes whose flags share a bit with mask, to a file the user names; they
 // leave the block once saved. current_file, modified and the status line stay.
 void block_save(Zemra& z, int count, uint8_t mask);

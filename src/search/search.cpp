@@ -107,7 +107,7 @@ LimitSave search_limit_save(Zemra& z) {
         if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return LimitSave::not_saved;
     }
     list_kind_set(z, false);
-    return log_save(z, work, model::max_scenes) == model::max_scenes ? LimitSave::saved : LimitSave::not_saved;
+    return log_save(z, work, model::max_scenes) ? LimitSave::saved : LimitSave::not_saved;
 }
 
 std::optional<int> search_run(Zemra& z) {

@@ -221,7 +221,7 @@ bool save_before_leaving(Zemra& z, bool* given_up) {
         if (given_up) *given_up = true;
         return true;
     }
-    if (log_save_command(z, z.list.scene_count) == 0) return false;
+    if (!log_save_command(z, z.list.scene_count)) return false;
     z.flags &= static_cast<uint16_t>(~model::pf_modified);
     return true;
 }

@@ -2,6 +2,7 @@
 // highlight, the mark question and the messages.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -269,12 +270,12 @@ TEST(FindNextMatch, FromTheStartToTheLastSceneUnderFindsOptions) {
     std::strcpy(env.Z().find_text, "TAPE");
     EXPECT_EQ(zemra::find_next_match(env.Z(), 0), 1);
     EXPECT_EQ(zemra::find_next_match(env.Z(), 2), 4);
-    EXPECT_EQ(zemra::find_next_match(env.Z(), 5), -1);
+    EXPECT_EQ(zemra::find_next_match(env.Z(), 5), std::nullopt);
     env.Z().find_options.match_case = true;
-    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), -1);
+    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), std::nullopt);
     // Scenes past the count are not looked at.
     std::strcpy(env.L().scenes[6].description, "TAPE");
-    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), -1);
+    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), std::nullopt);
 }
 
 }  // namespace
