@@ -359,7 +359,7 @@ bool settings_key(ConfProg& p, int code) {
     switch (code) {
         case scan::f6: settings_reset(p); break;
         case scan::f7:
-            if (config_load_command(p) == 1) {
+            if (config_load_command(p)) {
                 settings_texts_update(p);
                 palette_apply(p, p.cfg.palette);
                 menu_colours_use(p.scr, p.settings_colours);
@@ -398,7 +398,7 @@ bool save_question(ConfProg& p) {
     const Answer answer = ask_yes_no(p.scr, 0);
     if (answer == Answer::escape) return true;
     if (answer == Answer::no) return false;
-    return config_save(p) != config::save_done;
+    return config_save(p) != config::SaveResult::done;
 }
 
 void settings_reset(ConfProg& p) {
@@ -553,7 +553,7 @@ bool file_name_prompt(ConfProg& p, std::string& path) {
     return accepted.has_value();
 }
 
-int config_save(ConfProg& p) {
+config::SaveResult config_save(ConfProg& p) {
     config::ConfigSaveIo io;
     host::DosFs& dos = p.host.dos;
     io.file_name_prompt = [&p](std::string& path) { return file_name_prompt(p, path); };
@@ -586,16 +586,16 @@ int config_save(ConfProg& p) {
         if (dos.commit(h) != 0) r.write_failed = true;
         return r;
     };
-    const int r = config::config_save(p.cfg, p.save_path, io);
-    if (r == config::save_done) p.settings_modified = false;
+    const config::SaveResult r = config::config_save(p.cfg, p.save_path, io);
+    if (r == config::SaveResult::done) p.settings_modified = false;
     return r;
 }
 
-int config_load_command(ConfProg& p) {
-    if (p.settings_modified && save_question(p)) return 0;
+bool config_load_command(ConfProg& p) {
+    if (p.settings_modified && save_question(p)) return false;
 
     std::string path = path_directory(p.config_path);
-    if (!file_picker(p.scr, path, 0)) return 0;
+    if (!file_picker(p.scr, path, 0)) return false;
     p.config_path = path;
 
     auto read = [&p](const std::string& f, std::size_t limit) { return file_read(p, f, limit); };
@@ -607,11 +607,11 @@ int config_load_command(ConfProg& p) {
         prompt_text(p.scr, config::reading_v2_banner, p.scr.colours.prompt);
         if (!config::config_load_v2(p.config_path, read, p.cfg)) {
             message_box(p.scr, config::confprog_load_error);
-            return 0;
+            return false;
         }
     }
     p.settings_modified = false;
-    return 1;
+    return true;
 }
 
 }  // namespace confprog
