@@ -38,10 +38,10 @@ const char* open_error_text(int dos_error) {
     }
 }
 
-int open_error_report(Zemra& z, int handle) {
-    if (handle != -1) return 0;
+bool open_error_report(Zemra& z, int handle) {
+    if (handle != -1) return false;
     screen::message_box(z.scr, open_error_text(z.host.dos.last_error()));
-    return 1;
+    return true;
 }
 
 bool disk_room_check(Zemra& z, const char* path, uint32_t size) {

@@ -21,9 +21,9 @@ namespace zemra {
 int log_open_read(Zemra& z, const char* path);
 int log_open_write(Zemra& z, const char* path);
 
-// For a handle of -1: shows the message of the DOS error left by the open and answers 1;
-// otherwise 0.
-int open_error_report(Zemra& z, int handle);
+// For a handle of -1: shows the message of the DOS error left by the open and answers true;
+// otherwise false.
+bool open_error_report(Zemra& z, int handle);
 // The message open_error_report shows for a DOS error code: "File/direct. doesn't exist.",
 // "Too many open files.", "File permission denied.", "Invalid access code." or "Unknown disk
 // error.".

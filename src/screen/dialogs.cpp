@@ -282,22 +282,19 @@ std::optional<int> ask_choice(Screen& s, const char* text, const char* keys) {
         if (host::key::is_ext(k)) continue;
         const int c = upper_key(k);
         if (c == key::esc) break;
-        const int p = key_index(c, keys);
-        if (p != 0) {
-            result = p;
-            break;
-        }
+        result = key_index(c, keys);
+        if (result) break;
     }
 
     if (s.status_redraw) s.status_redraw();
     return result;
 }
 
-int key_index(int key, const char* keys) {
-    if (!keys || key < 0 || key > 255) return 0;
+std::optional<int> key_index(int key, const char* keys) {
+    if (!keys || key < 0 || key > 255) return std::nullopt;
     for (int i = 0; keys[i]; ++i)
         if (static_cast<unsigned char>(keys[i]) == key) return i + 1;
-    return 0;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -338,11 +335,11 @@ MenuResult popup_run(Screen& s, PopupMenu& m) {
                 continue;
             }
             // A hot key past the items is the trailing ESC.
-            const int p = key_index(ch, m.hot_keys.c_str());
-            if (p == 0) continue;
-            if (p <= m.count) {
-                move_to(p);
-                result = MenuResult::chosen(p);
+            const std::optional<int> p = key_index(ch, m.hot_keys.c_str());
+            if (!p) continue;
+            if (*p <= m.count) {
+                move_to(*p);
+                result = MenuResult::chosen(*p);
             } else {
                 result = MenuResult::escaped();
             }

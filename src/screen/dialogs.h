@@ -59,7 +59,9 @@ Answer ask_yes_no(Screen& s, int row);
 std::optional<std::string> ask_line(Screen& s, const char* label, std::string_view value, int max);
 // The 1-based position of the chosen key in keys; nothing for ESC.
 std::optional<int> ask_choice(Screen& s, const char* text, const char* keys);
-int key_index(int key, const char* keys);
+// The 1-based position of the first byte of keys equal to key; nothing when there is none (an
+// extended key is in no string).
+std::optional<int> key_index(int key, const char* keys);
 
 // How a run of a menu ended.
 enum class MenuEnd : uint8_t {

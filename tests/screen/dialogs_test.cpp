@@ -320,9 +320,9 @@ TEST(KeyIndex, FindsTheFirstEqualByte) {
     struct Case {
         int key;
         const char* keys;
-        int pos;
-    } cases[] = {{'A', "AM", 1},    {'M', "AM", 2}, {'X', "AM", 0}, {27, "MUHRSCE\x1b", 8},
-                 {'S', "SEDRS", 1}, {0, "AM", 0},   {'A', "", 0},   {0x141, "A", 0}};
+        std::optional<int> pos;
+    } cases[] = {{'A', "AM", 1},    {'M', "AM", 2},          {'X', "AM", std::nullopt}, {27, "MUHRSCE\x1b", 8},
+                 {'S', "SEDRS", 1}, {0, "AM", std::nullopt}, {'A', "", std::nullopt},   {0x141, "A", std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(screen::key_index(c.key, c.keys), c.pos) << c.key << " in " << c.keys;
 }
 
