@@ -58,6 +58,11 @@ TEST(MainLoop, MovesBetweenMenus) {
         {{key::alt_u, key::alt_s}, 3},
         {{key::esc, key::esc}, 1},  // ESC does nothing in a pull-down menu
         {{key::alt_e, key::alt_f}, 1},
+        // From the editor, each menu's ALT key opens that menu.
+        {{key::f3, key::alt_e}, 2},
+        {{key::f3, key::alt_s}, 3},
+        {{key::f3, key::alt_u}, 4},
+        {{key::alt_u, key::f3, key::alt_f}, 1},
     };
     for (const auto& c : cases) {
         Program p(c.keys);
