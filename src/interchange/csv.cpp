@@ -14,8 +14,8 @@ namespace interchange {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> csv_columns = {"Scene",       "In",     "Out",       "Duration", "Description",
-                                                         "Tracks",      "Reel ID", "Reel Code", "Marked"};
+constexpr std::array<std::string_view, 9> csv_columns = {"Scene",  "In",      "Out",       "Duration", "Description",
+                                                         "Tracks", "Reel ID", "Reel Code", "Marked"};
 
 void put_cell(std::string& out, std::string_view cell) {
     const bool quote = cell.find_first_of(",\"\r\n") != std::string_view::npos ||
@@ -148,7 +148,8 @@ Imported import_csv(std::string_view bytes, bool as_log) {
             return bad;
         }
     if (out < 0 && duration < 0) {
-        bad.error = "row " + std::to_string(head.row) + ": the header row has neither a column \"Out\" nor \"Duration\"";
+        bad.error =
+            "row " + std::to_string(head.row) + ": the header row has neither a column \"Out\" nor \"Duration\"";
         return bad;
     }
 

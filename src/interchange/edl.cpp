@@ -75,7 +75,8 @@ EdlFiles export_edl(const Source& src, const ExportOptions& o, bool split) {
             char line[160];
             std::snprintf(line, sizeof line, "\r\n%03d  %-8s %-5s C        %s %s %s %s\r\n", event,
                           edl_reel(detail::tape_of(src.file, s)).c_str(), edl_channel(s.scene_flags),
-                          detail::label_of_frames(in).c_str(), detail::label_of_frames(std::max(0L, in) + length).c_str(),
+                          detail::label_of_frames(in).c_str(),
+                          detail::label_of_frames(std::max(0L, in) + length).c_str(),
                           detail::label_of_frames(record).c_str(), detail::label_of_frames(record + length).c_str());
             out += line;
             const std::string name = one_line(pc_to_utf8(model::description_text(s)));

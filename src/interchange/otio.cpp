@@ -56,24 +56,23 @@ std::string export_otio(const Source& src, const ExportOptions& o) {
                       {"marked", (s.scene_flags & model::flag_marked) != 0},
                       {"reel_id", pc_to_utf8(t.id)},
                       {"reel_code", pc_to_utf8(t.code)}};
-        clips.push_back({{"OTIO_SCHEMA", "Clip.1"},
-                         {"metadata", {{"zemra", std::move(zemra)}}},
-                         {"name", pc_to_utf8(model::description_text(s))},
-                         {"source_range",
-                          {{"OTIO_SCHEMA", "TimeRange.1"},
-                           {"duration", rational_time(length)},
-                           {"start_time", rational_time(in)}}},
-                         {"effects", Json::array()},
-                         {"markers", Json::array()},
-                         {"enabled", true},
-                         {"media_reference", std::move(reference)}});
+        clips.push_back(
+            {{"OTIO_SCHEMA", "Clip.1"},
+             {"metadata", {{"zemra", std::move(zemra)}}},
+             {"name", pc_to_utf8(model::description_text(s))},
+             {"source_range",
+              {{"OTIO_SCHEMA", "TimeRange.1"}, {"duration", rational_time(length)}, {"start_time", rational_time(in)}}},
+             {"effects", Json::array()},
+             {"markers", Json::array()},
+             {"enabled", true},
+             {"media_reference", std::move(reference)}});
     }
-    const Json track = {{"OTIO_SCHEMA", "Track.1"}, {"metadata", Json::object()}, {"name", "V1"},
-                        {"source_range", nullptr},  {"effects", Json::array()},  {"markers", Json::array()},
+    const Json track = {{"OTIO_SCHEMA", "Track.1"}, {"metadata", Json::object()},   {"name", "V1"},
+                        {"source_range", nullptr},  {"effects", Json::array()},     {"markers", Json::array()},
                         {"enabled", true},          {"children", std::move(clips)}, {"kind", "Video"}};
-    const Json stack = {{"OTIO_SCHEMA", "Stack.1"}, {"metadata", Json::object()}, {"name", "tracks"},
-                        {"source_range", nullptr}, {"effects", Json::array()},   {"markers", Json::array()},
-                        {"enabled", true},         {"children", Json::array({track})}};
+    const Json stack = {{"OTIO_SCHEMA", "Stack.1"}, {"metadata", Json::object()},      {"name", "tracks"},
+                        {"source_range", nullptr},  {"effects", Json::array()},        {"markers", Json::array()},
+                        {"enabled", true},          {"children", Json::array({track})}};
     const Json timeline = {{"OTIO_SCHEMA", "Timeline.1"},
                            {"metadata", {{"zemra", reel_metadata(src.file)}}},
                            {"name", pc_to_utf8(src.name)},

@@ -64,9 +64,24 @@ static_assert(latin1_plain.size() == 64 && latin_a_plain.size() == 128);
 // The plain form of a character the PC set lacks; "" when it has none.
 std::string_view plain_form(char32_t u) {
     switch (u) {
-        case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2015: case 0x2212: return "-";
-        case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: case 0x00B4: return "'";
-        case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: return "\"";
+        case 0x2010:
+        case 0x2011:
+        case 0x2012:
+        case 0x2013:
+        case 0x2014:
+        case 0x2015:
+        case 0x2212: return "-";
+        case 0x2018:
+        case 0x2019:
+        case 0x201A:
+        case 0x201B:
+        case 0x2032:
+        case 0x00B4: return "'";
+        case 0x201C:
+        case 0x201D:
+        case 0x201E:
+        case 0x201F:
+        case 0x2033: return "\"";
         case 0x2026: return "...";
         case 0x2022: return "*";
         case 0x00A9: return "(C)";
@@ -76,7 +91,11 @@ std::string_view plain_form(char32_t u) {
         case 0x2039: return "<";
         case 0x203A: return ">";
         case 0x20AC: return "EUR";
-        case 0x2002: case 0x2003: case 0x2009: case 0x200A: case 0x202F: return " ";
+        case 0x2002:
+        case 0x2003:
+        case 0x2009:
+        case 0x200A:
+        case 0x202F: return " ";
         case 0x0152: return "OE";
         case 0x0153: return "oe";
         case 0x0132: return "IJ";

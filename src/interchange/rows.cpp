@@ -41,8 +41,8 @@ long frames_of(const model::Timecode& t) {
 
 std::string label_of_frames(long frames) {
     if (frames < 0) frames = 0;
-    const long f = frames % model::frame_rate, s = frames / model::frame_rate % 60, m = frames / model::frame_rate / 60 % 60,
-               h = frames / model::frame_rate / 3600;
+    const long f = frames % model::frame_rate, s = frames / model::frame_rate % 60,
+               m = frames / model::frame_rate / 60 % 60, h = frames / model::frame_rate / 3600;
     char buf[40];
     std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld:%02ld", h, m, s, f);
     return buf;
@@ -213,7 +213,7 @@ Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const char
         std::memcpy(r.description, d.bytes.data(), d.bytes.size());
         replaced += d.replaced;
 
-        CellText id = cell_pc(trim(c.reel_id)), code = cell_pc(trim(c.reel_code));
+        CellText id = cell_pc(c.reel_id), code = cell_pc(c.reel_code);
         if (id.bytes.size() >= sizeof r.reel_id)
             return fail("Reel ID " + quoted(c.reel_id) + " is longer than " + std::to_string(sizeof r.reel_id - 1) +
                         " characters");
