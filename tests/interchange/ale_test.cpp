@@ -24,8 +24,8 @@ TEST(AleExport, WritesTheHeadingTheColumnsAndATabbedRowAScene) {
     zemra::field_put(f.reel.code, "CAM-A");
     f.scenes.push_back(scene_of({1, 2, 3, 4}, {0, 0, 10, 0}, model::flag_video | model::flag_audio1, "Intro"));
     f.scenes.push_back(scene_of({1, 2, 13, 4}, {0, 0, 5, 15}, model::flag_marked, ""));
-    f.scenes.push_back(
-        scene_of({0, 0, 0, 0}, {0, 0, 0, 1}, model::flag_audio2, "A tab\there, Caf\x82, and a name past 32 characters"));
+    f.scenes.push_back(scene_of({0, 0, 0, 0}, {0, 0, 0, 1}, model::flag_audio2,
+                                "A tab\there, Caf\x82, and a name past 32 characters"));
     EXPECT_EQ(export_ale({"A.LOG", f}, {}),
               std::string(ale_top) +
                   "Intro\tVA1\t01:02:03:04\t01:02:13:04\t00:00:10:00\tR7/CAM-A\tIntro\r\n"
@@ -68,10 +68,11 @@ TEST(AleExport, AStrictReaderTakesEveryGeneratedListAndFindsEachSceneInItsRow) {
             if (row["Name"] != "Scene " + std::to_string(i + 1)) {
                 EXPECT_EQ(name.rfind(row["Name"], 0), 0u) << where << ": the Name is not where the description begins";
             }
-            const uint8_t tracks = (s.scene_flags & model::record_mode_bits) ? s.scene_flags : model::default_record_mode;
-            EXPECT_EQ(row["Tracks"],
-                      std::string(tracks & model::flag_video ? "V" : "") + (tracks & model::flag_audio1 ? "A1" : "") +
-                          (tracks & model::flag_audio2 ? "A2" : ""))
+            const uint8_t tracks =
+                (s.scene_flags & model::record_mode_bits) ? s.scene_flags : model::default_record_mode;
+            EXPECT_EQ(row["Tracks"], std::string(tracks & model::flag_video ? "V" : "") +
+                                         (tracks & model::flag_audio1 ? "A1" : "") +
+                                         (tracks & model::flag_audio2 ? "A2" : ""))
                 << where;
         }
     }
@@ -91,7 +92,7 @@ TEST(AleImport, TheAleWrittenComesBackAsTheSameScenes) {
             EXPECT_EQ(a.duration, b.duration);
             EXPECT_EQ(model::description_text(a), model::description_text(b));
             const uint8_t tracks = (a.scene_flags & model::record_mode_bits) ? a.scene_flags & model::record_mode_bits
-                                                                          : model::default_record_mode;
+                                                                             : model::default_record_mode;
             EXPECT_EQ(b.scene_flags, tracks) << "an ALE keeps no mark";
             EXPECT_EQ(interchange::scene_tape(f, a), interchange::scene_tape(*back.file, b));
         }
@@ -120,8 +121,9 @@ TEST(AleImport, ReadsAnAleOfAnotherSystem) {
 }
 
 TEST(AleImport, WithoutADescriptionColumnTheNameIsTheDescription) {
-    const std::string ale = "Heading\r\n\r\nColumn\r\nName\tTracks\tStart\tEnd\tTape\r\n\r\nData\r\n"
-                            "Beach\tV\t00:00:01:00\t00:00:02:00\t7/B\r\n";
+    const std::string ale =
+        "Heading\r\n\r\nColumn\r\nName\tTracks\tStart\tEnd\tTape\r\n\r\nData\r\n"
+        "Beach\tV\t00:00:01:00\t00:00:02:00\t7/B\r\n";
     const interchange::Imported got = import_ale(ale, false);
     ASSERT_TRUE(got.file) << got.error;
     EXPECT_EQ(model::description_text(got.file->scenes[0]), "Beach");

@@ -93,7 +93,9 @@ inline Ale read_ale_strictly(const std::string& text) {
     if (i < lines.size()) ale.columns = split(lines[i++], '\t');
     expect_line("");
     expect_line("Data");
-    const auto has = [&](const char* c) { return std::find(ale.columns.begin(), ale.columns.end(), c) != ale.columns.end(); };
+    const auto has = [&](const char* c) {
+        return std::find(ale.columns.begin(), ale.columns.end(), c) != ale.columns.end();
+    };
     EXPECT_TRUE(has("Start"));
     EXPECT_TRUE(has("End") || has("Duration"));
     EXPECT_TRUE(has("Name"));
@@ -108,7 +110,8 @@ inline Ale read_ale_strictly(const std::string& text) {
                 EXPECT_TRUE(nondrop_frames(row[tc])) << tc << " " << row[tc];
             }
         if (has("End") && has("Duration")) {
-            const auto s = nondrop_frames(row["Start"]), e = nondrop_frames(row["End"]), d = nondrop_frames(row["Duration"]);
+            const auto s = nondrop_frames(row["Start"]), e = nondrop_frames(row["End"]),
+                       d = nondrop_frames(row["Duration"]);
             if (s && e && d) {
                 EXPECT_EQ(*e, *s + *d) << "End is not Start + Duration in " << lines[i];
             }
@@ -138,7 +141,8 @@ struct Edl {
 // TITLE: and FCM: and nothing else before the first event; an event line of 8 or 9 fields
 // (number, reel of at most 8 characters, channel, transition, then the four time codes, a
 // dissolve's length before them), the events numbered 001 on; comments after an event begin
-// with '*'; source and record durations equal, record ins never before the last record out.
+// with '*'; source and record durations equal, record ins never before the last record out,
+// record outs within the day.
 inline Edl read_edl_strictly(const std::string& text) {
     Edl edl;
     const std::vector<std::string> lines = crlf_lines(text);
@@ -184,6 +188,7 @@ inline Edl read_edl_strictly(const std::string& text) {
         EXPECT_EQ(e.source_out - e.source_in, e.record_out - e.record_in) << "durations differ in " << l;
         EXPECT_GE(e.source_out, e.source_in);
         EXPECT_GE(e.record_in, last_record_out) << "record in overlaps in " << l;
+        EXPECT_LT(e.record_out, 24L * 3600 * 30) << "record time past the day in " << l;
         last_record_out = e.record_out;
         edl.events.push_back(e);
     }
