@@ -43,10 +43,14 @@ TEST(EdlExport, TheChannelFollowsTheRecordModeAndTheReelTheTagsCodeOrId) {
         uint8_t flags;
         const char *id, *code, *channel, *reel;
     } cases[] = {
-        {v, "1", "ab9", "V", "AB9"},          {a1, "1", "", "A", "1"},
-        {a2, "", "", "A2", "AX"},             {a1 | a2, "x/y", "", "AA", "X_Y"},
-        {v | a1, "", "a b", "B", "A_B"},      {v | a2, "", "\x82t\x82", "A2/V", "_T_"},
-        {v | a1 | a2, "", "ZZZZZZ", "AA/V", "ZZZZZZ"}, {0, "", "", "AA/V", "AX"},
+        {v, "1", "ab9", "V", "AB9"},
+        {a1, "1", "", "A", "1"},
+        {a2, "", "", "A2", "AX"},
+        {a1 | a2, "x/y", "", "AA", "X_Y"},
+        {v | a1, "", "a b", "B", "A_B"},
+        {v | a2, "", "\x82t\x82", "A2/V", "_T_"},
+        {v | a1 | a2, "", "ZZZZZZ", "AA/V", "ZZZZZZ"},
+        {0, "", "", "AA/V", "AX"},
     };
     zemra::LogFile f;
     f.is_log = false;
