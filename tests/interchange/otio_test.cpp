@@ -49,7 +49,8 @@ public:
         EXPECT_TRUE(s == "Clip.1" || s == "Clip.2") << at << ": " << s;
         item(j, at);
         if (has(j, "source_range", at)) time_range(j["source_range"], at + ".source_range");
-        if (s == "Clip.1" && has(j, "media_reference", at)) media_reference(j["media_reference"], at + ".media_reference");
+        if (s == "Clip.1" && has(j, "media_reference", at))
+            media_reference(j["media_reference"], at + ".media_reference");
         if (s == "Clip.2" && has(j, "media_references", at) && has(j, "active_media_reference_key", at))
             media_reference(j["media_references"][j["active_media_reference_key"].get<std::string>()], at);
     }
@@ -73,7 +74,8 @@ public:
             const std::string at = "track " + std::to_string(t);
             composition(track, "Track.1", at);
             EXPECT_TRUE(track.value("kind", "") == "Video" || track.value("kind", "") == "Audio") << at;
-            for (size_t c = 0; c < track["children"].size(); ++c) clip(track["children"][c], at + " clip " + std::to_string(c));
+            for (size_t c = 0; c < track["children"].size(); ++c)
+                clip(track["children"][c], at + " clip " + std::to_string(c));
         }
     }
 
