@@ -127,10 +127,16 @@ CellText cell_pc(std::string_view utf8) {
 }
 
 std::string quoted(std::string_view s) {
+    constexpr size_t most = 40;
+    size_t n = s.size();
+    if (n > most) {
+        n = most;
+        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;  // not inside a character
+    }
     std::string q = "\"";
-    q += s.size() > 40 ? std::string(s.substr(0, 40)) + "..." : std::string(s);
-    q += "\"";
-    return q;
+    for (const char c : s.substr(0, n)) q += static_cast<unsigned char>(c) < 32 ? ' ' : c;
+    if (n < s.size()) q += "...";
+    return q + "\"";
 }
 
 namespace {

@@ -79,7 +79,8 @@ struct CellNames {
 // scene its tape as its tag).
 Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const CellNames& names);
 
-// Messages: text quoted for a message line (cut when long).
+// Messages: text quoted for a message of one line (control characters as blanks, cut after 40
+// bytes).
 std::string quoted(std::string_view s);
 
 }  // namespace interchange::detail
