@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\t\r\n",
         std::string(1, '\0') + top + "Name\tSource File\tTracks\tStart\tDuration\tTape\tComments\n\nData\n" +
             "clip 1\ta.mov\tVA1A2A3A4\t10:00:00:00\t00:00:02:15\tA001\t“Wide” shot\n",
-        std::string(1, '\0') + "Heading\n\nColumn\nName\tTracks\tStart\tEnd\tTape\n\nData\nBeach\tV\t00:00:01:00\t00:00:02:00\t7/B\n",
+        std::string(1, '\0') +
+            "Heading\n\nColumn\nName\tTracks\tStart\tEnd\tTape\n\nData\nBeach\tV\t00:00:01:00\t00:00:02:00\t7/B\n",
         "\x01Heading\r\nFPS\t25\r\n",
     });
     return 0;

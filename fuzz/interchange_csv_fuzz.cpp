@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     zm_fuzz::write_seeds_if_asked({
         "\x01" + head + "1,01:02:03:04,01:02:13:04,00:00:10:00,Intro,VA1,R7,CAM-A,No\r\n" +
             "2,01:02:13:04,01:02:18:19,00:00:05:15,\"Say \"\"hi\"\", Café\",VA1A2,R7,CAM-A,Yes\r\n",
-        std::string(1, '\0') + head + "1,00:00:00:00,,00:00:01:00,\"two\nlines\",,7,B,\r\n3,00:00:01:00,00:00:02:00,,–“”,A2,8,B,1\r\n",
+        std::string(1, '\0') + head +
+            "1,00:00:00:00,,00:00:01:00,\"two\nlines\",,7,B,\r\n3,00:00:01:00,00:00:02:00,,–“”,A2,8,B,1\r\n",
         std::string(1, '\0') + "marked,in,duration,description\n1,00:00:00:00,00:00:00:01,x\n",
         "\x01In,Out,Description\r\n00:00:00:00,00:00:00:00,\"unclosed\r\n",
     });
