@@ -14,8 +14,8 @@
 
 namespace interchange {
 
-// What an export reads: one log or pick list as loaded and the name it came from (the file name,
-// for TITLE:, the timeline's name, messages).
+// What an export reads: one log or pick list as loaded and the name it came from, a host file
+// name in UTF-8 (the EDL's TITLE:, the timeline's name).
 struct Source {
     std::string name;
     zemra::LogFile file;

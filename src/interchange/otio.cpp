@@ -75,10 +75,11 @@ std::string export_otio(const Source& src, const ExportOptions& o) {
                         {"enabled", true},          {"children", Json::array({track})}};
     const Json timeline = {{"OTIO_SCHEMA", "Timeline.1"},
                            {"metadata", {{"zemra", reel_metadata(src.file)}}},
-                           {"name", pc_to_utf8(src.name)},
+                           {"name", src.name},
                            {"global_start_time", nullptr},
                            {"tracks", stack}};
-    return timeline.dump(2) + "\n";
+    // A name that is not UTF-8 has each bad byte written as U+FFFD.
+    return timeline.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + "\n";
 }
 
 }  // namespace interchange
