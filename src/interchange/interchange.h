@@ -26,7 +26,7 @@ struct ExportOptions {
 };
 
 // The tape of a scene: its reel tag in a pick list, the reel information's ID # / Code in a log.
-// "ID/Code", or the one of them that is not empty, or "" when both are.
+// "ID/Code", or the one of them that is not empty, or "" when both are; in the PC character set.
 std::string scene_tape(const zemra::LogFile& f, const model::SceneRecord& s);
 
 // The PC character set (code page 437) to UTF-8; a zero byte ends nothing.
