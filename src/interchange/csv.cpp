@@ -152,6 +152,10 @@ Imported import_csv(std::string_view bytes, bool as_log) {
     const int in = column("In"), out = column("Out"), duration = column("Duration"), desc = column("Description"),
               tracks = column("Tracks"), reel_id = column("Reel ID"), reel_code = column("Reel Code"),
               marked = column("Marked");
+    if (head.cells.size() == 1 && head.cells[0].find(';') != std::string::npos) {
+        bad.error = "row " + std::to_string(head.row) + ": the cells are separated by ';', not by ','";
+        return bad;
+    }
     for (const auto& [index, name] : {std::pair{in, "In"}, std::pair{desc, "Description"}})
         if (index < 0) {
             bad.error = "row " + std::to_string(head.row) + ": the header row has no column " + detail::quoted(name);
