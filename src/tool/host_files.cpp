@@ -47,7 +47,7 @@ std::optional<std::string> file_read(const std::string& path, std::string* error
         if (error) *error = std::strerror(errno);
         return std::nullopt;
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
         if (error) *error = std::strerror(EISDIR);
@@ -75,7 +75,7 @@ std::string file_write_whole(const std::string& path, const std::string& bytes) 
     if (is_directory(path)) return std::strerror(EISDIR);
     const std::string dir = directory_of(path);
     // The target's own permissions when it exists, else those of a new file.
-    struct stat st{};
+    struct stat st {};
     const int mode = ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : creation_mode();
     std::string temp = path_in(dir, ".zemra-tool-XXXXXX");
     const int fd = ::mkstemp(temp.data());
@@ -107,7 +107,7 @@ std::string file_write_whole(const std::string& path, const std::string& bytes) 
 }
 
 bool is_directory(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 

@@ -130,10 +130,9 @@ std::optional<DateOption> date_option_parse(std::string_view text) {
     return d;
 }
 
-const std::set<std::string> search_value_options = {"--string1", "--logic",   "--string2",  "--case",
-                                                    "--words",   "--mask",    "--find",     "--id",
-                                                    "--code",    "--project", "--producer", "--location",
-                                                    "--client",  "--date"};
+const std::set<std::string> search_value_options = {"--string1",  "--logic",    "--string2", "--case", "--words",
+                                                    "--mask",     "--find",     "--id",      "--code", "--project",
+                                                    "--producer", "--location", "--client",  "--date"};
 
 std::optional<SearchSetup> search_setup(const Parsed& p, bool need_string1, std::string* error) {
     SearchSetup s;

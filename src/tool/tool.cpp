@@ -43,13 +43,21 @@ std::string trimmed(std::string s) {
     return s;
 }
 
-std::string text_of(const char* f, size_t n) { return interchange::pc_to_utf8(zemra::field_view(f, n)); }
+// A text of a file as UTF-8 on one line: tabs and line breaks as blanks.
+std::string shown(std::string_view pc) {
+    std::string s(pc);
+    for (char& c : s)
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+    return interchange::pc_to_utf8(s);
+}
+
+std::string text_of(const char* f, size_t n) { return shown(zemra::field_view(f, n)); }
 
 std::string show_text(const std::string& path, const ReadLog& r) {
     const zemra::LogFile& f = r.read.file;
     std::string s;
-    s += path + ": " + (f.is_log ? "log" : "pick list") + ", version " + std::to_string(r.header.version_major) +
-         "." + std::to_string(r.header.version_minor) + ", " + std::to_string(f.scenes.size()) +
+    s += path + ": " + (f.is_log ? "log" : "pick list") + ", version " + std::to_string(r.header.version_major) + "." +
+         std::to_string(r.header.version_minor) + ", " + std::to_string(f.scenes.size()) +
          (f.scenes.size() == 1 ? " scene" : " scenes") + "\n";
     const model::ReelInfo& ri = f.reel;
     auto line = [&](const char* label, const std::string& value) {
@@ -83,7 +91,7 @@ std::string show_text(const std::string& path, const ReadLog& r) {
             std::snprintf(reel, sizeof reel, "%-10s  ", interchange::scene_tape(f, sc).c_str());
             row += reel;
         }
-        row += interchange::pc_to_utf8(model::description_text(sc));
+        row += shown(model::description_text(sc));
         s += trimmed(row) + "\n";
     }
     return s;

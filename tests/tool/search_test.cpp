@@ -139,8 +139,8 @@ TEST(ToolSearch, PickListsAtTheLimitAsTheProgramWritesThem) {
 // Each parameter of the Parameters window as an option finds what the program's search finds.
 TEST(ToolSearch, EveryParameterAsTheProgramHasIt) {
     const auto pieces = [](int i) {
-        const char* const d[] = {"Cat on the pier", "cat and dog",   "a dog alone",  "concatenate",
-                                 "CAT in the rain", "dog, not cat",  "the bird",     "cat"};
+        const char* const d[] = {"Cat on the pier", "cat and dog",  "a dog alone", "concatenate",
+                                 "CAT in the rain", "dog, not cat", "the bird",    "cat"};
         return std::string(d[i % 8]);
     };
     struct Case {
@@ -148,9 +148,7 @@ TEST(ToolSearch, EveryParameterAsTheProgramHasIt) {
         std::vector<std::string> args;
         std::function<void(zemra::Zemra&)> set;
     };
-    auto text = [](char* field, size_t n, const char* v) {
-        std::strncpy(field, v, n - 1);
-    };
+    auto text = [](char* field, size_t n, const char* v) { std::strncpy(field, v, n - 1); };
     const Case cases[] = {
         {"string 1", {"--string1", "cat"}, [&](zemra::Zemra& z) { text(z.search.search_string1, 23, "cat"); }},
         {"and",
@@ -186,15 +184,18 @@ TEST(ToolSearch, EveryParameterAsTheProgramHasIt) {
              text(z.search.search_string1, 23, "cat");
              z.search.search_find = true;
              text(z.search.search_template.code, 7, "roll");
-             z.search.search_template.month = 6, z.search.search_template.day = 15,
-             z.search.search_template.year = 92;
+             z.search.search_template.month = 6, z.search.search_template.day = 15, z.search.search_template.year = 92;
              z.search.date_mode = model::DateMode::after;
          }},
-        {"find on, empty template", {"--string1", "dog", "--find", "on"}, [&](zemra::Zemra& z) {
+        {"find on, empty template",
+         {"--string1", "dog", "--find", "on"},
+         [&](zemra::Zemra& z) {
              text(z.search.search_string1, 23, "dog");
              z.search.search_find = true;
          }},
-        {"mask", {"--string1", "cat", "--mask", "B*.*"}, [&](zemra::Zemra& z) {
+        {"mask",
+         {"--string1", "cat", "--mask", "B*.*"},
+         [&](zemra::Zemra& z) {
              text(z.search.search_string1, 23, "cat");
              std::strcpy(z.search.search_mask, "B*.*");
          }},

@@ -111,7 +111,9 @@ TEST(ToolFailures, OneLineNamingTheFile) {
         {{"export", e.path("A.LOG"), e.path("NOT.LOG"), "--format", "csv", "-o", e.path("FILE") + "/"},
          e.path("FILE") + "/",
          "Not a directory"},
-        {{"search", e.path("MISSING"), "--string1", "x", "-o", e.path("P.PIK")}, e.path("MISSING"), "no such directory"},
+        {{"search", e.path("MISSING"), "--string1", "x", "-o", e.path("P.PIK")},
+         e.path("MISSING"),
+         "no such directory"},
         {{"search", e.path("EMPTY"), "--string1", "x", "-o", e.path("P.PIK")}, e.path("EMPTY"), "no file fits *.LOG"},
         {{"search", e.path(), "--string1", "x", "--mask", "*.XYZ", "-o", e.path("P.PIK")},
          e.path(),
@@ -170,8 +172,12 @@ TEST(ToolFiles, NumberedOutputsAndNames) {
         int n;
         const char* want;
     } cases[] = {
-        {"OUT.PIK", 1, "OUT.PIK"},          {"OUT.PIK", 2, "OUT2.PIK"},       {"dir/OUT.PIK", 12, "dir/OUT12.PIK"},
-        {"a.b/OUT", 3, "a.b/OUT3"},         {"OUT.tar.edl", 2, "OUT.tar2.edl"}, {".edl", 2, ".edl2"},
+        {"OUT.PIK", 1, "OUT.PIK"},
+        {"OUT.PIK", 2, "OUT2.PIK"},
+        {"dir/OUT.PIK", 12, "dir/OUT12.PIK"},
+        {"a.b/OUT", 3, "a.b/OUT3"},
+        {"OUT.tar.edl", 2, "OUT.tar2.edl"},
+        {".edl", 2, ".edl2"},
         {"out/.x/A.edl", 2, "out/.x/A2.edl"},
     };
     for (const auto& c : cases) EXPECT_EQ(tool::numbered_path(c.path, c.n), c.want) << c.path << " " << c.n;
@@ -219,6 +225,7 @@ TEST(ToolShow, KindVersionReelAndScenes) {
     ToolEnv e;
     Image log = image(2);
     log.scenes[1].scene_flags = model::flag_video | model::flag_marked;
+    text_put(log.scenes[0].description, "Scene\t1");  // shown on its one line
     text_put(log.info.client, "ACME");
     e.put("A.LOG", log.bytes());
     Image pick = image(1, 53);
@@ -290,8 +297,8 @@ TEST(ToolExport, OnePerInputThroughTheLibrary) {
             << e.err;
         EXPECT_EQ(e.out + e.err, "");
     }
-    EXPECT_EQ(e.names("OUT"), (std::vector<std::string>{"A.ale", "A.csv", "A.edl", "A.otio", "B.ale", "B.csv",
-                                                        "B.edl", "B.otio"}));
+    EXPECT_EQ(e.names("OUT"),
+              (std::vector<std::string>{"A.ale", "A.csv", "A.edl", "A.otio", "B.ale", "B.csv", "B.edl", "B.otio"}));
     EXPECT_EQ(e.get("OUT/A.ale"), interchange::export_ale(source(a, "A.LOG"), {}));
     EXPECT_EQ(e.get("OUT/B.edl"), interchange::export_edl(source(b, "B.PIK"), {}, false).files.at(0));
     // A directory named with a trailing "/" is made.
