@@ -1,6 +1,10 @@
 // export and import: logs and pick lists to and from the forms editing systems read, through the
 // interchange library.
+#include <algorithm>
+#include <atomic>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "interchange/interchange.h"
 #include "tool/common.h"
@@ -35,6 +39,49 @@ const char* const import_help =
 
 enum class Format { csv, ale, edl, otio };
 
+// Inputs converted, and their outputs flushed to the disk, at once.
+constexpr size_t batch_files = 512;
+
+// One export of many inputs.
+struct Export {
+    Format format;
+    interchange::ExportOptions options;
+    bool split = false;
+
+    // The files of the input (several for a split EDL); false after the error line.
+    bool convert(ToolIo& io, const std::string& in, std::vector<std::string>& files) const {
+        std::optional<ReadLog> r = log_read(io, in);
+        if (!r) return false;
+        const interchange::Source source{base_name(in), std::move(r->read.file)};
+        switch (format) {
+            case Format::csv: files.push_back(interchange::export_csv(source, options)); break;
+            case Format::ale: files.push_back(interchange::export_ale(source, options)); break;
+            case Format::otio: files.push_back(interchange::export_otio(source, options)); break;
+            case Format::edl: {
+                interchange::EdlFiles edl = interchange::export_edl(source, options, split);
+                if (!edl.error.empty()) {
+                    fail(io, in, edl.error);
+                    return false;
+                }
+                files = std::move(edl.files);
+                break;
+            }
+        }
+        return true;
+    }
+    // The input's files staged in the batch as out, out2, ...; the exit code.
+    int write(ToolIo& io, const std::string& in, const std::string& out, WholeFiles& batch) const {
+        std::vector<std::string> files;
+        if (!convert(io, in, files)) return exit_failed;
+        for (size_t n = 0; n < files.size(); ++n) {
+            const std::string path = numbered_path(out, static_cast<int>(n) + 1);
+            const std::string why = batch.stage(path, files[n]);
+            if (!why.empty()) return fail(io, path, why);
+        }
+        return exit_ok;
+    }
+};
+
 }  // namespace
 
 int tool_export(const std::vector<std::string>& args, ToolIo& io) {
@@ -61,42 +108,44 @@ int tool_export(const std::vector<std::string>& args, ToolIo& io) {
     if (p.inputs.empty()) return usage(io, "export", "no file given");
     std::vector<std::string> outs;
     if (const int c = output_paths(io, "export", p, *f, outs); c != exit_ok) return c;
-    interchange::ExportOptions options;
-    options.marked_only = p.has("--marked");
-    int code = exit_ok;
-    for (size_t i = 0; i < p.inputs.size(); ++i) {
-        const std::string& in = p.inputs[i];
-        const std::string& out = outs[i];
-        std::optional<ReadLog> r = log_read(io, in);
-        if (!r) {
-            code = exit_failed;
-            continue;
-        }
-        const interchange::Source source{base_name(in), std::move(r->read.file)};
+    Export job{format, {}, p.has("--split")};
+    job.options.marked_only = p.has("--marked");
+    if (outs[0].empty()) {
+        // One input to standard output.
         std::vector<std::string> files;
-        switch (format) {
-            case Format::csv: files.push_back(interchange::export_csv(source, options)); break;
-            case Format::ale: files.push_back(interchange::export_ale(source, options)); break;
-            case Format::otio: files.push_back(interchange::export_otio(source, options)); break;
-            case Format::edl: {
-                interchange::EdlFiles edl = interchange::export_edl(source, options, p.has("--split"));
-                if (!edl.error.empty()) {
-                    code = fail(io, in, edl.error);
-                    continue;
-                }
-                files = std::move(edl.files);
-                break;
+        if (!job.convert(io, p.inputs[0], files)) return exit_failed;
+        if (files.size() > 1)
+            return fail(io, p.inputs[0], "the EDL takes " + std::to_string(files.size()) + " files: give -o OUT.edl");
+        return output_write(io, "", files[0]) ? exit_ok : exit_failed;
+    }
+    // Into files: the inputs converted by several workers a batch at a time, the files of each
+    // batch then going to the disk together, each whole or not at all; the lines of the failures
+    // in the order of the inputs.
+    int code = exit_ok;
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    for (size_t first = 0; first < p.inputs.size(); first += batch_files) {
+        const size_t end = std::min(p.inputs.size(), first + batch_files);
+        WholeFiles batch;
+        std::vector<std::string> lines(end - first);
+        std::vector<int> codes(end - first, exit_ok);
+        std::atomic<size_t> next{first};
+        auto work = [&] {
+            for (size_t i = next++; i < end; i = next++) {
+                std::ostringstream out, err;
+                ToolIo mine{out, err, false};
+                codes[i - first] = job.write(mine, p.inputs[i], outs[i], batch);
+                lines[i - first] = err.str();
             }
+        };
+        std::vector<std::thread> threads;
+        for (size_t w = 1; w < std::min(workers, end - first); ++w) threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads) t.join();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            io.err << lines[i];
+            if (codes[i] != exit_ok) code = exit_failed;
         }
-        if (files.size() > 1 && out.empty()) {
-            code = fail(io, in, "the EDL takes " + std::to_string(files.size()) + " files: give -o OUT.edl");
-            continue;
-        }
-        for (size_t n = 0; n < files.size(); ++n)
-            if (!output_write(io, numbered_path(out, static_cast<int>(n) + 1), files[n])) {
-                code = exit_failed;
-                break;
-            }
+        for (const WholeFiles::Failed& f : batch.commit()) code = fail(io, f.path, f.why);
     }
     return code;
 }

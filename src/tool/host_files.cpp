@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 namespace tool {
 
@@ -33,10 +34,14 @@ bool write_all(int fd, const char* p, size_t n) {
     return true;
 }
 
+// The permissions of a new file under the process's mask, read once.
 int creation_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~static_cast<int>(mask);
+    static const int mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666 & ~static_cast<int>(mask);
+    }();
+    return mode;
 }
 
 }  // namespace
@@ -71,39 +76,96 @@ std::optional<std::string> file_read(const std::string& path, std::string* error
     return bytes;
 }
 
-std::string file_write_whole(const std::string& path, const std::string& bytes) {
-    if (is_directory(path)) return std::strerror(EISDIR);
-    const std::string dir = directory_of(path);
-    // The target's own permissions when it exists, else those of a new file.
+namespace {
+
+// A new temporary file in the target's directory holding the bytes, closed, with the target's
+// permissions (a new file's where there is none); flushed to the disk first when flush. Its path,
+// or nothing with why.
+std::optional<std::string> temporary_write(const std::string& path, const std::string& bytes, bool flush,
+                                           std::string& why) {
     struct stat st {};
-    const int mode = ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : creation_mode();
-    std::string temp = path_in(dir, ".zemra-tool-XXXXXX");
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return std::strerror(errno);
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return std::string(std::strerror(err));
-    };
-    if (!write_all(fd, bytes.data(), bytes.size())) return fail(errno);
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return std::strerror(err);
+    const bool there = ::stat(path.c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) {
+        why = std::strerror(EISDIR);
+        return std::nullopt;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        return std::strerror(err);
+    const int mode = there ? static_cast<int>(st.st_mode & 07777) : creation_mode();
+    std::string temp = path_in(directory_of(path), ".zemra-tool-XXXXXX");
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
     }
+    const bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 &&
+                    (!flush || ::fsync(fd) == 0);
+    const int err = errno;
+    if (::close(fd) != 0 || !ok) {
+        why = std::strerror(ok ? errno : err);
+        ::unlink(temp.c_str());
+        return std::nullopt;
+    }
+    return temp;
+}
+
+void directory_flush(const std::string& dir) {
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    if (dfd < 0) return;
+    ::fsync(dfd);
+    ::close(dfd);
+}
+
+}  // namespace
+
+std::string file_write_whole(const std::string& path, const std::string& bytes) {
+    std::string why;
+    const std::optional<std::string> temp = temporary_write(path, bytes, true, why);
+    if (!temp) return why;
+    if (::rename(temp->c_str(), path.c_str()) != 0) {
+        why = std::strerror(errno);
+        ::unlink(temp->c_str());
+        return why;
     }
+    directory_flush(directory_of(path));
     return {};
+}
+
+WholeFiles::~WholeFiles() {
+    for (const Staged& f : staged_) ::unlink(f.temp.c_str());
+}
+
+std::string WholeFiles::stage(const std::string& path, const std::string& bytes) {
+    std::string why;
+    const std::optional<std::string> temp = temporary_write(path, bytes, false, why);
+    if (!temp) return why;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    staged_.push_back({*temp, path});
+    return {};
+}
+
+std::vector<WholeFiles::Failed> WholeFiles::commit() {
+    std::vector<Failed> failed;
+    if (staged_.empty()) return failed;
+    // One flush of each file system the files are on, before any of them takes its place.
+    std::set<std::string> dirs;
+    for (const Staged& f : staged_) dirs.insert(directory_of(f.target));
+    bool flushed = true;
+    int flush_error = 0;
+    for (const std::string& d : dirs) {
+        const int dfd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0 || ::syncfs(dfd) != 0) {
+            flushed = false;
+            flush_error = errno;
+        }
+        if (dfd >= 0) ::close(dfd);
+    }
+    for (const Staged& f : staged_) {
+        if (flushed && ::rename(f.temp.c_str(), f.target.c_str()) == 0) continue;
+        failed.push_back({f.target, std::strerror(flushed ? errno : flush_error)});
+        ::unlink(f.temp.c_str());
+    }
+    staged_.clear();
+    for (const std::string& d : dirs) directory_flush(d);
+    return failed;
 }
 
 bool is_directory(const std::string& path) {

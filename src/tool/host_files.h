@@ -3,8 +3,10 @@
 // the disk, so a failed or cut-short write leaves no half file and the old file as it was.
 #pragma once
 
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tool {
 
@@ -15,6 +17,34 @@ std::optional<std::string> file_read(const std::string& path, std::string* error
 // directory, flushed, renamed over the target, the directory flushed. Empty on success, else why
 // (the system's words); the target is then untouched and no temporary file is left.
 std::string file_write_whole(const std::string& path, const std::string& bytes);
+
+// Many files written whole at once: each staged as a temporary file beside its target, then all
+// of them flushed to the disk together (one flush of the file system, not one a file) and each
+// renamed over its target. A staged file that is never committed is removed.
+class WholeFiles {
+public:
+    WholeFiles() = default;
+    ~WholeFiles();
+    WholeFiles(const WholeFiles&) = delete;
+    WholeFiles& operator=(const WholeFiles&) = delete;
+
+    // The bytes staged for the file at path: empty on success, else why (nothing then stays).
+    // Several threads may stage at once.
+    std::string stage(const std::string& path, const std::string& bytes);
+    // Every staged file flushed and in its target's place; the targets that could not be put
+    // there (untouched, their temporary files removed), each with why.
+    struct Failed {
+        std::string path, why;
+    };
+    std::vector<Failed> commit();
+
+private:
+    struct Staged {
+        std::string temp, target;
+    };
+    std::mutex mutex_;
+    std::vector<Staged> staged_;
+};
 
 // True when path names a directory.
 bool is_directory(const std::string& path);

@@ -139,6 +139,20 @@ TEST(ToolFailures, OneLineNamingTheFile) {
     EXPECT_EQ(e.run({"export", e.path("A.LOG"), e.path("NOT.LOG"), "--format", "ale", "-o", e.path("OUT/")}), 1);
     EXPECT_EQ(e.err, "zemra-tool: " + e.path("NOT.LOG") + ": not a log or pick list\n");
     EXPECT_EQ(e.names("OUT"), std::vector<std::string>{"A.ale"});
+    // Many inputs are converted side by side; the lines come in the order of the inputs.
+    std::vector<std::string> args{"export"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "M" + std::to_string(i) + ".LOG";
+        e.put(name, i % 13 == 5 ? Bytes(10, 'x') : image(i % 5).bytes());
+        args.push_back(e.path(name));
+    }
+    args.insert(args.end(), {"--format", "csv", "-o", e.path("MANY") + "/"});
+    EXPECT_EQ(e.run(args), 1);
+    EXPECT_EQ(e.err, "zemra-tool: " + e.path("M5.LOG") + ": not a log or pick list\nzemra-tool: " + e.path("M18.LOG") +
+                         ": not a log or pick list\nzemra-tool: " + e.path("M31.LOG") + ": not a log or pick list\n");
+    EXPECT_EQ(e.names("MANY").size(), 37u);
+    EXPECT_EQ(e.get("MANY/M7.csv"),
+              interchange::export_csv({"M7.LOG", zemra::log_file_read(image(2).bytes())->file}, {}));
 }
 
 // A write that fails part way (the file size limit stands in for a full disk) leaves the old file
