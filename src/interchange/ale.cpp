@@ -175,7 +175,7 @@ Imported import_ale(std::string_view bytes, bool as_log) {
                                                : "no Data section after the Heading and the Column names";
         return bad;
     }
-    return detail::rows_to_file(rows, as_log, "line");
+    return detail::rows_to_file(rows, as_log, {"line", "Start", "End", "Duration", "Tape ID", "Tape code"});
 }
 
 }  // namespace interchange

@@ -171,7 +171,7 @@ Imported import_csv(std::string_view bytes, bool as_log) {
         r.has_out = out >= 0, r.has_duration = duration >= 0, r.has_tracks = tracks >= 0, r.has_marked = marked >= 0;
         rows.push_back(std::move(r));
     }
-    return detail::rows_to_file(rows, as_log, "row");
+    return detail::rows_to_file(rows, as_log, {"row", "In", "Out", "Duration", "Reel ID", "Reel Code"});
 }
 
 }  // namespace interchange

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interchange/interchange.h"
 #include "interchange/rows.h"
@@ -15,6 +16,8 @@ namespace interchange {
 namespace {
 
 constexpr long record_start = 108000;  // 01:00:00:00
+// The latest record out: 23:59:59:29, the day's last frame.
+constexpr long record_last = 24L * 3600 * model::frame_rate - 1;
 constexpr size_t edl_title_chars = 70;
 
 std::string one_line(std::string_view utf8) {
@@ -55,36 +58,58 @@ const char* edl_channel(uint8_t flags) {
 EdlFiles export_edl(const Source& src, const ExportOptions& o, bool split) {
     EdlFiles result;
     const auto scenes = detail::exported_scenes(src.file, o);
-    if (!split && scenes.size() > static_cast<size_t>(edl_max_events)) {
-        result.error = std::to_string(scenes.size()) + " events, more than the " + std::to_string(edl_max_events) +
-                       " an EDL holds (split them into several files)";
-        return result;
+    // Each file's events: at most 999, their record times within the day from 01:00:00:00.
+    struct Event {
+        const model::SceneRecord* scene;
+        long in, length;
+    };
+    std::vector<std::vector<Event>> files(1);
+    long record = record_start;
+    for (const detail::Numbered& n : scenes) {
+        const model::SceneRecord& s = *n.scene;
+        const long in = std::max(0L, detail::frames_of(s.in_point));
+        const long length = std::max(0L, detail::end_frames(s) - in);
+        if (record_start + length > record_last) {
+            result.error = "scene " + std::to_string(n.position) + " runs " + detail::label_of_frames(length) +
+                           ", longer than the record time of an EDL from 01:00:00:00 to 23:59:59:29";
+            return result;
+        }
+        if (files.back().size() == static_cast<size_t>(edl_max_events) || record + length > record_last) {
+            if (!split) {
+                result.error = files.back().size() == static_cast<size_t>(edl_max_events)
+                                   ? std::to_string(scenes.size()) + " events, more than the " +
+                                         std::to_string(edl_max_events) +
+                                         " an EDL holds (split them into several files)"
+                                   : "the events run past 23:59:59:29 of record time from 01:00:00:00 at scene " +
+                                         std::to_string(n.position) + " (split them into several files)";
+                return result;
+            }
+            files.emplace_back();
+            record = record_start;
+        }
+        files.back().push_back({&s, in, length});
+        record += length;
     }
     const std::string title = one_line(pc_to_utf8(src.name));
-    size_t next = 0;
-    do {
-        const size_t part = result.files.size() + 1;
-        std::string t = part == 1 ? title : title + " " + std::to_string(part);
+    for (size_t k = 0; k < files.size(); ++k) {
+        std::string t = k == 0 ? title : title + " " + std::to_string(k + 1);
         if (t.size() > edl_title_chars) t.resize(edl_title_chars);
         std::string out = "TITLE: " + t + "\r\nFCM: NON-DROP FRAME\r\n";
-        long record = record_start;
-        for (int event = 1; event <= edl_max_events && next < scenes.size(); ++event, ++next) {
-            const model::SceneRecord& s = *scenes[next].scene;
-            const long in = detail::frames_of(s.in_point);
-            const long length = std::max(0L, detail::end_frames(s) - std::max(0L, in));
+        record = record_start;
+        int event = 0;
+        for (const Event& e : files[k]) {
             char line[160];
-            std::snprintf(line, sizeof line, "\r\n%03d  %-8s %-5s C        %s %s %s %s\r\n", event,
-                          edl_reel(detail::tape_of(src.file, s)).c_str(), edl_channel(s.scene_flags),
-                          detail::label_of_frames(in).c_str(),
-                          detail::label_of_frames(std::max(0L, in) + length).c_str(),
-                          detail::label_of_frames(record).c_str(), detail::label_of_frames(record + length).c_str());
+            std::snprintf(line, sizeof line, "\r\n%03d  %-8s %-5s C        %s %s %s %s\r\n", ++event,
+                          edl_reel(detail::tape_of(src.file, *e.scene)).c_str(), edl_channel(e.scene->scene_flags),
+                          detail::label_of_frames(e.in).c_str(), detail::label_of_frames(e.in + e.length).c_str(),
+                          detail::label_of_frames(record).c_str(), detail::label_of_frames(record + e.length).c_str());
             out += line;
-            const std::string name = one_line(pc_to_utf8(model::description_text(s)));
+            const std::string name = one_line(pc_to_utf8(model::description_text(*e.scene)));
             if (!name.empty()) out += "* FROM CLIP NAME: " + name + "\r\n";
-            record += length;
+            record += e.length;
         }
         result.files.push_back(std::move(out));
-    } while (next < scenes.size());
+    }
     return result;
 }
 

@@ -43,8 +43,10 @@ PcText utf8_to_pc(std::string_view utf8);
 std::string export_csv(const Source&, const ExportOptions&);
 std::string export_ale(const Source&, const ExportOptions&);
 std::string export_otio(const Source&, const ExportOptions&);
-// The EDL: one file of up to 999 events, or with split as many files as the scenes need; error
-// (files empty) when there are more than 999 scenes without split.
+// The EDL: one file of up to 999 events whose record times, laid end to end from 01:00:00:00, end
+// by 23:59:59:29; with split, a new file (its title numbered 2, 3, ...) wherever one of them
+// would be passed, each file's record times from 01:00:00:00 again. error (files empty) when that
+// is needed without split, or when one scene alone is longer than that day.
 struct EdlFiles {
     std::vector<std::string> files;
     std::string error;  // empty on success

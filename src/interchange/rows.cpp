@@ -127,10 +127,16 @@ CellText cell_pc(std::string_view utf8) {
 }
 
 std::string quoted(std::string_view s) {
+    constexpr size_t most = 40;
+    size_t n = s.size();
+    if (n > most) {
+        n = most;
+        while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;  // not inside a character
+    }
     std::string q = "\"";
-    q += s.size() > 40 ? std::string(s.substr(0, 40)) + "..." : std::string(s);
-    q += "\"";
-    return q;
+    for (const char c : s.substr(0, n)) q += static_cast<unsigned char>(c) < 32 ? ' ' : c;
+    if (n < s.size()) q += "...";
+    return q + "\"";
 }
 
 namespace {
@@ -148,7 +154,9 @@ std::string at(const char* what, int row) { return std::string(what) + " " + std
 
 }  // namespace
 
-Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const char* what) {
+Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const CellNames& names) {
+    const char* what = names.row;
+    const std::string in_name = names.in, out_name = names.out, duration_name = names.duration;
     Imported result;
     if (rows.size() > static_cast<size_t>(model::max_scenes)) {
         result.error = at(what, rows[model::max_scenes].row) + "more than " + std::to_string(model::max_scenes) +
@@ -168,28 +176,30 @@ Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const char
         };
         model::SceneRecord r;
         const auto in = parse_timecode(c.in);
-        if (!in) return fail("In " + quoted(c.in) + " is not a time code HH:MM:SS:FF");
+        if (!in) return fail(in_name + " " + quoted(c.in) + " is not a time code HH:MM:SS:FF");
         r.in_point = *in;
         std::optional<model::Timecode> out, duration;
         if (c.has_out && !trim(c.out).empty()) {
             out = parse_timecode(c.out);
-            if (!out) return fail("Out " + quoted(c.out) + " is not a time code HH:MM:SS:FF");
+            if (!out) return fail(out_name + " " + quoted(c.out) + " is not a time code HH:MM:SS:FF");
         }
         if (c.has_duration && !trim(c.duration).empty()) {
             duration = parse_timecode(c.duration);
-            if (!duration) return fail("Duration " + quoted(c.duration) + " is not a time code HH:MM:SS:FF");
+            if (!duration) return fail(duration_name + " " + quoted(c.duration) + " is not a time code HH:MM:SS:FF");
         }
-        if (!out && !duration) return fail("neither Out nor Duration is given");
+        if (!out && !duration) return fail("neither " + out_name + " nor " + duration_name + " is given");
         if (out) {
             r.out_point = *out;
-            if (!model::duration_from_points(r)) return fail("Out " + quoted(c.out) + " lies before In");
+            if (!model::duration_from_points(r))
+                return fail(out_name + " " + quoted(c.out) + " lies before " + in_name);
             if (duration && !(*duration == r.duration))
-                return fail("Duration " + quoted(c.duration) + " is not Out - In (" + model::timecode_text(r.duration) +
-                            ")");
+                return fail(duration_name + " " + quoted(c.duration) + " is not " + out_name + " - " + in_name + " (" +
+                            model::timecode_text(r.duration) + ")");
         } else {
             r.duration = *duration;
             const long end = frames_of(r.in_point) + frames_of(r.duration);
-            if (end > frames_of({99, 59, 59, 29})) return fail("In + Duration runs past 99:59:59:29");
+            if (end > frames_of({99, 59, 59, 29}))
+                return fail(in_name + " + " + duration_name + " runs past 99:59:59:29");
             r.out_point = timecode_of_frames(end);
         }
 
@@ -215,10 +225,10 @@ Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const char
 
         CellText id = cell_pc(c.reel_id), code = cell_pc(c.reel_code);
         if (id.bytes.size() >= sizeof r.reel_id)
-            return fail("Reel ID " + quoted(c.reel_id) + " is longer than " + std::to_string(sizeof r.reel_id - 1) +
-                        " characters");
+            return fail(std::string(names.reel_id) + " " + quoted(c.reel_id) + " is longer than " +
+                        std::to_string(sizeof r.reel_id - 1) + " characters");
         if (code.bytes.size() >= sizeof r.reel_code)
-            return fail("Reel Code " + quoted(c.reel_code) + " is longer than " +
+            return fail(std::string(names.reel_code) + " " + quoted(c.reel_code) + " is longer than " +
                         std::to_string(sizeof r.reel_code - 1) + " characters");
         replaced += id.replaced + code.replaced;
         if (as_log) {

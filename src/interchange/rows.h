@@ -66,11 +66,21 @@ struct RowCells {
     std::string in, out, duration, description, tracks, reel_id, reel_code, marked;
     bool has_out = false, has_duration = false, has_tracks = false, has_marked = false;
 };
+// The names of the cells in messages: the row or line, then the columns.
+struct CellNames {
+    const char* row;
+    const char* in;
+    const char* out;
+    const char* duration;
+    const char* reel_id;
+    const char* reel_code;
+};
 // The rows as a log (the tapes of all rows one, into the reel information) or a pick list (each
-// scene its tape as its tag); what = "row" or "line".
-Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const char* what);
+// scene its tape as its tag).
+Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const CellNames& names);
 
-// Messages: text quoted for a message line (cut when long).
+// Messages: text quoted for a message of one line (control characters as blanks, cut after 40
+// bytes).
 std::string quoted(std::string_view s);
 
 }  // namespace interchange::detail

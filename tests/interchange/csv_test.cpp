@@ -46,8 +46,8 @@ TEST(CsvExport, APickListGivesEachSceneItsOwnTagAndQuotesOnlyWhatNeedsIt) {
         const char* description;
         const char* cell;
     } cases[] = {
-        {"plain", "plain"},          {"a,b", "\"a,b\""},     {"\"", "\"\"\"\""},         {" lead", "\" lead\""},
-        {"trail ", "\"trail \""},    {"in ner", "in ner"},   {"", ""},                   {"semi;colon", "semi;colon"},
+        {"plain", "plain"},           {"a,b", "\"a,b\""},   {"\"", "\"\"\"\""}, {" lead", "\" lead\""},
+        {"trail ", "\"trail \""},     {"in ner", "in ner"}, {"", ""},           {"semi;colon", "semi;colon"},
         {"cr\rlf\n", "\"cr\rlf\n\""},
     };
     for (const Case& c : cases) f.scenes.push_back(scene_of({0, 0, 0, 0}, {0, 0, 1, 0}, 0, c.description, "12", "B,2"));
@@ -55,7 +55,8 @@ TEST(CsvExport, APickListGivesEachSceneItsOwnTagAndQuotesOnlyWhatNeedsIt) {
     size_t at = csv.find("\r\n") + 2;
     int n = 0;
     for (const Case& c : cases) {
-        const std::string want = std::to_string(++n) + ",00:00:00:00,00:00:01:00,00:00:01:00," + c.cell + ",,12,\"B,2\",No\r\n";
+        const std::string want =
+            std::to_string(++n) + ",00:00:00:00,00:00:01:00,00:00:01:00," + c.cell + ",,12,\"B,2\",No\r\n";
         EXPECT_EQ(csv.substr(at, want.size()), want) << c.description;
         at += want.size();
     }
@@ -187,7 +188,8 @@ TEST(CsvImport, RefusesABadFileWithOneLineNamingTheRowOrColumn) {
          "row 2: In \"0:00:00:00\" is not a time code HH:MM:SS:FF"},
         {std::string(header_row) + "1,00:00:00;00,00:00:01:00,,a,V,,,No\r\n",
          "row 2: In \"00:00:00;00\" is not a time code HH:MM:SS:FF"},
-        {std::string(header_row) + "1,00:00:02:00,00:00:01:00,,a,V,,,No\r\n", "row 2: Out \"00:00:01:00\" lies before In"},
+        {std::string(header_row) + "1,00:00:02:00,00:00:01:00,,a,V,,,No\r\n",
+         "row 2: Out \"00:00:01:00\" lies before In"},
         {std::string(header_row) + "1,00:00:00:00,00:00:01:00,00:00:02:00,a,V,,,No\r\n",
          "row 2: Duration \"00:00:02:00\" is not Out - In (00:00:01:00)"},
         {std::string(header_row) + "1,00:00:00:00,,,a,V,,,No\r\n", "row 2: neither Out nor Duration is given"},
@@ -196,6 +198,10 @@ TEST(CsvImport, RefusesABadFileWithOneLineNamingTheRowOrColumn) {
          "row 2: Tracks \"V3\" is not V, A1 and A2 (such as VA1A2)"},
         {std::string(header_row) + "1,00:00:00:00,00:00:01:00,,a,V,,,maybe\r\n",
          "row 2: Marked \"maybe\" is not Yes or No"},
+        {std::string(header_row) + "1,00:00:00:00,00:00:01:00,,a,V,,,\"two\r\nlines\"\r\n",
+         "row 2: Marked \"two  lines\" is not Yes or No"},
+        {std::string(header_row) + "1,00:00:00:00,00:00:01:00,,a,V,,,\"" + std::string(39, 'x') + "éé\"\r\n",
+         "row 2: Marked \"" + std::string(39, 'x') + "...\" is not Yes or No"},
         {std::string(header_row) + "1,00:00:00:00,00:00:01:00,,a,V,ABCD,,No\r\n",
          "row 2: Reel ID \"ABCD\" is longer than 3 characters"},
         {std::string(header_row) + "1,00:00:00:00,00:00:01:00,,a,V,,ABCDEFG,No\r\n",

@@ -71,8 +71,7 @@ private:
 
 // A scene built by hand: in point, duration, flags, description, reel tag.
 inline model::SceneRecord scene_of(model::Timecode in, model::Timecode duration, uint8_t flags,
-                                   std::string_view description, std::string_view id = "",
-                                   std::string_view code = "") {
+                                   std::string_view description, std::string_view id = "", std::string_view code = "") {
     model::SceneRecord r;
     r.in_point = in;
     r.duration = duration;
