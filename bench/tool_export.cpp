@@ -31,9 +31,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 double seconds_since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
-const char* const words[] = {"wide", "shot", "of",    "the",   "harbour", "boats", "leaving",   "at",
-                             "dawn", "close", "up",   "crane", "gulls",   "over",  "pier",      "interview",
-                             "with", "skipper", "nets", "rain", "on",     "deck",  "caf\x82 on", "\"quay\","};
+const char* const words[] = {"wide", "shot",    "of",   "the",   "harbour", "boats", "leaving",    "at",
+                             "dawn", "close",   "up",   "crane", "gulls",   "over",  "pier",       "interview",
+                             "with", "skipper", "nets", "rain",  "on",      "deck",  "caf\x82 on", "\"quay\","};
 
 std::string log_bytes(int n, int scenes) {
     zemra::LogFile f;
@@ -123,9 +123,11 @@ int main(int argc, char** argv) {
         written += e.file_size();
         ++files;
     }
-    std::printf("best of %d runs: %.3f s for %d logs (%zu ALE files, %zu bytes)  target < 2 s: %s\n", runs, best,
-                logs, files, written, best < 2.0 && code == 0 ? "met" : "NOT met");
-    if (!std::getenv("ZM_BENCH_KEEP")) std::filesystem::remove_all(root);
-    else std::printf("kept: %s\n", root.c_str());
+    std::printf("best of %d runs: %.3f s for %d logs (%zu ALE files, %zu bytes)  target < 2 s: %s\n", runs, best, logs,
+                files, written, best < 2.0 && code == 0 ? "met" : "NOT met");
+    if (!std::getenv("ZM_BENCH_KEEP"))
+        std::filesystem::remove_all(root);
+    else
+        std::printf("kept: %s\n", root.c_str());
     return code == 0 ? 0 : 1;
 }
