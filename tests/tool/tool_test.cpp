@@ -168,16 +168,24 @@ TEST(ToolFiles, WrittenWholeOrNotAtAll) {
     rlimit small = was;
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    e.mkdir("ALE");
+    e.put("ALE/A.ale", std::string("old ale"));
     const int code = e.run({"show", e.path("A.LOG"), "-o", e.path("OUT.TXT")});
     const std::string err = e.err;
+    // An export's batch, the same.
+    const int export_code = e.run({"export", e.path("A.LOG"), "--format", "ale", "-o", e.path("ALE/")});
     setrlimit(RLIMIT_FSIZE, &was);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(err, "zemra-tool: " + e.path("OUT.TXT") + ": File too large\n");
     EXPECT_EQ(e.get("OUT.TXT"), "old contents");
-    EXPECT_EQ(e.names(), (std::vector<std::string>{"A.LOG", "OUT.TXT"})) << "no temporary file left";
+    EXPECT_EQ(e.names(), (std::vector<std::string>{"A.LOG", "ALE", "OUT.TXT"})) << "no temporary file left";
+    EXPECT_EQ(export_code, 1);
+    EXPECT_EQ(e.err, "zemra-tool: " + e.path("ALE/A.ale") + ": File too large\n");
+    EXPECT_EQ(e.get("ALE/A.ale"), "old ale");
+    EXPECT_EQ(e.names("ALE"), std::vector<std::string>{"A.ale"});
     EXPECT_EQ(e.run({"show", e.path("A.LOG"), "-o", e.path("OUT.TXT")}), 0);
     EXPECT_EQ(e.get("OUT.TXT").substr(0, e.path("A.LOG").size() + 6), e.path("A.LOG") + ": log,");
-    EXPECT_EQ(e.names(), (std::vector<std::string>{"A.LOG", "OUT.TXT"}));
+    EXPECT_EQ(e.names(), (std::vector<std::string>{"A.LOG", "ALE", "OUT.TXT"}));
 }
 
 TEST(ToolFiles, NumberedOutputsAndNames) {
