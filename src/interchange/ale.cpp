@@ -15,22 +15,20 @@ namespace {
 constexpr size_t ale_name_chars = 32;
 
 // A cell's text: tabs, line breaks and the other control characters become blanks.
-std::string ale_cell(std::string_view utf8) {
-    std::string c(utf8);
+void blank_controls(std::string& c) {
     for (char& ch : c)
         if (static_cast<unsigned char>(ch) < 32) ch = ' ';
-    return c;
 }
 
 // The first n characters of UTF-8 text.
-std::string first_chars(std::string_view s, size_t n) {
+std::string_view first_chars(std::string_view s, size_t n) {
     size_t i = 0, chars = 0;
     while (i < s.size() && chars < n) {
         ++i;
         while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
         ++chars;
     }
-    return std::string(s.substr(0, i));
+    return s.substr(0, i);
 }
 
 std::vector<std::string_view> split_tabs(std::string_view line) {
@@ -51,20 +49,37 @@ std::string export_ale(const Source& src, const ExportOptions& o) {
     std::string out =
         "Heading\r\nFIELD_DELIM\tTABS\r\nVIDEO_FORMAT\tNTSC\r\nAUDIO_FORMAT\t48kHz\r\nFPS\t29.97\r\n\r\n"
         "Column\r\nName\tTracks\tStart\tEnd\tDuration\tTape\tDescription\r\n\r\nData\r\n";
-    for (const detail::Numbered& n : detail::exported_scenes(src.file, o)) {
+    const auto scenes = detail::exported_scenes(src.file, o);
+    out.reserve(out.size() + scenes.size() * 150);
+    std::string description, tape;
+    for (const detail::Numbered& n : scenes) {
         const model::SceneRecord& s = *n.scene;
-        const std::string description = ale_cell(pc_to_utf8(model::description_text(s)));
-        std::string name(detail::trim(first_chars(description, ale_name_chars)));
-        if (name.empty()) name = "Scene " + std::to_string(n.position);
+        description.clear();
+        detail::append_pc_utf8(description, model::description_text(s));
+        blank_controls(description);
+        const std::string_view name = detail::trim(first_chars(description, ale_name_chars));
+        if (name.empty()) {
+            out += "Scene " + std::to_string(n.position);
+        } else {
+            out += name;
+        }
         const uint8_t tracks = (s.scene_flags & model::record_mode_bits) ? s.scene_flags : model::default_record_mode;
-        const long in = detail::frames_of(s.in_point);
-        out += name;
-        out += '\t' + detail::tracks_word(tracks);
-        out += '\t' + detail::label_of_frames(in);
-        out += '\t' + detail::label_of_frames(detail::end_frames(s));
-        out += '\t' + detail::label_of_frames(detail::end_frames(s) - in);
-        out += '\t' + ale_cell(pc_to_utf8(scene_tape(src.file, s)));
-        out += '\t' + description;
+        const long in = detail::frames_of(s.in_point), end = detail::end_frames(s);
+        out += '\t';
+        out += detail::tracks_word(tracks);
+        out += '\t';
+        detail::append_label(out, in);
+        out += '\t';
+        detail::append_label(out, end);
+        out += '\t';
+        detail::append_label(out, end - in);
+        out += '\t';
+        tape.clear();
+        detail::append_pc_utf8(tape, scene_tape(src.file, s));
+        blank_controls(tape);
+        out += tape;
+        out += '\t';
+        out += description;
         out += "\r\n";
     }
     return out;

@@ -32,14 +32,6 @@ void put_cell(std::string& out, std::string_view cell) {
     out += '"';
 }
 
-void put_row(std::string& out, const std::array<std::string, 9>& cells) {
-    for (size_t i = 0; i < cells.size(); ++i) {
-        if (i) out += ',';
-        put_cell(out, cells[i]);
-    }
-    out += "\r\n";
-}
-
 // The records of a CSV text, each with the number of the row it starts (the first 1); error
 // names the row of a cell whose quotes are not closed or are followed by other text.
 struct Record {
@@ -108,16 +100,34 @@ Records read_records(std::string_view s, size_t max_rows) {
 
 std::string export_csv(const Source& src, const ExportOptions& o) {
     std::string out;
-    std::array<std::string, 9> head;
-    for (size_t i = 0; i < head.size(); ++i) head[i] = csv_columns[i];
-    put_row(out, head);
-    for (const detail::Numbered& n : detail::exported_scenes(src.file, o)) {
+    for (size_t i = 0; i < csv_columns.size(); ++i) {
+        if (i) out += ',';
+        put_cell(out, csv_columns[i]);
+    }
+    out += "\r\n";
+    const auto scenes = detail::exported_scenes(src.file, o);
+    out.reserve(out.size() + scenes.size() * 110);
+    std::string text;
+    for (const detail::Numbered& n : scenes) {
         const model::SceneRecord& s = *n.scene;
         const detail::Tape t = detail::tape_of(src.file, s);
-        put_row(out, {std::to_string(n.position), model::timecode_text(s.in_point), model::timecode_text(s.out_point),
-                      model::timecode_text(s.duration), pc_to_utf8(model::description_text(s)),
-                      detail::tracks_word(s.scene_flags), pc_to_utf8(t.id), pc_to_utf8(t.code),
-                      (s.scene_flags & model::flag_marked) ? "Yes" : "No"});
+        out += std::to_string(n.position);
+        for (const model::Timecode* tc : {&s.in_point, &s.out_point, &s.duration}) {
+            out += ',';
+            detail::append_timecode(out, *tc);
+        }
+        const auto put_text = [&](std::string_view pc) {
+            out += ',';
+            text.clear();
+            detail::append_pc_utf8(text, pc);
+            put_cell(out, text);
+        };
+        put_text(model::description_text(s));
+        out += ',';
+        out += detail::tracks_word(s.scene_flags);
+        put_text(t.id);
+        put_text(t.code);
+        out += (s.scene_flags & model::flag_marked) ? ",Yes\r\n" : ",No\r\n";
     }
     return out;
 }
@@ -142,6 +152,10 @@ Imported import_csv(std::string_view bytes, bool as_log) {
     const int in = column("In"), out = column("Out"), duration = column("Duration"), desc = column("Description"),
               tracks = column("Tracks"), reel_id = column("Reel ID"), reel_code = column("Reel Code"),
               marked = column("Marked");
+    if (head.cells.size() == 1 && head.cells[0].find(';') != std::string::npos) {
+        bad.error = "row " + std::to_string(head.row) + ": the cells are separated by ';', not by ','";
+        return bad;
+    }
     for (const auto& [index, name] : {std::pair{in, "In"}, std::pair{desc, "Description"}})
         if (index < 0) {
             bad.error = "row " + std::to_string(head.row) + ": the header row has no column " + detail::quoted(name);

@@ -90,7 +90,7 @@ EdlFiles export_edl(const Source& src, const ExportOptions& o, bool split) {
         files.back().push_back({&s, in, length});
         record += length;
     }
-    const std::string title = one_line(pc_to_utf8(src.name));
+    const std::string title = one_line(src.name);
     for (size_t k = 0; k < files.size(); ++k) {
         std::string t = k == 0 ? title : title + " " + std::to_string(k + 1);
         if (t.size() > edl_title_chars) t.resize(edl_title_chars);

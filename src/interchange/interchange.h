@@ -14,8 +14,8 @@
 
 namespace interchange {
 
-// What an export reads: one log or pick list as loaded and the name it came from (the file name,
-// for TITLE:, the timeline's name, messages).
+// What an export reads: one log or pick list as loaded and the name it came from, a host file
+// name in UTF-8 (the EDL's TITLE:, the timeline's name).
 struct Source {
     std::string name;
     zemra::LogFile file;
@@ -26,7 +26,7 @@ struct ExportOptions {
 };
 
 // The tape of a scene: its reel tag in a pick list, the reel information's ID # / Code in a log.
-// "ID/Code", or the one of them that is not empty, or "" when both are.
+// "ID/Code", or the one of them that is not empty, or "" when both are; in the PC character set.
 std::string scene_tape(const zemra::LogFile& f, const model::SceneRecord& s);
 
 // The PC character set (code page 437) to UTF-8; a zero byte ends nothing.

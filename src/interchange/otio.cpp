@@ -12,11 +12,28 @@ namespace interchange {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
 constexpr double otio_rate = 29.97;
 
 Json rational_time(long frames) {
-    return {{"OTIO_SCHEMA", "RationalTime.1"}, {"rate", otio_rate}, {"value", static_cast<double>(frames)}};
+    Json t(Json::value_t::object);
+    t["OTIO_SCHEMA"] = "RationalTime.1";
+    t["rate"] = otio_rate;
+    t["value"] = static_cast<double>(frames);
+    return t;
+}
+
+// What every item of a timeline has: its schema, name, metadata, effects, markers and whether it
+// is enabled.
+Json item(const char* schema, std::string name) {
+    Json j(Json::value_t::object);
+    j["OTIO_SCHEMA"] = schema;
+    j["name"] = std::move(name);
+    j["metadata"] = Json::object();
+    j["effects"] = Json::array();
+    j["markers"] = Json::array();
+    j["enabled"] = true;
+    return j;
 }
 
 std::string utf8_field(const char* p, size_t n) { return pc_to_utf8(zemra::field_view(p, n)); }
@@ -47,38 +64,40 @@ std::string export_otio(const Source& src, const ExportOptions& o) {
         const detail::Tape t = detail::tape_of(src.file, s);
         const long in = std::max(0L, detail::frames_of(s.in_point));
         const long length = std::max(0L, detail::end_frames(s) - in);
-        Json reference = {{"OTIO_SCHEMA", "MissingReference.1"},
-                          {"metadata", Json::object()},
-                          {"name", pc_to_utf8(scene_tape(src.file, s))},
-                          {"available_range", nullptr}};
-        Json zemra = {{"scene", n.position},
-                      {"tracks", detail::tracks_word(s.scene_flags)},
-                      {"marked", (s.scene_flags & model::flag_marked) != 0},
-                      {"reel_id", pc_to_utf8(t.id)},
-                      {"reel_code", pc_to_utf8(t.code)}};
-        clips.push_back(
-            {{"OTIO_SCHEMA", "Clip.1"},
-             {"metadata", {{"zemra", std::move(zemra)}}},
-             {"name", pc_to_utf8(model::description_text(s))},
-             {"source_range",
-              {{"OTIO_SCHEMA", "TimeRange.1"}, {"duration", rational_time(length)}, {"start_time", rational_time(in)}}},
-             {"effects", Json::array()},
-             {"markers", Json::array()},
-             {"enabled", true},
-             {"media_reference", std::move(reference)}});
+        Json clip = item("Clip.1", pc_to_utf8(model::description_text(s)));
+        Json& range = clip["source_range"];
+        range["OTIO_SCHEMA"] = "TimeRange.1";
+        range["start_time"] = rational_time(in);
+        range["duration"] = rational_time(length);
+        Json& reference = clip["media_reference"];
+        reference["OTIO_SCHEMA"] = "MissingReference.1";
+        reference["metadata"] = Json::object();
+        reference["name"] = pc_to_utf8(scene_tape(src.file, s));
+        reference["available_range"] = nullptr;
+        Json& zemra = clip["metadata"]["zemra"];
+        zemra["scene"] = n.position;
+        zemra["tracks"] = detail::tracks_word(s.scene_flags);
+        zemra["marked"] = (s.scene_flags & model::flag_marked) != 0;
+        zemra["reel_id"] = pc_to_utf8(t.id);
+        zemra["reel_code"] = pc_to_utf8(t.code);
+        clips.push_back(std::move(clip));
     }
-    const Json track = {{"OTIO_SCHEMA", "Track.1"}, {"metadata", Json::object()},   {"name", "V1"},
-                        {"source_range", nullptr},  {"effects", Json::array()},     {"markers", Json::array()},
-                        {"enabled", true},          {"children", std::move(clips)}, {"kind", "Video"}};
-    const Json stack = {{"OTIO_SCHEMA", "Stack.1"}, {"metadata", Json::object()},      {"name", "tracks"},
-                        {"source_range", nullptr},  {"effects", Json::array()},        {"markers", Json::array()},
-                        {"enabled", true},          {"children", Json::array({track})}};
-    const Json timeline = {{"OTIO_SCHEMA", "Timeline.1"},
-                           {"metadata", {{"zemra", reel_metadata(src.file)}}},
-                           {"name", pc_to_utf8(src.name)},
-                           {"global_start_time", nullptr},
-                           {"tracks", stack}};
-    return timeline.dump(2) + "\n";
+    Json track = item("Track.1", "V1");
+    track["kind"] = "Video";
+    track["source_range"] = nullptr;
+    track["children"] = std::move(clips);
+    Json stack = item("Stack.1", "tracks");
+    stack["source_range"] = nullptr;
+    stack["children"] = Json::array();
+    stack["children"].push_back(std::move(track));
+    Json timeline(Json::value_t::object);
+    timeline["OTIO_SCHEMA"] = "Timeline.1";
+    timeline["name"] = src.name;
+    timeline["metadata"]["zemra"] = reel_metadata(src.file);
+    timeline["global_start_time"] = nullptr;
+    timeline["tracks"] = std::move(stack);
+    // A name that is not UTF-8 has each bad byte written as U+FFFD.
+    return timeline.dump(2, ' ', false, nlohmann::detail::error_handler_t::replace) + "\n";
 }
 
 }  // namespace interchange

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "interchange/interchange.h"
+#include "interchange/rows.h"
 
 namespace interchange {
 
@@ -144,10 +145,38 @@ long next_char(std::string_view s, size_t& i) {
 
 }  // namespace
 
+namespace detail {
+
+void append_pc_utf8(std::string& out, std::string_view pc) {
+    struct Utf8 {
+        char bytes[3];
+        uint8_t n;
+    };
+    static const std::array<Utf8, 256> table = [] {
+        std::array<Utf8, 256> t{};
+        for (int c = 0; c < 256; ++c) {
+            std::string u;
+            append_utf8(u, unicode_of(static_cast<uint8_t>(c)));
+            t[c].n = static_cast<uint8_t>(u.size());
+            for (size_t k = 0; k < u.size(); ++k) t[c].bytes[k] = u[k];
+        }
+        return t;
+    }();
+    for (const char c : pc) {
+        const Utf8& u = table[static_cast<uint8_t>(c)];
+        if (u.n == 1)
+            out += u.bytes[0];
+        else
+            out.append(u.bytes, u.n);
+    }
+}
+
+}  // namespace detail
+
 std::string pc_to_utf8(std::string_view pc) {
     std::string out;
     out.reserve(pc.size() + pc.size() / 4);
-    for (const char c : pc) append_utf8(out, unicode_of(static_cast<uint8_t>(c)));
+    detail::append_pc_utf8(out, pc);
     return out;
 }
 

@@ -39,13 +39,49 @@ long frames_of(const model::Timecode& t) {
     return ((static_cast<long>(t.hours) * 60 + t.minutes) * 60 + t.seconds) * model::frame_rate + t.frames;
 }
 
-std::string label_of_frames(long frames) {
+namespace {
+
+void append_two(std::string& out, long v) {
+    out += static_cast<char>('0' + v / 10);
+    out += static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
+
+void append_label(std::string& out, long frames) {
     if (frames < 0) frames = 0;
-    const long f = frames % model::frame_rate, s = frames / model::frame_rate % 60,
-               m = frames / model::frame_rate / 60 % 60, h = frames / model::frame_rate / 3600;
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld:%02ld", h, m, s, f);
-    return buf;
+    const long fps = model::frame_rate, h = frames / fps / 3600;
+    if (h < 100) {
+        append_two(out, h);
+    } else {
+        out += std::to_string(h);
+    }
+    out += ':';
+    append_two(out, frames / fps / 60 % 60);
+    out += ':';
+    append_two(out, frames / fps % 60);
+    out += ':';
+    append_two(out, frames % fps);
+}
+
+std::string label_of_frames(long frames) {
+    std::string s;
+    append_label(s, frames);
+    return s;
+}
+
+void append_timecode(std::string& out, const model::Timecode& t) {
+    if (!timecode_valid(t)) {
+        out += model::timecode_text(t);
+        return;
+    }
+    append_two(out, t.hours);
+    out += ':';
+    append_two(out, t.minutes);
+    out += ':';
+    append_two(out, t.seconds);
+    out += ':';
+    append_two(out, t.frames);
 }
 
 long end_frames(const model::SceneRecord& s) { return frames_of(s.in_point) + frames_of(s.duration); }

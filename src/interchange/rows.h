@@ -27,10 +27,16 @@ struct Tape {
 };
 Tape tape_of(const zemra::LogFile& f, const model::SceneRecord& s);
 
+// pc_to_utf8 of pc at the end of out.
+void append_pc_utf8(std::string& out, std::string_view pc);
+
 // A time code as a count of frames at 30 a second, and back as the label HH:MM:SS:FF (a count
 // below zero as 00:00:00:00; hours beyond 99 with all their digits).
 long frames_of(const model::Timecode& t);
 std::string label_of_frames(long frames);
+void append_label(std::string& out, long frames);
+// timecode_text of t at the end of out.
+void append_timecode(std::string& out, const model::Timecode& t);
 // The scene's end as an editing system counts it: in point + duration, one frame past the last.
 long end_frames(const model::SceneRecord& s);
 

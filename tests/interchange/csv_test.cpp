@@ -178,6 +178,7 @@ TEST(CsvImport, RefusesABadFileWithOneLineNamingTheRowOrColumn) {
     } cases[] = {
         {"", "no header row (Scene, In, Out, Duration, Description, ...)"},
         {"Scene,Out,Description\r\n", "row 1: the header row has no column \"In\""},
+        {"Scene;In;Out;Description\r\n", "row 1: the cells are separated by ';', not by ','"},
         {"In,Out\r\n", "row 1: the header row has no column \"Description\""},
         {"In,Description\r\n", "row 1: the header row has neither a column \"Out\" nor \"Duration\""},
         {std::string(header_row) + ok_row + "2,00:00:60:00,00:00:61:00,00:00:01:00,a,V,R7,CAM,No\r\n",

@@ -115,9 +115,9 @@ TEST(OtioExport, EveryGeneratedListIsATimelineOfOneVideoTrackOfAClipAScene) {
     for (unsigned seed = 1; seed <= 20; ++seed) {
         ictest::Generator g(seed);
         const zemra::LogFile f = g.file(seed % 2 == 0, seed % 10 == 0 ? model::max_scenes : g.below(40));
-        const Json j = Json::parse(interchange::export_otio({"Reel \x82" + std::to_string(seed), f}, {}));
+        const Json j = Json::parse(interchange::export_otio({"Rüti é" + std::to_string(seed), f}, {}));
         SchemaCheck().timeline(j);
-        EXPECT_EQ(j["name"], "Reel é" + std::to_string(seed));
+        EXPECT_EQ(j["name"], "Rüti é" + std::to_string(seed)) << "the name is UTF-8 already";
         ASSERT_EQ(j["tracks"]["children"].size(), 1u);
         const Json& clips = j["tracks"]["children"][0]["children"];
         EXPECT_EQ(j["tracks"]["children"][0]["kind"], "Video");
@@ -135,6 +135,11 @@ TEST(OtioExport, EveryGeneratedListIsATimelineOfOneVideoTrackOfAClipAScene) {
             EXPECT_EQ(c["metadata"]["zemra"]["marked"], (s.scene_flags & model::flag_marked) != 0);
         }
     }
+}
+
+TEST(OtioExport, ANameThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+    const Json j = Json::parse(interchange::export_otio({"A\x82.LOG", {}}, {}));
+    EXPECT_EQ(j["name"], "A\uFFFD.LOG");
 }
 
 TEST(OtioExport, MarkedOnlyKeepsTheMarkedScenesWithTheirPlaces) {
