@@ -1,6 +1,8 @@
 #include "tool/common.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 
 #include "tool/host_files.h"
 

@@ -2,6 +2,8 @@
 // seen as drive C: of the DOS layer, through the same scan.
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "dosfs/dos_fs.h"
