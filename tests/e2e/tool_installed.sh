@@ -17,6 +17,8 @@ tool=$work/prefix/bin/zemra-tool
 [ -f "$work/prefix/share/man/man1/zemra-tool.1" ] || fail "its manual page is not installed"
 
 "$tool" --version | grep -q '^zemra-tool ' || fail "--version"
+# No terminal library is linked: the tool stands on the cores alone.
+if command -v ldd >/dev/null && ldd "$tool" | grep -q ncurses; then fail "zemra-tool links ncurses"; fi
 mkdir "$work/logs"
 printf 'Scene,In,Out,Duration,Description,Tracks,Reel ID,Reel Code,Marked\r\n%s\r\n%s\r\n' \
     '1,01:00:00:00,01:00:10:00,00:00:10:00,"harbour at dawn, wide",VA1A2,R7,CAM-A,No' \
