@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <initializer_list>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,12 +45,21 @@ inline std::vector<std::string> split(const std::string& s, char sep) {
 // A non-drop time code with colons (never ';'), minutes and seconds below 60, frames below 30: its
 // frame count at 30 a second.
 inline std::optional<long> nondrop_frames(const std::string& tc) {
-    static const std::regex form("([0-9]{2}):([0-5][0-9]):([0-5][0-9]):([0-9]{2})");
-    std::smatch m;
-    if (!std::regex_match(tc, m, form)) return std::nullopt;
-    const long f = std::stol(m[4]);
-    if (f >= 30) return std::nullopt;
-    return ((std::stol(m[1]) * 60 + std::stol(m[2])) * 60 + std::stol(m[3])) * 30 + f;
+    if (tc.size() != 11) return std::nullopt;
+    long v[4];
+    for (int k = 0; k < 4; ++k) {
+        const char a = tc[k * 3], b = tc[k * 3 + 1];
+        if (a < '0' || a > '9' || b < '0' || b > '9' || (k < 3 && tc[k * 3 + 2] != ':')) return std::nullopt;
+        v[k] = (a - '0') * 10 + (b - '0');
+    }
+    if (v[1] >= 60 || v[2] >= 60 || v[3] >= 30) return std::nullopt;
+    return ((v[0] * 60 + v[1]) * 60 + v[2]) * 30 + v[3];
+}
+
+inline bool one_of(const std::string& s, std::initializer_list<const char*> words) {
+    for (const char* w : words)
+        if (s == w) return true;
+    return false;
 }
 
 inline size_t utf8_chars(const std::string& s) {
@@ -119,8 +130,7 @@ inline Ale read_ale_strictly(const std::string& text) {
         EXPECT_GE(utf8_chars(row["Name"]), 1u);
         EXPECT_LE(utf8_chars(row["Name"]), 32u) << row["Name"];
         if (has("Tracks")) {
-            static const std::regex tracks("V|A1|A2|VA1|VA2|A1A2|VA1A2");
-            EXPECT_TRUE(std::regex_match(row["Tracks"], tracks)) << row["Tracks"];
+            EXPECT_TRUE(one_of(row["Tracks"], {"V", "A1", "A2", "VA1", "VA2", "A1A2", "VA1A2"})) << row["Tracks"];
         }
         ale.rows.push_back(row);
     }
@@ -152,14 +162,22 @@ inline Edl read_edl_strictly(const std::string& text) {
     EXPECT_LE(lines[0].size(), 7u + 70u);
     edl.title = lines[0].substr(std::min<size_t>(7, lines[0].size()));
     EXPECT_EQ(lines[1], "FCM: NON-DROP FRAME");
-    static const std::regex event_start("[0-9]{3}( .*)?");
-    static const std::regex reel("[A-Z0-9_]{1,8}");
-    static const std::regex channel("V|A|A2|AA|B|A2/V|AA/V");
+    const auto event_start = [](const std::string& l) {
+        return l.size() >= 3 && std::isdigit(static_cast<unsigned char>(l[0])) &&
+               std::isdigit(static_cast<unsigned char>(l[1])) && std::isdigit(static_cast<unsigned char>(l[2])) &&
+               (l.size() == 3 || l[3] == ' ');
+    };
+    const auto reel_name = [](const std::string& r) {
+        if (r.empty() || r.size() > 8) return false;
+        for (const char c : r)
+            if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+        return true;
+    };
     long last_record_out = -1;
     for (size_t i = 2; i < lines.size(); ++i) {
         const std::string& l = lines[i];
         if (l.empty()) continue;
-        if (!std::regex_match(l, event_start)) {
+        if (!event_start(l)) {
             EXPECT_FALSE(edl.events.empty()) << "before the first event: " << l;
             EXPECT_EQ(l[0], '*') << "neither an event nor a comment: " << l;
             if (!edl.events.empty()) edl.events.back().comments.push_back(l);
@@ -174,8 +192,8 @@ inline Edl read_edl_strictly(const std::string& text) {
         e.number = std::stoi(f[0]);
         EXPECT_EQ(e.number, static_cast<int>(edl.events.size()) + 1);
         e.reel = f[1], e.channel = f[2], e.transition = f[3];
-        EXPECT_TRUE(std::regex_match(e.reel, reel)) << e.reel;
-        EXPECT_TRUE(std::regex_match(e.channel, channel)) << e.channel;
+        EXPECT_TRUE(reel_name(e.reel)) << e.reel;
+        EXPECT_TRUE(one_of(e.channel, {"V", "A", "A2", "AA", "B", "A2/V", "AA/V"})) << e.channel;
         EXPECT_EQ(e.transition, "C");
         const size_t t = f.size() - 4;
         long tc[4] = {};
