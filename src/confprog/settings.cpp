@@ -251,6 +251,12 @@ void settings_menus_build(ConfProg& p) {
         .hot_keys = "CBPSDTE\x1b",
         .count = 7,
     });
+    // F1 in each menu shows its keys.
+    p.settings_menu.help = HelpPlace::conf_settings;
+    p.video_menu.help = HelpPlace::conf_video;
+    p.line_end_menu.help = HelpPlace::conf_line_end;
+    p.format_menu.help = HelpPlace::conf_format;
+    p.printer_menu.help = HelpPlace::conf_printer;
 }
 
 // ---------------------------------------------------------------------------------------------

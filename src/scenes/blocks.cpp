@@ -12,6 +12,7 @@
 #include "scenes/editor.h"
 #include "scenes/set_menu.h"
 #include "screen/dialogs.h"
+#include "screen/help.h"
 #include "state/status.h"
 
 namespace zemra {
@@ -74,6 +75,10 @@ int block_select(Zemra& z, int& first) {
             return 0;
         }
         if (k == key::enter) break;
+        if (k == key::f1) {
+            screen::help_show(z.scr, screen::HelpPlace::block_end);
+            continue;
+        }
         if (!key::is_ext(k)) continue;
         const int code = key::scan(k);
         list_navigate(z, code);
@@ -110,7 +115,10 @@ void block_commands(Zemra& z, int f, int n) {
             done = true;
             if (key::is_ext(k)) {
                 const int code = key::scan(k);
-                if (code == scan::f5)
+                if (k == key::f1) {
+                    screen::help_show(sc, screen::HelpPlace::block);
+                    done = false;
+                } else if (code == scan::f5)
                     set_menu(z, f, f + n);
                 else if (code == scan::f8)
                     block_print(z, f, f + n);

@@ -9,6 +9,7 @@
 #include "scenes/editor.h"
 #include "screen/dialogs.h"
 #include "screen/editors.h"
+#include "screen/help.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "state/list_view.h"
@@ -69,7 +70,20 @@ void new_scene_rows_draw(Zemra& z) {
 // ---------------------------------------------------------------------------------------------
 // The time-code field editor
 
-int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
+namespace {
+
+// The help of an entry in the current entry mode.
+screen::HelpPlace entry_help(const Zemra& z) {
+    switch (z.entry_mode & entry_mode_bits) {
+        case model::enter_in | model::enter_duration: return screen::HelpPlace::entry_in_duration;
+        case model::enter_duration | model::enter_out: return screen::HelpPlace::entry_duration_out;
+        default: return screen::HelpPlace::entry_in_out;
+    }
+}
+
+}  // namespace
+
+int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y, screen::HelpPlace help) {
     const bool auto_hour = (program_flags & model::pf_auto_hour) != 0;
     int p = 3;
     int8_t v = t.frames;
@@ -82,6 +96,10 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
         const int k = screen::two_digit_edit(z.scr, v);
         screen::attrs_fill(z.scr, cx, y, 2, attr);
 
+        if (k == key::scan(key::f1) && help != screen::HelpPlace::none) {
+            screen::help_show(z.scr, help);
+            continue;
+        }
         if (k == key::esc) return key::esc;
         if (k == scan::f2) return scan::f2;
 
@@ -141,7 +159,7 @@ int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t pro
             t = tag;
             timecode_show(z, t, 5, row);
         }
-        const int k = timecode_edit(z, t, z.flags, 5, row);
+        const int k = timecode_edit(z, t, z.flags, 5, row, entry_help(z));
         if (k == key::esc) return key::esc;
         if (k == scan::f2) {
             t = tag;
@@ -156,7 +174,7 @@ int duration_entry(Zemra& z, Timecode& d) {
     const int row = 2 * z.list.cursor_row + 1;
     screen::prompt_show(z.scr, screen::prompt_duration);
     for (;;) {
-        const int k = timecode_edit(z, d, z.flags, 20, row);
+        const int k = timecode_edit(z, d, z.flags, 20, row, entry_help(z));
         if (k == key::enter || k == key::esc) return k;
     }
 }
@@ -322,7 +340,7 @@ bool trim_amount_entry(Zemra& z, Timecode& a) {
     screen::text_put(z.scr, model::timecode_text(a).c_str(), 20, 10, text);
     int k;
     do {
-        k = timecode_edit(z, a, 0, 20, 10);
+        k = timecode_edit(z, a, 0, 20, 10, screen::HelpPlace::trim);
     } while (k != key::enter && k != key::esc);
     screen::window_restore(z.scr, w, saved);
     return k == key::enter;

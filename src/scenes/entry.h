@@ -19,8 +19,9 @@ bool scene_entry(Zemra& z, int index, uint16_t program_flags);
 // Returns 13 (ENTER) or 27 (ESC). row_out: the out row (2r + 1) instead of the in row (2r).
 int point_entry(Zemra& z, model::Timecode& t, model::Timecode& tag, bool row_out, uint16_t program_flags);
 int duration_entry(Zemra& z, model::Timecode& d);
-// Returns 13, 27 or 60 (F2).
-int timecode_edit(Zemra& z, model::Timecode& t, uint16_t program_flags, int x, int y);
+// Returns 13, 27 or 60 (F2). F1 shows the help of the place given, and the part stays open.
+int timecode_edit(Zemra& z, model::Timecode& t, uint16_t program_flags, int x, int y,
+                  screen::HelpPlace help = screen::HelpPlace::none);
 void entry_record_prepare(Zemra& z);
 int new_scene_row(Zemra& z, int n);
 bool trim_amount_entry(Zemra& z, model::Timecode& a);

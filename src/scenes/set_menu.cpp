@@ -21,6 +21,7 @@ void set_menu_fill(Zemra& z) {
         .items = "Mark\nUnmark\nHour\nRecord mode\nSort\nCalc duration\nESCape",
         .hot_keys = "MUHRSCE\x1b",
     });
+    z.set_menu.help = HelpPlace::set_menu;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "host/keys.h"
 #include "screen/editors.h"
+#include "screen/help.h"
 #include "screen/text.h"
 
 namespace screen {
@@ -349,7 +350,9 @@ MenuResult popup_run(Screen& s, PopupMenu& m) {
             continue;
         }
         const int code = host::key::scan(k);
-        if (code == scan::up) {
+        if (k == key::f1 && m.help != HelpPlace::none) {
+            help_show(s, m.help);
+        } else if (code == scan::up) {
             if (m.count) move_to(cur > 1 ? cur - 1 : m.count);
         } else if (code == scan::down) {
             if (m.count) move_to(cur < m.count ? cur + 1 : 1);

@@ -91,6 +91,8 @@ enum UtilitiesItem : int {
 };
 
 void menus_build(Zemra& z);
+// Gives the menus of the menu bar and the search parameters their help on F1.
+void menus_help_set(Zemra& z);
 // File > Load's choice: the file picker in the directory of current_file; nothing on ESC.
 std::optional<std::string> load_choose(Zemra& z);
 // The command handlers of the four pull-down menus. Each runs its menu until the user leaves it

@@ -110,6 +110,7 @@ bool startup_prepare(Zemra& z) {
 
     // Menus and the exit keys.
     menus_build(z);
+    menus_help_set(z);
     z.scr.exit_keys = main_exit_keys;
 
     // The whole screen, cleared; the cursor parked.

@@ -89,6 +89,8 @@ const std::map<int, Effect>& effects() {
         {key::alt_s, {"the editor ends with ALT S", [](KeyEnv&, int r) { return r == host::scan::alt_s; }}},
         {key::alt_u, {"the editor ends with ALT U", [](KeyEnv&, int r) { return r == host::scan::alt_u; }}},
         {key::alt_x, {"the editor ends with ALT X", [](KeyEnv&, int r) { return r == host::scan::alt_x; }}},
+        {key::f1,
+         {"the help window open", [](KeyEnv& e, int) { return e.at(7, 3, 25) == " Help: Scene list editor "; }}},
     };
     return table;
 }
