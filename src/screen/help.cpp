@@ -34,7 +34,8 @@ void page_draw(Screen& s, const HelpPage& page, int top) {
     const uint8_t frame = s.colours.box_frame;
     char where[40] = "";
     if (n > help_rows)
-        std::snprintf(where, sizeof where, " \x18\x19 PgUp PgDn  %d-%d of %d ", top + 1, std::min(n, top + help_rows), n);
+        std::snprintf(where, sizeof where, " \x18\x19 PgUp PgDn  %d-%d of %d ", top + 1, std::min(n, top + help_rows),
+                      n);
     cells_fill(s, 0xC4, frame, w.left + 1, w.bottom, w.right - w.left - 1);
     text_put(s, " ESC or F1 close ", w.left + 2, w.bottom, frame);
     if (*where) text_put(s, where, w.right - 1 - static_cast<int>(std::strlen(where)), w.bottom, frame);

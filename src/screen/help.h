@@ -31,10 +31,10 @@ const std::vector<HelpPlace>& help_places();
 
 // The help window's frame (corners included) and what fits in it.
 inline constexpr ScreenWindow help_window{5, 3, 76, 22};
-inline constexpr int help_rows = help_window.bottom - help_window.top - 1;       // lines shown at once
-inline constexpr int help_label_width = 15;                                      // the key column
-inline constexpr int help_width = help_window.right - help_window.left - 3;      // a line's room
-inline constexpr int help_text_width = help_width - help_label_width - 1;        // a key line's text
+inline constexpr int help_rows = help_window.bottom - help_window.top - 1;   // lines shown at once
+inline constexpr int help_label_width = 15;                                  // the key column
+inline constexpr int help_width = help_window.right - help_window.left - 3;  // a line's room
+inline constexpr int help_text_width = help_width - help_label_width - 1;    // a key line's text
 
 // Shows the help of a place over the screen until ESC or F1. Up, Down, PgUp, PgDn, Home and End
 // scroll a page longer than the window. The cells and the cursor are given back as they were,

@@ -53,8 +53,7 @@ Lines timecode_typing(bool tag) {
         text("accepted as soon as the minutes are typed; with AutoTag + each new"),
         text("scene's in point starts as the previous scene's out point."),
         gap(),
-        {"0-9", "two digits for the part under the cursor",
-         {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
+        {"0-9", "two digits for the part under the cursor", {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'}},
         {"+ =", "one more (up to 99)", {'+', '='}},
         {"- _", "one less (down to 00)", {'-', '_'}},
         {"Left Right", "the part to the left or to the right", {key::left, key::right}},
@@ -150,11 +149,9 @@ std::map<HelpPlace, HelpPage> pages() {
             {"S", "Sort by start, end, duration or description", {'S'}},
             {"C", "Calc duration: the total of the durations", {'C'}},
             {"E ESC", "close the menu", {'E', key::esc}},
-            {"F3 F5-F8 F10", "close the menu, as ESC",
-             {key::f3, key::f5, key::f6, key::f7, key::f8, key::f10}},
+            {"F3 F5-F8 F10", "close the menu, as ESC", {key::f3, key::f5, key::f6, key::f7, key::f8, key::f10}},
             {"Left Right", "close the menu, as ESC", {key::left, key::right}},
-            {"ALT F E S U X", "close the menu, as ESC",
-             {key::alt_f, key::alt_e, key::alt_s, key::alt_u, key::alt_x}},
+            {"ALT F E S U X", "close the menu, as ESC", {key::alt_f, key::alt_e, key::alt_s, key::alt_u, key::alt_x}},
             help_line,
         }};
     p[HelpPlace::parameters] = {
@@ -178,109 +175,103 @@ std::map<HelpPlace, HelpPage> pages() {
             {"ESC", "close the window", {key::esc}},
             {"F3 F5-F7 F10", "close the window, as ESC", {key::f3, key::f5, key::f6, key::f7, key::f10}},
             {"Left Right", "close the window, as ESC", {key::left, key::right}},
-            {"ALT F E S U X", "close the window, as ESC",
-             {key::alt_f, key::alt_e, key::alt_s, key::alt_u, key::alt_x}},
+            {"ALT F E S U X", "close the window, as ESC", {key::alt_f, key::alt_e, key::alt_s, key::alt_u, key::alt_x}},
             help_line,
         }};
-    p[HelpPlace::editor] = {
-        "Scene list editor",
-        {
-            text("The list: each scene's in point, out point, duration, description"),
-            text("and record mode (V A1 A2). Row 25 names the main keys."),
-            gap(),
-            {"A", "append scenes after the last", {'A'}},
-            {"I", "insert a scene before this one", {'I'}},
-            {"E", "edit this scene", {'E'}},
-            {"B", "choose a block from this scene", {'B'}},
-            {"ENTER M", "mark or unmark this scene", {key::enter, 'M'}},
-            {"R", "record mode of this scene", {'R'}},
-            {"F", "find a text in the descriptions", {'F'}},
-            {"T", "trim the in or out point of this scene", {'T'}},
-            {"Ctrl S", "save the list under its name", {key::ctrl_s}},
-            {"F5", "the Set menu for the whole list", {key::f5}},
-            {"F6", "next entry mode (IN-OUT, IN-DURATION, ...)", {key::f6}},
-            {"F7", "trim direction (Trim + or Trim -)", {key::f7}},
-            {"F8", "print the list", {key::f8}},
-            {"Up Down", "the scene above or below", {key::up, key::down}},
-            {"PgUp PgDn", "the page above or below", {key::pgup, key::pgdn}},
-            {"Home End", "the first or the last scene", {key::home, key::end}},
-            {"ESC", "back to the menu", {key::esc}},
-            {"ALT F E S U", "that menu", {key::alt_f, key::alt_e, key::alt_s, key::alt_u}},
-            {"ALT X", "quit (F10 does nothing here)", {key::alt_x}},
-            help_line,
-        }};
+    p[HelpPlace::editor] = {"Scene list editor",
+                            {
+                                text("The list: each scene's in point, out point, duration, description"),
+                                text("and record mode (V A1 A2). Row 25 names the main keys."),
+                                gap(),
+                                {"A", "append scenes after the last", {'A'}},
+                                {"I", "insert a scene before this one", {'I'}},
+                                {"E", "edit this scene", {'E'}},
+                                {"B", "choose a block from this scene", {'B'}},
+                                {"ENTER M", "mark or unmark this scene", {key::enter, 'M'}},
+                                {"R", "record mode of this scene", {'R'}},
+                                {"F", "find a text in the descriptions", {'F'}},
+                                {"T", "trim the in or out point of this scene", {'T'}},
+                                {"Ctrl S", "save the list under its name", {key::ctrl_s}},
+                                {"F5", "the Set menu for the whole list", {key::f5}},
+                                {"F6", "next entry mode (IN-OUT, IN-DURATION, ...)", {key::f6}},
+                                {"F7", "trim direction (Trim + or Trim -)", {key::f7}},
+                                {"F8", "print the list", {key::f8}},
+                                {"Up Down", "the scene above or below", {key::up, key::down}},
+                                {"PgUp PgDn", "the page above or below", {key::pgup, key::pgdn}},
+                                {"Home End", "the first or the last scene", {key::home, key::end}},
+                                {"ESC", "back to the menu", {key::esc}},
+                                {"ALT F E S U", "that menu", {key::alt_f, key::alt_e, key::alt_s, key::alt_u}},
+                                {"ALT X", "quit (F10 does nothing here)", {key::alt_x}},
+                                help_line,
+                            }};
     p[HelpPlace::entry_in_out] = {
         "Entry, IN-OUT",
-        entry("IN-OUT: the in point is typed on the scene's first row, then the",
-              "out point on its second row;", "the duration is worked out (F6 changes the entry mode).")};
+        entry("IN-OUT: the in point is typed on the scene's first row, then the", "out point on its second row;",
+              "the duration is worked out (F6 changes the entry mode).")};
     p[HelpPlace::entry_in_duration] = {
         "Entry, IN-DURATION",
-        entry("IN-DURATION: the in point is typed on the scene's first row, then",
-              "the duration on its second row;", "the out point is worked out (F6 changes the entry mode).")};
+        entry("IN-DURATION: the in point is typed on the scene's first row, then", "the duration on its second row;",
+              "the out point is worked out (F6 changes the entry mode).")};
     p[HelpPlace::entry_duration_out] = {
         "Entry, DURATION-OUT",
-        entry("DURATION-OUT: the duration is typed on the scene's second row,",
-              "then the out point before it;", "the in point is worked out (F6 changes the entry mode).")};
-    p[HelpPlace::trim] = {
-        "Trim",
-        Lines{
-            text("The amount is added to the chosen point with Trim +, taken from it"),
-            text("with Trim - (F7 changes it); the other point stays."),
-            gap(),
-        } + timecode_typing(false) +
-            Lines{
-                {"ESC", "cancel the trim: the scene stays as it was", {key::esc}},
-                help_line,
-            }};
-    p[HelpPlace::block_end] = {
-        "Block, its end",
-        {
-            text("The block starts at the scene where B was pressed; move to the"),
-            text("scene where it ends."),
-            gap(),
-            {"Up Down", "the scene above or below", {key::up, key::down}},
-            {"PgUp PgDn", "the page above or below", {key::pgup, key::pgdn}},
-            {"Home End", "the first or the last scene", {key::home, key::end}},
-            {"ENTER", "the block ends here", {key::enter}},
-            {"ESC", "no block", {key::esc}},
-            {"F5", "the Set menu for the whole list", {key::f5}},
-            {"F6", "next entry mode", {key::f6}},
-            {"F7", "trim direction", {key::f7}},
-            {"F8", "print the list", {key::f8}},
-            help_line,
-        }};
-    p[HelpPlace::block] = {
-        "Block",
-        {
-            text("Copy and Move put the block before the scene under the cursor."),
-            gap(),
-            {"C", "copy the block", {'C'}},
-            {"M", "move the block", {'M'}},
-            {"D", "delete the block", {'D'}},
-            {"S", "save the block to a file", {'S'}},
-            {"F5", "the Set menu for the block", {key::f5}},
-            {"F8", "print the block", {key::f8}},
-            {"Up Down", "the scene above or below", {key::up, key::down}},
-            {"PgUp PgDn", "the page above or below", {key::pgup, key::pgdn}},
-            {"Home End", "the first or the last scene", {key::home, key::end}},
-            {"F6", "next entry mode", {key::f6}},
-            {"F7", "trim direction", {key::f7}},
-            {"ESC", "end the block", {key::esc}},
-            help_line,
-        }};
-    p[HelpPlace::reel_info] = {
-        "Reel information",
-        {
-            text("The reel's ID #, Code, Project, Producer, Location, Client and Date."),
-            text("A field is typed in place: ENTER keeps it, ESC gives the old value"),
-            text("back; the date is month, day and year, two digits each."),
-            gap(),
-            {"Up Down", "the field above or below", {key::up, key::down}},
-            {"ENTER", "edit the field under the bar", {key::enter}},
-            {"F8", "print the reel information", {key::f8}},
-            {"ESC", "close the window", {key::esc}},
-            help_line,
-        }};
+        entry("DURATION-OUT: the duration is typed on the scene's second row,", "then the out point before it;",
+              "the in point is worked out (F6 changes the entry mode).")};
+    p[HelpPlace::trim] = {"Trim",
+                          Lines{
+                              text("The amount is added to the chosen point with Trim +, taken from it"),
+                              text("with Trim - (F7 changes it); the other point stays."),
+                              gap(),
+                          } + timecode_typing(false) +
+                              Lines{
+                                  {"ESC", "cancel the trim: the scene stays as it was", {key::esc}},
+                                  help_line,
+                              }};
+    p[HelpPlace::block_end] = {"Block, its end",
+                               {
+                                   text("The block starts at the scene where B was pressed; move to the"),
+                                   text("scene where it ends."),
+                                   gap(),
+                                   {"Up Down", "the scene above or below", {key::up, key::down}},
+                                   {"PgUp PgDn", "the page above or below", {key::pgup, key::pgdn}},
+                                   {"Home End", "the first or the last scene", {key::home, key::end}},
+                                   {"ENTER", "the block ends here", {key::enter}},
+                                   {"ESC", "no block", {key::esc}},
+                                   {"F5", "the Set menu for the whole list", {key::f5}},
+                                   {"F6", "next entry mode", {key::f6}},
+                                   {"F7", "trim direction", {key::f7}},
+                                   {"F8", "print the list", {key::f8}},
+                                   help_line,
+                               }};
+    p[HelpPlace::block] = {"Block",
+                           {
+                               text("Copy and Move put the block before the scene under the cursor."),
+                               gap(),
+                               {"C", "copy the block", {'C'}},
+                               {"M", "move the block", {'M'}},
+                               {"D", "delete the block", {'D'}},
+                               {"S", "save the block to a file", {'S'}},
+                               {"F5", "the Set menu for the block", {key::f5}},
+                               {"F8", "print the block", {key::f8}},
+                               {"Up Down", "the scene above or below", {key::up, key::down}},
+                               {"PgUp PgDn", "the page above or below", {key::pgup, key::pgdn}},
+                               {"Home End", "the first or the last scene", {key::home, key::end}},
+                               {"F6", "next entry mode", {key::f6}},
+                               {"F7", "trim direction", {key::f7}},
+                               {"ESC", "end the block", {key::esc}},
+                               help_line,
+                           }};
+    p[HelpPlace::reel_info] = {"Reel information",
+                               {
+                                   text("The reel's ID #, Code, Project, Producer, Location, Client and Date."),
+                                   text("A field is typed in place: ENTER keeps it, ESC gives the old value"),
+                                   text("back; the date is month, day and year, two digits each."),
+                                   gap(),
+                                   {"Up Down", "the field above or below", {key::up, key::down}},
+                                   {"ENTER", "edit the field under the bar", {key::enter}},
+                                   {"F8", "print the reel information", {key::f8}},
+                                   {"ESC", "close the window", {key::esc}},
+                                   help_line,
+                               }};
     const Lines picker = {
         text("The files of the mask, then the directories (shown as \\NAME; \\.."),
         text("is the one above). Row 24 shows the path and the mask."),
@@ -292,14 +283,14 @@ std::map<HelpPlace, HelpPage> pages() {
         {"M", "another mask (a whole path also: B:\\LOGS\\*.LOG)", {'M'}},
     };
     p[HelpPlace::file_picker] = {"File picker", picker + Lines{
-                                                          {"F8", "print the list of names", {key::f8}},
-                                                          {"ESC", "close without a choice", {key::esc}},
-                                                          help_line,
-                                                      }};
+                                                             {"F8", "print the list of names", {key::f8}},
+                                                             {"ESC", "close without a choice", {key::esc}},
+                                                             help_line,
+                                                         }};
     p[HelpPlace::conf_file_picker] = {"File picker", picker + Lines{
-                                                               {"ESC", "close without a choice", {key::esc}},
-                                                               help_line,
-                                                           }};
+                                                                  {"ESC", "close without a choice", {key::esc}},
+                                                                  help_line,
+                                                              }};
     p[HelpPlace::conf_settings] = {
         "Settings",
         {
@@ -321,67 +312,63 @@ std::map<HelpPlace, HelpPage> pages() {
             {"F10 ALT X", "quit (unsaved changes are offered for saving)", {key::f10, key::alt_x}},
             help_line,
         }};
-    p[HelpPlace::conf_video] = {
-        "Video",
-        {
-            text("The picture shows zemra's screen in the palette chosen."),
-            gap(),
-            {"Up Down", "move the bar over the items", {key::up, key::down}},
-            {"ENTER", "choose the item under the bar", {key::enter}},
-            {"M", "the Mono palette", {'M'}},
-            {"C", "the CGA palette", {'C'}},
-            {"E", "the EGA palette", {'E'}},
-            {"+", "snow checking on", {'+'}},
-            {"-", "snow checking off", {'-'}},
-            {"S", "the snow test", {'S'}},
-            {"ESC", "back to the settings", {key::esc}},
-            help_line,
-        }};
-    p[HelpPlace::conf_line_end] = {
-        "End of line",
-        {
-            text("What the printer is sent at the end of each line."),
-            gap(),
-            {"Up Down", "move the bar over the items", {key::up, key::down}},
-            {"ENTER", "choose the item under the bar", {key::enter}},
-            {"1", "carriage return alone (CR)", {'1'}},
-            {"2", "line feed alone (LF)", {'2'}},
-            {"3", "both (CR/LF)", {'3'}},
-            {"P", "print a test page", {'P'}},
-            {"E ESC", "back to the settings", {'E', key::esc}},
-            help_line,
-        }};
-    p[HelpPlace::conf_format] = {
-        "Page header",
-        {
-            text("What the header of each printed page holds; a mark shows each one"),
-            text("that is in."),
-            gap(),
-            {"Up Down", "move the bar over the items", {key::up, key::down}},
-            {"ENTER", "choose the item under the bar", {key::enter}},
-            {"D", "the date in or out", {'D'}},
-            {"T", "the time in or out", {'T'}},
-            {"F", "the file name in or out", {'F'}},
-            {"P", "the page number in or out", {'P'}},
-            {"ESC", "back to the settings", {key::esc}},
-            help_line,
-        }};
-    p[HelpPlace::conf_printer] = {
-        "Printer",
-        {
-            text("Each setting steps to its next value."),
-            gap(),
-            {"Up Down", "move the bar over the items", {key::up, key::down}},
-            {"ENTER", "choose the item under the bar", {key::enter}},
-            {"C", "Chosen printer: LPT1-3, COM1-4 or the DOS printer", {'C'}},
-            {"B", "Baud rate of a serial printer", {'B'}},
-            {"P", "Parity", {'P'}},
-            {"S", "Stop bits", {'S'}},
-            {"D", "Data size", {'D'}},
-            {"T", "Test the printer", {'T'}},
-            {"E ESC", "back to the settings", {'E', key::esc}},
-            help_line,
-        }};
+    p[HelpPlace::conf_video] = {"Video",
+                                {
+                                    text("The picture shows zemra's screen in the palette chosen."),
+                                    gap(),
+                                    {"Up Down", "move the bar over the items", {key::up, key::down}},
+                                    {"ENTER", "choose the item under the bar", {key::enter}},
+                                    {"M", "the Mono palette", {'M'}},
+                                    {"C", "the CGA palette", {'C'}},
+                                    {"E", "the EGA palette", {'E'}},
+                                    {"+", "snow checking on", {'+'}},
+                                    {"-", "snow checking off", {'-'}},
+                                    {"S", "the snow test", {'S'}},
+                                    {"ESC", "back to the settings", {key::esc}},
+                                    help_line,
+                                }};
+    p[HelpPlace::conf_line_end] = {"End of line",
+                                   {
+                                       text("What the printer is sent at the end of each line."),
+                                       gap(),
+                                       {"Up Down", "move the bar over the items", {key::up, key::down}},
+                                       {"ENTER", "choose the item under the bar", {key::enter}},
+                                       {"1", "carriage return alone (CR)", {'1'}},
+                                       {"2", "line feed alone (LF)", {'2'}},
+                                       {"3", "both (CR/LF)", {'3'}},
+                                       {"P", "print a test page", {'P'}},
+                                       {"E ESC", "back to the settings", {'E', key::esc}},
+                                       help_line,
+                                   }};
+    p[HelpPlace::conf_format] = {"Page header",
+                                 {
+                                     text("What the header of each printed page holds; a mark shows each one"),
+                                     text("that is in."),
+                                     gap(),
+                                     {"Up Down", "move the bar over the items", {key::up, key::down}},
+                                     {"ENTER", "choose the item under the bar", {key::enter}},
+                                     {"D", "the date in or out", {'D'}},
+                                     {"T", "the time in or out", {'T'}},
+                                     {"F", "the file name in or out", {'F'}},
+                                     {"P", "the page number in or out", {'P'}},
+                                     {"ESC", "back to the settings", {key::esc}},
+                                     help_line,
+                                 }};
+    p[HelpPlace::conf_printer] = {"Printer",
+                                  {
+                                      text("Each setting steps to its next value."),
+                                      gap(),
+                                      {"Up Down", "move the bar over the items", {key::up, key::down}},
+                                      {"ENTER", "choose the item under the bar", {key::enter}},
+                                      {"C", "Chosen printer: LPT1-3, COM1-4 or the DOS printer", {'C'}},
+                                      {"B", "Baud rate of a serial printer", {'B'}},
+                                      {"P", "Parity", {'P'}},
+                                      {"S", "Stop bits", {'S'}},
+                                      {"D", "Data size", {'D'}},
+                                      {"T", "Test the printer", {'T'}},
+                                      {"E ESC", "back to the settings", {'E', key::esc}},
+                                      help_line,
+                                  }};
     return p;
 }
 

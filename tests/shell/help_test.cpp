@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "screen/dialogs.h"
 #include "scenes/editor.h"
+#include "screen/dialogs.h"
 #include "shell/shell.h"
 #include "support/help_check.h"
 #include "support/zemra_fixture.h"
@@ -24,7 +24,8 @@ namespace {
 struct HelpEnv : ZemraEnv {
     HelpEnv() {
         for (auto name : host::printer_names)
-            host.printers.set_target(name, {host::PrinterKind::file, host.host_root + "/" + std::string(name) + ".out"});
+            host.printers.set_target(name,
+                                     {host::PrinterKind::file, host.host_root + "/" + std::string(name) + ".out"});
         fill(30);
         z->list.top_scene = 3;
         z->list.cursor_row = 5;
@@ -38,7 +39,8 @@ struct HelpEnv : ZemraEnv {
                         std::to_string(l.top_scene) + " " + std::to_string(l.cursor_row) + " " +
                         std::to_string(z->entry_mode) + " " + std::to_string(z->timecode_hour) + " " + z->current_file +
                         " tones " + std::to_string(host.tones.size()) + " out " + host.out + "\n";
-        s.append(reinterpret_cast<const char*>(l.scenes.data()), sizeof(model::SceneRecord) * static_cast<size_t>(l.scene_count));
+        s.append(reinterpret_cast<const char*>(l.scenes.data()),
+                 sizeof(model::SceneRecord) * static_cast<size_t>(l.scene_count));
         return s + help_files(host.host_root);
     }
 };
@@ -90,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ZemraHelp, EveryPlaceOfTheMainProgramIsReached) {
     // The places above and the configuration program's cover every help page.
     std::set<HelpPlace> conf = {HelpPlace::conf_file_picker, HelpPlace::conf_settings, HelpPlace::conf_video,
-                                HelpPlace::conf_line_end, HelpPlace::conf_format, HelpPlace::conf_printer};
+                                HelpPlace::conf_line_end,    HelpPlace::conf_format,   HelpPlace::conf_printer};
     int main_places = 0;
     for (HelpPlace p : screen::help_places())
         if (!conf.count(p)) ++main_places;
@@ -121,7 +123,8 @@ TEST(ZemraHelp, ALongPageScrolls) {
     EXPECT_EQ(zmtest::bytes_at(e.host.display, 75 - static_cast<int>(where.size()), 22, static_cast<int>(where.size())),
               where);
     // Row 25 keeps the editor's key line under the window.
-    EXPECT_EQ(zmtest::bytes_at(e.host.display, 1, 25, 10), screen::main_prompt_texts()[screen::prompt_editor].substr(0, 10));
+    EXPECT_EQ(zmtest::bytes_at(e.host.display, 1, 25, 10),
+              screen::main_prompt_texts()[screen::prompt_editor].substr(0, 10));
 }
 
 }  // namespace
