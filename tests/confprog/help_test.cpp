@@ -37,8 +37,7 @@ TEST_P(ConfHelp, NamesExactlyTheKeysThatActAndLeavesNoTrace) {
 
 INSTANTIATE_TEST_SUITE_P(Places, ConfHelp,
                          ::testing::Values(Reach{HelpPlace::conf_settings, {}}, Reach{HelpPlace::conf_video, {'V'}},
-                                           Reach{HelpPlace::conf_line_end, {'E'}},
-                                           Reach{HelpPlace::conf_format, {'F'}},
+                                           Reach{HelpPlace::conf_line_end, {'E'}}, Reach{HelpPlace::conf_format, {'F'}},
                                            Reach{HelpPlace::conf_printer, {'C'}},
                                            Reach{HelpPlace::conf_file_picker,
                                                  {key::f7, key::enter, key::down, key::down, key::down}}),
