@@ -41,9 +41,7 @@ int command_line_answer(const CommandLine& c, const std::string& program, const 
     switch (c.action) {
         case CommandLineAction::help: std::fputs(usage.c_str(), stdout); return 0;
         case CommandLineAction::version: std::fputs(version.c_str(), stdout); return 0;
-        case CommandLineAction::usage_error:
-            std::fputs(usage_error_line(program, c.bad).c_str(), stderr);
-            return 2;
+        case CommandLineAction::usage_error: std::fputs(usage_error_line(program, c.bad).c_str(), stderr); return 2;
         case CommandLineAction::run: break;
     }
     return -1;
