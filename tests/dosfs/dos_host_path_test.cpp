@@ -20,7 +20,8 @@ struct Drives {
     host::DosFs d;
     Drives() {
         for (const char* dir : {"start/sub", "other", "outside"}) fs::create_directories(t / dir);
-        for (const char* f : {"start/reel.log", "start/Long Name.log", "start/sub/A.LOG", "other/B.LOG", "outside/C.LOG"})
+        for (const char* f :
+             {"start/reel.log", "start/Long Name.log", "start/sub/A.LOG", "other/B.LOG", "outside/C.LOG"})
             std::ofstream(t / f) << "x";
         d.map_drive(4, (t / "other").string());
         d.start((t / "start").string());
