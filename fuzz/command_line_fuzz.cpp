@@ -73,8 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             options = false;
             continue;
         }
-        if (options && (a == "--help" || a == "-h")) want = host::CommandLineAction::help;
-        else if (options && (a == "--version" || a == "-V")) want = host::CommandLineAction::version;
+        if (options && (a == "--help" || a == "-h"))
+            want = host::CommandLineAction::help;
+        else if (options && (a == "--version" || a == "-V"))
+            want = host::CommandLineAction::version;
         else if (options && a.size() > 2 && a.rfind("--", 0) == 0) {
             want = host::CommandLineAction::usage_error;
             bad = a;
