@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "host/host.h"
-
 namespace host {
 
 CommandLine command_line_read(const std::vector<std::string>& args) {
@@ -46,7 +44,5 @@ int command_line_answer(const CommandLine& c, const std::string& program, const 
     }
     return -1;
 }
-
-void Host::stderr_write(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,7 +149,7 @@ public:
     virtual void stdout_write(const std::string& text) = 0;
     // Standard error, for a start that can not go on (a log named on the command line that lies
     // on no drive).
-    virtual void stderr_write(const std::string& text);
+    virtual void stderr_write(const std::string& text) { std::fputs(text.c_str(), stderr); }
     // Wait for one key on the plain console (before the screen is set up).
     virtual int console_key_read() { return key_read(); }
 

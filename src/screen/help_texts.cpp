@@ -15,7 +15,6 @@ namespace {
 using Lines = std::vector<HelpLine>;
 
 HelpLine text(const char* t) { return {"", t, {}}; }
-HelpLine heading(const char* t) { return {"", t, {}}; }
 HelpLine gap() { return {"", "", {}}; }
 
 Lines operator+(Lines a, const Lines& b) {
@@ -28,7 +27,7 @@ const HelpLine help_line{"F1", "this help (ESC or F1 closes it)", {key::f1}};
 // The menu bar's keys, in every pull-down menu; other is the line of the three other menus.
 Lines menu_bar(const HelpLine& other) {
     return {
-        heading("The menu bar"),
+        text("The menu bar"),
         {"Up Down", "move the bar over the items", {key::up, key::down}},
         {"ENTER", "choose the item under the bar", {key::enter}},
         {"Left Right", "the menu beside this one", {key::left, key::right}},
@@ -93,7 +92,7 @@ std::map<HelpPlace, HelpPage> pages() {
         "File menu",
         menu_bar({"ALT E S U", "the Editor, Search or Utilities menu", {key::alt_e, key::alt_s, key::alt_u}}) +
             Lines{
-                heading("The File menu"),
+                text("The File menu"),
                 {"N", "New log: an empty list", {'N'}},
                 {"L", "Load a log or pick list (the editor starts on it)", {'L'}},
                 {"S", "Save the list (.LOG for a log, .PIK for a pick list)", {'S'}},
@@ -107,7 +106,7 @@ std::map<HelpPlace, HelpPage> pages() {
         "Editor menu",
         menu_bar({"ALT F S U", "the File, Search or Utilities menu", {key::alt_f, key::alt_s, key::alt_u}}) +
             Lines{
-                heading("The Editor menu"),
+                text("The Editor menu"),
                 {"E", "Edit the scene list, as F3", {'E'}},
                 {"S", "the Set menu, as F5", {'S'}},
                 {"H", "automatic hour on or off (AutoHr)", {'H'}},
@@ -119,7 +118,7 @@ std::map<HelpPlace, HelpPage> pages() {
         "Search menu",
         menu_bar({"ALT F E U", "the File, Editor or Utilities menu", {key::alt_f, key::alt_e, key::alt_u}}) +
             Lines{
-                heading("The Search menu"),
+                text("The Search menu"),
                 {"S", "Search the logs of a directory into a pick list", {'S'}},
                 {"P", "Parameters of the search", {'P'}},
                 {"Z", "Zemra report: the reel information of many logs", {'Z'}},
@@ -128,7 +127,7 @@ std::map<HelpPlace, HelpPage> pages() {
         "Utilities menu",
         menu_bar({"ALT F E S", "the File, Editor or Search menu", {key::alt_f, key::alt_e, key::alt_s}}) +
             Lines{
-                heading("The Utilities menu"),
+                text("The Utilities menu"),
                 {"F", "File info: size, date and free disk space", {'F'}},
                 {"R", "Rename a file", {'R'}},
                 {"M", "Move a file to another directory", {'M'}},

@@ -72,31 +72,39 @@ TEST_P(ZemraHelp, NamesExactlyTheKeysThatActAndLeavesNoTrace) {
     help_check_place(GetParam().place, GetParam().keys, main_loop_run);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, ZemraHelp,
-    ::testing::Values(Reach{HelpPlace::menu_file, {}}, Reach{HelpPlace::menu_editor, {key::alt_e}},
-                      Reach{HelpPlace::menu_search, {key::alt_s}}, Reach{HelpPlace::menu_utilities, {key::alt_u}},
-                      Reach{HelpPlace::set_menu, {key::f5}}, Reach{HelpPlace::parameters, {key::alt_s, 'P'}},
-                      Reach{HelpPlace::editor, {key::f3}},
-                      Reach{HelpPlace::entry_in_out, std::vector<int>{key::f3, 'A'} + in_a_timecode},
-                      Reach{HelpPlace::entry_in_duration, std::vector<int>{key::f6, key::f3, 'A'} + in_a_timecode},
-                      Reach{HelpPlace::entry_duration_out,
-                            std::vector<int>{key::f6, key::f6, key::f3, 'A', key::enter} + in_a_timecode},
-                      Reach{HelpPlace::trim, std::vector<int>{key::f3, 'T', 'I'} + in_a_timecode},
-                      Reach{HelpPlace::block_end, {key::f3, 'B'}},
-                      Reach{HelpPlace::block, {key::f3, 'B', key::enter, key::down, key::down}},
-                      Reach{HelpPlace::reel_info, {'R'}},
-                      Reach{HelpPlace::file_picker, {'L', key::enter, key::down, key::down, key::down}}),
-    [](const ::testing::TestParamInfo<Reach>& i) { return help_test_name(i.param.place); });
+// Each place of the main program, and the keys that reach it.
+const std::vector<Reach>& reaches() {
+    static const std::vector<Reach> r = {
+        {HelpPlace::menu_file, {}},
+        {HelpPlace::menu_editor, {key::alt_e}},
+        {HelpPlace::menu_search, {key::alt_s}},
+        {HelpPlace::menu_utilities, {key::alt_u}},
+        {HelpPlace::set_menu, {key::f5}},
+        {HelpPlace::parameters, {key::alt_s, 'P'}},
+        {HelpPlace::editor, {key::f3}},
+        {HelpPlace::entry_in_out, std::vector<int>{key::f3, 'A'} + in_a_timecode},
+        {HelpPlace::entry_in_duration, std::vector<int>{key::f6, key::f3, 'A'} + in_a_timecode},
+        {HelpPlace::entry_duration_out, std::vector<int>{key::f6, key::f6, key::f3, 'A', key::enter} + in_a_timecode},
+        {HelpPlace::trim, std::vector<int>{key::f3, 'T', 'I'} + in_a_timecode},
+        {HelpPlace::block_end, {key::f3, 'B'}},
+        {HelpPlace::block, {key::f3, 'B', key::enter, key::down, key::down}},
+        {HelpPlace::reel_info, {'R'}},
+        {HelpPlace::file_picker, {'L', key::enter, key::down, key::down, key::down}},
+    };
+    return r;
+}
 
-TEST(ZemraHelp, EveryPlaceOfTheMainProgramIsReached) {
-    // The places above and the configuration program's cover every help page.
-    std::set<HelpPlace> conf = {HelpPlace::conf_file_picker, HelpPlace::conf_settings, HelpPlace::conf_video,
-                                HelpPlace::conf_line_end,    HelpPlace::conf_format,   HelpPlace::conf_printer};
-    int main_places = 0;
-    for (HelpPlace p : screen::help_places())
-        if (!conf.count(p)) ++main_places;
-    EXPECT_EQ(main_places, 15);
+INSTANTIATE_TEST_SUITE_P(Places, ZemraHelp, ::testing::ValuesIn(reaches()),
+                         [](const ::testing::TestParamInfo<Reach>& i) { return help_test_name(i.param.place); });
+
+// Every help page is tried here, or in the configuration program's tests (its places are named
+// conf_).
+TEST(ZemraHelp, EveryPageIsTried) {
+    const std::set<HelpPlace> conf = {HelpPlace::conf_file_picker, HelpPlace::conf_settings, HelpPlace::conf_video,
+                                      HelpPlace::conf_line_end,    HelpPlace::conf_format,   HelpPlace::conf_printer};
+    std::set<HelpPlace> tried = conf;
+    for (const Reach& r : reaches()) tried.insert(r.place);
+    EXPECT_EQ(tried, std::set<HelpPlace>(screen::help_places().begin(), screen::help_places().end()));
 }
 
 // The editor's help names every key of its key table, and no other.
