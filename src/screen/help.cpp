@@ -32,7 +32,7 @@ void page_draw(Screen& s, const HelpPage& page, int top) {
     }
     // The bottom edge: how to close it, and where in a longer page the window stands.
     const uint8_t frame = s.colours.box_frame;
-    char where[40] = "";
+    char where[64] = "";
     if (n > help_rows)
         std::snprintf(where, sizeof where, " \x18\x19 PgUp PgDn  %d-%d of %d ", top + 1, std::min(n, top + help_rows),
                       n);

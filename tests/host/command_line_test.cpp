@@ -26,7 +26,9 @@ TEST_P(CommandLineTest, ReadsTheUsualOptionsFirst) {
     const host::CommandLine r = host::command_line_read(c.args);
     EXPECT_EQ(r.action, c.action);
     EXPECT_EQ(r.bad, c.bad);
-    if (c.action == CommandLineAction::run) EXPECT_EQ(r.args, c.left);
+    if (c.action == CommandLineAction::run) {
+        EXPECT_EQ(r.args, c.left);
+    }
 }
 
 using A = CommandLineAction;
