@@ -6,13 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/host_start.h"
 #include "host/terminal.h"
 #include "logfile/logfile.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    // --help and --version before anything else; the words and a log are the program's.
+    const host::CommandLine cl = host::command_line_read(std::vector<std::string>(argv + 1, argv + argc));
+    if (const int code = host::command_line_answer(cl, "zemra", zemra::usage_text, zemra::version_text); code >= 0)
+        return code;
+    const std::vector<std::string>& args = cl.args;
     host::TerminalHost h;
     char cwd[4096];
     const std::string start = getcwd(cwd, sizeof cwd) ? cwd : "";

@@ -193,6 +193,7 @@ DosStart DosFs::start(const std::string& startup_dir) {
     };
     std::string here = real(startup_dir);
     if (here.empty()) here = startup_dir;
+    startup_dir_ = here;
     dir_cache_.clear();  // the drives' roots, and so the links each may follow, may change
     Drive& c = drives_[2];
     for (Drive& d : drives_) {

@@ -146,6 +146,15 @@ public:
     // The host path of an existing file or directory named by a DOS path (its alias resolved);
     // empty when there is none.
     std::string host_path(const std::string& path);
+    // The other way: the DOS path of a host file named on the command line (relative to the
+    // start-up directory unless it starts with a slash). It lies on C: when it is beneath C:'s
+    // root, else on the first of A:, B:, D:, E: that holds it; its directories and an existing
+    // file go by their DOS names, a file that does not exist yet by its name upper-cased, which
+    // must be a DOS name. Nothing when no drive holds its directory, the name is no DOS name, or
+    // the path would pass 80 characters.
+    std::optional<std::string> dos_path_of_host(const std::string& host_file);
+    // Whether a host path (relative to the start-up directory) names an existing regular file.
+    bool host_file_exists(const std::string& host_file) const;
 
     // --- files --------------------------------------------------------------------------------
     // A handle (5 and above), or -1.
@@ -337,6 +346,8 @@ private:
     }
     std::optional<Entry> lookup(int drive, const std::string& host_dir, const std::string& component);
     int drive_of(int drive) const;  // 0 = current; 0 again when out of range
+    std::string startup_dir_;       // the host directory of the run's start, as start() found it
+    std::string host_absolute(const std::string& host_file) const;
     Handle* handle_of(int handle);
     bool handle_free() const;  // a handle can still be given out
     int handle_new(const Handle& h);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -146,6 +147,9 @@ public:
     BreakAction break_action() const { return break_action_; }
     // Standard output for messages written before (or after) the screen is up.
     virtual void stdout_write(const std::string& text) = 0;
+    // Standard error, for a start that can not go on (a log named on the command line that lies
+    // on no drive).
+    virtual void stderr_write(const std::string& text) { std::fputs(text.c_str(), stderr); }
     // Wait for one key on the plain console (before the screen is set up).
     virtual int console_key_read() { return key_read(); }
 

@@ -12,6 +12,7 @@
 #include "scenes/entry.h"
 #include "scenes/set_menu.h"
 #include "screen/dialogs.h"
+#include "screen/help.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "search/find.h"
@@ -145,6 +146,11 @@ EditorRedraw find(EditorContext& c) {
     return EditorRedraw::prompt;
 }
 
+EditorRedraw help(EditorContext& c) {
+    screen::help_show(c.z.scr, screen::HelpPlace::editor);
+    return EditorRedraw::nothing;
+}
+
 EditorRedraw quick_save(EditorContext& c) {
     log_quick_save(c.z);
     return EditorRedraw::prompt;
@@ -178,6 +184,7 @@ const std::vector<EditorBinding>& editor_bindings() {
         // The extended keys that end the editor; F10 is not one of them.
         {{key::alt_f, key::alt_e, key::alt_s, key::alt_u}, "that menu", false, leave},
         {{key::alt_x}, "quit", false, leave},
+        {{key::f1}, "help on these keys", false, help},
     };
     return table;
 }

@@ -9,6 +9,7 @@
 #include "scenes/editor.h"
 #include "screen/dialogs.h"
 #include "screen/editors.h"
+#include "screen/help.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "state/list_view.h"
@@ -66,7 +67,19 @@ void new_scene_rows_draw(Zemra& z) {
 // ---------------------------------------------------------------------------------------------
 // The time-code field editor
 
-TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y) {
+namespace {
+
+// The help of an entry in the current entry mode.
+screen::HelpPlace entry_help(const Zemra& z) {
+    const model::EntryMode mode = z.prefs.entry_mode & model::entry_mode_points;
+    if (mode == model::entry_in_duration) return screen::HelpPlace::entry_in_duration;
+    if (mode == model::entry_duration_out) return screen::HelpPlace::entry_duration_out;
+    return screen::HelpPlace::entry_in_out;
+}
+
+}  // namespace
+
+TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y, screen::HelpPlace help) {
     const bool auto_hour = prefs.has(model::Preference::auto_hour);
     int p = 3;
     int8_t v = t.frames;
@@ -79,6 +92,10 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
         const std::optional<int> k = screen::two_digit_edit(z.scr, v);
         screen::attrs_fill(z.scr, cx, y, 2, attr);
 
+        if (k == key::f1 && help != screen::HelpPlace::none) {
+            screen::help_show(z.scr, help);
+            continue;
+        }
         if (k == key::esc) return TimecodeEnd::escape;
         if (k == key::f2) return TimecodeEnd::tag;
 
@@ -138,7 +155,7 @@ bool point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, model::Pref
             t = tag;
             timecode_show(z, t, 5, row);
         }
-        switch (timecode_edit(z, t, z.prefs.flags, 5, row)) {
+        switch (timecode_edit(z, t, z.prefs.flags, 5, row, entry_help(z))) {
             case TimecodeEnd::accepted: return true;
             case TimecodeEnd::escape: return false;
             case TimecodeEnd::tag:
@@ -153,7 +170,7 @@ bool duration_entry(Zemra& z, Timecode& d) {
     const int row = 2 * z.doc.list.cursor_row() + 1;
     screen::prompt_show(z.scr, screen::prompt_duration);
     for (;;) {
-        switch (timecode_edit(z, d, z.prefs.flags, 20, row)) {
+        switch (timecode_edit(z, d, z.prefs.flags, 20, row, entry_help(z))) {
             case TimecodeEnd::accepted: return true;
             case TimecodeEnd::escape: return false;
             case TimecodeEnd::tag: break;  // F2 does nothing here
@@ -324,7 +341,7 @@ bool trim_amount_entry(Zemra& z, Timecode& a) {
     screen::text_put(z.scr, model::timecode_text(a).c_str(), 20, 10, text);
     TimecodeEnd end;
     do {
-        end = timecode_edit(z, a, {}, 20, 10);
+        end = timecode_edit(z, a, {}, 20, 10, screen::HelpPlace::trim);
     } while (end == TimecodeEnd::tag);
     screen::window_restore(z.scr, w, saved);
     return end == TimecodeEnd::accepted;

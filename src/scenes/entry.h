@@ -26,7 +26,9 @@ enum class TimecodeEnd : uint8_t {
     escape,    // ESC
     tag,       // F2: the caller offers the tag
 };
-TimecodeEnd timecode_edit(Zemra& z, model::Timecode& t, model::Preferences prefs, int x, int y);
+// F1 shows the help of the place given, and the part stays open.
+TimecodeEnd timecode_edit(Zemra& z, model::Timecode& t, model::Preferences prefs, int x, int y,
+                          screen::HelpPlace help = screen::HelpPlace::none);
 void entry_record_prepare(Zemra& z);
 int new_scene_row(Zemra& z, int n);
 bool trim_amount_entry(Zemra& z, model::Timecode& a);

@@ -10,6 +10,7 @@
 
 #include "host/keys.h"
 #include "screen/editors.h"
+#include "screen/help.h"
 #include "screen/text.h"
 
 namespace screen {
@@ -102,6 +103,7 @@ PopupMenu menu_make(const MenuDecl& decl) {
     m.title_width = static_cast<uint8_t>(decl.title.width);
     m.items = items;
     m.hot_keys = decl.hot_keys ? decl.hot_keys : "";
+    m.help = decl.help;
     return m;
 }
 
@@ -346,7 +348,9 @@ MenuResult popup_run(Screen& s, PopupMenu& m) {
             continue;
         }
         const int code = host::key::scan(k);
-        if (code == scan::up) {
+        if (k == key::f1 && m.help != HelpPlace::none) {
+            help_show(s, m.help);
+        } else if (code == scan::up) {
             if (m.count) move_to(cur > 1 ? cur - 1 : m.count);
         } else if (code == scan::down) {
             if (m.count) move_to(cur < m.count ? cur + 1 : 1);

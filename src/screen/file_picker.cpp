@@ -8,6 +8,7 @@
 #include "dosfs/dos_fs.h"
 #include "host/keys.h"
 #include "screen/dialogs.h"
+#include "screen/help.h"
 #include "screen/paths.h"
 #include "screen/text.h"
 
@@ -323,6 +324,8 @@ bool file_picker(Screen& s, std::string& path, int prompt_index) {
         } else if (k == 'M') {
             if (p.mask_question()) p.listing();
             p.show_prompt();
+        } else if (k == key::f1) {
+            help_show(s, s.config_program ? HelpPlace::conf_file_picker : HelpPlace::file_picker);
         } else if (key::is_ext(k)) {
             p.move(key::scan(k));
         }

@@ -43,6 +43,32 @@ struct ScreenWindow {
 // A saved rectangle: its cells, two bytes each, row by row.
 using SaveBuffer = std::vector<uint16_t>;
 
+// The places of both programs that have a help window on F1 (screen/help.h holds their texts).
+enum class HelpPlace : uint8_t {
+    none,
+    menu_file,
+    menu_editor,
+    menu_search,
+    menu_utilities,
+    set_menu,
+    parameters,
+    editor,
+    entry_in_out,
+    entry_in_duration,
+    entry_duration_out,
+    trim,
+    block_end,
+    block,
+    reel_info,
+    file_picker,
+    conf_file_picker,
+    conf_settings,
+    conf_video,
+    conf_line_end,
+    conf_format,
+    conf_printer,
+};
+
 // A pull-down or pop-up menu.
 struct PopupMenu {
     int16_t left, top, right, bottom;
@@ -50,8 +76,9 @@ struct PopupMenu {
     uint8_t current;
     uint8_t title_column;
     uint8_t title_width;
-    std::string items;     // item texts separated by newlines
-    std::string hot_keys;  // one hot character per item, optionally followed by ESC (27)
+    std::string items;                 // item texts separated by newlines
+    std::string hot_keys;              // one hot character per item, optionally followed by ESC (27)
+    HelpPlace help = HelpPlace::none;  // F1 shows this place's help window; none: F1 does nothing
 };
 
 // The main program's prompt lines, by what they prompt for; each is an index into

@@ -44,6 +44,7 @@ public:
     bool video_is_ega() override { return ega; }
     int dos_version_major() override { return dos_major; }
     void stdout_write(const std::string& text) override { out += text; }
+    void stderr_write(const std::string& text) override { err += text; }
     int console_key_read() override { return key_read(); }
     bool screen_begin() override {
         screen_up = screen_usable;
@@ -61,6 +62,7 @@ public:
     long long clock_ms = 0;  // total of all delays and tones
     std::vector<Tone> tones;
     std::string out;  // standard output
+    std::string err;  // standard error
     bool screen_up = false;
     bool screen_usable = true;  // whether screen_begin succeeds
 
