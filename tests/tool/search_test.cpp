@@ -48,7 +48,7 @@ struct BothEnv : LogEnv {
     int program_search(const std::vector<int>& k = {}) {
         keys(k);
         int r = -2;
-        run([&] { r = zemra::search_run(Z()); });
+        run([&] { r = zemra::search_run(Z()).value_or(-1); });
         return r;
     }
 };
@@ -84,7 +84,7 @@ TEST(ToolReport, TheProgramsBytes) {
     e.put("H.LOG", Bytes(ab.begin(), ab.begin() + 25));
     e.put("T.TXT", Bytes(200, 'x'));
 
-    std::strcpy(e.Z().search.search_mask, "*.*");
+    std::strcpy(e.Z().search.params.search_mask, "*.*");
     ASSERT_EQ(e.program_report("REPORT"), 1) << e.screen();
     ASSERT_EQ(e.tool({"report", "--mask", "*.*", "-o", e.t.path("R.TXT")}), 0) << e.t.err;
     EXPECT_EQ(e.t.get("R.TXT"), e.text("REPORT"));
@@ -93,8 +93,8 @@ TEST(ToolReport, TheProgramsBytes) {
     EXPECT_EQ(e.t.out, e.text("REPORT")) << "to standard output";
 
     // The reel template: the Client's text, case ignored.
-    e.Z().search.search_find = true;
-    screen::copy_field(e.Z().search.search_template.client, "port");
+    e.Z().search.params.search_find = true;
+    screen::copy_field(e.Z().search.params.search_template.client, "port");
     ASSERT_EQ(e.program_report("REPORT", {'Y'}), 1) << e.screen();
     ASSERT_EQ(e.tool({"report", "--mask", "*.*", "--client", "port", "-o", e.t.path("R.TXT")}), 0) << e.t.err;
     EXPECT_EQ(e.t.get("R.TXT"), e.text("REPORT"));
@@ -113,10 +113,10 @@ TEST(ToolSearch, PickListsAtTheLimitAsTheProgramWritesThem) {
     e.put("A.LOG", a.bytes());
     e.put("B.LOG", log_of(300, cats("cat B"), "B2", "ROLL-B").bytes());
     e.put("C.LOG", log_of(5, cats("cat C")).bytes());
-    screen::copy_field(e.Z().search.search_string1, "cat");
+    screen::copy_field(e.Z().search.params.search_string1, "cat");
     ASSERT_EQ(e.program_search({'Y', key::enter, key::enter}), 105) << e.screen();
     zemra::search_result_take(e.Z(), 105);
-    ASSERT_EQ(zemra::log_save(e.Z(), "C:\\REST.PIK", 105), 105) << e.screen();
+    ASSERT_TRUE(zemra::log_save(e.Z(), "C:\\REST.PIK", 105)) << e.screen();
 
     ASSERT_EQ(e.tool({"search", "--string1", "cat", "-o", e.t.path("OUT.PIK")}), 0) << e.t.err;
     EXPECT_EQ(e.t.err, "") << "no progress bar where standard error is no terminal";
@@ -150,54 +150,56 @@ TEST(ToolSearch, EveryParameterAsTheProgramHasIt) {
     };
     auto text = [](char* field, size_t n, const char* v) { std::strncpy(field, v, n - 1); };
     const Case cases[] = {
-        {"string 1", {"--string1", "cat"}, [&](zemra::Zemra& z) { text(z.search.search_string1, 23, "cat"); }},
+        {"string 1", {"--string1", "cat"}, [&](zemra::Zemra& z) { text(z.search.params.search_string1, 23, "cat"); }},
         {"and",
          {"--string1", "cat", "--logic", "and", "--string2", "dog"},
          [&](zemra::Zemra& z) {
-             text(z.search.search_string1, 23, "cat");
-             text(z.search.search_string2, 23, "dog");
-             z.search.search_logic = model::SearchLogic::and_;
+             text(z.search.params.search_string1, 23, "cat");
+             text(z.search.params.search_string2, 23, "dog");
+             z.search.params.search_logic = model::SearchLogic::and_;
          }},
         {"or",
          {"--string1", "bird", "--logic", "OR", "--string2", "dog"},
          [&](zemra::Zemra& z) {
-             text(z.search.search_string1, 23, "bird");
-             text(z.search.search_string2, 23, "dog");
-             z.search.search_logic = model::SearchLogic::or_;
+             text(z.search.params.search_string1, 23, "bird");
+             text(z.search.params.search_string2, 23, "dog");
+             z.search.params.search_logic = model::SearchLogic::or_;
          }},
         {"not",
          {"--string1", "cat", "--logic", "not", "--string2", "dog"},
          [&](zemra::Zemra& z) {
-             text(z.search.search_string1, 23, "cat");
-             text(z.search.search_string2, 23, "dog");
-             z.search.search_logic = model::SearchLogic::not_;
+             text(z.search.params.search_string1, 23, "cat");
+             text(z.search.params.search_string2, 23, "dog");
+             z.search.params.search_logic = model::SearchLogic::not_;
          }},
         {"case and words",
          {"--string1", "cat", "--case", "match", "--words", "yes"},
          [&](zemra::Zemra& z) {
-             text(z.search.search_string1, 23, "cat");
-             z.flags |= model::pf_search_case | model::pf_search_words;
+             text(z.search.params.search_string1, 23, "cat");
+             z.search.flags.set(model::SearchFlag::match_case);
+             z.search.flags.set(model::SearchFlag::whole_words);
          }},
         {"template and date",
          {"--string1", "cat", "--code", "roll", "--date", "after:06/15/92"},
          [&](zemra::Zemra& z) {
-             text(z.search.search_string1, 23, "cat");
-             z.search.search_find = true;
-             text(z.search.search_template.code, 7, "roll");
-             z.search.search_template.month = 6, z.search.search_template.day = 15, z.search.search_template.year = 92;
-             z.search.date_mode = model::DateMode::after;
+             text(z.search.params.search_string1, 23, "cat");
+             z.search.params.search_find = true;
+             text(z.search.params.search_template.code, 7, "roll");
+             z.search.params.search_template.month = 6, z.search.params.search_template.day = 15,
+             z.search.params.search_template.year = 92;
+             z.search.params.date_mode = model::DateMode::after;
          }},
         {"find on, empty template",
          {"--string1", "dog", "--find", "on"},
          [&](zemra::Zemra& z) {
-             text(z.search.search_string1, 23, "dog");
-             z.search.search_find = true;
+             text(z.search.params.search_string1, 23, "dog");
+             z.search.params.search_find = true;
          }},
         {"mask",
          {"--string1", "cat", "--mask", "B*.*"},
          [&](zemra::Zemra& z) {
-             text(z.search.search_string1, 23, "cat");
-             std::strcpy(z.search.search_mask, "B*.*");
+             text(z.search.params.search_string1, 23, "cat");
+             std::strcpy(z.search.params.search_mask, "B*.*");
          }},
     };
     for (const Case& c : cases) {
@@ -212,11 +214,11 @@ TEST(ToolSearch, EveryParameterAsTheProgramHasIt) {
         old.info.month = 6, old.info.day = 15, old.info.year = 92;
         e.put("C.LOG", old.bytes());
         c.set(e.Z());
-        e.L().scene_count = 0;
+        e.L().set_count(0);
         const int n = e.program_search();
         ASSERT_GT(n, 0) << e.screen();
         zemra::search_result_take(e.Z(), n);
-        ASSERT_EQ(zemra::log_save(e.Z(), "C:\\WANT.PIK", n), n);
+        ASSERT_TRUE(zemra::log_save(e.Z(), "C:\\WANT.PIK", n));
         std::vector<std::string> args{"search"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.insert(args.end(), {"-o", e.t.path("GOT.PIK")});
