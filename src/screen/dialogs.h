@@ -23,14 +23,15 @@ struct MenuTitle {
 // A menu as its owner declares it, every value by name:
 //   menu_make({.box = {.left = 10, .top = 2, .right = 22, .bottom = 9}, .items = "Edit\nSet", .hot_keys = "ES"})
 struct MenuDecl {
-    ScreenWindow box{};                // the frame, corners included; item i stands on row top + i
-    const char* items = "";            // the item texts, one a row, separated by newlines
-    const char* hot_keys = "";         // one hot character per item, in item order, optionally followed by ESC
-    int current = 1;                   // the item highlighted when the menu first opens
-    MenuTitle title{};                 // pull-down menus only
-    int count = 0;                     // the number of items; 0 counts the rows of items (a menu whose owner
-                                       // draws the items itself gives it)
-    HelpPlace help = HelpPlace::none;  // the help window F1 shows in the menu; none: F1 does nothing
+    ScreenWindow box{};         // the frame, corners included; item i stands on row top + i
+    const char* items = "";     // the item texts, one a row, separated by newlines
+    const char* hot_keys = "";  // one hot character per item, in item order, optionally followed by ESC
+    int current = 1;            // the item highlighted when the menu first opens
+    MenuTitle title{};          // pull-down menus only
+    int count = 0;              // the number of items; 0 counts the rows of items (a menu whose owner
+                                // draws the items itself gives it)
+    // The help window F1 shows in the menu; none: F1 does nothing there.
+    HelpPlace help = HelpPlace::none;
 };
 
 // The descriptor of a declared menu.
