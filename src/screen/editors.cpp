@@ -25,7 +25,7 @@ constexpr int line_max = 85;
 // ---------------------------------------------------------------------------------------------
 // Line editor
 
-int line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect) {
+int line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect, const MouseMap& mouse) {
     max_length = std::clamp(max_length, 0, line_max);
     const std::string entry = buf;  // given back on ESC
     std::string text = entry;
@@ -48,7 +48,7 @@ int line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t pres
 
     for (;;) {
         cursor_put(s, x0 + e, y0);
-        const int k = key_read(s);
+        const int k = key_read(s, mouse);
         if (k == key::enter) {
             std::memcpy(buf, text.c_str(), text.size() + 1);
             return len;

@@ -111,6 +111,13 @@ bool startup_prepare(Zemra& z) {
     // Menus and the exit keys.
     menus_build(z);
     z.scr.exit_keys = main_exit_keys;
+    // A click on a title opens its menu, as its ALT key does.
+    z.scr.menu_bar_titles.clear();
+    for (const auto& [menu, alt] : {std::pair{&z.view.file_menu, host::key::alt_f},
+                                    {&z.view.editor_menu, host::key::alt_e},
+                                    {&z.view.search_menu, host::key::alt_s},
+                                    {&z.view.utilities_menu, host::key::alt_u}})
+        z.scr.menu_bar_titles.push_back({menu->title_column, menu->title_width, alt});
 
     // The whole screen, cleared; the cursor parked.
     screen_clear(z.scr, z.scr.colours.normal);
