@@ -87,17 +87,20 @@ TEST(MouseReport, DecodedFromBothForms) {
         {"middle and right presses", "\x1b[<1;2;3M\x1b[<2;80;25M", {m(press, middle, 2, 3), m(press, right, 80, 25)}},
         {"drag with the left button", "\x1b[<32;11;5M", {m(drag, left, 11, 5)}},
         {"drag with the right button", "\x1b[<34;1;1M", {m(drag, right, 1, 1)}},
-        {"wheel up and down", "\x1b[<64;3;4M\x1b[<65;3;4M",
+        {"wheel up and down",
+         "\x1b[<64;3;4M\x1b[<65;3;4M",
          {m(MouseAction::wheel_up, none, 3, 4), m(MouseAction::wheel_down, none, 3, 4)}},
         {"beyond column and row 223", "\x1b[<0;300;240M", {m(press, left, 300, 240)}},
-        {"Shift, Meta and Ctrl", "\x1b[<4;1;1M\x1b[<8;1;1M\x1b[<16;1;1M",
+        {"Shift, Meta and Ctrl",
+         "\x1b[<4;1;1M\x1b[<8;1;1M\x1b[<16;1;1M",
          {m(press, left, 1, 1, host::mod_shift), m(press, left, 1, 1, host::mod_alt),
           m(press, left, 1, 1, host::mod_ctrl)}},
         {"between keys", "a\x1b[<0;1;2Mb\x1b[A", {k('a'), m(press, left, 1, 2), k('b'), k(key::up)}},
         {"ESC before a report is a key of its own", "\x1b\x1b[<0;1;2M", {k(key::esc), m(press, left, 1, 2)}},
         {"old form press", old_form(0, 10, 5), {m(press, left, 10, 5)}},
         {"old form release", old_form(3, 10, 5), {m(release, none, 10, 5)}},
-        {"old form drag and wheel", old_form(33, 4, 4) + old_form(65, 4, 4),
+        {"old form drag and wheel",
+         old_form(33, 4, 4) + old_form(65, 4, 4),
          {m(drag, middle, 4, 4), m(MouseAction::wheel_down, none, 4, 4)}},
         {"old form at the last column it can say", old_form(0, 223, 1), {m(press, left, 223, 1)}},
     };
@@ -164,9 +167,8 @@ TEST(ClickCounter, CountsPressesOfOneButtonOnOneCellInQuickSuccession) {
         int clicks;  // after the count
     };
     const std::vector<Step> steps = {
-        {press, left, 5, 0, 1},     {release, left, 5, 50, 1}, {press, left, 5, 200, 2},
-        {press, left, 5, 500, 3},   {press, left, 6, 550, 1},  {press, right, 6, 600, 1},
-        {press, right, 6, 1100, 1}, {press, right, 6, 1200, 2},
+        {press, left, 5, 0, 1},   {release, left, 5, 50, 1}, {press, left, 5, 200, 2},   {press, left, 5, 500, 3},
+        {press, left, 6, 550, 1}, {press, right, 6, 600, 1}, {press, right, 6, 1100, 1}, {press, right, 6, 1200, 2},
     };
     host::ClickCounter c;
     for (const Step& s : steps) {
