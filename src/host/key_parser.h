@@ -4,6 +4,8 @@
 //     (KeyTable), then a built-in table folding the xterm, rxvt and Linux console variants
 //     together;
 //  2. pc_key: a logical key to the PC code (an ordinary character, or key::ext(scan code)).
+// Mouse reports (the SGR form ESC [ < b ; x ; y M / m, and the old ESC [ M b x y) are read as
+// the key KeyName::mouse with their event; a report that is cut or malformed is dropped whole.
 // KeyParser is the push parser on top: bytes and elapsed time in, whole PC keys out. A lone ESC
 // (or an unfinished UTF-8 character) is told from the start of a sequence by a short wait.
 // The parser holds at most max_held bytes and looks at each byte a bounded number of times, so a
