@@ -501,8 +501,9 @@ TEST(TerminalHost, AnEndInALongStepWritesTheArmedFileAfterTheGracePeriod) {
             host::emergency_arm(last_resort_in(dir, bytes));
             if (!h.screen_begin()) return 10;
             h.delay_ms(1);
-            pty_test::ready();
+            // The first signal is taken before the parent may storm, so it is surely the first.
             raise(first);
+            pty_test::ready();
             busy_for_ms(8000);
             return 11;
         });

@@ -142,14 +142,12 @@ TEST_F(ScreenTest, YesNoBoxClicksOnTheWordsAnswer) {
 TEST_F(ScreenTest, MessageBoxGoesOnAnyClickAndInputBoxOnOneOutside) {
     click(h, 1, 1);
     EXPECT_EQ(run_keys([&] { screen::message_box(s, "Done."); }), Ran::returned);
-    char buf[81] = "OLD";
     // Inside the box (15, 11)-(63, 14) a click does nothing; outside it cancels.
     click(h, 30, 12);
     click(h, 70, 3);
-    int r = -1;
-    EXPECT_EQ(run_keys([&] { r = screen::ask_line(s, "Name:", buf, 20); }), Ran::returned);
-    EXPECT_EQ(r, 0);
-    EXPECT_STREQ(buf, "OLD");
+    std::optional<std::string> r = "not asked";
+    EXPECT_EQ(run_keys([&] { r = screen::ask_line(s, "Name:", "OLD", 20); }), Ran::returned);
+    EXPECT_EQ(r, std::nullopt);
 }
 
 class PickerMouse : public ScreenTest {

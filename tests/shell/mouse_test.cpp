@@ -70,7 +70,7 @@ TEST(MenuBarMouse, ClicksThroughAMenu) {
 struct EditorRun {
     ZemraEnv env;
     Ran ran = Ran::returned;
-    int result = -1;
+    zemra::MenuExit result = zemra::MenuExit::back;
     template <class F>
     explicit EditorRun(F&& script) {
         env.fill(20);
@@ -131,7 +131,7 @@ TEST(ListEditorMouse, ABlankRowDoesNothingATitleLeavesWithItsKey) {
         click(h, 12, 1);
     });
     ASSERT_EQ(r.ran, Ran::returned);
-    EXPECT_EQ(r.result, host::scan::alt_e);
+    EXPECT_EQ(r.result, zemra::MenuExit::editor_menu);
 
     ZemraEnv few;
     few.fill(3);
