@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     const host::HostSettings settings = host::host_configure(h, host::host_settings_default_path(), start);
     if (settings.meta_key) h.set_meta_key(*settings.meta_key);
     if (settings.colours) h.set_colours(*settings.colours);
+    if (settings.mouse) h.set_mouse(*settings.mouse);
     confprog::ConfProg p(h);
     h.on_break = [&p] { confprog::break_handler(p); };
     const int code = confprog::program_main(p);

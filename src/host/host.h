@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dosfs/dos_fs.h"
+#include "host/mouse.h"
 #include "printer/printer.h"
 
 namespace host {
@@ -116,6 +118,27 @@ public:
     // True when a key byte is waiting.
     virtual bool key_waiting() = 0;
 
+    // --- mouse -------------------------------------------------------------------------------
+    // A mouse report comes in the key stream as the extended key key::mouse (0, then FFh); its
+    // event waits here, one for each such key, in the stream's order. mouse_take gives the event
+    // of the key::mouse just read (nothing when none is queued). A host queues at most
+    // max_mouse_queued events: false when the event is dropped (then no key::mouse goes into
+    // the stream for it).
+    bool mouse_queue(const MouseEvent& e) {
+        if (mouse_.size() >= max_mouse_queued) return false;
+        mouse_.push_back(e);
+        return true;
+    }
+    std::optional<MouseEvent> mouse_take() {
+        if (mouse_.empty()) return std::nullopt;
+        const MouseEvent e = mouse_.front();
+        mouse_.pop_front();
+        return e;
+    }
+    // Drops the mouse reports that stand first in the key stream, with their events, for a look
+    // at the stream by a place that does not read the mouse; true when it dropped any.
+    virtual bool mouse_skip() { return false; }
+
     // --- speaker, time -----------------------------------------------------------------------
     virtual void tone(int hz, int ms) = 0;
     virtual void delay_ms(int ms) = 0;
@@ -159,8 +182,11 @@ public:
     // Gives the terminal back in its normal mode.
     virtual void screen_end() {}
 
+    static constexpr std::size_t max_mouse_queued = 256;
+
 protected:
     BreakAction break_action_ = BreakAction::Continue;
+    std::deque<MouseEvent> mouse_;
 };
 
 }  // namespace host

@@ -30,6 +30,9 @@ struct TerminalHost::Impl {
     bool terminating = false;
     long long last_input_ms = 0;
     long long last_bell_ms = -1000000;
+    bool mouse_wanted = true;  // the host settings' mouse (on until set)
+    bool mouse_on = false;     // the terminal reports the mouse now
+    ClickCounter clicks;
 
     void push_key(int k);
     void take_keys();

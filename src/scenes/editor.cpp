@@ -9,6 +9,7 @@
 #include "host/keys.h"
 #include "logfile/logfile.h"
 #include "scenes/blocks.h"
+#include "scenes/editor_mouse.h"
 #include "scenes/entry.h"
 #include "scenes/set_menu.h"
 #include "screen/dialogs.h"
@@ -195,9 +196,10 @@ MenuExit scene_editor(Zemra& z) {
     screen::prompt_show(z.scr, screen::prompt_editor);
 
     std::optional<MenuExit> result;
+    const screen::MouseMap mouse = editor_mouse(z);
     while (!result) {
         cursor_to_row(z);
-        const int k = screen::upper_key(screen::key_read(z.scr));
+        const int k = screen::upper_key(screen::key_read(z.scr, mouse));
 
         // The scene under the cursor, when one stands there.
         std::optional<int> scene;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,6 +105,17 @@ enum Prompt : int {
     prompt_error = 17,
 };
 
+// A title of the menu bar on row 1 and the key that opens its menu.
+struct MenuBarTitle {
+    int column = 0;
+    int width = 0;
+    int key = 0;  // a whole key (keys.h)
+};
+
+// What a mouse event stands for at the place that reads keys: the keys, in order (none: the
+// event does nothing there).
+using MouseMap = std::function<std::vector<int>(const host::MouseEvent&)>;
+
 // The library's state for one program run. Everything the library keeps between calls is here.
 struct Screen {
     explicit Screen(host::Host& h) : host(h) {}
@@ -148,12 +160,20 @@ struct Screen {
     // F8 in the file picker (main program): prints the working path and the listed names.
     std::function<void(const std::string& path, const std::vector<std::string>& names)> picker_print;
 
+    // The menu bar's titles, for the mouse (none in a program without a menu bar).
+    std::vector<MenuBarTitle> menu_bar_titles;
+    // Keys that stand for a mouse event, read before the host's.
+    std::deque<int> pending_keys;
+
     // Counts retrace polls (snow checking); there is no CGA status port here.
     uint64_t retrace_polls = 0;
 };
 
 // --- key input (whole keys: characters 0-255, extended keys 256 + scan code) ---
+// Mouse events are dropped, except where a place reads with its MouseMap: then each event
+// becomes the keys it stands for there (screen/mouse.h).
 int key_read(Screen& s);
+int key_read(Screen& s, const MouseMap& map);
 bool key_waiting(Screen& s);
 
 // --- set-up and colours ---

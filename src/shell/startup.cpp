@@ -135,6 +135,12 @@ bool startup_prepare(Zemra& z) {
     // Menus and the exit keys.
     menus_build(z);
     z.scr.exit_keys = main_exit_keys;
+    // A click on a title opens its menu, as its ALT key does.
+    z.scr.menu_bar_titles.clear();
+    for (const MenuBarEntry& e : menu_bar())
+        for (const int alt : {host::key::alt_f, host::key::alt_e, host::key::alt_s, host::key::alt_u})
+            if (menu_exit_of(alt) == e.opened_by)
+                z.scr.menu_bar_titles.push_back({e.column, static_cast<int>(std::strlen(e.title)), alt});
 
     // The whole screen, cleared; the cursor parked.
     screen_clear(z.scr, z.scr.colours.normal);

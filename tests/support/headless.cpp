@@ -43,6 +43,23 @@ void HeadlessHost::push_text(const std::string& text) {
     for (unsigned char c : text) pending_.push_back(c);
 }
 
+void HeadlessHost::push_mouse(const MouseEvent& e) {
+    if (!mouse_queue(e)) return;
+    pending_.push_back(pace_mark);
+    push_keys({key::mouse});
+}
+
+bool HeadlessHost::mouse_skip() {
+    bool dropped = false;
+    while (pending_.size() >= 2 && pending_[0] == 0 && pending_[1] == key::scan(key::mouse)) {
+        pending_.pop_front();
+        pending_.pop_front();
+        mouse_take();
+        dropped = true;
+    }
+    return dropped;
+}
+
 int HeadlessHost::key_read() {
     while (!pending_.empty() && pending_.front() == pace_mark) pending_.pop_front();
     if (pending_.empty()) throw ScriptEnd{};

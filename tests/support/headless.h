@@ -37,6 +37,10 @@ public:
 
     int key_read() override;
     bool key_waiting() override { return !pending_.empty() && pending_.front() != pace_mark; }
+    bool mouse_skip() override;
+    // Appends a mouse event (key::mouse in the stream, the event in the mouse queue), typed
+    // only once the program waits for a key, as push_keys_paced does.
+    void push_mouse(const MouseEvent& e);
     void tone(int hz, int ms) override;
     void delay_ms(int ms) override { clock_ms += ms; }
     DateTime now() override { return clock; }
