@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     const host::HostSettings settings = host::host_configure(h, host::host_settings_default_path(), start);
     if (settings.meta_key) h.set_meta_key(*settings.meta_key);
     if (settings.colours) h.set_colours(*settings.colours);
+    host::player_configure(h, settings, std::getenv("ZEMRA_PLAYER"));
 
     // A hang-up or a request to end writes unsaved changes to a recovery file first: the program
     // itself when it next looks for input, else the host, from the list as it was at the last

@@ -30,6 +30,9 @@ struct TerminalHost::Impl {
     bool terminating = false;
     long long last_input_ms = 0;
     long long last_bell_ms = -1000000;
+    // The owner's on_idle: when it runs next, and how often while no key comes.
+    static constexpr int idle_period_ms = 250;
+    long long next_idle = 0;
 
     void push_key(int k);
     void take_keys();

@@ -7,6 +7,7 @@
 
 #include "host/keys.h"
 #include "scenes/editor.h"
+#include "scenes/player.h"
 #include "screen/dialogs.h"
 #include "screen/editors.h"
 #include "screen/screen.h"
@@ -84,6 +85,8 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
 
         if (k == key::esc) return key::esc;
         if (k == scan::f2) return scan::f2;
+        if (k == scan::f4 && player_set(z)) return scan::f4;
+        if (k == scan::f9) player_play_pause(z);
 
         switch (p) {
             case 0:
@@ -136,13 +139,19 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
 int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t program_flags) {
     const int row = 2 * z.list.cursor_row + (row_out ? 1 : 0);
     screen::prompt_show(z.scr, screen::prompt_time_code);
+    bool from_player = false;  // automatic tag does not take back the player's time code
     for (;;) {
-        if (program_flags & model::pf_auto_tag) {
+        if ((program_flags & model::pf_auto_tag) && !from_player) {
             t = tag;
             timecode_show(z, t, 5, row);
         }
         const int k = timecode_edit(z, t, z.flags, 5, row);
         if (k == key::esc) return key::esc;
+        if (k == scan::f4) {
+            from_player = player_fill(z, t);
+            if (from_player) timecode_show(z, t, 5, row);
+            continue;
+        }
         if (k == scan::f2) {
             t = tag;
             timecode_show(z, t, 5, row);
@@ -312,7 +321,7 @@ void scene_edit(Zemra& z, int index) {
 // ---------------------------------------------------------------------------------------------
 // Trim
 
-bool trim_amount_entry(Zemra& z, Timecode& a) {
+bool trim_amount_entry(Zemra& z, Timecode& a, const Timecode* point) {
     const screen::ScreenWindow w{17, 8, 63, 11};
     screen::SaveBuffer saved;
     screen::window_save(z.scr, w, saved);
@@ -323,6 +332,7 @@ bool trim_amount_entry(Zemra& z, Timecode& a) {
     int k;
     do {
         k = timecode_edit(z, a, 0, 20, 10);
+        if (k == scan::f4 && point && player_trim_fill(z, *point, a)) timecode_show(z, a, 20, 10);
     } while (k != key::enter && k != key::esc);
     screen::window_restore(z.scr, w, saved);
     return k == key::enter;
@@ -338,7 +348,7 @@ void scene_trim(Zemra& z, int index) {
     const std::optional<int> c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
     if (c == 1 || c == 2) {
         z.entry_record = s;
-        if (trim_amount_entry(z, amount)) {
+        if (trim_amount_entry(z, amount, c == 1 ? &s.in_point : &s.out_point)) {
             SceneRecord& er = z.entry_record;
             Timecode& point = (c == 1) ? er.in_point : er.out_point;
             if (z.entry_mode & model::trim_add)

@@ -23,7 +23,8 @@ int duration_entry(Zemra& z, model::Timecode& d);
 int timecode_edit(Zemra& z, model::Timecode& t, uint16_t program_flags, int x, int y);
 void entry_record_prepare(Zemra& z);
 int new_scene_row(Zemra& z, int n);
-bool trim_amount_entry(Zemra& z, model::Timecode& a);
+// point: the point being trimmed, which F4 moves onto the player's time code.
+bool trim_amount_entry(Zemra& z, model::Timecode& a, const model::Timecode* point = nullptr);
 // The byte with its record-mode bits as chosen; nothing when cancelled.
 std::optional<uint8_t> record_mode_choose(Zemra& z, uint8_t b);
 bool record_mode_set_range(Zemra& z, int first, int end);
