@@ -20,24 +20,24 @@ namespace host {
 
 // How a request ended.
 enum class PlayerFault {
-    none,         // answered with success
-    not_set,      // no player is set
-    no_socket,    // nothing at the socket's path
-    refused,      // the socket is there, but no player listens
-    no_answer,    // no reply within the limit
-    garbage,      // the reply with our id was not what the protocol says
-    gone,         // the player closed the connection before it answered
-    failed,       // the player answered with an error ("property unavailable", say)
+    none,       // answered with success
+    not_set,    // no player is set
+    no_socket,  // nothing at the socket's path
+    refused,    // the socket is there, but no player listens
+    no_answer,  // no reply within the limit
+    garbage,    // the reply with our id was not what the protocol says
+    gone,       // the player closed the connection before it answered
+    failed,     // the player answered with an error ("property unavailable", say)
 };
 
 // One line of the player's output, read by the reply reader.
 struct PlayerLine {
     enum class Kind { reply, event, garbage };
     Kind kind = Kind::garbage;
-    int64_t request_id = -1;   // a reply's id, -1 when it has none
-    bool success = false;      // a reply whose "error" is "success"
-    std::string error;         // a reply's "error" text
-    nlohmann::json data;       // a reply's "data", null when it has none
+    int64_t request_id = -1;  // a reply's id, -1 when it has none
+    bool success = false;     // a reply whose "error" is "success"
+    std::string error;        // a reply's "error" text
+    nlohmann::json data;      // a reply's "data", null when it has none
 };
 
 // Splits the player's bytes into lines and reads each as one JSON message. A line longer than
@@ -125,7 +125,7 @@ private:
     int64_t next_id_ = 1;
     bool live_ = false;
     PlayerFault last_fault_ = PlayerFault::not_set;
-    bool end_set_ = false;          // play_span set the player's end
+    bool end_set_ = false;         // play_span set the player's end
     long long rest_until_ms_ = 0;  // after no answer
     PlayerReplyReader reader_;
 };

@@ -29,9 +29,7 @@ constexpr const char* indicator_label = "player ";
 constexpr char playing_mark = '\x10';
 constexpr char paused_mark = '\xBA';
 
-int frames_of(const Timecode& t) {
-    return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * frame_rate + t.frames;
-}
+int frames_of(const Timecode& t) { return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * frame_rate + t.frames; }
 
 Timecode timecode_of(int frames) {
     Timecode t;
