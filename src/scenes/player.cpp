@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "host/keys.h"
@@ -231,6 +232,8 @@ PlayerWatch::PlayerWatch(Zemra& z) : z_(z) {
 PlayerWatch::~PlayerWatch() {
     if (!active_) return;
     z_.host.on_idle = nullptr;
+    // On the way out of the program (an exception) nothing is drawn.
+    if (std::uncaught_exceptions() > 0) return;
     // The menu bar's blanks again, where the indicator stands.
     screen::Screen& s = z_.scr;
     const int first = screen::cell_index(indicator_column, 1);

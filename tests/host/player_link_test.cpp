@@ -264,8 +264,9 @@ TEST(PlayerSettings, HostConfAndTheEnvironment) {
 
     std::ofstream(file) << "player = /run/a.sock\nplayer_start = 1:00\n";
     load = host::host_settings_load(file);
-    EXPECT_EQ(load.faults, (std::vector<std::string>{file + ":1: player: \"/run/a.sock\" is not mpv:SOCKET",
-                                                     file + ":2: player_start: \"1:00\" is not a time code HH:MM:SS:FF"}));
+    EXPECT_EQ(load.faults,
+              (std::vector<std::string>{file + ":1: player: \"/run/a.sock\" is not mpv:SOCKET",
+                                        file + ":2: player_start: \"1:00\" is not a time code HH:MM:SS:FF"}));
     EXPECT_FALSE(load.settings.player);
     std::filesystem::remove_all(dir);
 }
