@@ -46,16 +46,33 @@ TEST(PlayerKeys, F4FillsThePointFieldWithThePlayersTimeCode) {
     const Case cases[] = {
         // 12.52 s is frame 375.6 at 30 a second: rounded down, 00:00:12:15.
         {"in point", in_out, 0, {}, {}, ks({key::f4, 13, "00200000"}), tc(0, 0, 12, 15), tc(0, 0, 20, 0)},
-        {"out point, ENTER takes it", in_out, 0, {}, {}, ks({"00100000", key::f4, 13}), tc(0, 0, 10, 0),
+        {"out point, ENTER takes it",
+         in_out,
+         0,
+         {},
+         {},
+         ks({"00100000", key::f4, 13}),
+         tc(0, 0, 10, 0),
          tc(0, 0, 12, 15)},
         {"edited after F4", in_out, 0, {}, {}, ks({key::f4, "14", 13, "00200000"}), tc(0, 0, 12, 14), tc(0, 0, 20, 0)},
-        {"player_start", in_out, 0, {1, 0, 0, 0}, {}, ks({key::f4, 13, "00200001"}), tc(1, 0, 12, 15),
-         tc(1, 0, 20, 0)},
+        {"player_start", in_out, 0, {1, 0, 0, 0}, {}, ks({key::f4, 13, "00200001"}), tc(1, 0, 12, 15), tc(1, 0, 20, 0)},
         // The media's own time code wins; its 10 frames at 25 a second are 12 at 30.
-        {"media time code", in_out, 0, {1, 0, 0, 0}, "02:00:00:10", ks({key::f4, 13, "00200002"}), tc(2, 0, 12, 27),
+        {"media time code",
+         in_out,
+         0,
+         {1, 0, 0, 0},
+         "02:00:00:10",
+         ks({key::f4, 13, "00200002"}),
+         tc(2, 0, 12, 27),
          tc(2, 0, 20, 0)},
-        {"automatic tag keeps the player's", in_out, model::pf_auto_tag, {}, {}, ks({key::f4, 13, 13}),
-         tc(0, 0, 12, 15), tc(0, 0, 12, 15)},
+        {"automatic tag keeps the player's",
+         in_out,
+         model::pf_auto_tag,
+         {},
+         {},
+         ks({key::f4, 13, 13}),
+         tc(0, 0, 12, 15),
+         tc(0, 0, 12, 15)},
         {"duration-out", duration_out, 0, {}, {}, ks({"00020000", key::f4, 13}), tc(0, 0, 10, 15), tc(0, 0, 12, 15)},
     };
     for (const Case& c : cases) {
@@ -211,8 +228,8 @@ TEST(PlayerKeys, WithoutAPlayerF4AndF9DoNothing) {
 }
 
 TEST(PlayerKeys, FramesRoundDown) {
-    const std::pair<double, int> cases[] = {{0.0, 0},   {-0.5, 0},     {12.5, 375},      {12.52, 375},
-                                            {12.499999999, 375}, {0.0333, 0}, {0.034, 1}, {3600.0, 108000}};
+    const std::pair<double, int> cases[] = {{0.0, 0},    {-0.5, 0},  {12.5, 375},     {12.52, 375}, {12.499999999, 375},
+                                            {0.0333, 0}, {0.034, 1}, {3600.0, 108000}};
     for (const auto& [seconds, frames] : cases) EXPECT_EQ(zemra::player_frames_of(seconds), frames) << seconds;
 }
 
