@@ -17,9 +17,11 @@ using host::PlayerLine;
 std::vector<std::string> seeds() {
     return {
         std::string("\x05") + R"({"data":12.52,"request_id":7,"error":"success"})" + "\n",
-        std::string("\x01") + "{\"event\":\"seek\"}\n{\"event\":\"playback-restart\"}\n{\"request_id\":2,\"error\":\"success\"}\n",
+        std::string("\x01") +
+            "{\"event\":\"seek\"}\n{\"event\":\"playback-restart\"}\n{\"request_id\":2,\"error\":\"success\"}\n",
         std::string("\x03") + R"({"request_id":3,"error":"property unavailable"})" + "\r\n\n",
-        std::string("\x02") + R"({"data":{"TIMECODE":"01:00:00:10"},"request_id":9,"error":"success"})" + "\n{\"data\":",
+        std::string("\x02") + R"({"data":{"TIMECODE":"01:00:00:10"},"request_id":9,"error":"success"})" +
+            "\n{\"data\":",
         std::string("\x07") + "{\"request_id\":-1,\"error\":\"\xff\xfe\"}\n[1,2]\nnull\n\"x\"\n",
         std::string("\x04") + "mpv:/tmp/mpv.sock\n01:00:00:00\n",
     };
@@ -53,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (l.kind == PlayerLine::Kind::reply)
             zm_fuzz::check(l.success == (l.error == "success"), "a reply's success and error text disagree");
         else
-            zm_fuzz::check(l.request_id == -1 && !l.success && l.data.is_null(), "a line that is no reply has reply parts");
+            zm_fuzz::check(l.request_id == -1 && !l.success && l.data.is_null(),
+                           "a line that is no reply has reply parts");
     }
 
     const std::optional<std::string> socket = host::player_socket_of(bytes);

@@ -161,12 +161,13 @@ int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t pro
     }
 }
 
-int duration_entry(Zemra& z, Timecode& d) {
+int duration_entry(Zemra& z, Timecode& d, const Timecode* in) {
     const int row = 2 * z.list.cursor_row + 1;
     screen::prompt_show(z.scr, screen::prompt_duration);
     for (;;) {
         const int k = timecode_edit(z, d, z.flags, 20, row);
         if (k == key::enter || k == key::esc) return k;
+        if (k == scan::f4 && in && player_duration_fill(z, *in, d)) timecode_show(z, d, 20, row);
     }
 }
 
@@ -188,7 +189,7 @@ bool scene_entry(Zemra& z, int index, uint16_t program_flags) {
         }
         if (mode & model::enter_duration) {
             Timecode w = er.duration;
-            if (duration_entry(z, w) == key::esc) return false;
+            if (duration_entry(z, w, (mode & model::enter_in) ? &er.in_point : nullptr) == key::esc) return false;
             er.duration = w;
         }
         if (mode & model::enter_out) {

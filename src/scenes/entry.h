@@ -18,7 +18,8 @@ void scene_trim(Zemra& z, int index);
 bool scene_entry(Zemra& z, int index, uint16_t program_flags);
 // Returns 13 (ENTER) or 27 (ESC). row_out: the out row (2r + 1) instead of the in row (2r).
 int point_entry(Zemra& z, model::Timecode& t, model::Timecode& tag, bool row_out, uint16_t program_flags);
-int duration_entry(Zemra& z, model::Timecode& d);
+// in: the in point typed before the duration, from which F4 measures to the player's time code.
+int duration_entry(Zemra& z, model::Timecode& d, const model::Timecode* in = nullptr);
 // Returns 13, 27 or 60 (F2).
 int timecode_edit(Zemra& z, model::Timecode& t, uint16_t program_flags, int x, int y);
 void entry_record_prepare(Zemra& z);

@@ -53,7 +53,7 @@ std::optional<int> media_timecode_frames(const std::string& text, double fps) {
     if (static_cast<size_t>(used) != text.size() || (sep != ':' && sep != ';' && sep != '.')) return std::nullopt;
     if (h < 0 || m < 0 || m >= 60 || s < 0 || s >= 60 || f < 0) return std::nullopt;
     if (!(fps > 0)) fps = frame_rate;
-    if (f >= fps + 1) return std::nullopt;
+    if (f >= std::ceil(fps)) return std::nullopt;
     return ((h * 60 + m) * 60 + s) * frame_rate + player_frames_of(f / fps);
 }
 
@@ -138,6 +138,19 @@ bool player_trim_fill(Zemra& z, const Timecode& point, Timecode& amount) {
     const bool add = (z.entry_mode & model::trim_add) != 0;
     if ((d > 0 && !add) || (d < 0 && add)) trim_sign_toggle(z);
     amount = timecode_of(d < 0 ? -d : d);
+    return true;
+}
+
+bool player_duration_fill(Zemra& z, const Timecode& in, Timecode& d) {
+    const std::optional<Timecode> p = player_timecode(z);
+    player_indicator_draw(z);
+    if (!p) return false;
+    const int frames = frames_of(*p) - frames_of(in);
+    if (frames < 0) {
+        screen::message_box(z.scr, "The player stands before the IN point.");
+        return false;
+    }
+    d = timecode_of(frames);
     return true;
 }
 

@@ -30,6 +30,9 @@ bool player_fill(Zemra& z, model::Timecode& t);
 // F4 in the trim amount: the amount that moves `point` onto the player's time code; the trim
 // direction turns when the player stands on the other side. False when it failed.
 bool player_trim_fill(Zemra& z, const model::Timecode& point, model::Timecode& amount);
+// F4 in the duration after the in point: the duration from `in` to the player's time code.
+// False (d unchanged) when it failed or the player stands before `in`.
+bool player_duration_fill(Zemra& z, const model::Timecode& in, model::Timecode& d);
 // F4 in the scene list: plays the scene from its in point and pauses at its out point.
 void player_cue(Zemra& z, const model::SceneRecord& s);
 // F9: plays or pauses.

@@ -15,6 +15,7 @@ using zmtest::FakePlayer;
 namespace {
 
 constexpr uint16_t in_out = model::enter_in | model::enter_out | model::trim_add;
+constexpr uint16_t in_duration = model::enter_in | model::enter_duration | model::trim_add;
 constexpr uint16_t duration_out = model::enter_duration | model::enter_out | model::trim_add;
 
 struct PlayerEnv : SceneEnv {
@@ -74,6 +75,16 @@ TEST(PlayerKeys, F4FillsThePointFieldWithThePlayersTimeCode) {
          tc(0, 0, 12, 15),
          tc(0, 0, 12, 15)},
         {"duration-out", duration_out, 0, {}, {}, ks({"00020000", key::f4, 13}), tc(0, 0, 10, 15), tc(0, 0, 12, 15)},
+        // The duration after an in point runs to the player's time code.
+        {"in-duration", in_duration, 0, {}, {}, ks({"00100000", key::f4, 13}), tc(0, 0, 10, 0), tc(0, 0, 12, 15)},
+        {"duration-out: F4 in the duration does nothing",
+         duration_out,
+         0,
+         {},
+         {},
+         ks({"000200", key::f4, "00", key::f4, 13, key::f4, 13}),
+         tc(0, 0, 10, 15),
+         tc(0, 0, 12, 15)},
     };
     for (const Case& c : cases) {
         PlayerEnv env;
@@ -89,7 +100,7 @@ TEST(PlayerKeys, F4FillsThePointFieldWithThePlayersTimeCode) {
         k.push_back(13);  // the description
         k.push_back(key::esc);
         k.push_back(key::esc);
-        EXPECT_EQ(env.editor(k), 27) << c.name;
+        EXPECT_EQ(env.editor(k), 27) << c.name << "\n" << env.screen();
         ASSERT_EQ(env.L().scene_count, 1) << c.name << "\n" << env.screen();
         EXPECT_EQ(timecode_text(env.L().scenes[0].in_point), timecode_text(c.in)) << c.name;
         EXPECT_EQ(timecode_text(env.L().scenes[0].out_point), timecode_text(c.out)) << c.name;
@@ -231,6 +242,19 @@ TEST(PlayerKeys, FramesRoundDown) {
     const std::pair<double, int> cases[] = {{0.0, 0},    {-0.5, 0},  {12.5, 375},     {12.52, 375}, {12.499999999, 375},
                                             {0.0333, 0}, {0.034, 1}, {3600.0, 108000}};
     for (const auto& [seconds, frames] : cases) EXPECT_EQ(zemra::player_frames_of(seconds), frames) << seconds;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayerKeys, F4InTheDurationNeedsThePlayerAfterTheInPoint) {
+    PlayerEnv env;
+    env.Z().entry_mode = in_duration;
+    env.show();
+    EXPECT_EQ(env.editor(ks({"A", "00200000", key::f4})), -1);
+    EXPECT_EQ(env.message().find("The player stands before the IN point."), 0u) << env.screen();
+    EXPECT_EQ(env.at(20, 3, 11), "00:00:00:00");
 }
 
 }  // namespace
