@@ -58,13 +58,14 @@ std::optional<int> media_timecode_frames(const std::string& text, double fps) {
 }
 
 // The start of the media in frames: its own time code when the player gives one, else the
-// host's player_start.
-int start_frames(Zemra& z) {
+// host's player_start. Nothing when the player stopped answering meanwhile.
+std::optional<int> start_frames(Zemra& z) {
     host::PlayerLink& p = z.host.player;
     if (const auto tc = p.string_property("metadata/by-key/timecode")) {
         const double fps = p.number_property("container-fps").value_or(frame_rate);
         if (const auto f = media_timecode_frames(*tc, fps)) return *f;
     }
+    if (!p.live()) return std::nullopt;
     const host::PlayerStart& s = p.start;
     return ((s.hours * 60 + s.minutes) * 60 + s.seconds) * frame_rate + s.frames;
 }
@@ -74,8 +75,9 @@ std::optional<Timecode> position_timecode(Zemra& z, bool& out_of_range) {
     out_of_range = false;
     const std::optional<double> pos = z.host.player.position();
     if (!pos) return std::nullopt;
-    const int start = start_frames(z);
-    const long long frames = static_cast<long long>(start) + player_frames_of(*pos);
+    const std::optional<int> start = start_frames(z);
+    if (!start) return std::nullopt;
+    const long long frames = static_cast<long long>(*start) + player_frames_of(*pos);
     if (frames > max_frames) {
         out_of_range = true;
         return std::nullopt;
@@ -156,13 +158,13 @@ bool player_duration_fill(Zemra& z, const Timecode& in, Timecode& d) {
 
 void player_cue(Zemra& z, const model::SceneRecord& s) {
     if (!player_set(z)) return;
-    const int start = start_frames(z);
-    if (!z.host.player.live()) {
+    const std::optional<int> start = start_frames(z);
+    if (!start) {
         say_fault(z);
         return;
     }
-    const int in = frames_of(s.in_point) - start;
-    const int out = frames_of(s.out_point) - start;
+    const int in = frames_of(s.in_point) - *start;
+    const int out = frames_of(s.out_point) - *start;
     if (in < 0) {
         screen::message_box(z.scr, "The scene starts before the media.");
         return;

@@ -183,6 +183,27 @@ TEST(PlayerKeys, AFailingPlayerGivesOneMessage) {
     }
 }
 
+TEST(PlayerKeys, F4InTheListWithAFailingPlayerGivesOneMessage) {
+    for (const bool slow : {false, true}) {
+        PlayerEnv env;
+        env.add(tc(0, 0, 10, 0), tc(0, 0, 12, 0), "scene");
+        env.show();
+        if (slow) {
+            FakePlayer::Behaviour b;
+            b.delay_ms = 300;
+            env.player.set_behaviour(b);
+        } else {
+            env.player.stop();
+        }
+        EXPECT_EQ(env.editor(ks({key::f4})), -1);
+        const char* want = slow ? "The player does not answer." : "No player at the socket.";
+        EXPECT_EQ(env.message().find(want), 0u) << env.screen();
+        if (slow) {
+            EXPECT_EQ(env.player.state().end, "none");  // nothing was asked after the first
+        }
+    }
+}
+
 TEST(PlayerKeys, TheMenuBarShowsTheLiveLinkWhileTheEditorRuns) {
     PlayerEnv env;
     env.show();
