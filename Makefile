@@ -9,7 +9,7 @@ FUZZ_SMOKE_S ?= 3
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang clang-format groff-base nano
+DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang clang-format groff-base nano ncurses-term nlohmann-json3-dev
 
 all: build
 

@@ -143,8 +143,8 @@ int main(int argc, char** argv) {
     }
     grep_run(files);  // warms the cache
     double grep_s = 1e9, search_s = 1e9, report_s = 1e9;
-    std::snprintf(z.search.search_path, sizeof z.search.search_path, "C:\\ARCHIVE\\");
-    std::snprintf(z.search.search_string1, sizeof z.search.search_string1, "%s", needle);
+    std::snprintf(z.search.params.search_path, sizeof z.search.params.search_path, "C:\\ARCHIVE\\");
+    std::snprintf(z.search.params.search_string1, sizeof z.search.params.search_string1, "%s", needle);
     const long long matches = 2LL * logs;
     int found = -1;
     bool reported = false;
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
         const double g = seconds_since(t);
         grep_s = std::min(grep_s, g);
 
-        std::snprintf(z.current_file, sizeof z.current_file, "C:\\OUT\\NOFILE.LOG");
+        std::snprintf(z.doc.current_file, sizeof z.doc.current_file, "C:\\OUT\\NOFILE.LOG");
         // Each limit: Yes, the directory and TEMP.PIK kept, and Yes to replacing it once it exists.
         std::vector<int> keys;
         for (long long i = 0; i < matches / model::max_scenes; ++i) {

@@ -8,9 +8,9 @@
 //   palette        1 Mono, 2 CGA, 3 EGA, 7 Mono.  Main: its Palette byte (low byte of the word);
 //                  after Load CFG it selects the ColourSet again and rebuilds the menu colours.
 //                  Configuration program: the palette it shows itself in and previews.
-//   sound_on       1 beeps on, 0 off.  Main: the sound_off bit of ProgramFlags := (sound_on == 0).
+//   sound_on       1 beeps on, 0 off.  Main: the sound_off preference := (sound_on == 0).
 //                  Configuration program: its own message boxes beep by this setting too.
-//   auto_hour_on   1 automatic hour on at start, 0 off.  Main: the auto_hour bit of ProgramFlags
+//   auto_hour_on   1 automatic hour on at start, 0 off.  Main: the auto_hour preference
 //                  := (auto_hour_on == 1), shown as "AutoHr +" / "AutoHr -".
 //   snow_check_on  1 wait for the display retrace before screen writes, 0 not.  Main: its
 //                  snow_check flag.  The configuration program never waits for the retrace itself.

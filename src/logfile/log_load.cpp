@@ -64,14 +64,9 @@ void read_error(Zemra& z) { screen::message_box(z.scr, "Error reading file."); }
 
 }  // namespace
 
-void list_kind_set(Zemra& z, bool is_log) {
-    if (is_log)
-        z.flags |= model::pf_is_log;
-    else
-        z.flags &= static_cast<uint16_t>(~model::pf_is_log);
-}
+void list_kind_set(Zemra& z, bool is_log) { z.doc.flags.set(model::ListFlag::is_log, is_log); }
 
-const char* list_extension(const Zemra& z) { return (z.flags & model::pf_is_log) ? ".LOG" : ".PIK"; }
+const char* list_extension(const Zemra& z) { return z.doc.is_log() ? ".LOG" : ".PIK"; }
 
 std::optional<int> log_load(Zemra& z, const char* path) {
     const int h = log_open_read(z, path);
@@ -114,14 +109,14 @@ std::optional<int> log_load(Zemra& z, const char* path) {
     const model::ReelInfo reel = got->file.reel;
     if (more) screen::message_box(z.scr, "List is full..load incomplete.");
 
-    std::copy(scenes.begin(), scenes.end(), z.list.scenes.begin());
-    z.reel = reel;
+    std::copy(scenes.begin(), scenes.end(), z.doc.list.scenes.begin());
+    z.doc.reel = reel;
     list_kind_set(z, is_log);
     file_seen_note(z, path, stamp);
     status_file_show(z, path);
     // The hour of the first scene; a list without scenes (or an hour no entry can give) starts at 0.
     const int hour = scenes.empty() ? 0 : scenes.front().in_point.hours;
-    z.timecode_hour = static_cast<int8_t>(hour >= 0 && hour <= 99 ? hour : 0);
+    z.prefs.timecode_hour = static_cast<int8_t>(hour >= 0 && hour <= 99 ? hour : 0);
     return static_cast<int>(scenes.size());
 }
 
@@ -130,7 +125,7 @@ std::optional<int> log_read_into(Zemra& z, int count) {
         screen::message_box(z.scr, "Current list is already full.");
         return std::nullopt;
     }
-    std::string chosen = screen::path_directory(std::string(z.current_file));
+    std::string chosen = screen::path_directory(std::string(z.doc.current_file));
     if (!screen::file_picker(z.scr, chosen, screen::prompt_load_file)) return std::nullopt;
     const int h = log_open_read(z, chosen.c_str());
     if (h < 0) return std::nullopt;
@@ -145,8 +140,8 @@ std::optional<int> log_read_into(Zemra& z, int count) {
         return std::nullopt;
     }
     const bool file_is_log = kind == kind_log;
-    const bool differs = file_is_log != bool(z.flags & model::pf_is_log);
-    const bool marked_only = z.flags & model::pf_marked_only;
+    const bool differs = file_is_log != z.doc.is_log();
+    const bool marked_only = z.prefs.flags.has(model::Preference::marked_only);
 
     uint8_t bytes[reel_info_size];
     model::ReelInfo file_reel;
@@ -159,7 +154,7 @@ std::optional<int> log_read_into(Zemra& z, int count) {
             model::SceneRecord r;
             scene_from_disk(file_is_log, record, r);
             if (differs) scene_retag(r, file_reel, file_is_log);
-            if (!marked_only || (r.scene_flags & model::flag_marked)) z.list.scenes[static_cast<size_t>(n++)] = r;
+            if (!marked_only || (r.scene_flags & model::flag_marked)) z.doc.list.scenes[static_cast<size_t>(n++)] = r;
         }
     }
     f.close();

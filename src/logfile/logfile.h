@@ -21,7 +21,7 @@ void list_kind_set(Zemra& z, bool is_log);
 const char* list_extension(const Zemra& z);
 
 // Loads the file at path into the list's scenes, reel information and kind; gives the number
-// of scenes (at most 500), or nothing with the list untouched. The caller sets scene_count and
+// of scenes (at most 500), or nothing with the list untouched. The caller sets the list's count and
 // current_file.
 std::optional<int> log_load(Zemra& z, const char* path);
 // Editor > Read file: the user picks a file whose scenes (all, or only the marked ones when

@@ -24,18 +24,18 @@ namespace {
 namespace key = host::key;
 namespace scan = host::scan;
 
-void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * std::max<int>(z.list.cursor_row, 1)); }
+void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * z.doc.list.cursor_row()); }
 
 // The scenes first to last go into the block, shown selected.
 void block_take(Zemra& z, int first, int last) {
-    for (int i = first; i <= last; ++i) z.list.scenes[i].scene_flags |= model::flag_in_block;
-    z.selected = {first, last + 1};
+    for (int i = first; i <= last; ++i) z.doc.list.scenes[i].scene_flags |= model::flag_in_block;
+    z.view.selected = {first, last + 1};
 }
 
 // Every scene leaves the block and is shown in its usual colour again.
 void block_dissolve(Zemra& z) {
-    for (SceneRecord& r : z.list.scenes) r.scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
-    z.selected = {};
+    for (SceneRecord& r : z.doc.list.scenes) r.scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
+    z.view.selected = {};
 }
 
 // Whether the heap has room for a copy or move buffer of n + 1 scene records; the message when
@@ -56,21 +56,21 @@ int key_upper(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
 }  // namespace
 
 int block_select(Zemra& z, int& first) {
-    model::SceneList& l = z.list;
+    model::SceneList& l = z.doc.list;
     first = 0;
-    if (l.scene_count <= 0) return 0;
-    int s = std::clamp(z.cursor_scene(), 0, l.scene_count - 1);
+    if (l.count() <= 0) return 0;
+    int s = std::clamp(z.cursor_scene(), 0, l.count() - 1);
     l.scenes[s].scene_flags |= model::flag_in_block;
-    z.selected = {s, s + 1};
+    z.view.selected = {s, s + 1};
     screen::prompt_show(z.scr, screen::prompt_block_end);
-    scene_draw(z, l.cursor_row, s);
+    scene_draw(z, l.cursor_row(), s);
 
     for (;;) {
         cursor_to_row(z);
         const int k = screen::key_read(z.scr);
         if (k == key::esc) {
             block_dissolve(z);
-            list_draw(z, l.top_scene);
+            list_draw(z, l.top());
             return 0;
         }
         if (k == key::enter) break;
@@ -80,25 +80,25 @@ int block_select(Zemra& z, int& first) {
         if (code == scan::f5) {
             // The Set menu worked on the whole list: a sort may have carried the chosen scene
             // elsewhere. The block still starts at that scene.
-            for (int i = 0; i < l.scene_count; ++i)
+            for (int i = 0; i < l.count(); ++i)
                 if (l.scenes[i].scene_flags & model::flag_in_block) s = i;
-            z.selected = {s, s + 1};
-            list_draw(z, l.top_scene);
+            z.view.selected = {s, s + 1};
+            list_draw(z, l.top());
         }
     }
 
-    int e = std::clamp(z.cursor_scene(), 0, l.scene_count - 1);
+    int e = std::clamp(z.cursor_scene(), 0, l.count() - 1);
     if (e < s) std::swap(s, e);
     block_dissolve(z);
     block_take(z, s, e);
-    list_draw(z, l.top_scene);
+    list_draw(z, l.top());
     screen::prompt_show(z.scr, screen::prompt_editor);
     first = s;
     return e - s + 1;
 }
 
 void block_commands(Zemra& z, int f, int n) {
-    model::SceneList& l = z.list;
+    model::SceneList& l = z.doc.list;
     screen::Screen& sc = z.scr;
     if (n > 0) {
         sc.current_prompt = screen::prompt_block;
@@ -106,7 +106,7 @@ void block_commands(Zemra& z, int f, int n) {
         for (bool done = false; !done;) {
             cursor_to_row(z);
             const int k = key_upper(screen::key_read(sc));
-            const int d = std::clamp(z.cursor_scene(), 0, std::max<int>(l.scene_count - 1, 0));
+            const int d = std::clamp(z.cursor_scene(), 0, std::max<int>(l.count() - 1, 0));
             done = true;
             if (key::is_ext(k)) {
                 const int code = key::scan(k);
@@ -126,7 +126,7 @@ void block_commands(Zemra& z, int f, int n) {
                 case 'D': block_delete(z, f, n); break;
                 case key::esc: break;
                 case 'S':
-                    block_save(z, l.scene_count, model::flag_in_block);
+                    block_save(z, l.count(), model::flag_in_block);
                     screen::prompt_show(sc, screen::prompt_block);
                     done = false;
                     break;
@@ -138,35 +138,35 @@ void block_commands(Zemra& z, int f, int n) {
     block_dissolve(z);
     l.window_fit();
     cursor_to_row(z);
-    list_draw(z, l.top_scene);
+    list_draw(z, l.top());
     status_line_draw(z);
     sc.current_prompt = screen::prompt_editor;
     screen::prompt_show(sc, screen::prompt_editor);
 }
 
 void block_copy(Zemra& z, int f, int n, int d) {
-    if (z.list.scene_count + n >= model::max_scenes) {
+    if (z.doc.list.count() + n >= model::max_scenes) {
         screen::message_box(z.scr, "Not enough space to copy block!");
         return;
     }
     if (!buffer_available(z, n)) return;
-    if (model::scenes_copy(z.list, f, n, d)) z.set_modified();
+    if (model::scenes_copy(z.doc.list, f, n, d)) z.set_modified();
 }
 
 void block_move(Zemra& z, int f, int n, int d) {
     if (!buffer_available(z, n)) return;
-    if (model::scenes_move(z.list, f, n, d)) z.set_modified();
+    if (model::scenes_move(z.doc.list, f, n, d)) z.set_modified();
 }
 
 void block_delete(Zemra& z, int f, int n) {
-    if (model::scenes_delete(z.list, f, n)) z.set_modified();
+    if (model::scenes_delete(z.doc.list, f, n)) z.set_modified();
 }
 
 void block_print(Zemra& z, int first, int end) { print_scene_list_command(z, first, end); }
 
-bool marks_set_range(Zemra& z, int first, int end) { return model::scenes_mark_range(z.list, first, end, true); }
+bool marks_set_range(Zemra& z, int first, int end) { return model::scenes_mark_range(z.doc.list, first, end, true); }
 
-bool marks_clear_range(Zemra& z, int first, int end) { return model::scenes_mark_range(z.list, first, end, false); }
+bool marks_clear_range(Zemra& z, int first, int end) { return model::scenes_mark_range(z.doc.list, first, end, false); }
 
 int scenes_sort(Zemra& z, int first, int end) {
     screen::Screen& sc = z.scr;
@@ -177,7 +177,7 @@ int scenes_sort(Zemra& z, int first, int end) {
     screen::prompt_text(sc, " Sorting....", static_cast<uint8_t>(sc.colours.prompt | 0x80));
     static constexpr model::SortKey keys[] = {model::SortKey::start, model::SortKey::end, model::SortKey::duration,
                                               model::SortKey::description};
-    return model::scenes_sort_by(z.list, first, end, keys[*c - 1]);
+    return model::scenes_sort_by(z.doc.list, first, end, keys[*c - 1]);
 }
 
 }  // namespace zemra

@@ -10,7 +10,7 @@ namespace zemra {
 // block's length (0 when cancelled) and its first index in first.
 int block_select(Zemra& z, int& first);
 // The block commands on scenes f to f + n - 1; afterwards no scene is in a block any more and
-// top_scene and cursor_row stand on the list.
+// the window and its cursor stand on the list.
 void block_commands(Zemra& z, int f, int n);
 
 // The copy of the block inserted before scene d; refused when the list would reach 500 scenes.

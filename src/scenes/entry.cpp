@@ -30,11 +30,9 @@ namespace scan = host::scan;
 // The highest hour a typed or computed time code may hold.
 constexpr int max_hours = 99;
 
-constexpr uint16_t entry_mode_bits = model::enter_in | model::enter_out | model::enter_duration;
-
 // A rejected time-code part.
 void reject_beep(Zemra& z) {
-    if (!(z.flags & model::pf_sound_off)) screen::tone(z.scr, 1100, 300);
+    if (!z.prefs.flags.has(model::Preference::sound_off)) screen::tone(z.scr, 1100, 300);
 }
 
 void timecode_show(Zemra& z, const Timecode& t, int x, int y) {
@@ -54,12 +52,12 @@ bool hours_in_range(const Timecode& t) { return t.hours >= 0 && t.hours <= max_h
 
 // The two rows of a scene about to be typed on list row r.
 void new_scene_rows_draw(Zemra& z) {
-    const int r = z.list.cursor_row;
+    const int r = z.doc.list.cursor_row();
     const uint8_t normal = z.scr.colours.normal;
     char first[40];
-    std::snprintf(first, sizeof first, "    %02d:00:00:00", z.entry_record.in_point.hours);
+    std::snprintf(first, sizeof first, "    %02d:00:00:00", z.view.entry_record.in_point.hours);
     char second[80];
-    std::snprintf(second, sizeof second, "    %02d:00:00:00   -00:00:00:00-    %s", z.entry_record.out_point.hours,
+    std::snprintf(second, sizeof second, "    %02d:00:00:00   -00:00:00:00-    %s", z.view.entry_record.out_point.hours,
                   model::record_mode_text(model::default_record_mode).c_str());
     screen::text_put_padded(z.scr, first, 1, 2 * r, normal);
     screen::text_put_padded(z.scr, second, 1, 2 * r + 1, normal);
@@ -70,8 +68,8 @@ void new_scene_rows_draw(Zemra& z) {
 // ---------------------------------------------------------------------------------------------
 // The time-code field editor
 
-int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
-    const bool auto_hour = (program_flags & model::pf_auto_hour) != 0;
+int timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y) {
+    const bool auto_hour = prefs.has(model::Preference::auto_hour);
     int p = 3;
     int8_t v = t.frames;
     int e = 0;
@@ -136,16 +134,16 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
     }
 }
 
-int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t program_flags) {
-    const int row = 2 * z.list.cursor_row + (row_out ? 1 : 0);
+int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, model::Preferences prefs) {
+    const int row = 2 * z.doc.list.cursor_row() + (row_out ? 1 : 0);
     screen::prompt_show(z.scr, screen::prompt_time_code);
     bool from_player = false;  // automatic tag does not take back the player's time code
     for (;;) {
-        if ((program_flags & model::pf_auto_tag) && !from_player) {
+        if (prefs.has(model::Preference::auto_tag) && !from_player) {
             t = tag;
             timecode_show(z, t, 5, row);
         }
-        const int k = timecode_edit(z, t, z.flags, 5, row);
+        const int k = timecode_edit(z, t, z.prefs.flags, 5, row);
         if (k == key::esc) return key::esc;
         if (k == scan::f4) {
             from_player = player_fill(z, t);
@@ -162,10 +160,10 @@ int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t pro
 }
 
 int duration_entry(Zemra& z, Timecode& d, const Timecode* in) {
-    const int row = 2 * z.list.cursor_row + 1;
+    const int row = 2 * z.doc.list.cursor_row() + 1;
     screen::prompt_show(z.scr, screen::prompt_duration);
     for (;;) {
-        const int k = timecode_edit(z, d, z.flags, 20, row);
+        const int k = timecode_edit(z, d, z.prefs.flags, 20, row);
         if (k == key::enter || k == key::esc) return k;
         if (k == scan::f4 && in && player_duration_fill(z, *in, d)) timecode_show(z, d, 20, row);
     }
@@ -174,34 +172,35 @@ int duration_entry(Zemra& z, Timecode& d, const Timecode* in) {
 // ---------------------------------------------------------------------------------------------
 // One scene's entry
 
-bool scene_entry(Zemra& z, int index, uint16_t program_flags) {
-    SceneRecord& er = z.entry_record;
-    const uint16_t mode = z.entry_mode & entry_mode_bits;
-    const int r = z.list.cursor_row;
-    Timecode tag = (index > 0) ? z.list.scenes[index - 1].out_point : er.in_point;
+bool scene_entry(Zemra& z, int index, model::Preferences prefs) {
+    SceneRecord& er = z.view.entry_record;
+    const model::EntryMode mode = z.prefs.entry_mode & model::entry_mode_points;
+    const int r = z.doc.list.cursor_row();
+    Timecode tag = (index > 0) ? z.doc.list.scenes[index - 1].out_point : er.in_point;
 
     for (;;) {
-        if (mode & model::enter_in) {
+        if (mode.has(model::EntryFlag::enter_in)) {
             Timecode w = er.in_point;
-            if (point_entry(z, w, tag, false, program_flags) == key::esc) return false;
+            if (point_entry(z, w, tag, false, prefs) == key::esc) return false;
             er.in_point = w;
             tag = w;
         }
-        if (mode & model::enter_duration) {
+        if (mode.has(model::EntryFlag::enter_duration)) {
             Timecode w = er.duration;
-            if (duration_entry(z, w, (mode & model::enter_in) ? &er.in_point : nullptr) == key::esc) return false;
+            const Timecode* in = mode.has(model::EntryFlag::enter_in) ? &er.in_point : nullptr;
+            if (duration_entry(z, w, in) == key::esc) return false;
             er.duration = w;
         }
-        if (mode & model::enter_out) {
+        if (mode.has(model::EntryFlag::enter_out)) {
             Timecode w = er.out_point;
-            if (point_entry(z, w, tag, true, program_flags) == key::esc) return false;
+            if (point_entry(z, w, tag, true, prefs) == key::esc) return false;
             er.out_point = w;
         }
 
-        if (mode == (model::enter_in | model::enter_out)) {
+        if (mode == model::entry_in_out) {
             if (model::duration_from_points(er)) break;
             screen::message_box(z.scr, "Invalid Duration");
-        } else if (mode == (model::enter_in | model::enter_duration)) {
+        } else if (mode == model::entry_in_duration) {
             // The computed out point must stay a time code that can be typed: hours 0-99.
             SceneRecord c = er;
             model::out_from_duration(c);
@@ -229,9 +228,9 @@ bool scene_entry(Zemra& z, int index, uint16_t program_flags) {
 }
 
 void entry_record_prepare(Zemra& z) {
-    SceneRecord& er = z.entry_record;
+    SceneRecord& er = z.view.entry_record;
     er = SceneRecord{};  // all 83 bytes zero
-    const int8_t h = (z.flags & model::pf_auto_hour) ? z.timecode_hour : int8_t{0};
+    const int8_t h = z.prefs.flags.has(model::Preference::auto_hour) ? z.prefs.timecode_hour : int8_t{0};
     er.in_point.hours = h;
     er.out_point.hours = h;
     er.scene_flags = model::default_record_mode;
@@ -239,8 +238,7 @@ void entry_record_prepare(Zemra& z) {
 
 int new_scene_row(Zemra& z, int n) {
     if (n <= 10) return n + 1;
-    z.list.top_scene = static_cast<int16_t>(n - list_rows);
-    list_draw(z, z.list.top_scene);
+    list_draw(z, n - list_rows);
     return 12;
 }
 
@@ -248,36 +246,39 @@ int new_scene_row(Zemra& z, int n) {
 // Append, insert, edit
 
 void scene_append(Zemra& z) {
-    model::SceneList& l = z.list;
-    l.cursor_row = static_cast<int16_t>(new_scene_row(z, l.scene_count));
-    if (l.scene_count >= max_scenes) {
+    model::SceneList& l = z.doc.list;
+    // The screen row of the new scene: past the window's last row once the list fills it, and
+    // the list scrolls up by one scene to make room.
+    int row = new_scene_row(z, l.count());
+    if (l.full()) {
         screen::message_box(z.scr, "List is full!");
         screen::prompt_show(z.scr, screen::prompt_editor);
         return;
     }
     for (;;) {
-        if (l.cursor_row > list_rows) {
+        if (row > list_rows) {
             list_scroll(z, screen::ScrollDir::up);
-            l.cursor_row = list_rows;
+            row = list_rows;
         }
-        screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+        l.open_slot();  // the cursor on that row
+        screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
         entry_record_prepare(z);
         new_scene_rows_draw(z);
 
-        if (!scene_entry(z, l.scene_count, z.flags)) {
-            if (l.scene_count >= 1 && l.scene_count <= 10) l.cursor_row = l.scene_count;
-            screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+        if (!scene_entry(z, l.count(), z.prefs.flags)) {
+            l.end();  // back on the last scene
+            screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
             screen::prompt_show(z.scr, screen::prompt_editor);
             return;
         }
 
-        l.append(z.entry_record);
-        scene_draw(z, l.cursor_row, l.count() - 1);
+        l.append(z.view.entry_record);
+        scene_draw(z, l.cursor_row(), l.count() - 1);
         z.set_modified();
-        ++l.cursor_row;
-        status_count_show(z, l.scene_count);
+        ++row;
+        status_count_show(z, l.count());
         status_modified_show(z);
-        if (l.scene_count >= max_scenes) {
+        if (l.full()) {
             screen::prompt_show(z.scr, screen::prompt_editor);
             return;
         }
@@ -285,37 +286,37 @@ void scene_append(Zemra& z) {
 }
 
 void scene_insert(Zemra& z, int top) {
-    model::SceneList& l = z.list;
-    const int i = top + l.cursor_row - 1;
-    if (l.scene_count >= max_scenes) {
+    model::SceneList& l = z.doc.list;
+    const int i = top + l.cursor_row() - 1;
+    if (l.full()) {
         screen::message_box(z.scr, "List is full!");
         return;
     }
-    if (i < 0 || i > l.scene_count) return;
+    if (i < 0 || i > l.count()) return;
 
-    screen::window_scroll(z.scr, 1, 2 * l.cursor_row, 80, 23, screen::ScrollDir::down, 2, z.scr.colours.normal);
+    screen::window_scroll(z.scr, 1, 2 * l.cursor_row(), 80, 23, screen::ScrollDir::down, 2, z.scr.colours.normal);
     entry_record_prepare(z);
-    screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+    screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
     new_scene_rows_draw(z);
 
-    if (scene_entry(z, i, z.flags)) {
-        l.insert(i, z.entry_record);
+    if (scene_entry(z, i, z.prefs.flags)) {
+        l.insert(i, z.view.entry_record);
         z.set_modified();
     }
-    screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
-    status_count_show(z, l.scene_count);
+    screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
+    status_count_show(z, l.count());
     screen::prompt_show(z.scr, screen::prompt_editor);
 }
 
 void scene_edit(Zemra& z, int index) {
-    if (index < 0 || index >= z.list.scene_count) return;
-    z.entry_record = z.list.scenes[index];
-    if (scene_entry(z, index, 0)) {
-        z.list.scenes[index] = z.entry_record;
+    if (index < 0 || index >= z.doc.list.count()) return;
+    z.view.entry_record = z.doc.list.scenes[index];
+    if (scene_entry(z, index, {})) {
+        z.doc.list.scenes[index] = z.view.entry_record;
         z.set_modified();
     }
-    scene_draw(z, z.list.cursor_row, index);
-    screen::cursor_put(z.scr, 1, 2 * z.list.cursor_row);
+    scene_draw(z, z.doc.list.cursor_row(), index);
+    screen::cursor_put(z.scr, 1, 2 * z.doc.list.cursor_row());
     screen::prompt_show(z.scr, screen::prompt_editor);
 }
 
@@ -332,7 +333,7 @@ bool trim_amount_entry(Zemra& z, Timecode& a, const Timecode* point) {
     screen::text_put(z.scr, model::timecode_text(a).c_str(), 20, 10, text);
     int k;
     do {
-        k = timecode_edit(z, a, 0, 20, 10);
+        k = timecode_edit(z, a, {}, 20, 10);
         if (k == scan::f4 && point && player_trim_fill(z, *point, a)) timecode_show(z, a, 20, 10);
     } while (k != key::enter && k != key::esc);
     screen::window_restore(z.scr, w, saved);
@@ -340,19 +341,19 @@ bool trim_amount_entry(Zemra& z, Timecode& a, const Timecode* point) {
 }
 
 void scene_trim(Zemra& z, int index) {
-    if (index < 0 || index >= z.list.scene_count) return;
-    SceneRecord& s = z.list.scenes[index];
+    if (index < 0 || index >= z.doc.list.count()) return;
+    SceneRecord& s = z.doc.list.scenes[index];
     Timecode amount;
-    z.selected = {index, index + 1};
-    scene_draw(z, z.list.cursor_row, index);
+    z.view.selected = {index, index + 1};
+    scene_draw(z, z.doc.list.cursor_row(), index);
 
     const std::optional<int> c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
     if (c == 1 || c == 2) {
-        z.entry_record = s;
+        z.view.entry_record = s;
         if (trim_amount_entry(z, amount, c == 1 ? &s.in_point : &s.out_point)) {
-            SceneRecord& er = z.entry_record;
+            SceneRecord& er = z.view.entry_record;
             Timecode& point = (c == 1) ? er.in_point : er.out_point;
-            if (z.entry_mode & model::trim_add)
+            if (z.prefs.entry_mode.has(model::EntryFlag::trim_add))
                 model::timecode_add(point, amount);
             else
                 model::timecode_subtract(point, amount);
@@ -365,8 +366,8 @@ void scene_trim(Zemra& z, int index) {
             }
         }
     }
-    z.selected = {};
-    scene_draw(z, z.list.cursor_row, index);
+    z.view.selected = {};
+    scene_draw(z, z.doc.list.cursor_row(), index);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -412,7 +413,7 @@ bool record_mode_set_range(Zemra& z, int first, int end) {
     if (!c) return false;
     const uint8_t bits = *c & model::record_mode_bits;
     for (int i = first; i < end; ++i) {
-        uint8_t& f = z.list.scenes[i].scene_flags;
+        uint8_t& f = z.doc.list.scenes[i].scene_flags;
         f = static_cast<uint8_t>((f & ~model::record_mode_bits) | bits);
     }
     return true;
@@ -423,7 +424,7 @@ bool record_mode_set_range(Zemra& z, int first, int end) {
 
 bool timecode_hour_ask(Zemra& z, int& hour) {
     char text[8];
-    std::snprintf(text, sizeof text, "%02d", z.timecode_hour);
+    std::snprintf(text, sizeof text, "%02d", z.prefs.timecode_hour);
     if (screen::ask_line(z.scr, "Time Code Hour:", text, 2) != 1) return false;
     // The number at the start of the text; an empty or non-numeric text gives 0.
     const char* p = text;
@@ -442,7 +443,7 @@ bool hour_set_range(Zemra& z, int first, int end) {
     first = std::max(first, 0);
     end = std::min(end, max_scenes);
     if (end <= 0 || first >= end) return false;
-    if (!(z.flags & model::pf_auto_hour)) {
+    if (!z.prefs.flags.has(model::Preference::auto_hour)) {
         screen::message_box(z.scr, " AUTO-HOUR must be ON.");
         return false;
     }
@@ -451,7 +452,7 @@ bool hour_set_range(Zemra& z, int first, int end) {
     // A scene that runs past the end of an hour keeps its out point that many hours after its
     // in point, so its duration still holds.
     for (int i = first; i < end; ++i) {
-        const SceneRecord& r = z.list.scenes[i];
+        const SceneRecord& r = z.doc.list.scenes[i];
         const int out_hours = h + (r.out_point.hours - r.in_point.hours);
         if (out_hours < 0 || out_hours > max_hours) {
             screen::message_box(z.scr, "Invalid Hour");
@@ -459,13 +460,13 @@ bool hour_set_range(Zemra& z, int first, int end) {
         }
     }
     for (int i = first; i < end; ++i) {
-        SceneRecord& r = z.list.scenes[i];
+        SceneRecord& r = z.doc.list.scenes[i];
         const int span = r.out_point.hours - r.in_point.hours;
         r.in_point.hours = static_cast<int8_t>(h);
         r.out_point.hours = static_cast<int8_t>(h + span);
     }
     // Only an hour that was applied becomes the hour of new scenes.
-    z.timecode_hour = static_cast<int8_t>(h);
+    z.prefs.timecode_hour = static_cast<int8_t>(h);
     return true;
 }
 
@@ -473,18 +474,16 @@ bool hour_set_range(Zemra& z, int first, int end) {
 // F6 and F7
 
 void entry_mode_next(Zemra& z) {
-    uint16_t next;
-    switch (z.entry_mode & entry_mode_bits) {
-        case model::enter_in | model::enter_out: next = model::enter_in | model::enter_duration; break;
-        case model::enter_in | model::enter_duration: next = model::enter_duration | model::enter_out; break;
-        default: next = model::enter_in | model::enter_out; break;
-    }
-    z.entry_mode = static_cast<uint16_t>((z.entry_mode & ~entry_mode_bits) | next);
+    const model::EntryMode points = z.prefs.entry_mode & model::entry_mode_points;
+    const model::EntryMode next = points == model::entry_in_out        ? model::entry_in_duration
+                                  : points == model::entry_in_duration ? model::entry_duration_out
+                                                                       : model::entry_in_out;
+    z.prefs.entry_mode = z.prefs.entry_mode.without(model::entry_mode_points) | next;
     status_entry_mode_show(z);
 }
 
 void trim_sign_toggle(Zemra& z) {
-    z.entry_mode ^= model::trim_add;
+    z.prefs.entry_mode.toggle(model::EntryFlag::trim_add);
     status_trim_show(z);
 }
 
@@ -496,7 +495,7 @@ void durations_total(Zemra& z, int first, int end) {
     end = std::min(end, max_scenes);
     model::WideTimecode all, marked;
     for (int i = first; i < end; ++i) {
-        const SceneRecord& r = z.list.scenes[i];
+        const SceneRecord& r = z.doc.list.scenes[i];
         model::wide_timecode_add(all, r.duration);
         if (r.scene_flags & model::flag_marked) model::wide_timecode_add(marked, r.duration);
     }

@@ -137,7 +137,7 @@ bool player_trim_fill(Zemra& z, const Timecode& point, Timecode& amount) {
     player_indicator_draw(z);
     if (!p) return false;
     const int d = frames_of(*p) - frames_of(point);
-    const bool add = (z.entry_mode & model::trim_add) != 0;
+    const bool add = z.prefs.entry_mode.has(model::EntryFlag::trim_add);
     if ((d > 0 && !add) || (d < 0 && add)) trim_sign_toggle(z);
     amount = timecode_of(d < 0 ? -d : d);
     return true;
@@ -184,7 +184,7 @@ void player_play_pause(Zemra& z) {
 namespace {
 
 EditorRedraw cue_command(EditorContext& c) {
-    player_cue(c.z, c.z.list.scenes[*c.scene]);
+    player_cue(c.z, c.z.doc.list.scenes[*c.scene]);
     return EditorRedraw::nothing;
 }
 

@@ -14,7 +14,7 @@ int find_next_match(const Zemra& z, int start);
 // way (the options then keep what was flipped so far).
 bool find_options_menu(Zemra& z);
 // F in the editor (a list with scenes): asks for the text and the options, then shows each
-// matching scene in turn and asks whether to mark it. Moves top_scene and cursor_row to the
+// matching scene in turn and asks whether to mark it. Moves the window and its cursor to the
 // scenes found.
 void find_in_log(Zemra& z);
 

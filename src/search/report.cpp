@@ -38,10 +38,10 @@ int file_report(Zemra& z, const SearchTest& t, OutputFile& out, const std::strin
 
 bool report_run(Zemra& z) {
     screen::Screen& s = z.scr;
-    const std::string pattern = search_pattern(z.search);
+    const std::string pattern = search_pattern(z.search.params);
     const std::string dir = pattern_directory(pattern);
     char work[81];
-    screen::copy_field(work, screen::path_directory(std::string(z.current_file)));
+    screen::copy_field(work, screen::path_directory(std::string(z.doc.current_file)));
     if (!file_name_prompt(z, work)) return false;
     if (z.host.dos.exists(work)) {
         screen::question_set(s, "Replace existing file?");
@@ -53,9 +53,9 @@ bool report_run(Zemra& z) {
     const std::vector<std::string> names = pattern_files(z.host.dos, pattern);
     if (!names.empty())
         screen::prompt_text(s, " Producing report file ...", static_cast<uint8_t>(s.colours.prompt | 0x80));
-    const SearchTest t(z.search, search_match_options(z.flags));
+    const SearchTest t(z.search.params, search_match_options(z.search.flags));
     for (const std::string& name : names) {
-        if (z.flags & model::pf_search_ask) {
+        if (z.search.flags.has(model::SearchFlag::ask)) {
             screen::question_set(s, "Report on " + name + "?");
             const screen::Answer a = screen::ask_yes_no(s, 0);
             if (a == screen::Answer::escape) {

@@ -14,7 +14,7 @@ namespace zemra {
 
 // Collects into the list, from slot 0 on, the passing scenes of every log that fits the pattern.
 // The number of scenes in the list at the end (0 or more), or -1 when String 1 is empty even
-// after asking for it (nothing else happens then). scene_count follows the scenes collected.
+// after asking for it (nothing else happens then). The list's count follows the scenes collected.
 int search_run(Zemra& z);
 // At 500 collected scenes: "Reached limit. Save & continue?", then the name (TEMP.PIK in the
 // directory of current_file) and the save of the 500 scenes as a pick list.

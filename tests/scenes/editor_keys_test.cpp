@@ -25,17 +25,16 @@ std::string prompt_text(screen::Prompt p) { return screen::main_prompt_texts()[s
 struct KeyEnv : SceneEnv {
     KeyEnv() {
         fill(30);
-        L().top_scene = 3;
-        L().cursor_row = 5;
+        L().place(3, 5);
         Z().set_modified();
-        std::strcpy(Z().current_file, "C:\\KEYS.LOG");
+        std::strcpy(Z().doc.current_file, "C:\\KEYS.LOG");
         show();
     }
     bool prompt_is(screen::Prompt p) const {
         const std::string t = prompt_text(p);
         return zmtest::bytes_at(host.display, 1, 25, static_cast<int>(t.size())) == t;
     }
-    bool at_cursor(int top, int row) { return L().top_scene == top && L().cursor_row == row; }
+    bool at_cursor(int top, int row) { return L().top() == top && L().cursor_row() == row; }
 };
 
 // What each key shows after it alone was typed: result is the editor's answer, -1 when it waits

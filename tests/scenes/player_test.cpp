@@ -14,9 +14,10 @@ using zmtest::FakePlayer;
 
 namespace {
 
-constexpr uint16_t in_out = model::enter_in | model::enter_out | model::trim_add;
-constexpr uint16_t in_duration = model::enter_in | model::enter_duration | model::trim_add;
-constexpr uint16_t duration_out = model::enter_duration | model::enter_out | model::trim_add;
+constexpr model::EntryMode trim_add{model::EntryFlag::trim_add};
+constexpr model::EntryMode in_out = model::entry_in_out | trim_add;
+constexpr model::EntryMode in_duration = model::entry_in_duration | trim_add;
+constexpr model::EntryMode duration_out = model::entry_duration_out | trim_add;
 
 struct PlayerEnv : SceneEnv {
     FakePlayer player;
@@ -37,8 +38,8 @@ struct PlayerEnv : SceneEnv {
 TEST(PlayerKeys, F4FillsThePointFieldWithThePlayersTimeCode) {
     struct Case {
         const char* name;
-        uint16_t mode;
-        uint16_t flags;
+        model::EntryMode mode;
+        bool auto_tag;
         host::PlayerStart start;
         std::optional<std::string> media_timecode;
         std::vector<int> keys;  // after A
@@ -46,21 +47,35 @@ TEST(PlayerKeys, F4FillsThePointFieldWithThePlayersTimeCode) {
     };
     const Case cases[] = {
         // 12.52 s is frame 375.6 at 30 a second: rounded down, 00:00:12:15.
-        {"in point", in_out, 0, {}, {}, ks({key::f4, 13, "00200000"}), tc(0, 0, 12, 15), tc(0, 0, 20, 0)},
+        {"in point", in_out, false, {}, {}, ks({key::f4, 13, "00200000"}), tc(0, 0, 12, 15), tc(0, 0, 20, 0)},
         {"out point, ENTER takes it",
          in_out,
-         0,
+         false,
          {},
          {},
          ks({"00100000", key::f4, 13}),
          tc(0, 0, 10, 0),
          tc(0, 0, 12, 15)},
-        {"edited after F4", in_out, 0, {}, {}, ks({key::f4, "14", 13, "00200000"}), tc(0, 0, 12, 14), tc(0, 0, 20, 0)},
-        {"player_start", in_out, 0, {1, 0, 0, 0}, {}, ks({key::f4, 13, "00200001"}), tc(1, 0, 12, 15), tc(1, 0, 20, 0)},
+        {"edited after F4",
+         in_out,
+         false,
+         {},
+         {},
+         ks({key::f4, "14", 13, "00200000"}),
+         tc(0, 0, 12, 14),
+         tc(0, 0, 20, 0)},
+        {"player_start",
+         in_out,
+         false,
+         {1, 0, 0, 0},
+         {},
+         ks({key::f4, 13, "00200001"}),
+         tc(1, 0, 12, 15),
+         tc(1, 0, 20, 0)},
         // The media's own time code wins; its 10 frames at 25 a second are 12 at 30.
         {"media time code",
          in_out,
-         0,
+         false,
          {1, 0, 0, 0},
          "02:00:00:10",
          ks({key::f4, 13, "00200002"}),
@@ -68,18 +83,25 @@ TEST(PlayerKeys, F4FillsThePointFieldWithThePlayersTimeCode) {
          tc(2, 0, 20, 0)},
         {"automatic tag keeps the player's",
          in_out,
-         model::pf_auto_tag,
+         true,
          {},
          {},
          ks({key::f4, 13, 13}),
          tc(0, 0, 12, 15),
          tc(0, 0, 12, 15)},
-        {"duration-out", duration_out, 0, {}, {}, ks({"00020000", key::f4, 13}), tc(0, 0, 10, 15), tc(0, 0, 12, 15)},
+        {"duration-out",
+         duration_out,
+         false,
+         {},
+         {},
+         ks({"00020000", key::f4, 13}),
+         tc(0, 0, 10, 15),
+         tc(0, 0, 12, 15)},
         // The duration after an in point runs to the player's time code.
-        {"in-duration", in_duration, 0, {}, {}, ks({"00100000", key::f4, 13}), tc(0, 0, 10, 0), tc(0, 0, 12, 15)},
+        {"in-duration", in_duration, false, {}, {}, ks({"00100000", key::f4, 13}), tc(0, 0, 10, 0), tc(0, 0, 12, 15)},
         {"duration-out: F4 in the duration does nothing",
          duration_out,
-         0,
+         false,
          {},
          {},
          ks({"000200", key::f4, "00", key::f4, 13, key::f4, 13}),
@@ -88,8 +110,8 @@ TEST(PlayerKeys, F4FillsThePointFieldWithThePlayersTimeCode) {
     };
     for (const Case& c : cases) {
         PlayerEnv env;
-        env.Z().entry_mode = c.mode;
-        env.Z().flags |= c.flags;
+        env.Z().prefs.entry_mode = c.mode;
+        if (c.auto_tag) env.Z().prefs.flags.set(model::Preference::auto_tag);
         env.host.player.start = c.start;
         FakePlayer::State s = env.player.state();
         s.timecode = c.media_timecode;
@@ -101,7 +123,7 @@ TEST(PlayerKeys, F4FillsThePointFieldWithThePlayersTimeCode) {
         k.push_back(key::esc);
         k.push_back(key::esc);
         EXPECT_EQ(env.editor(k), 27) << c.name << "\n" << env.screen();
-        ASSERT_EQ(env.L().scene_count, 1) << c.name << "\n" << env.screen();
+        ASSERT_EQ(env.L().count(), 1) << c.name << "\n" << env.screen();
         EXPECT_EQ(timecode_text(env.L().scenes[0].in_point), timecode_text(c.in)) << c.name;
         EXPECT_EQ(timecode_text(env.L().scenes[0].out_point), timecode_text(c.out)) << c.name;
     }
@@ -143,7 +165,7 @@ TEST(PlayerKeys, F4InTheListPlaysTheSceneFromItsInToItsOutPoint) {
 TEST(PlayerKeys, F4InTheTrimMovesThePointOntoThePlayer) {
     PlayerEnv env(15.0);
     env.add(tc(0, 0, 10, 0), tc(0, 0, 20, 0), "trimmed");
-    env.Z().entry_mode = in_out;  // Trim +
+    env.Z().prefs.entry_mode = in_out;  // Trim +
     env.show();
     env.editor(ks({"T", "O", key::f4, 13}));
     EXPECT_EQ(timecode_text(env.L().scenes[0].out_point), "00:00:15:00");
@@ -253,7 +275,7 @@ TEST(PlayerKeys, WithoutAPlayerF4AndF9DoNothing) {
         const int rb = b.editor(with[i]);
         EXPECT_EQ(ra, rb) << i;
         EXPECT_EQ(a.screen(), b.screen()) << i;
-        ASSERT_EQ(a.L().scene_count, b.L().scene_count) << i;
+        ASSERT_EQ(a.L().count(), b.L().count()) << i;
         EXPECT_EQ(timecode_text(a.L().scenes[0].out_point), timecode_text(b.L().scenes[0].out_point)) << i;
         EXPECT_TRUE(b.host.tones.empty()) << i;
     }
@@ -271,7 +293,7 @@ namespace {
 
 TEST(PlayerKeys, F4InTheDurationNeedsThePlayerAfterTheInPoint) {
     PlayerEnv env;
-    env.Z().entry_mode = in_duration;
+    env.Z().prefs.entry_mode = in_duration;
     env.show();
     EXPECT_EQ(env.editor(ks({"A", "00200000", key::f4})), -1);
     EXPECT_EQ(env.message().find("The player stands before the IN point."), 0u) << env.screen();

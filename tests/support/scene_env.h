@@ -60,14 +60,17 @@ inline std::string pad80(std::string s) {
 
 struct SceneEnv : zmtest::ZemraEnv {
     SceneEnv() {
-        Z().flags = model::pf_is_log;  // automatic hour and tag off unless a test sets them
+        // A log; automatic hour and tag off unless a test sets them.
+        Z().doc.flags = {model::ListFlag::is_log};
+        Z().prefs.flags = {};
+        Z().search.flags = {};
         zemra::status_line_draw(Z());
     }
     zemra::Zemra& Z() { return *z; }
-    model::SceneList& L() { return z->list; }
+    model::SceneList& L() { return z->doc.list; }
 
     void show() {
-        zemra::list_draw(Z(), L().top_scene);
+        zemra::list_draw(Z(), L().top());
         zemra::status_line_draw(Z());
     }
 
@@ -88,7 +91,7 @@ struct SceneEnv : zmtest::ZemraEnv {
     ::testing::AssertionResult shows_from(int top) {
         for (int r = 1; r <= model::list_rows; ++r) {
             const int i = top + r - 1;
-            const int want = i < L().scene_count ? i + 1 : 0;
+            const int want = i < L().count() ? i + 1 : 0;
             if (shown_number(r) != want)
                 return ::testing::AssertionFailure()
                        << "list row " << r << " shows " << shown_number(r) << ", expected " << want << "\n"
