@@ -32,9 +32,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Only the programs: the tests and benchmarks are built by `make test` and `make`.
+# Only the programs (zemra, zemraconf, zemra-tool): the tests and benchmarks are built by
+# `make test` and `make`.
 programs: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target zemra zemraconf
+	@cmake --build $(BUILD) -j $(JOBS) --target zemra zemraconf zemra-tool
 
 run: programs
 	@./$(BUILD)/zemra $(ARGS)

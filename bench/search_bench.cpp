@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
         h.push_keys_paced(keys);
         t = Clock::now();
         try {
-            found = zemra::search_run(z);
+            found = zemra::search_run(z).value_or(-1);
         } catch (const host::ScriptEnd&) {
             std::fprintf(stderr, "the search asked more than expected\n");
             return 1;

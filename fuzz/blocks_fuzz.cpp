@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "host/keys.h"
@@ -134,7 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int first = 0, n = 0;
     bool chosen = false;
     try {
-        n = zemra::block_select(z, first);
+        if (const std::optional<model::SceneRange> block = zemra::block_select(z)) {
+            first = block->first;
+            n = block->end - block->first;
+            if (n == 0) fail("an empty block was chosen");
+        }
         chosen = true;
     } catch (const host::ScriptEnd&) {
     }

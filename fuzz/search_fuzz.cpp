@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         h.push_keys({'N', ' ', ' '});
         int n = -2;
         try {
-            n = zemra::search_run(z);
+            n = zemra::search_run(z).value_or(-1);
         } catch (const host::ScriptEnd&) {
         }
         check(n == -2 || (n >= 0 && n <= model::max_scenes), "search count out of range");

@@ -17,7 +17,7 @@ int print_queue(Zemra& z, std::string& last_loaded) {
     using namespace screen;
     char pattern[81];
     copy_field(pattern, path_directory(std::string(z.doc.current_file)) + "*.LOG");
-    if (file_name_prompt(z, pattern) != 1) return 0;
+    if (!file_name_prompt(z, pattern)) return 0;
     const std::string dir = path_directory(std::string(pattern));
 
     int loaded = 0;

@@ -50,13 +50,13 @@ struct ReadFile {
     }
 };
 
-// Reads the header into bytes and checks it; the kind (26 or 53), or -1 after "Not a Zemra
-// file.".
-int header_read(Zemra& z, ReadFile& f, uint8_t (&bytes)[header_size]) {
+// Reads the header into bytes and checks it; the kind (kind_log or kind_pick), or nothing after a
+// failed read or "Not a Zemra file.".
+std::optional<uint8_t> header_read(Zemra& z, ReadFile& f, uint8_t (&bytes)[header_size]) {
     const size_t n = f.read(bytes, sizeof bytes);
-    if (f.failed) return -1;
-    const int kind = n == sizeof bytes ? header_check(header_decode(bytes)) : -1;
-    if (kind < 0) screen::message_box(z.scr, "Not a Zemra file.");
+    if (f.failed) return std::nullopt;
+    const std::optional<uint8_t> kind = n == sizeof bytes ? header_check(header_decode(bytes)) : std::nullopt;
+    if (!kind) screen::message_box(z.scr, "Not a Zemra file.");
     return kind;
 }
 
@@ -75,8 +75,7 @@ std::optional<int> log_load(Zemra& z, const char* path) {
     screen::prompt_text(z.scr, " Loading file ...", z.scr.colours.prompt);
 
     uint8_t head[header_size];
-    const int kind = header_read(z, f, head);
-    if (kind < 0) {
+    if (!header_read(z, f, head)) {
         if (f.failed) read_error(z);
         return std::nullopt;
     }
@@ -134,12 +133,12 @@ std::optional<int> log_read_into(Zemra& z, int count) {
     screen::prompt_text(z.scr, " Reading file ...", z.scr.colours.prompt);
 
     uint8_t head[header_size];
-    const int kind = header_read(z, f, head);
-    if (kind < 0) {
+    const std::optional<uint8_t> kind = header_read(z, f, head);
+    if (!kind) {
         if (f.failed) read_error(z);
         return std::nullopt;
     }
-    const bool file_is_log = kind == kind_log;
+    const bool file_is_log = *kind == kind_log;
     const bool differs = file_is_log != z.doc.is_log();
     const bool marked_only = z.prefs.flags.has(model::Preference::marked_only);
 

@@ -159,35 +159,35 @@ bool extension_add(Zemra& z, char (&path)[81], const char* ext) {
     return true;
 }
 
-int log_save(Zemra& z, const char* path, int count) {
-    if (!disk_room_check(z, path, log_file_size(count))) return 0;
+bool log_save(Zemra& z, const char* path, int count) {
+    if (!disk_room_check(z, path, log_file_size(count))) return false;
     const int h = log_open_write(z, path);
-    if (h < 0) return 0;
+    if (h < 0) return false;
     saving_banner(z);
     if (!file_write(z, h, list_bytes(z, count, false))) {
         screen::message_box(z.scr, "Error writing file.");
-        return 0;
+        return false;
     }
     z.clear_modified();
     file_seen_note(z, path, z.host.dos.stamp(path));
     status_file_show(z, path);
-    return count;
+    return true;
 }
 
-int log_save_command(Zemra& z, int count) {
+bool log_save_command(Zemra& z, int count) {
     if (count < 1) {
         screen::message_box(z.scr, "Can't SAVE an empty file!...");
-        return 0;
+        return false;
     }
     char work[81];
     screen::copy_field(work, z.doc.current_file);
-    if (!file_name_prompt(z, work)) return 0;
-    if (!extension_add(z, work, list_extension(z))) return 0;
-    if (!replace_allowed(z, work)) return 0;
-    if (!changed_replace_allowed(z, work)) return 0;
-    const int n = log_save(z, work, count);
-    if (n != 0) screen::copy_field(z.doc.current_file, work);
-    return n;
+    if (!file_name_prompt(z, work)) return false;
+    if (!extension_add(z, work, list_extension(z))) return false;
+    if (!replace_allowed(z, work)) return false;
+    if (!changed_replace_allowed(z, work)) return false;
+    if (!log_save(z, work, count)) return false;
+    screen::copy_field(z.doc.current_file, work);
+    return true;
 }
 
 void block_save(Zemra& z, int count, uint8_t mask) {

@@ -12,6 +12,7 @@
 #include "scenes/editor.h"
 #include "scenes/set_menu.h"
 #include "screen/dialogs.h"
+#include "screen/text.h"
 #include "state/status.h"
 
 namespace zemra {
@@ -51,50 +52,139 @@ bool buffer_available(Zemra& z, int n) {
     }
 }
 
-int key_upper(int k) { return (k >= 'a' && k <= 'z') ? k - 'a' + 'A' : k; }
+const BlockBinding* binding_of(const std::vector<BlockBinding>& table, int k) {
+    for (const BlockBinding& b : table)
+        if (std::find(b.keys.begin(), b.keys.end(), k) != b.keys.end()) return &b;
+    return nullptr;
+}
+
+// --- the commands while the other end is chosen ---
+
+BlockRedraw chosen(BlockContext&) { return BlockRedraw::finish; }
+BlockRedraw cancelled(BlockContext&) { return BlockRedraw::cancel; }
+
+// list_navigate scrolls by one scene where it can and draws what comes into view itself; F6 to
+// F8 reach function_key through it.
+BlockRedraw navigate(BlockContext& c) {
+    list_navigate(c.z, key::scan(c.key));
+    return BlockRedraw::nothing;
+}
+
+// The Set menu works on the whole list: a sort may carry the first end elsewhere, and the block
+// still starts at that scene.
+BlockRedraw set_menu_whole_list(BlockContext& c) {
+    list_navigate(c.z, key::scan(c.key));
+    const model::SceneList& l = c.z.doc.list;
+    int s = c.block.first;
+    for (int i = 0; i < l.count(); ++i)
+        if (l.scenes[i].scene_flags & model::flag_in_block) s = i;
+    c.block = {s, s + 1};
+    c.z.view.selected = c.block;
+    return BlockRedraw::list;
+}
+
+// --- the block's commands ---
+
+int block_length(const BlockContext& c) { return c.block.end - c.block.first; }
+
+BlockRedraw copy(BlockContext& c) {
+    block_copy(c.z, c.block.first, block_length(c), c.target);
+    return BlockRedraw::finish;
+}
+
+BlockRedraw move(BlockContext& c) {
+    block_move(c.z, c.block.first, block_length(c), c.target);
+    return BlockRedraw::finish;
+}
+
+BlockRedraw erase(BlockContext& c) {
+    block_delete(c.z, c.block.first, block_length(c));
+    return BlockRedraw::finish;
+}
+
+BlockRedraw save(BlockContext& c) {
+    block_save(c.z, c.z.doc.list.count(), model::flag_in_block);
+    return BlockRedraw::prompt;
+}
+
+BlockRedraw set_menu_block(BlockContext& c) {
+    set_menu(c.z, c.block.first, c.block.end);
+    return BlockRedraw::finish;
+}
+
+BlockRedraw print(BlockContext& c) {
+    block_print(c.z, c.block.first, c.block.end);
+    return BlockRedraw::finish;
+}
+
+BlockRedraw leave(BlockContext&) { return BlockRedraw::finish; }
 
 }  // namespace
 
-int block_select(Zemra& z, int& first) {
+const std::vector<BlockBinding>& block_select_bindings() {
+    static const std::vector<BlockBinding> table = {
+        {{key::enter}, "the block ends at this scene", chosen},
+        {{key::esc}, "no block", cancelled},
+        {{key::up, key::down, key::pgup, key::pgdn, key::home, key::end}, "move over the list", navigate},
+        {{key::f5}, "Set menu for the whole list", set_menu_whole_list},
+        {{key::f6}, "next entry mode", navigate},
+        {{key::f7}, "trim direction", navigate},
+        {{key::f8}, "print the list", navigate},
+    };
+    return table;
+}
+
+const std::vector<BlockBinding>& block_command_bindings() {
+    static const std::vector<BlockBinding> table = {
+        {{'C'}, "copy the block before this scene", copy},
+        {{'M'}, "move the block before this scene", move},
+        {{'D'}, "delete the block", erase},
+        {{'S'}, "save the block as a file", save},
+        {{key::f5}, "Set menu for the block", set_menu_block},
+        {{key::f8}, "print the block", print},
+        {{key::f6}, "next entry mode", navigate},
+        {{key::f7}, "trim direction", navigate},
+        {{key::up, key::down, key::pgup, key::pgdn, key::home, key::end}, "move over the list", navigate},
+        {{key::esc}, "back to the editor", leave},
+    };
+    return table;
+}
+
+std::optional<model::SceneRange> block_select(Zemra& z) {
     model::SceneList& l = z.doc.list;
-    first = 0;
-    if (l.count() <= 0) return 0;
-    int s = std::clamp(z.cursor_scene(), 0, l.count() - 1);
+    if (l.count() <= 0) return std::nullopt;
+    const int s = std::clamp(z.cursor_scene(), 0, l.count() - 1);
     l.scenes[s].scene_flags |= model::flag_in_block;
     z.view.selected = {s, s + 1};
     screen::prompt_show(z.scr, screen::prompt_block_end);
     scene_draw(z, l.cursor_row(), s);
 
-    for (;;) {
+    BlockContext c{z, 0, {s, s + 1}};
+    for (BlockRedraw redraw = BlockRedraw::nothing; redraw != BlockRedraw::finish;) {
         cursor_to_row(z);
-        const int k = screen::key_read(z.scr);
-        if (k == key::esc) {
-            block_dissolve(z);
-            list_draw(z, l.top());
-            return 0;
-        }
-        if (k == key::enter) break;
-        if (!key::is_ext(k)) continue;
-        const int code = key::scan(k);
-        list_navigate(z, code);
-        if (code == scan::f5) {
-            // The Set menu worked on the whole list: a sort may have carried the chosen scene
-            // elsewhere. The block still starts at that scene.
-            for (int i = 0; i < l.count(); ++i)
-                if (l.scenes[i].scene_flags & model::flag_in_block) s = i;
-            z.view.selected = {s, s + 1};
-            list_draw(z, l.top());
+        c.key = screen::upper_key(screen::key_read(z.scr));
+        const BlockBinding* b = binding_of(block_select_bindings(), c.key);
+        redraw = b ? b->command(c) : BlockRedraw::nothing;
+        switch (redraw) {
+            case BlockRedraw::nothing:
+            case BlockRedraw::finish: break;
+            case BlockRedraw::list: list_draw(z, l.top()); break;
+            case BlockRedraw::prompt: screen::prompt_show(z.scr, screen::prompt_block_end); break;
+            case BlockRedraw::cancel:
+                block_dissolve(z);
+                list_draw(z, l.top());
+                return std::nullopt;
         }
     }
 
-    int e = std::clamp(z.cursor_scene(), 0, l.count() - 1);
-    if (e < s) std::swap(s, e);
+    int first = c.block.first;
+    int last = std::clamp(z.cursor_scene(), 0, l.count() - 1);
+    if (last < first) std::swap(first, last);
     block_dissolve(z);
-    block_take(z, s, e);
+    block_take(z, first, last);
     list_draw(z, l.top());
     screen::prompt_show(z.scr, screen::prompt_editor);
-    first = s;
-    return e - s + 1;
+    return model::SceneRange{first, last + 1};
 }
 
 void block_commands(Zemra& z, int f, int n) {
@@ -103,34 +193,19 @@ void block_commands(Zemra& z, int f, int n) {
     if (n > 0) {
         sc.current_prompt = screen::prompt_block;
         screen::prompt_show(sc, screen::prompt_block);
-        for (bool done = false; !done;) {
+        BlockContext c{z, 0, {f, f + n}};
+        for (BlockRedraw redraw = BlockRedraw::nothing; redraw != BlockRedraw::finish;) {
             cursor_to_row(z);
-            const int k = key_upper(screen::key_read(sc));
-            const int d = std::clamp(z.cursor_scene(), 0, std::max<int>(l.count() - 1, 0));
-            done = true;
-            if (key::is_ext(k)) {
-                const int code = key::scan(k);
-                if (code == scan::f5)
-                    set_menu(z, f, f + n);
-                else if (code == scan::f8)
-                    block_print(z, f, f + n);
-                else {
-                    list_navigate(z, code);  // F6 and F7 work here as everywhere
-                    done = false;
-                }
-                continue;
-            }
-            switch (k) {
-                case 'C': block_copy(z, f, n, d); break;
-                case 'M': block_move(z, f, n, d); break;
-                case 'D': block_delete(z, f, n); break;
-                case key::esc: break;
-                case 'S':
-                    block_save(z, l.count(), model::flag_in_block);
-                    screen::prompt_show(sc, screen::prompt_block);
-                    done = false;
-                    break;
-                default: done = false; break;
+            c.key = screen::upper_key(screen::key_read(sc));
+            c.target = std::clamp(z.cursor_scene(), 0, std::max<int>(l.count() - 1, 0));
+            const BlockBinding* b = binding_of(block_command_bindings(), c.key);
+            redraw = b ? b->command(c) : BlockRedraw::nothing;
+            switch (redraw) {
+                case BlockRedraw::nothing:
+                case BlockRedraw::finish:
+                case BlockRedraw::cancel: break;
+                case BlockRedraw::list: list_draw(z, l.top()); break;
+                case BlockRedraw::prompt: screen::prompt_show(sc, screen::prompt_block); break;
             }
         }
     }

@@ -123,9 +123,7 @@ EditorRedraw edit(EditorContext& c) {
 }
 
 EditorRedraw block(EditorContext& c) {
-    int first = 0;
-    const int n = block_select(c.z, first);
-    if (n > 0) block_commands(c.z, first, n);
+    if (const std::optional<model::SceneRange> b = block_select(c.z)) block_commands(c.z, b->first, b->end - b->first);
     return EditorRedraw::prompt;
 }
 
@@ -186,13 +184,13 @@ const std::vector<EditorBinding>& editor_bindings() {
     return table;
 }
 
-int scene_editor(Zemra& z) {
+MenuExit scene_editor(Zemra& z) {
     model::SceneList& l = z.doc.list;
     const PlayerWatch watch(z);
     z.scr.current_prompt = screen::prompt_editor;
     screen::prompt_show(z.scr, screen::prompt_editor);
 
-    std::optional<int> result;
+    std::optional<MenuExit> result;
     while (!result) {
         cursor_to_row(z);
         const int k = screen::upper_key(screen::key_read(z.scr));
@@ -213,7 +211,7 @@ int scene_editor(Zemra& z) {
             case EditorRedraw::row: scene_draw(z, l.cursor_row(), *scene); break;
             case EditorRedraw::list: list_draw(z, l.top()); break;
             case EditorRedraw::prompt: screen::prompt_show(z.scr, screen::prompt_editor); break;
-            case EditorRedraw::leave: result = host::key::is_ext(k) ? host::key::scan(k) : k; break;
+            case EditorRedraw::leave: result = menu_exit_of(k); break;
         }
         status_modified_show(z);
     }

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "state/list_view.h"
+#include "state/menu_exit.h"
 #include "state/state.h"
 
 namespace zemra {
 
-// Runs the editor; gives 27 for ESC or the scan code of the ALT key that ended it.
-int scene_editor(Zemra& z);
+// Runs the editor until a key of the leave line of its table: ESC answers back, ALT F, E, S or U
+// that menu, ALT X quit.
+MenuExit scene_editor(Zemra& z);
 // Moves the list window (rows 2-23) by one scene.
 void list_scroll(Zemra& z, screen::ScrollDir dir);
 // Moves the cursor and the window by an extended key (scan code); gives the new top of the window.

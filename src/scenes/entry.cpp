@@ -25,7 +25,6 @@ using model::Timecode;
 namespace {
 
 namespace key = host::key;
-namespace scan = host::scan;
 
 // The highest hour a typed or computed time code may hold.
 constexpr int max_hours = 99;
@@ -68,7 +67,7 @@ void new_scene_rows_draw(Zemra& z) {
 // ---------------------------------------------------------------------------------------------
 // The time-code field editor
 
-int timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y) {
+TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y) {
     const bool auto_hour = prefs.has(model::Preference::auto_hour);
     int p = 3;
     int8_t v = t.frames;
@@ -78,24 +77,24 @@ int timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y)
         screen::cursor_put(z.scr, cx, y);
         const uint8_t attr = screen::cell_attr_get(z.scr, cx, y);
         screen::attrs_fill(z.scr, cx, y, 2, z.scr.colours.selection);
-        const int k = screen::two_digit_edit(z.scr, v);
+        const std::optional<int> k = screen::two_digit_edit(z.scr, v);
         screen::attrs_fill(z.scr, cx, y, 2, attr);
 
-        if (k == key::esc) return key::esc;
-        if (k == scan::f2) return scan::f2;
-        if (k == scan::f4 && player_set(z)) return scan::f4;
-        if (k == scan::f9) player_play_pause(z);
+        if (k == key::esc) return TimecodeEnd::escape;
+        if (k == key::f2) return TimecodeEnd::tag;
+        if (k == key::f4 && player_set(z)) return TimecodeEnd::player;
+        if (k == key::f9) player_play_pause(z);
 
         switch (p) {
             case 0:
                 t.hours = v;
-                if (k != scan::right) return key::enter;
+                if (k != key::right) return TimecodeEnd::accepted;
                 break;
             case 1:
                 if (v < 60) {
                     t.minutes = v;
                     e = 0;
-                    if (auto_hour) return key::enter;
+                    if (auto_hour) return TimecodeEnd::accepted;
                 } else {
                     ++e;
                 }
@@ -119,11 +118,11 @@ int timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y)
         }
 
         if (e == 0) {
-            if (k == 0 || k == scan::left) {
+            if (!k || k == key::left) {
                 if (p > 0) --p;
             } else if (k == key::enter) {
-                return key::enter;
-            } else if (k == scan::right) {
+                return TimecodeEnd::accepted;
+            } else if (k == key::right) {
                 if (p < 3) ++p;
             }
             if (auto_hour && p == 0) p = 1;  // the hour part is never edited
@@ -134,7 +133,7 @@ int timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y)
     }
 }
 
-int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, model::Preferences prefs) {
+bool point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, model::Preferences prefs) {
     const int row = 2 * z.doc.list.cursor_row() + (row_out ? 1 : 0);
     screen::prompt_show(z.scr, screen::prompt_time_code);
     bool from_player = false;  // automatic tag does not take back the player's time code
@@ -143,29 +142,33 @@ int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, model::Prefe
             t = tag;
             timecode_show(z, t, 5, row);
         }
-        const int k = timecode_edit(z, t, z.prefs.flags, 5, row);
-        if (k == key::esc) return key::esc;
-        if (k == scan::f4) {
-            from_player = player_fill(z, t);
-            if (from_player) timecode_show(z, t, 5, row);
-            continue;
+        switch (timecode_edit(z, t, z.prefs.flags, 5, row)) {
+            case TimecodeEnd::accepted: return true;
+            case TimecodeEnd::escape: return false;
+            case TimecodeEnd::tag:
+                t = tag;
+                timecode_show(z, t, 5, row);
+                break;
+            case TimecodeEnd::player:
+                from_player = player_fill(z, t);
+                if (from_player) timecode_show(z, t, 5, row);
+                break;
         }
-        if (k == scan::f2) {
-            t = tag;
-            timecode_show(z, t, 5, row);
-            continue;
-        }
-        return key::enter;
     }
 }
 
-int duration_entry(Zemra& z, Timecode& d, const Timecode* in) {
+bool duration_entry(Zemra& z, Timecode& d, const Timecode* in) {
     const int row = 2 * z.doc.list.cursor_row() + 1;
     screen::prompt_show(z.scr, screen::prompt_duration);
     for (;;) {
-        const int k = timecode_edit(z, d, z.prefs.flags, 20, row);
-        if (k == key::enter || k == key::esc) return k;
-        if (k == scan::f4 && in && player_duration_fill(z, *in, d)) timecode_show(z, d, 20, row);
+        switch (timecode_edit(z, d, z.prefs.flags, 20, row)) {
+            case TimecodeEnd::accepted: return true;
+            case TimecodeEnd::escape: return false;
+            case TimecodeEnd::tag: break;  // F2 does nothing here
+            case TimecodeEnd::player:
+                if (in && player_duration_fill(z, *in, d)) timecode_show(z, d, 20, row);
+                break;
+        }
     }
 }
 
@@ -181,19 +184,19 @@ bool scene_entry(Zemra& z, int index, model::Preferences prefs) {
     for (;;) {
         if (mode.has(model::EntryFlag::enter_in)) {
             Timecode w = er.in_point;
-            if (point_entry(z, w, tag, false, prefs) == key::esc) return false;
+            if (!point_entry(z, w, tag, false, prefs)) return false;
             er.in_point = w;
             tag = w;
         }
         if (mode.has(model::EntryFlag::enter_duration)) {
             Timecode w = er.duration;
             const Timecode* in = mode.has(model::EntryFlag::enter_in) ? &er.in_point : nullptr;
-            if (duration_entry(z, w, in) == key::esc) return false;
+            if (!duration_entry(z, w, in)) return false;
             er.duration = w;
         }
         if (mode.has(model::EntryFlag::enter_out)) {
             Timecode w = er.out_point;
-            if (point_entry(z, w, tag, true, prefs) == key::esc) return false;
+            if (!point_entry(z, w, tag, true, prefs)) return false;
             er.out_point = w;
         }
 
@@ -222,7 +225,7 @@ bool scene_entry(Zemra& z, int index, model::Preferences prefs) {
     char text[sizeof er.description + 1] = {};
     std::memcpy(text, er.description, sizeof er.description);
     const uint8_t attr = model::scene_colour(er.scene_flags, scene_colours(z.scr.colours), false);
-    if (screen::line_edit(z.scr, 57, text, attr, z.scr.colours.selection) < 0) return false;
+    if (!screen::line_edit(z.scr, 57, text, attr, z.scr.colours.selection)) return false;
     std::memcpy(er.description, text, std::min(std::strlen(text) + 1, sizeof er.description));
     return true;
 }
@@ -331,13 +334,13 @@ bool trim_amount_entry(Zemra& z, Timecode& a, const Timecode* point) {
     screen::box_single(z.scr, w.left, w.top, w.right, w.bottom, z.scr.colours.box_frame, text);
     screen::text_put(z.scr, "Enter amount to trim:", 20, 9, text);
     screen::text_put(z.scr, model::timecode_text(a).c_str(), 20, 10, text);
-    int k;
+    TimecodeEnd end;
     do {
-        k = timecode_edit(z, a, {}, 20, 10);
-        if (k == scan::f4 && point && player_trim_fill(z, *point, a)) timecode_show(z, a, 20, 10);
-    } while (k != key::enter && k != key::esc);
+        end = timecode_edit(z, a, {}, 20, 10);
+        if (end == TimecodeEnd::player && point && player_trim_fill(z, *point, a)) timecode_show(z, a, 20, 10);
+    } while (end == TimecodeEnd::tag || end == TimecodeEnd::player);
     screen::window_restore(z.scr, w, saved);
-    return k == key::enter;
+    return end == TimecodeEnd::accepted;
 }
 
 void scene_trim(Zemra& z, int index) {
@@ -423,11 +426,12 @@ bool record_mode_set_range(Zemra& z, int first, int end) {
 // Hours
 
 bool timecode_hour_ask(Zemra& z, int& hour) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", z.prefs.timecode_hour);
-    if (screen::ask_line(z.scr, "Time Code Hour:", text, 2) != 1) return false;
+    char old[8];
+    std::snprintf(old, sizeof old, "%02d", z.prefs.timecode_hour);
+    const std::optional<std::string> text = screen::ask_line(z.scr, "Time Code Hour:", old, 2);
+    if (!text) return false;
     // The number at the start of the text; an empty or non-numeric text gives 0.
-    const char* p = text;
+    const char* p = text->c_str();
     while (*p == ' ') ++p;
     bool negative = false;
     if (*p == '-' || *p == '+') negative = (*p++ == '-');

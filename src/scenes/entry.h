@@ -16,12 +16,19 @@ void scene_trim(Zemra& z, int index);
 // Enters the scene at index into entry_record; prefs says whether automatic hour and tag act
 // (the edit of a scene passes none). False on ESC.
 bool scene_entry(Zemra& z, int index, model::Preferences prefs);
-// Returns 13 (ENTER) or 27 (ESC). row_out: the out row (2r + 1) instead of the in row (2r).
-int point_entry(Zemra& z, model::Timecode& t, model::Timecode& tag, bool row_out, model::Preferences prefs);
+// True when the time code was accepted with ENTER, false on ESC. row_out: the out row (2r + 1)
+// instead of the in row (2r).
+bool point_entry(Zemra& z, model::Timecode& t, model::Timecode& tag, bool row_out, model::Preferences prefs);
 // in: the in point typed before the duration, from which F4 measures to the player's time code.
-int duration_entry(Zemra& z, model::Timecode& d, const model::Timecode* in = nullptr);
-// Returns 13, 27 or 60 (F2).
-int timecode_edit(Zemra& z, model::Timecode& t, model::Preferences prefs, int x, int y);
+bool duration_entry(Zemra& z, model::Timecode& d, const model::Timecode* in = nullptr);
+// How the time-code field editor ended.
+enum class TimecodeEnd : uint8_t {
+    accepted,  // ENTER, or the part that completes the entry
+    escape,    // ESC
+    tag,       // F2: the caller offers the tag
+    player,    // F4 with a video player set: the caller offers the player's time code
+};
+TimecodeEnd timecode_edit(Zemra& z, model::Timecode& t, model::Preferences prefs, int x, int y);
 void entry_record_prepare(Zemra& z);
 int new_scene_row(Zemra& z, int n);
 // point: the point being trimmed, which F4 moves onto the player's time code.

@@ -19,7 +19,6 @@ using model::ReelInfo;
 namespace {
 
 namespace key = host::key;
-namespace scan = host::scan;
 
 // The window and its save area (the size the window has always taken).
 constexpr screen::ScreenWindow window{16, 8, 62, 16};
@@ -155,7 +154,7 @@ bool reel_info_edit_field(Zemra& z, int row, ReelInfo& r, ReelInfoMode mode) {
         char buf[32] = {};
         const std::string old = field_text(f.text, f.size);
         std::memcpy(buf, old.c_str(), old.size());
-        if (screen::line_edit(s, lengths[row - 1], buf, s.colours.box_text, s.colours.field_bar) >= 0) {
+        if (screen::line_edit(s, lengths[row - 1], buf, s.colours.box_text, s.colours.field_bar)) {
             std::memset(f.text, 0, f.size);
             std::memcpy(f.text, buf, strnlen(buf, f.size - 1));
             confirmed = true;
@@ -183,7 +182,7 @@ bool reel_date_entry(Zemra& z, int8_t& month, int8_t& day, int8_t& year) {
     int8_t v = 0;
     for (;;) {
         if (!rejected) v = *parts[p];
-        const int r = screen::two_digit_edit(s, v);
+        const std::optional<int> r = screen::two_digit_edit(s, v);
         if (p == 0 || p == 1) {
             if (v < (p == 0 ? 13 : 32)) {
                 *parts[p] = v;
@@ -197,9 +196,9 @@ bool reel_date_entry(Zemra& z, int8_t& month, int8_t& day, int8_t& year) {
         if (r == key::esc) return false;
         if (r == key::enter) {
             if (!rejected) return true;
-        } else if (r == scan::left) {
+        } else if (r == key::left) {
             if (p > 0) --p;
-        } else if (r == scan::right || r == 0) {
+        } else if (r == key::right || !r) {
             if (!rejected && p < 2) ++p;
         }
         if (rejected && !z.prefs.flags.has(model::Preference::sound_off)) screen::tone(s, 1100, 300);

@@ -27,13 +27,13 @@ void scene_bring(Zemra& z, int c) {
 
 }  // namespace
 
-int find_next_match(const Zemra& z, int start) {
+std::optional<int> find_next_match(const Zemra& z, int start) {
     const std::string_view text(z.search.find_text, strnlen(z.search.find_text, sizeof z.search.find_text - 1));
     for (int i = start < 0 ? 0 : start; i < z.doc.list.count(); ++i) {
         const model::SceneRecord& r = z.doc.list.scenes[static_cast<size_t>(i)];
         if (match_text(model::description_text(r), text, z.search.find_options)) return i;
     }
-    return -1;
+    return std::nullopt;
 }
 
 bool find_options_menu(Zemra& z) {
@@ -72,14 +72,17 @@ bool find_options_menu(Zemra& z) {
 void find_in_log(Zemra& z) {
     screen::Screen& s = z.scr;
     model::SceneList& l = z.doc.list;
-    if (screen::ask_line(s, "Text to find:", z.search.find_text, 45) != 1) return;
+    const std::optional<std::string> typed = screen::ask_line(s, "Text to find:", z.search.find_text, 45);
+    if (!typed) return;
+    screen::copy_field(z.search.find_text, *typed);
     if (!find_options_menu(z)) return;
-    int c = find_next_match(z, 0);
-    if (c < 0) {
+    std::optional<int> found = find_next_match(z, 0);
+    if (!found) {
         screen::message_box(s, "No matches found.");
         return;
     }
-    while (c >= 0) {
+    while (found) {
+        const int c = *found;
         scene_bring(z, c);
         screen::attrs_fill(s, description_x, 2 * l.cursor_row(), description_width, s.colours.selection);
         // The question's box stays off the scene: at the bottom for the upper rows, else at the top.
@@ -94,7 +97,7 @@ void find_in_log(Zemra& z) {
             return;
         }
         scene_draw(z, l.cursor_row(), c);
-        c = find_next_match(z, c + 1);
+        found = find_next_match(z, c + 1);
     }
     screen::message_box(s, "No more matches.");
     list_draw(z, l.top());

@@ -98,16 +98,19 @@ void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit, const
                 break;
             }
             case parameters_mask:
-                screen::ask_line(s, "File Mask:", p.search_mask, 12);
+                if (const auto typed = screen::ask_line(s, "File Mask:", p.search_mask, 12))
+                    screen::copy_field(p.search_mask, *typed);
                 screen::prompt_show(s, screen::prompt_choose);
                 break;
             case parameters_string1:
-                screen::ask_line(s, "Search String #1:", p.search_string1, 22);
+                if (const auto typed = screen::ask_line(s, "Search String #1:", p.search_string1, 22))
+                    screen::copy_field(p.search_string1, *typed);
                 screen::prompt_show(s, screen::prompt_choose);
                 break;
             case parameters_logic: p.search_logic = search_logic_next(p.search_logic); break;
             case parameters_string2:
-                screen::ask_line(s, "Search String #2:", p.search_string2, 22);
+                if (const auto typed = screen::ask_line(s, "Search String #2:", p.search_string2, 22))
+                    screen::copy_field(p.search_string2, *typed);
                 screen::prompt_show(s, screen::prompt_choose);
                 break;
             case parameters_case: z.search.flags.toggle(model::SearchFlag::match_case); break;

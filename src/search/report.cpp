@@ -13,25 +13,25 @@ namespace zemra {
 
 namespace {
 
-// One file with the report's test made once for the whole run.
-int file_report(Zemra& z, const SearchTest& t, OutputFile& out, const std::string& path) {
+// One file with the report's test made once for the whole run; a file that does not open ends
+// the report.
+ScanStep file_report(Zemra& z, const SearchTest& t, OutputFile& out, const std::string& path) {
     ReportEntry e;
     switch (report_scan_file(z.host.dos, t, path, e)) {
         case FileScan::open_failed:
             critical_error_handler(z.scr);
             open_error_report(z, -1);
-            return -1;
+            return ScanStep::stop;
         case FileScan::read_failed:
             // Left out of the report, and the user is told why.
             critical_error_handler(z.scr);
             screen::message_box(z.scr, "Error reading file.");
-            return 0;
-        case FileScan::skipped: return 0;
+            return ScanStep::go_on;
+        case FileScan::skipped: return ScanStep::go_on;
         case FileScan::searched: break;
     }
-    if (!output_line(z, out, report_block_first(path, e))) return 0;
-    if (!output_line(z, out, report_block_second(e))) return 0;
-    return e.scenes;
+    if (output_line(z, out, report_block_first(path, e))) output_line(z, out, report_block_second(e));
+    return ScanStep::go_on;
 }
 
 }  // namespace
@@ -64,9 +64,9 @@ bool report_run(Zemra& z) {
             }
             if (a != screen::Answer::yes) continue;
         }
-        const int r = file_report(z, t, out, dir + name);
+        const ScanStep step = file_report(z, t, out, dir + name);
         z.host.work_tick();
-        if (r == -1) break;
+        if (step == ScanStep::stop) break;
     }
     output_close(z, out);
     return true;

@@ -107,14 +107,17 @@ LimitSave search_limit_save(Zemra& z) {
         if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return LimitSave::not_saved;
     }
     list_kind_set(z, false);
-    return log_save(z, work, model::max_scenes) == model::max_scenes ? LimitSave::saved : LimitSave::not_saved;
+    return log_save(z, work, model::max_scenes) ? LimitSave::saved : LimitSave::not_saved;
 }
 
-int search_run(Zemra& z) {
+std::optional<int> search_run(Zemra& z) {
     screen::Screen& s = z.scr;
     model::SearchParameters& p = z.search.params;
-    if (p.search_string1[0] == 0) screen::ask_line(s, "Search String #1:", p.search_string1, 22);
-    if (p.search_string1[0] == 0) return -1;
+    if (p.search_string1[0] == 0) {
+        if (const auto typed = screen::ask_line(s, "Search String #1:", p.search_string1, 22))
+            screen::copy_field(p.search_string1, *typed);
+    }
+    if (p.search_string1[0] == 0) return std::nullopt;
     const std::string pattern = search_pattern(p);
     screen::window_clear(s, 1, 2, 80, 23, s.colours.normal);
     ListSink sink(z);
@@ -123,13 +126,12 @@ int search_run(Zemra& z) {
     return sink.found_count();
 }
 
-void search_result_take(Zemra& z, int r) {
-    if (r < 0) return;
-    if (r > 0) z.set_modified();
+void search_result_take(Zemra& z, int n) {
+    if (n > 0) z.set_modified();
     list_kind_set(z, false);
     model::reel_info_clear(z.doc.reel);
     screen::copy_field(z.doc.current_file, screen::path_directory(std::string(z.doc.current_file)) + "NOFILE.PIK");
-    z.doc.list.reset(r);
+    z.doc.list.reset(n);
 }
 
 }  // namespace zemra

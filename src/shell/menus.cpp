@@ -64,31 +64,11 @@ std::optional<std::string> load_choose(Zemra& z) {
 }
 
 void menus_build(Zemra& z) {
-    z.view.file_menu = menu_make({
-        .box = {.left = 3, .top = 2, .right = 18, .bottom = 11},
-        .items = "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
-        .hot_keys = "NLSRPTMQ",
-        .current = 2,
-        .title = {.column = 3, .width = 4},
-    });
-    z.view.editor_menu = menu_make({
-        .box = {.left = 10, .top = 2, .right = 22, .bottom = 9},
-        .items = "Edit   F3\nSet    F5\nauto Hour\nauto Tag\nRead file\nPrint  F8",
-        .hot_keys = "ESHTRP",
-        .title = {.column = 10, .width = 6},
-    });
-    z.view.search_menu = menu_make({
-        .box = {.left = 19, .top = 2, .right = 34, .bottom = 6},
-        .items = "Search\nParameters\nZemra report",
-        .hot_keys = "SPZ",
-        .title = {.column = 19, .width = 6},
-    });
-    z.view.utilities_menu = menu_make({
-        .box = {.left = 28, .top = 2, .right = 40, .bottom = 8},
-        .items = "File info\nRename\nMove\nDelete\nLoad CFG",
-        .hot_keys = "FRMDL",
-        .title = {.column = 28, .width = 9},
-    });
+    for (const MenuBarEntry& e : menu_bar()) {
+        MenuDecl d = e.decl;
+        d.title = {.column = e.column, .width = static_cast<int>(std::strlen(e.title))};
+        e.menu(z) = menu_make(d);
+    }
     z.view.parameters_menu = menu_make({
         .box = {.left = 21, .top = 12, .right = 33, .bottom = 23},
         .items = "Path:\nMask:\nString 1:\nLogic:\nString 2:\nCase:\nWords:\nFind:\nSet Find\nAsk:",
@@ -96,13 +76,69 @@ void menus_build(Zemra& z) {
     });
 }
 
+const std::vector<MenuBarEntry>& menu_bar() {
+    static const std::vector<MenuBarEntry> bar = {
+        {"File",
+         3,
+         MenuExit::file_menu,
+         {
+             .box = {.left = 3, .top = 2, .right = 18, .bottom = 11},
+             .items = "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
+             .hot_keys = "NLSRPTMQ",
+             .current = 2,
+         },
+         [](Zemra& z) -> PopupMenu& { return z.view.file_menu; },
+         file_commands},
+        {"Editor",
+         10,
+         MenuExit::editor_menu,
+         {
+             .box = {.left = 10, .top = 2, .right = 22, .bottom = 9},
+             .items = "Edit   F3\nSet    F5\nauto Hour\nauto Tag\nRead file\nPrint  F8",
+             .hot_keys = "ESHTRP",
+         },
+         [](Zemra& z) -> PopupMenu& { return z.view.editor_menu; },
+         editor_commands},
+        {"Search",
+         19,
+         MenuExit::search_menu,
+         {
+             .box = {.left = 19, .top = 2, .right = 34, .bottom = 6},
+             .items = "Search\nParameters\nZemra report",
+             .hot_keys = "SPZ",
+         },
+         [](Zemra& z) -> PopupMenu& { return z.view.search_menu; },
+         search_commands},
+        {"Utilities",
+         28,
+         MenuExit::utilities_menu,
+         {
+             .box = {.left = 28, .top = 2, .right = 40, .bottom = 8},
+             .items = "File info\nRename\nMove\nDelete\nLoad CFG",
+             .hot_keys = "FRMDL",
+         },
+         [](Zemra& z) -> PopupMenu& { return z.view.utilities_menu; },
+         utilities_commands},
+    };
+    return bar;
+}
+
+std::string menu_bar_text() {
+    std::string text;
+    for (const MenuBarEntry& e : menu_bar()) {
+        text.resize(static_cast<std::size_t>(e.column - 1), ' ');
+        text += e.title;
+    }
+    return text;
+}
+
 namespace {
 
-// The key a menu is left with after an item's answer; nothing to stay.
-std::optional<int> leave_key(MenuAnswer a) {
+// The way an item's answer leaves the menu; nothing to stay.
+std::optional<MenuExit> leave_of(MenuAnswer a) {
     switch (a) {
-        case MenuAnswer::editor: return host::scan::f3;
-        case MenuAnswer::quit: return host::scan::f10;
+        case MenuAnswer::editor: return MenuExit::scene_editor;
+        case MenuAnswer::quit: return MenuExit::quit;
         case MenuAnswer::stay: break;
     }
     return std::nullopt;
@@ -110,35 +146,37 @@ std::optional<int> leave_key(MenuAnswer a) {
 
 // The loop every command handler shares: runs menu m; an item goes to item(r), which answers
 // whether to stay in the menu; F5 to F8 reach function_key and stay; any other key leaves the
-// menu with itself, and the hot key after the items (the pull-down menus have none) leaves it as
-// ESC. before runs ahead of every run of the menu, after behind every result (also the one that
-// leaves).
+// menu the way it means, and the hot key after the items (the pull-down menus have none) leaves
+// it as back. before runs ahead of every run of the menu, after behind every result (also the
+// one that leaves).
 template <class Item, class Before, class After>
-int menu_commands(Zemra& z, PopupMenu& m, Item item, Before before, After after) {
+MenuExit menu_commands(Zemra& z, PopupMenu& m, Item item, Before before, After after) {
     for (;;) {
         before();
         const MenuResult r = popup_run(z.scr, m);
-        std::optional<int> leave;
+        std::optional<MenuExit> leave;
         if (const auto chosen = r.item())
-            leave = leave_key(item(*chosen));
+            leave = leave_of(item(*chosen));
         else if (const auto k = r.key(); k && host::scan::is_function_key(*k))
             function_key(z, *k, &m);
+        else if (k)
+            leave = menu_exit_of(host::key::ext(*k));
         else
-            leave = r.key().value_or(host::key::esc);
+            leave = MenuExit::back;
         after();
         if (leave) return *leave;
     }
 }
 
 template <class Item>
-int menu_commands(Zemra& z, PopupMenu& m, Item item) {
+MenuExit menu_commands(Zemra& z, PopupMenu& m, Item item) {
     return menu_commands(
         z, m, item, [] {}, [] {});
 }
 
 }  // namespace
 
-int file_commands(Zemra& z) {
+MenuExit file_commands(Zemra& z) {
     Screen& s = z.scr;
     PopupMenu& m = z.view.file_menu;
     auto item = [&](int r) {
@@ -215,7 +253,7 @@ int file_commands(Zemra& z) {
         z, m, item, [&] { prompt_show(s, prompt_menu_level); }, [] {});
 }
 
-int editor_commands(Zemra& z) {
+MenuExit editor_commands(Zemra& z) {
     PopupMenu& m = z.view.editor_menu;
     return menu_commands(z, m, [&](int r) {
         switch (r) {
@@ -237,7 +275,7 @@ int editor_commands(Zemra& z) {
     });
 }
 
-int search_commands(Zemra& z) {
+MenuExit search_commands(Zemra& z) {
     Screen& s = z.scr;
     PopupMenu& m = z.view.search_menu;
     return menu_commands(z, m, [&](int r) {
@@ -247,9 +285,10 @@ int search_commands(Zemra& z) {
                 bool given_up = false;
                 if (!save_before_leaving(z, &given_up)) break;
                 popup_close(s, m, z.view.pulldown_save);
-                const int r = search_run(z);
-                if (r < 0 && given_up) z.set_modified();
-                search_result_take(z, r);
+                if (const std::optional<int> found = search_run(z))
+                    search_result_take(z, *found);
+                else if (given_up)
+                    z.set_modified();
                 list_draw(z, z.doc.list.top());
                 popup_open(s, m, z.view.pulldown_save);
                 status_line_draw(z);
@@ -297,7 +336,7 @@ std::optional<std::string> utility_file_choose(Zemra& z, int prompt) {
 
 }  // namespace
 
-int utilities_commands(Zemra& z) {
+MenuExit utilities_commands(Zemra& z) {
     auto item = [&](int r) {
         using FileOperation = void (*)(Zemra&, const std::string&);
         FileOperation op = nullptr;

@@ -100,7 +100,7 @@ bool startup_prepare(Zemra& z) {
 
     // The menu bar's characters.
     for (auto& c : z.scr.menu_bar_row) c = static_cast<uint16_t>((c & 0xFF00) | ' ');
-    row_buffer_put_text(z.scr.menu_bar_row, "  File   Editor   Search   Utilities");
+    row_buffer_put_text(z.scr.menu_bar_row, menu_bar_text().c_str());
 
     // Video set-up: the mode is checked only when no palette is set.
     if (!video_setup(z.scr, false)) return false;
@@ -166,59 +166,43 @@ void main_screen_draw(Zemra& z) {
     if (z.doc.list.count() > 0) list_draw(z, z.doc.list.top());
 }
 
-namespace {
-
-screen::PopupMenu& menu_of(Zemra& z, int index) {
-    switch (index) {
-        case 1: return z.view.file_menu;
-        case 2: return z.view.editor_menu;
-        case 3: return z.view.search_menu;
-        default: return z.view.utilities_menu;
-    }
-}
-
-int run_handler(Zemra& z, int index) {
-    switch (index) {
-        case 1: return file_commands(z);
-        case 2: return editor_commands(z);
-        case 3: return search_commands(z);
-        default: return utilities_commands(z);
-    }
-}
-
-}  // namespace
-
 void main_loop(Zemra& z) {
     Screen& s = z.scr;
-    z.view.menu_index = 1;
+    const std::vector<MenuBarEntry>& bar = menu_bar();
+    const int menus = static_cast<int>(bar.size());
+    z.view.menu_index = 1;  // the open menu's place in the menu bar, from 1
     for (;;) {
-        z.view.open_menu = &menu_of(z, z.view.menu_index);
+        const MenuBarEntry& entry = bar[static_cast<std::size_t>(z.view.menu_index - 1)];
+        z.view.open_menu = &entry.menu(z);
         menu_title_mark(s, *z.view.open_menu);
         popup_open(s, *z.view.open_menu, z.view.pulldown_save);
 
-        int k = run_handler(z, z.view.menu_index);
+        MenuExit way = entry.commands(z);
 
         if (z.view.open_menu) {
             menu_bar_show(s);
             popup_close(s, *z.view.open_menu, z.view.pulldown_save);
             z.view.open_menu = nullptr;
         }
-        // F3 starts the editor, which ends with a key of its own (an ALT key, or ESC).
-        if (k == scan::f3) k = scene_editor(z);
+        // F3 starts the editor, which ends a way of its own (a menu, quit, or back).
+        if (way == MenuExit::scene_editor) way = scene_editor(z);
 
-        switch (k) {
-            case scan::alt_x:
-            case scan::f10:
+        switch (way) {
+            case MenuExit::quit:
                 if (save_before_leaving(z)) return;
                 prompt_show(s, prompt_menu_level);
                 break;
-            case scan::alt_f: z.view.menu_index = 1; break;
-            case scan::alt_e: z.view.menu_index = 2; break;
-            case scan::alt_s: z.view.menu_index = 3; break;
-            case scan::alt_u: z.view.menu_index = 4; break;
-            case scan::right: z.view.menu_index = z.view.menu_index == 4 ? 1 : z.view.menu_index + 1; break;
-            case scan::left: z.view.menu_index = z.view.menu_index == 1 ? 4 : z.view.menu_index - 1; break;
-            default: break;
+            case MenuExit::next: z.view.menu_index = z.view.menu_index == menus ? 1 : z.view.menu_index + 1; break;
+            case MenuExit::previous: z.view.menu_index = z.view.menu_index == 1 ? menus : z.view.menu_index - 1; break;
+            case MenuExit::back:
+            case MenuExit::scene_editor: break;
+            case MenuExit::file_menu:
+            case MenuExit::editor_menu:
+            case MenuExit::search_menu:
+            case MenuExit::utilities_menu:
+                for (int i = 0; i < menus; ++i)
+                    if (bar[static_cast<std::size_t>(i)].opened_by == way) z.view.menu_index = i + 1;
+                break;
         }
     }
 }
@@ -237,7 +221,7 @@ bool save_before_leaving(Zemra& z, bool* given_up) {
         if (given_up) *given_up = true;
         return true;
     }
-    if (log_save_command(z, z.doc.list.count()) == 0) return false;
+    if (!log_save_command(z, z.doc.list.count())) return false;
     z.clear_modified();
     return true;
 }

@@ -40,11 +40,12 @@ Bytes saved_image(LogEnv& e) {
     return b;
 }
 
-// File > Save on keys; the answer, or -99 when the keys ran out.
+// File > Save on keys; the number of scenes saved (0 when it answered not saved), or -99 when the
+// keys ran out.
 int save(LogEnv& e, const std::vector<int>& keys) {
     e.keys(keys);
     int r = -99;
-    e.run([&] { r = zemra::log_save_command(*e.z, e.L().count()); });
+    e.run([&] { r = zemra::log_save_command(*e.z, e.L().count()) ? e.L().count() : 0; });
     return r;
 }
 

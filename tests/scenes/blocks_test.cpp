@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "scenes/blocks.h"
+#include "screen/text.h"
 #include "support/scene_env.h"
 
 using namespace scntest;
@@ -51,10 +54,9 @@ TEST(BlockSelect, BOnScene8AndUpThreeTimesGivesScenes5To8) {
     env.L().place(env.L().top(), 8);
     env.show();
     env.keys({key::up, key::up, key::up, key::enter});
-    int first = -1, n = -1;
-    EXPECT_EQ(env.run([&] { n = zemra::block_select(env.Z(), first); }), Ran::returned);
-    EXPECT_EQ(first, 4);
-    EXPECT_EQ(n, 4);
+    std::optional<model::SceneRange> block;
+    EXPECT_EQ(env.run([&] { block = zemra::block_select(env.Z()); }), Ran::returned);
+    EXPECT_EQ(block, (model::SceneRange{4, 8}));
     EXPECT_EQ(in_block(env), (std::vector<int>{4, 5, 6, 7}));
     for (int r = 1; r <= 10; ++r) {
         const uint8_t want = (r >= 5 && r <= 8) ? env.Z().scr.colours.selection : env.Z().scr.colours.normal;
@@ -70,8 +72,7 @@ TEST(BlockSelect, WhileChoosingTheFirstEndIsSelectedAndPrompt9Shows) {
     env.L().place(env.L().top(), 3);
     env.show();
     env.keys({key::down});
-    int first = 0;
-    EXPECT_EQ(env.run([&] { zemra::block_select(env.Z(), first); }), Ran::keys_ran_out);
+    EXPECT_EQ(env.run([&] { zemra::block_select(env.Z()); }), Ran::keys_ran_out);
     EXPECT_EQ(env.row(25), pad80(block_end_prompt));
     EXPECT_EQ(env.attr(1, 6), env.Z().scr.colours.selection);
     EXPECT_EQ(env.attr(1, 8), env.Z().scr.colours.normal);  // the cursor's scene is not yet in it
@@ -84,10 +85,9 @@ TEST(BlockSelect, EnterAtOnceIsABlockOfOneAndEscRestoresEverything) {
     env.L().place(env.L().top(), 2);
     env.show();
     env.keys({key::enter});
-    int first = 0, n = 0;
-    env.run([&] { n = zemra::block_select(env.Z(), first); });
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(n, 1);
+    std::optional<model::SceneRange> block;
+    env.run([&] { block = zemra::block_select(env.Z()); });
+    EXPECT_EQ(block, (model::SceneRange{1, 2}));
 
     // ESC after moving: the editor's screen as it was, the cursor where it went.
     SceneEnv e2;
@@ -112,11 +112,10 @@ TEST(BlockSelect, TheFirstEndFollowsItsSceneThroughASortOfTheWholeList) {
     env.show();
     // F5, Sort by descRiption: Scene 3 goes to the third place; the cursor stays on row 2.
     env.keys({key::f5, 'S', 'R', key::enter});
-    int first = 0, n = 0;
-    env.run([&] { n = zemra::block_select(env.Z(), first); });
+    std::optional<model::SceneRange> block;
+    env.run([&] { block = zemra::block_select(env.Z()); });
     EXPECT_EQ(order(env), numbers(1, 4));
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(n, 2);
+    EXPECT_EQ(block, (model::SceneRange{1, 3}));
     EXPECT_EQ(in_block(env), (std::vector<int>{1, 2}));
     EXPECT_TRUE(env.Z().modified());
 }
@@ -124,7 +123,7 @@ TEST(BlockSelect, TheFirstEndFollowsItsSceneThroughASortOfTheWholeList) {
 // --- the block commands from the editor ---
 
 // The editor with the cursor on list row `row`, then B and the keys.
-int block_keys(SceneEnv& env, int row, std::vector<int> k) {
+std::optional<zemra::MenuExit> block_keys(SceneEnv& env, int row, std::vector<int> k) {
     env.L().place(env.L().top(), row);
     env.show();
     k.insert(k.begin(), 'B');
@@ -136,7 +135,7 @@ TEST(BlockCommands, MoveOfBlock2To4BeforeScene8) {
     env.fill(10);
     EXPECT_EQ(block_keys(env, 2,
                          {key::down, key::down, key::enter, key::down, key::down, key::down, key::down, 'm', key::esc}),
-              27);
+              zemra::MenuExit::back);
     EXPECT_EQ(order(env), (std::vector<int>{1, 5, 6, 7, 2, 3, 4, 8, 9, 10}));
     EXPECT_TRUE(env.Z().modified());
     EXPECT_TRUE(dissolved(env));
@@ -167,13 +166,13 @@ TEST(BlockCommands, MoveWithTheCursorInsideTheBlockLeavesTheList) {
 TEST(BlockCommands, PromptAndCurrentPromptWhileACommandIsAwaited) {
     SceneEnv env;
     env.fill(4);
-    EXPECT_EQ(block_keys(env, 1, {key::down, key::enter}), -1);
+    EXPECT_EQ(block_keys(env, 1, {key::down, key::enter}), std::nullopt);
     EXPECT_EQ(env.row(25), pad80(block_prompt));
     EXPECT_EQ(env.Z().scr.current_prompt, 10);
 
     SceneEnv e2;
     e2.fill(4);
-    EXPECT_EQ(block_keys(e2, 1, {key::down, key::enter, key::esc}), -1);
+    EXPECT_EQ(block_keys(e2, 1, {key::down, key::enter, key::esc}), std::nullopt);
     EXPECT_EQ(e2.Z().scr.current_prompt, 12);
     EXPECT_EQ(e2.row(25), pad80(" Append  Insert  Edit  Block  Mark  Recmode  Find  Trim  F5-F6-F7-F8  ESC"));
     EXPECT_TRUE(dissolved(e2));
@@ -337,6 +336,23 @@ TEST(SetMenu, SortThatExchangesNothingLeavesTheListUnchanged) {
     env.editor({key::f5, 'S', 'S'});
     EXPECT_EQ(order(env), numbers(1, 3));
     EXPECT_FALSE(env.Z().modified());
+}
+
+// --- the key tables of the two block loops ---
+
+TEST(BlockKeys, EachKeyIsBoundOnceAndReadableByTheLoop) {
+    for (const auto* table : {&zemra::block_select_bindings(), &zemra::block_command_bindings()}) {
+        std::set<int> seen;
+        for (const zemra::BlockBinding& b : *table) {
+            EXPECT_FALSE(b.keys.empty()) << b.help;
+            EXPECT_NE(b.command, nullptr) << b.help;
+            for (const int k : b.keys) {
+                EXPECT_TRUE(seen.insert(k).second) << "key " << k << " bound twice, again by " << b.help;
+                // The loops upper-case what they read, so a lower-case letter here would never be seen.
+                EXPECT_EQ(k, screen::upper_key(k)) << b.help;
+            }
+        }
+    }
 }
 
 }  // namespace

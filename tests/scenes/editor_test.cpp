@@ -73,7 +73,7 @@ TEST_P(Navigate, MovesCursorAndWindow) {
     env.show();
     std::vector<int> k = c.keys;
     k.push_back(key::esc);
-    EXPECT_EQ(env.editor(k), 27);
+    EXPECT_EQ(env.editor(k), zemra::MenuExit::back);
     EXPECT_EQ(env.L().top(), c.want_top);
     EXPECT_EQ(env.L().cursor_row(), c.want_row);
     EXPECT_TRUE(env.shows_from(c.want_top));
@@ -123,7 +123,7 @@ TEST(Editor, EmptyListIgnoresKeysThatNeedScenesAndAppendStartsOnRow1) {
     SceneEnv env;
     env.Z().prefs.flags.set(model::Preference::auto_hour);
     env.show();
-    EXPECT_EQ(env.editor(ks({key::end, "MERTF", key::enter, key::esc})), 27) << env.screen();
+    EXPECT_EQ(env.editor(ks({key::end, "MERTF", key::enter, key::esc})), zemra::MenuExit::back) << env.screen();
     EXPECT_EQ(env.L().cursor_row(), 1);  // no scene to stand on: the first row
     EXPECT_FALSE(env.Z().modified());
     // A on the empty list: the new scene's rows open on list row 1.
@@ -136,20 +136,25 @@ TEST(Editor, EmptyListIgnoresKeysThatNeedScenesAndAppendStartsOnRow1) {
 
 TEST(Editor, ShowsItsPromptAndRestoresTheMenuPromptOnLeaving) {
     SceneEnv env;
-    EXPECT_EQ(env.editor({}), -1);
+    EXPECT_EQ(env.editor({}), std::nullopt);
     EXPECT_EQ(env.Z().scr.current_prompt, 12);
     EXPECT_EQ(env.at(1, 25, 16), " Append  Insert ");
 
     SceneEnv env2;
-    EXPECT_EQ(env2.editor({key::esc}), 27);
+    EXPECT_EQ(env2.editor({key::esc}), zemra::MenuExit::back);
     EXPECT_EQ(env2.Z().scr.current_prompt, 11);
     EXPECT_EQ(env2.at(1, 25, 8), " F3-edit");
     EXPECT_FALSE(env2.host.display.cursor_visible());
 }
 
 TEST(Editor, LeavesOnEscAndTheAltMenuKeysOnly) {
-    const std::pair<int, int> cases[] = {{key::esc, 27},   {key::alt_f, 33}, {key::alt_e, 18},
-                                         {key::alt_s, 31}, {key::alt_u, 22}, {key::alt_x, 45}};
+    using zemra::MenuExit;
+    const std::pair<int, MenuExit> cases[] = {{key::esc, MenuExit::back},
+                                              {key::alt_f, MenuExit::file_menu},
+                                              {key::alt_e, MenuExit::editor_menu},
+                                              {key::alt_s, MenuExit::search_menu},
+                                              {key::alt_u, MenuExit::utilities_menu},
+                                              {key::alt_x, MenuExit::quit}};
     for (const auto& [k, want] : cases) {
         SceneEnv env;
         env.fill(3);
@@ -200,7 +205,7 @@ TEST(Editor, RecordModeKeysTurnEveryTrackOff) {
     SceneEnv env;
     env.fill(2);
     env.show();
-    EXPECT_EQ(env.editor(ks({"r", "V12", key::enter, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"r", "V12", key::enter, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(env.L().scenes[0].scene_flags & model::record_mode_bits, 0);
     EXPECT_EQ(env.at(36, 3, 7), "       ") << env.screen();
     EXPECT_TRUE(env.Z().modified());
@@ -213,7 +218,7 @@ TEST(Editor, RecordModeCancelledOrUnchangedStoresNothing) {
         SceneEnv env;
         env.fill(1);
         env.show();
-        EXPECT_EQ(env.editor(script), 27);
+        EXPECT_EQ(env.editor(script), zemra::MenuExit::back);
         EXPECT_EQ(env.L().scenes[0].scene_flags, model::default_record_mode);
         EXPECT_FALSE(env.Z().modified());
         EXPECT_EQ(env.at(36, 3, 7), "V A1 A2");
@@ -229,7 +234,7 @@ TEST(EditorAppend, EscOnThe11thSceneLeavesTheCursorOnScene10) {
     SceneEnv env;
     env.fill(10);
     env.show();
-    EXPECT_EQ(env.editor(ks({"A", key::esc, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"A", key::esc, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(env.L().count(), 10);
     EXPECT_EQ(env.L().top(), 0);
     EXPECT_EQ(env.L().cursor_row(), 10);
@@ -251,7 +256,7 @@ TEST(EditorAppend, AShowsTheLastScenesWhileIOnAnEmptyListShowsTheFirst) {
     k.insert(k.end(), typed15.begin(), typed15.end());
     k.push_back(key::esc);
     k.push_back(key::esc);
-    EXPECT_EQ(a.editor(k), 27);
+    EXPECT_EQ(a.editor(k), zemra::MenuExit::back);
     EXPECT_EQ(a.L().count(), 15);
     EXPECT_EQ(a.L().top(), 4);
     EXPECT_EQ(a.L().cursor_row(), 11);
@@ -260,7 +265,7 @@ TEST(EditorAppend, AShowsTheLastScenesWhileIOnAnEmptyListShowsTheFirst) {
 
     SceneEnv i;
     k[0] = 'I';
-    EXPECT_EQ(i.editor(k), 27);
+    EXPECT_EQ(i.editor(k), zemra::MenuExit::back);
     EXPECT_EQ(i.L().count(), 15);
     EXPECT_EQ(i.L().top(), 0);
     EXPECT_EQ(i.L().cursor_row(), 11);
@@ -307,7 +312,7 @@ TEST(EditorAppend, IOnAnEmptyListTypedFullLeavesTheCursorInTheWindow) {
     auto t = scenes_typed(model::max_scenes);
     k.insert(k.end(), t.begin(), t.end());
     k.push_back(key::esc);
-    EXPECT_EQ(env.editor(k), 27);
+    EXPECT_EQ(env.editor(k), zemra::MenuExit::back);
     EXPECT_EQ(env.L().count(), model::max_scenes);
     EXPECT_EQ(env.L().top(), 0);
     EXPECT_EQ(env.L().cursor_row(), 11);
@@ -324,7 +329,7 @@ TEST(EditorAppend, ListIsFullAt500) {
         SceneEnv env2;
         env2.fill(500);
         env2.show();
-        EXPECT_EQ(env2.editor({k, ' ', key::esc}), 27);
+        EXPECT_EQ(env2.editor({k, ' ', key::esc}), zemra::MenuExit::back);
         EXPECT_EQ(env2.L().count(), 500);
         EXPECT_FALSE(env2.Z().modified());
         EXPECT_EQ(env2.L().cursor_row(), k == 'A' ? 11 : 1);
@@ -339,7 +344,7 @@ TEST(EditorAppend, FillingThe500thSlotEndsTheRunWithoutAMessage) {
     auto t = scenes_typed(1);
     k.insert(k.end(), t.begin(), t.end());
     k.push_back(key::esc);  // reaches the editor: the append loop has ended
-    EXPECT_EQ(env.editor(k), 27);
+    EXPECT_EQ(env.editor(k), zemra::MenuExit::back);
     EXPECT_EQ(env.L().count(), 500);
     EXPECT_EQ(env.L().top(), 489);
     EXPECT_EQ(env.tones_of(1000), 0);
@@ -354,7 +359,7 @@ TEST(EditorInsert, OpensASlotBeforeTheSceneUnderTheCursor) {
     env.Z().prefs.flags.set(model::Preference::auto_tag);
     env.L().place(env.L().top(), 2);
     env.show();
-    EXPECT_EQ(env.editor(ks({"i", key::enter, key::enter, "new", key::enter, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"i", key::enter, key::enter, "new", key::enter, key::esc})), zemra::MenuExit::back);
     ASSERT_EQ(env.L().count(), 4);
     EXPECT_STREQ(env.L().scenes[1].description, "new");
     EXPECT_STREQ(env.L().scenes[2].description, "two");
@@ -373,7 +378,7 @@ TEST(EditorInsert, EscClosesTheSlotAndAddsNothing) {
     env.fill(3);
     env.L().place(env.L().top(), 2);
     env.show();
-    EXPECT_EQ(env.editor(ks({"I", key::enter, key::esc, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"I", key::enter, key::esc, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(env.L().count(), 3);
     EXPECT_FALSE(env.Z().modified());
     EXPECT_TRUE(env.shows_from(0));

@@ -35,7 +35,7 @@ struct EditCase {
     uint16_t g;
     bool sound_off;
     std::vector<int> keys;
-    int result;
+    zemra::TimecodeEnd result;
     Timecode want;
     int beeps;
 };
@@ -48,7 +48,7 @@ TEST_P(TimecodeEdit, EditsPartByPartFromTheFrames) {
     if (c.sound_off) env.Z().prefs.flags.set(model::Preference::sound_off);
     screen::text_put(env.Z().scr, timecode_text(c.start).c_str(), 5, 2, env.Z().scr.colours.normal);
     Timecode t = c.start;
-    int r = -1;
+    zemra::TimecodeEnd r{};
     env.keys(c.keys);
     ASSERT_EQ(run_keys([&] { r = zemra::timecode_edit(env.Z(), t, model::Preferences::from_word(c.g), 5, 2); }),
               Ran::returned)
@@ -61,26 +61,33 @@ TEST_P(TimecodeEdit, EditsPartByPartFromTheFrames) {
 }
 
 constexpr auto auto_hour = static_cast<uint16_t>(model::Preference::auto_hour);
+constexpr auto accepted = zemra::TimecodeEnd::accepted;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TimecodeEdit,
     ::testing::Values(
-        EditCase{"HoursCompleteTheEntry", tc(0, 0, 0, 0), 0, false, ks({"01020304"}), 13, tc(4, 3, 2, 1), 0},
-        EditCase{"AutoHourEndsOnMinutes", tc(7, 0, 0, 0), auto_hour, false, ks({"010203"}), 13, tc(7, 3, 2, 1), 0},
-        EditCase{"Frames30BeepsAnd29IsTaken", tc(0, 0, 0, 0), 0, false, ks({"3029", 13}), 13, tc(0, 0, 0, 29), 1},
-        EditCase{"EnterIsNotTakenWhileRejected", tc(0, 0, 0, 0), 0, false, ks({"30", 13, "29", 13}), 13,
+        EditCase{"HoursCompleteTheEntry", tc(0, 0, 0, 0), 0, false, ks({"01020304"}), accepted, tc(4, 3, 2, 1), 0},
+        EditCase{"AutoHourEndsOnMinutes", tc(7, 0, 0, 0), auto_hour, false, ks({"010203"}), accepted, tc(7, 3, 2, 1),
+                 0},
+        EditCase{"Frames30BeepsAnd29IsTaken", tc(0, 0, 0, 0), 0, false, ks({"3029", 13}), accepted, tc(0, 0, 0, 29), 1},
+        EditCase{"EnterIsNotTakenWhileRejected", tc(0, 0, 0, 0), 0, false, ks({"30", 13, "29", 13}), accepted,
                  tc(0, 0, 0, 29), 2},
-        EditCase{"Seconds60Rejected", tc(0, 0, 0, 0), 0, false, ks({"056059", 13}), 13, tc(0, 0, 59, 5), 1},
-        EditCase{"Minutes75RejectedWithAutoHour", tc(7, 0, 0, 0), auto_hour, false, ks({"00007512"}), 13,
+        EditCase{"Seconds60Rejected", tc(0, 0, 0, 0), 0, false, ks({"056059", 13}), accepted, tc(0, 0, 59, 5), 1},
+        EditCase{"Minutes75RejectedWithAutoHour", tc(7, 0, 0, 0), auto_hour, false, ks({"00007512"}), accepted,
                  tc(7, 12, 0, 0), 1},
-        EditCase{"NoBeepWhenSoundIsOff", tc(0, 0, 0, 0), 0, true, ks({"3029", 13}), 13, tc(0, 0, 0, 29), 0},
-        EditCase{"LeftAndRightMoveBetweenParts", tc(1, 2, 3, 4), 0, false, ks({key::right, key::left, "15", 13}), 13,
-                 tc(1, 2, 15, 4), 0},
-        EditCase{"RightLeavesTheHoursForTheMinutes", tc(0, 0, 0, 0), 0, false, ks({"010203", key::right, "4506"}), 13,
-                 tc(6, 45, 2, 1), 0},
-        EditCase{"MinusAdjustsThePart", tc(0, 0, 0, 5), 0, false, ks({"-", 13}), 13, tc(0, 0, 0, 4), 0},
-        EditCase{"EscKeepsTheCompletedParts", tc(1, 2, 3, 4), 0, false, ks({"09", key::esc}), 27, tc(1, 2, 3, 9), 0},
-        EditCase{"F2EndsAtOnce", tc(1, 2, 3, 4), 0, false, ks({"1", key::f2}), 60, tc(1, 2, 3, 4), 0}),
+        EditCase{"NoBeepWhenSoundIsOff", tc(0, 0, 0, 0), 0, true, ks({"3029", 13}), accepted, tc(0, 0, 0, 29), 0},
+        EditCase{"LeftAndRightMoveBetweenParts", tc(1, 2, 3, 4), 0, false, ks({key::right, key::left, "15", 13}),
+                 accepted, tc(1, 2, 15, 4), 0},
+        EditCase{"RightLeavesTheHoursForTheMinutes", tc(0, 0, 0, 0), 0, false, ks({"010203", key::right, "4506"}),
+                 accepted, tc(6, 45, 2, 1), 0},
+        EditCase{"MinusAdjustsThePart", tc(0, 0, 0, 5), 0, false, ks({"-", 13}), accepted, tc(0, 0, 0, 4), 0},
+        EditCase{"EscKeepsTheCompletedParts", tc(1, 2, 3, 4), 0, false, ks({"09", key::esc}),
+                 zemra::TimecodeEnd::escape, tc(1, 2, 3, 9), 0},
+        // ALT ] is the extended key of scan code 27: the part stays, as for any other such key.
+        EditCase{"AltRightBracketIsNoEsc", tc(1, 2, 3, 4), 0, false, ks({key::ext(27), "15", 13}), accepted,
+                 tc(1, 2, 3, 15), 0},
+        EditCase{"F2EndsAtOnce", tc(1, 2, 3, 4), 0, false, ks({"1", key::f2}), zemra::TimecodeEnd::tag, tc(1, 2, 3, 4),
+                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- appending in the three entry modes ---
@@ -88,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct AppendEnv : SceneEnv {
     explicit AppendEnv(model::EntryMode mode) { Z().prefs.entry_mode = mode; }
     // A on the editor, then the given keys.
-    int append(const std::vector<int>& k) {
+    std::optional<zemra::MenuExit> append(const std::vector<int>& k) {
         std::vector<int> all{'A'};
         all.insert(all.end(), k.begin(), k.end());
         return editor(all);
@@ -109,7 +116,7 @@ TEST(Append, InOutTypingGivesTheInPointAndOpensTheOutPointOnItsFrames) {
 TEST(Append, AScenesTypedAndStored) {
     AppendEnv env(in_out);
     env.show();
-    EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan left", 13, key::esc, key::esc})), 27);
+    EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan left", 13, key::esc, key::esc})), zemra::MenuExit::back);
     ASSERT_EQ(env.L().count(), 1);
     const SceneRecord& s = env.L().scenes[0];
     expect_scene(s, tc(1, 5, 20, 10), tc(1, 6, 0, 0), tc(0, 0, 39, 20));
@@ -167,7 +174,7 @@ TEST(Append, AutoTagOpensBothPointsOnThePreviousOutPoint) {
     env2.Z().prefs.flags.set(model::Preference::auto_tag);
     env2.add(tc(0, 9, 0, 0), tc(0, 10, 0, 15));
     env2.show();
-    EXPECT_EQ(env2.append(ks({13, 13, 13, key::esc, key::esc})), 27);
+    EXPECT_EQ(env2.append(ks({13, 13, 13, key::esc, key::esc})), zemra::MenuExit::back);
     ASSERT_EQ(env2.L().count(), 2);
     expect_scene(env2.L().scenes[1], tc(0, 10, 0, 15), tc(0, 10, 0, 15), tc(0, 0, 0, 0));
 }
@@ -189,7 +196,7 @@ TEST_P(TagKey, F2CopiesTheTag) {
     env.show();
     std::vector<int> k = c.keys;
     for (int x : {13, key::esc, key::esc}) k.push_back(x);
-    EXPECT_EQ(env.append(k), 27) << env.screen();
+    EXPECT_EQ(env.append(k), zemra::MenuExit::back) << env.screen();
     ASSERT_EQ(env.L().count(), 2);
     expect_scene(env.L().scenes[1], c.in, c.out, c.dur);
 }
@@ -215,7 +222,8 @@ TEST(Append, F2OnTheFirstSceneCopiesItsOwnInPoint) {
     env.Z().prefs.timecode_hour = 2;
     // duration 00:00:05:00 (no hour part with automatic hour), then 11 typed over the out frames
     // and replaced by the tag
-    EXPECT_EQ(env.append(ks({"000500", "11", key::f2, 13, 13, key::esc, key::esc})), 27) << env.screen();
+    EXPECT_EQ(env.append(ks({"000500", "11", key::f2, 13, 13, key::esc, key::esc})), zemra::MenuExit::back)
+        << env.screen();
     ASSERT_EQ(env.L().count(), 1);
     expect_scene(env.L().scenes[0], tc(1, 59, 55, 0), tc(2, 0, 0, 0), tc(0, 0, 5, 0));
 }
@@ -227,7 +235,7 @@ TEST(Append, InDurationComputesTheOutPoint) {
     EXPECT_EQ(env.at(1, 25, 10), " DURATION:");
 
     AppendEnv env2(in_duration);
-    EXPECT_EQ(env2.append(ks({"00505900", "00200000", 13, key::esc, key::esc})), 27);
+    EXPECT_EQ(env2.append(ks({"00505900", "00200000", 13, key::esc, key::esc})), zemra::MenuExit::back);
     ASSERT_EQ(env2.L().count(), 1);
     expect_scene(env2.L().scenes[0], tc(0, 59, 50, 0), tc(1, 0, 10, 0), tc(0, 0, 20, 0));
 }
@@ -255,7 +263,7 @@ TEST_P(InvalidEntry, ShowsTheMessageAndOffersTheEntryAgain) {
     k.push_back(' ');
     k.insert(k.end(), c.retry.begin(), c.retry.end());
     for (int x : {13, key::esc, key::esc}) k.push_back(x);
-    EXPECT_EQ(env.append(k), 27) << env.screen();
+    EXPECT_EQ(env.append(k), zemra::MenuExit::back) << env.screen();
     ASSERT_EQ(env.L().count(), 1);
     expect_scene(env.L().scenes[0], c.in, c.out, c.dur);
 }
@@ -277,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Append, EscOnTheDescriptionAddsNothing) {
     AppendEnv env(in_out);
     env.show();
-    EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan", key::esc, key::esc})), 27);
+    EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan", key::esc, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(env.L().count(), 0);
     EXPECT_FALSE(env.Z().modified());
     EXPECT_TRUE(env.shows_from(0));
@@ -288,7 +296,7 @@ TEST(Append, EscInAPointAddsNothing) {
     AppendEnv env(in_out);
     env.fill(2);
     env.show();
-    EXPECT_EQ(env.append(ks({"10200501", "0000", key::esc, key::esc})), 27);
+    EXPECT_EQ(env.append(ks({"10200501", "0000", key::esc, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(env.L().count(), 2);
     EXPECT_FALSE(env.Z().modified());
     EXPECT_EQ(env.L().cursor_row(), 2);
@@ -309,7 +317,7 @@ struct EditEnv : SceneEnv {
 
 TEST(Edit, StartsFromTheScenesOwnValuesNotTheTag) {
     EditEnv env;
-    EXPECT_EQ(env.editor(ks({"e", 13, 13, 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"e", 13, 13, 13, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[1], tc(0, 5, 0, 0), tc(0, 6, 0, 0), tc(0, 1, 0, 0));
     EXPECT_STREQ(env.L().scenes[1].description, "second");
     EXPECT_TRUE(env.Z().modified());  // also when nothing changed
@@ -317,14 +325,14 @@ TEST(Edit, StartsFromTheScenesOwnValuesNotTheTag) {
 
 TEST(Edit, F2StillCopiesThePreviousOutPoint) {
     EditEnv env;
-    EXPECT_EQ(env.editor(ks({"E", key::f2, 13, 13, 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", key::f2, 13, 13, 13, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[1], tc(0, 2, 0, 0), tc(0, 6, 0, 0), tc(0, 4, 0, 0));
     EXPECT_EQ(env.at(5, 4, 11), "00:02:00:00");
 }
 
 TEST(Edit, TheDescriptionIsOfferedSelected) {
     EditEnv env;
-    EXPECT_EQ(env.editor(ks({"E", "05", 13, 13, "New", 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", "05", 13, 13, "New", 13, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[1], tc(0, 5, 0, 5), tc(0, 6, 0, 0), tc(0, 0, 59, 25));
     EXPECT_STREQ(env.L().scenes[1].description, "New");
     EXPECT_EQ(env.row(4), pad80("  2 00:05:00:05   New"));
@@ -337,17 +345,17 @@ TEST(Edit, ADescriptionFillingItsFieldIsOfferedAndKeptWhole) {
     const std::string full = std::string(55, 'w') + "END";
     std::memcpy(env.L().scenes[1].description, full.data(), full.size());
     env.show();
-    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, "x", 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, "x", 13, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(std::string(env.L().scenes[1].description, 58), full);
     EXPECT_EQ(env.row(4), pad80("  2 00:05:00:00   " + full));
     EXPECT_EQ(env.tones_of(500), 1) << "the full field beeps";
-    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, key::backspace, 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, key::backspace, 13, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(std::string(env.L().scenes[1].description, 58), full.substr(0, 57) + '\0');
 }
 
 TEST(Edit, EscLeavesTheSceneAndRedrawsIt) {
     EditEnv env;
-    EXPECT_EQ(env.editor(ks({"E", "0510", 13, "x", key::esc, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", "0510", 13, "x", key::esc, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[1], tc(0, 5, 0, 0), tc(0, 6, 0, 0), tc(0, 1, 0, 0));
     EXPECT_STREQ(env.L().scenes[1].description, "second");
     EXPECT_FALSE(env.Z().modified());
@@ -358,7 +366,7 @@ TEST(Edit, EscLeavesTheSceneAndRedrawsIt) {
 TEST(Edit, F2OnTheFirstSceneCopiesItsOwnInPoint) {
     EditEnv env;
     env.L().place(env.L().top(), 1);
-    EXPECT_EQ(env.editor(ks({"E", "10", key::f2, 13, 13, 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", "10", key::f2, 13, 13, 13, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[0], tc(0, 1, 0, 0), tc(0, 2, 0, 0), tc(0, 1, 0, 0));
 }
 
@@ -610,7 +618,7 @@ TEST(Hour, RefusedWhenAScenesOutPointWouldPass99Hours) {
 TEST(SetMenu, HourAndRecordModeWorkOnTheWholeList) {
     HourEnv env;
     env.show();
-    EXPECT_EQ(env.editor(ks({key::f5, "H", "03", 13, key::esc})), 27) << env.screen();
+    EXPECT_EQ(env.editor(ks({key::f5, "H", "03", 13, key::esc})), zemra::MenuExit::back) << env.screen();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(env.L().scenes[i].in_point.hours, 3) << i;
     EXPECT_EQ(env.L().scenes[2].out_point.hours, 4);
     EXPECT_TRUE(env.Z().modified());
@@ -618,7 +626,7 @@ TEST(SetMenu, HourAndRecordModeWorkOnTheWholeList) {
 
     HourEnv env2;
     env2.show();
-    EXPECT_EQ(env2.editor(ks({key::f5, "R", "V", 13, key::esc})), 27) << env2.screen();
+    EXPECT_EQ(env2.editor(ks({key::f5, "R", "V", 13, key::esc})), zemra::MenuExit::back) << env2.screen();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(env2.L().scenes[i].scene_flags, model::flag_audio1 | model::flag_audio2);
     EXPECT_EQ(env2.at(36, 3, 7), "A1 A2  ");
 }

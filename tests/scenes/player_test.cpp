@@ -122,7 +122,7 @@ TEST(PlayerKeys, F4FillsThePointFieldWithThePlayersTimeCode) {
         k.push_back(13);  // the description
         k.push_back(key::esc);
         k.push_back(key::esc);
-        EXPECT_EQ(env.editor(k), 27) << c.name << "\n" << env.screen();
+        EXPECT_EQ(env.editor(k), zemra::MenuExit::back) << c.name << "\n" << env.screen();
         ASSERT_EQ(env.L().count(), 1) << c.name << "\n" << env.screen();
         EXPECT_EQ(timecode_text(env.L().scenes[0].in_point), timecode_text(c.in)) << c.name;
         EXPECT_EQ(timecode_text(env.L().scenes[0].out_point), timecode_text(c.out)) << c.name;
@@ -199,7 +199,7 @@ TEST(PlayerKeys, AFailingPlayerGivesOneMessage) {
         PlayerEnv env;
         env.show();
         c.set(env);
-        EXPECT_EQ(env.editor(ks({"A", key::f4})), -1) << c.name;
+        EXPECT_EQ(env.editor(ks({"A", key::f4})), std::nullopt) << c.name;
         EXPECT_EQ(env.message().find(c.message), 0u) << c.name << "\n" << env.screen();
         EXPECT_EQ(env.at(5, 2, 11), "00:00:00:00") << c.name;
     }
@@ -217,7 +217,7 @@ TEST(PlayerKeys, F4InTheListWithAFailingPlayerGivesOneMessage) {
         } else {
             env.player.stop();
         }
-        EXPECT_EQ(env.editor(ks({key::f4})), -1);
+        EXPECT_EQ(env.editor(ks({key::f4})), std::nullopt);
         const char* want = slow ? "The player does not answer." : "No player at the socket.";
         EXPECT_EQ(env.message().find(want), 0u) << env.screen();
         if (slow) {
@@ -271,8 +271,8 @@ TEST(PlayerKeys, WithoutAPlayerF4AndF9DoNothing) {
         SceneEnv a, b;
         a.show();
         b.show();
-        const int ra = a.editor(scripts[i]);
-        const int rb = b.editor(with[i]);
+        const auto ra = a.editor(scripts[i]);
+        const auto rb = b.editor(with[i]);
         EXPECT_EQ(ra, rb) << i;
         EXPECT_EQ(a.screen(), b.screen()) << i;
         ASSERT_EQ(a.L().count(), b.L().count()) << i;
@@ -295,7 +295,7 @@ TEST(PlayerKeys, F4InTheDurationNeedsThePlayerAfterTheInPoint) {
     PlayerEnv env;
     env.Z().prefs.entry_mode = in_duration;
     env.show();
-    EXPECT_EQ(env.editor(ks({"A", "00200000", key::f4})), -1);
+    EXPECT_EQ(env.editor(ks({"A", "00200000", key::f4})), std::nullopt);
     EXPECT_EQ(env.message().find("The player stands before the IN point."), 0u) << env.screen();
     EXPECT_EQ(env.at(20, 3, 11), "00:00:00:00");
 }

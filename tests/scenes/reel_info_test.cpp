@@ -296,7 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"RejectedDayStaysUnderEditAfterLeft", ks({"09", "40", key::left, "11", key::enter}), 1, 11, 2, 3, 2},
         DateCase{"LeftAndRightMoveBetweenParts",
                  ks({key::right, key::right, "50", key::left, key::left, "08", key::enter}), 1, 8, 2, 50, 0},
-        DateCase{"ChangedMonthThenEscLeavesAll", ks({"07", key::esc}), 0, 1, 2, 3, 0}),
+        DateCase{"ChangedMonthThenEscLeavesAll", ks({"07", key::esc}), 0, 1, 2, 3, 0},
+        // ALT ] is the extended key of scan code 27: ignored like any other, not taken for ESC.
+        DateCase{"AltRightBracketIsNoEsc", ks({key::ext(27), "07", key::enter}), 1, 7, 2, 3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReelDate, ShownAfterTheEntryAndNoBeepWithSoundOff) {

@@ -2,6 +2,7 @@
 // highlight, the mark question and the messages.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -92,8 +93,8 @@ TEST(FindInLog, MarksKeptAfterEscAndTheCursorStaysOnTheSceneAsked) {
     tape_list(env, 20, {2, 5, 9, 14});
     env.show();
     // From the editor: F, the text, Okay; Y for scene 3, N for 6, Y for 10, ESC at 15.
-    const int r = env.editor(ks({'F', "tape", key::enter, 'O', 'Y', 'N', 'Y', key::esc}));
-    EXPECT_EQ(r, -1);  // back in the editor, waiting
+    EXPECT_EQ(env.editor(ks({'F', "tape", key::enter, 'O', 'Y', 'N', 'Y', key::esc})),
+              std::nullopt);  // back in the editor, waiting
     const auto& scenes = env.L().scenes;
     EXPECT_TRUE(scenes[2].scene_flags & model::flag_marked);
     EXPECT_FALSE(scenes[5].scene_flags & model::flag_marked);
@@ -273,12 +274,12 @@ TEST(FindNextMatch, FromTheStartToTheLastSceneUnderFindsOptions) {
     std::strcpy(env.Z().search.find_text, "TAPE");
     EXPECT_EQ(zemra::find_next_match(env.Z(), 0), 1);
     EXPECT_EQ(zemra::find_next_match(env.Z(), 2), 4);
-    EXPECT_EQ(zemra::find_next_match(env.Z(), 5), -1);
+    EXPECT_EQ(zemra::find_next_match(env.Z(), 5), std::nullopt);
     env.Z().search.find_options.match_case = true;
-    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), -1);
+    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), std::nullopt);
     // Scenes past the count are not looked at.
     std::strcpy(env.L().scenes[6].description, "TAPE");
-    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), -1);
+    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), std::nullopt);
 }
 
 }  // namespace

@@ -23,11 +23,12 @@ namespace {
 
 struct SearchEnv : LogEnv {
     SearchEnv() { screen::copy_field(Z().search.params.search_string1, "cat"); }
-    // search_run on a key script; its answer, or -2 when the keys ran out.
+    // search_run on a key script; the scenes it collected, -1 when it did not search, or -2 when
+    // the keys ran out.
     int search(const std::vector<int>& k = {}) {
         keys(k);
         int r = -2;
-        run([&] { r = zemra::search_run(Z()); });
+        run([&] { r = zemra::search_run(Z()).value_or(-1); });
         return r;
     }
     std::string description(int i) { return L().scenes[static_cast<size_t>(i)].description; }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "logfile/logfile.h"
 #include "scenes/editor.h"
@@ -46,10 +47,10 @@ struct FileEnv : ZemraEnv {
         screen::menu_title_mark(z->scr, m);
         screen::popup_open(z->scr, m, z->view.pulldown_save);
     }
-    int file_menu(const std::vector<int>& k, Ran want = Ran::keys_ran_out) {
+    std::optional<zemra::MenuExit> file_menu(const std::vector<int>& k, Ran want = Ran::keys_ran_out) {
         open(z->view.file_menu);
         keys(k);
-        int r = -1;
+        std::optional<zemra::MenuExit> r;
         EXPECT_EQ(run([&] { r = zemra::file_commands(*z); }), want) << screen();
         return r;
     }
@@ -59,8 +60,7 @@ TEST(FileLoad, LoadsTheFileAndLeavesForTheEditor) {
     FileEnv e;
     log_file(e.file("REEL1.LOG"), 3);
     log_file(e.file("REEL2.LOG"), 1);
-    const int r = e.file_menu({'l', key::enter, key::enter}, Ran::returned);
-    EXPECT_EQ(r, host::scan::f3);
+    EXPECT_EQ(e.file_menu({'l', key::enter, key::enter}, Ran::returned), zemra::MenuExit::scene_editor);
     EXPECT_EQ(e.z->view.open_menu, nullptr);
     EXPECT_STREQ(e.z->doc.current_file, "C:\\REEL1.LOG");
     EXPECT_EQ(e.z->doc.list.count(), 3);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "model/scene.h"
 #include "scenes/editor.h"
@@ -57,6 +58,11 @@ TEST(MainLoop, MovesBetweenMenus) {
         {{key::alt_u, key::alt_s}, 3},
         {{key::esc, key::esc}, 1},  // ESC does nothing in a pull-down menu
         {{key::alt_e, key::alt_f}, 1},
+        // From the editor, each menu's ALT key opens that menu.
+        {{key::f3, key::alt_e}, 2},
+        {{key::f3, key::alt_s}, 3},
+        {{key::f3, key::alt_u}, 4},
+        {{key::alt_u, key::f3, key::alt_f}, 1},
     };
     for (const auto& c : cases) {
         Program p(c.keys);
@@ -132,10 +138,10 @@ TEST(Menus, F5InTheEditorMenuOpensTheSetMenuAndRestoresTheMenu) {
     e.keys({key::down, key::down, key::f3});  // bar on "auto Hour"
     e.run([&] { screen::popup_run(e.z->scr, e.z->view.editor_menu); });
     const auto before = e.host.display.cells();
-    int result = -1;
+    std::optional<zemra::MenuExit> result;
     e.keys({key::f5, key::esc, key::alt_s});
     e.run([&] { result = zemra::editor_commands(*e.z); });
-    EXPECT_EQ(result, 31);
+    EXPECT_EQ(result, zemra::MenuExit::search_menu);
     for (int i = 0; i < 2000; ++i)
         EXPECT_EQ(e.host.display.cell(i), before[i]) << "cell " << i % 80 + 1 << "," << i / 80 + 1 << e.screen();
     EXPECT_EQ(e.z->view.editor_menu.current, 3);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,10 +75,10 @@ struct SceneEnv : zmtest::ZemraEnv {
         zemra::status_line_draw(Z());
     }
 
-    // The editor on a key script; its result, or -1 when the keys ran out inside it.
-    int editor(const std::vector<int>& k) {
+    // The editor on a key script; the way it was left, or nothing when the keys ran out inside it.
+    std::optional<zemra::MenuExit> editor(const std::vector<int>& k) {
         keys(k);
-        int r = -1;
+        std::optional<zemra::MenuExit> r;
         run([&] { r = zemra::scene_editor(Z()); });
         return r;
     }
