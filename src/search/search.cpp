@@ -24,6 +24,9 @@ class ListSink : public ScanSink {
 public:
     explicit ListSink(Zemra& z) : z_(z) {}
 
+    bool asks_before_each_file() const override { return (z_.flags & model::pf_search_ask) != 0; }
+    // While the files being read ahead are not in yet, the screen still reaches the terminal.
+    void waiting() override { z_.host.work_tick(); }
     FileChoice file_offered(const std::string& name) override {
         if (!(z_.flags & model::pf_search_ask)) return FileChoice::search;
         screen::question_set(z_.scr, "Search " + name + "?");
