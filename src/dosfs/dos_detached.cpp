@@ -63,8 +63,7 @@ std::optional<DosFs::DetachedFile> DosFs::detached_file(const std::string& path)
     std::string host_dir, host_name;
     if (const std::optional<KeptPlace> k = kept_place(path)) {
         drive = k->drive, host_dir = k->host_dir, host_name = k->entry->host_name;
-    } else if (const std::optional<Resolved> r = resolve(path);
-               r && !r->last.empty() && !dos_has_wildcards(r->last)) {
+    } else if (const std::optional<Resolved> r = resolve(path); r && !r->last.empty() && !dos_has_wildcards(r->last)) {
         if (const std::optional<Entry> e = lookup(r->drive, r->host_dir, r->last); e && !e->is_dir)
             drive = r->drive, host_dir = r->host_dir, host_name = e->host_name;
     }
