@@ -406,15 +406,20 @@ public:
           dir_(dir),
           names_(names),
           pool_(threads, window_per_thread * static_cast<size_t>(threads), std::move(work)) {}
-    // Opens the files the window has room for; opened_at goes with each.
+    // Opens the files the window has room for once it is half empty, so that the threads are
+    // woken for many files at a time; opened_at goes with each.
     void fill(int opened_at) {
-        while (opened_ < names_.size() && pool_.room()) {
+        if (pool_.ahead() > pool_.window() / 2) return;
+        bool opened = false;
+        while (opened_ < names_.size() && pool_.ahead() < pool_.window()) {
             Job j;
             j.path = dir_ + names_[opened_++];
             j.file = dos_.detached_file(j.path);
             if constexpr (requires { j.opened_at; }) j.opened_at = opened_at;
             pool_.open(std::move(j));
+            opened = true;
         }
+        if (opened) pool_.publish();
     }
     Job& next(ScanWaiter& w) {
         return pool_.next([&w] { w.waiting(); }, wait_step);
