@@ -605,6 +605,28 @@ int main(int argc, char** argv) {
     std::printf("(seconds; the ratios are the real program's, against grep, rg and cat; the report %s)\n",
                 report_written ? "written" : "NOT written");
 
+    // Where the time goes, measured alone: the directory search for the pattern's files, the
+    // files found for the threads, and the saves at the limit.
+    {
+        const host::DosFs::RootHold hold(h.dos);
+        double list_s = 1e9, find_s = 1e9;
+        std::vector<std::string> names;
+        for (int run = 0; run < runs; ++run)
+            best(list_s, timed([&] { names = zemra::pattern_files(h.dos, "C:\\ARCHIVE\\*.*"); }));
+        for (int run = 0; run < runs; ++run)
+            best(find_s, timed([&] {
+                     for (const std::string& n : names) (void)h.dos.detached_file("C:\\ARCHIVE\\" + n);
+                 }));
+        const long long saves = cases[1].found / model::max_scenes;
+        const double save_s = timed([&] {
+            for (long long i = 0; i < saves; ++i) zemra::log_save(z, "C:\\OUT\\AGAIN.PIK", model::max_scenes);
+        });
+        std::printf(
+            "of which, measured alone: the directory search %.4f s, finding the %zu files for the threads %.4f s, "
+            "%lld saves of 500 scenes %.4f s\n",
+            list_s, names.size(), find_s, saves, save_s);
+    }
+
     // Cold cache: every figure again once after the kernel's caches are dropped.
     if (!drop_caches()) {
         std::printf("\ncold cache: not measured (the kernel's caches can not be dropped here)\n");

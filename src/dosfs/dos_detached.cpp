@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 
@@ -61,11 +62,39 @@ std::optional<DosFs::DetachedFile> DosFs::detached_file(const std::string& path)
     const std::string critical_before = critical_error_;
     int drive = 0;
     std::string host_dir, host_name;
-    if (const std::optional<KeptPlace> k = kept_place(path)) {
+    size_t cut = path.size();
+    while (cut > 0 && path[cut - 1] != '\\' && path[cut - 1] != '/') --cut;
+    const std::string typed = path.substr(0, cut), last = path.substr(cut);
+    const int named = typed.size() >= 2 && typed[1] == ':'
+                          ? std::toupper(static_cast<unsigned char>(typed[0])) - 'A' + 1
+                          : current_drive_;
+    const std::string cwd = named >= 1 && named <= drive_count ? drives_[named - 1].cwd : std::string();
+    const bool memo = cut > 0 && detached_dir_ && detached_dir_->typed == typed &&
+                      detached_dir_->current_drive == current_drive_ && detached_dir_->cwd == cwd;
+    const auto kept = memo ? dir_cache_.find(detached_dir_->host_dir) : dir_cache_.end();
+    const bool plain = !last.empty() && last != "." && last != ".." && !dos_has_wildcards(last);
+    if (kept != dir_cache_.end() && kept->second.drive == detached_dir_->drive) {
+        // The directory's kept listing, trusted as open() trusts it for file after file: a name
+        // it gives that is gone, or is no file now, fails the open on the thread, and open()
+        // then looks again.
+        if (const Entry* e = plain ? kept_entry(kept->second, last) : nullptr; e && !e->is_dir)
+            drive = detached_dir_->drive, host_dir = detached_dir_->host_dir, host_name = e->host_name;
+    } else if (const std::optional<KeptPlace> k = kept_place(path)) {
         drive = k->drive, host_dir = k->host_dir, host_name = k->entry->host_name;
-    } else if (const std::optional<Resolved> r = resolve(path); r && !r->last.empty() && !dos_has_wildcards(r->last)) {
-        if (const std::optional<Entry> e = lookup(r->drive, r->host_dir, r->last); e && !e->is_dir)
-            drive = r->drive, host_dir = r->host_dir, host_name = e->host_name;
+    } else {
+        std::optional<Resolved> r;
+        if (memo) {
+            r = Resolved{};
+            r->drive = detached_dir_->drive, r->host_dir = detached_dir_->host_dir, r->last = last;
+            list(r->drive, r->host_dir);  // what lookup() looks in when the listing is not kept
+        } else {
+            r = resolve(path);
+            if (r && cut > 0) detached_dir_ = DetachedDirMemo{typed, current_drive_, cwd, r->drive, r->host_dir};
+        }
+        if (r && plain && r->last == last) {
+            if (const std::optional<Entry> e = lookup(r->drive, r->host_dir, r->last); e && !e->is_dir)
+                drive = r->drive, host_dir = r->host_dir, host_name = e->host_name;
+        }
     }
     last_error_ = error_before, last_host_error_ = host_error_before;
     critical_error_ = critical_before;

@@ -310,6 +310,7 @@ int DosFs::open_dir(int drive, const std::string& host_dir) {
 }
 
 void DosFs::held_roots_release() {
+    detached_dir_.reset();
     for (Drive& d : drives_) {
         if (d.held_root >= 0) ::close(d.held_root);
         d.held_root = -1;

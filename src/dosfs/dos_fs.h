@@ -425,6 +425,18 @@ private:
         const DirCache* listing = nullptr;
     };
     std::optional<TrustedDir> trusted_dir_;
+    // The directory part of the path detached_file last found a file by, as typed, with the
+    // host directory it came to: kept while the RootHold lives (nothing the program does during
+    // it moves a directory), so that a save elsewhere on the path does not make every later file
+    // look its way down from the root again.
+    struct DetachedDirMemo {
+        std::string typed;
+        int current_drive = 0;
+        std::string cwd;
+        int drive = 0;
+        std::string host_dir;
+    };
+    std::optional<DetachedDirMemo> detached_dir_;
     std::vector<Entry> listed_;  // the last listing list() gave that is not kept
     std::map<std::string, DirCache> dir_cache_;
     int last_error_ = 0;
