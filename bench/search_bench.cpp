@@ -594,10 +594,9 @@ int main(int argc, char** argv) {
                 "r/cat");
     for (int c = 0; c < 3; ++c) {
         const Figures& x = f[c];
-        const double s = std::min(x.search, x.real_search < 1e9 ? x.real_search : 1e9);
+        // The real program's figures where it ran, else the in-process ones.
         const double rs = x.real_search < 1e9 ? x.real_search : x.search;
         const double rr = x.real_report < 1e9 ? x.real_report : x.report;
-        (void)s;
         std::printf("%-12s %8.4f %8.4f %8.4f | %8.4f %8.4f %8.4f | %8.4f %8.4f %8.4f | %7.2f %7.2f %7.2f %7.2f %7.2f\n",
                     cases[c].label, x.grep, x.rg, x.rg_text, x.search, x.search_one, x.real_search, x.report,
                     x.report_one, x.real_report, rs / x.grep, rs / x.rg, rs / cat_s, rr / x.grep, rr / cat_s);
