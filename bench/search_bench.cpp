@@ -631,27 +631,28 @@ int main(int argc, char** argv) {
         std::printf("\ncold cache: not measured (the kernel's caches can not be dropped here)\n");
         return 0;
     }
-    const Case& k = cases[1];
-    std::snprintf(z.search.search_string1, sizeof z.search.search_string1, "%s", k.needle);
-    std::printf("\ncold cache (caches dropped before each), case %s:\n", k.label);
-    drop_caches();
-    const double cg = timed([&] { grep(k.needle); });
-    double cr = -1;
-    if (have_rg) {
+    for (const int c : {0, 1}) {
+        const Case& k = cases[c];
+        std::printf("\ncold cache (caches dropped before each), case %s:\n", k.label);
         drop_caches();
-        cr = timed([&] { rg(k.needle, false); });
-    }
-    double cs = -1;
-    {
-        RealProgram p(zemra_bin, h.host_root);
-        if (real_setup(p, k.needle)) {
+        const double cg = timed([&] { grep(k.needle); });
+        double cr = -1;
+        if (have_rg) {
             drop_caches();
-            cs = p.command("s", search_answers);
+            cr = timed([&] { rg(k.needle, false); });
         }
+        double cs = -1;
+        {
+            RealProgram p(zemra_bin, h.host_root);
+            if (real_setup(p, k.needle)) {
+                drop_caches();
+                cs = p.command("s", search_answers);
+            }
+        }
+        drop_caches();
+        const double cc = timed([&] { run_quiet({"cat", joined}); });
+        std::printf("grep %.4f s, rg %.4f s, real search %.4f s, cat %.4f s: search/rg %.2f, search/grep %.2f\n", cg,
+                    cr, cs, cc, cs / cr, cs / cg);
     }
-    drop_caches();
-    const double cc = timed([&] { run_quiet({"cat", joined}); });
-    std::printf("grep %.4f s, rg %.4f s, real search %.4f s, cat %.4f s: search/rg %.2f, search/grep %.2f\n", cg, cr,
-                cs, cc, cs / cr, cs / cg);
     return 0;
 }
