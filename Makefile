@@ -9,7 +9,7 @@ FUZZ_SMOKE_S ?= 3
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang clang-format groff-base nano
+DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang clang-format groff-base nano ncurses-term nlohmann-json3-dev
 
 all: build
 
@@ -32,9 +32,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# Only the programs: the tests and benchmarks are built by `make test` and `make`.
+# Only the programs (zemra, zemraconf, zemra-tool): the tests and benchmarks are built by
+# `make test` and `make`.
 programs: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target zemra zemraconf
+	@cmake --build $(BUILD) -j $(JOBS) --target zemra zemraconf zemra-tool
 
 run: programs
 	@./$(BUILD)/zemra $(ARGS)

@@ -77,7 +77,7 @@ struct Program {
                                             "interview, second camera, sound from the lavalier",
                                             "close-up of the hands on the rope", "drone over the cliffs, west light",
                                             "B-roll: market street, crowd noise"};
-        model::SceneList& l = z->list;
+        model::SceneList& l = z->doc.list;
         for (int i = 0; i < model::max_scenes; ++i) {
             model::SceneRecord& r = l.scenes[i];
             r = model::SceneRecord{};
@@ -95,7 +95,7 @@ struct Program {
             std::snprintf(r.reel_id, sizeof r.reel_id, "%d", i / 100 + 1);
             std::snprintf(r.reel_code, sizeof r.reel_code, "R%03d", i / 50);
         }
-        l.scene_count = model::max_scenes;
+        l.set_count(model::max_scenes);
         z->set_modified();
         zemra::status_line_draw(*z);
         editor_screen();
@@ -107,12 +107,11 @@ struct Program {
         to_top();
     }
     void to_top() {
-        z->list.top_scene = 0;
-        z->list.cursor_row = 1;
+        z->doc.list.place(0, 1);
         zemra::list_draw(*z, 0);
         cursor_to_row();
     }
-    void cursor_to_row() { screen::cursor_put(z->scr, 1, 2 * z->list.cursor_row); }
+    void cursor_to_row() { screen::cursor_put(z->scr, 1, 2 * z->doc.list.cursor_row()); }
     // One key of the editor's loop: the move, then the status field it rewrites after every key.
     void editor_key(int code) {
         zemra::list_navigate(*z, code);
@@ -122,16 +121,16 @@ struct Program {
 
     // Brings the screen to where the frame starts (not measured).
     void before(Frame f, host::TermRenderer& view) {
-        model::SceneList& l = z->list;
+        model::SceneList& l = z->doc.list;
         switch (f) {
             case cursor_key:
-                l.cursor_row = 5;
+                l.place(l.top(), 5);
                 cursor_to_row();
                 break;
             case scroll:
             case page_down:
-                if (l.top_scene + model::list_rows + (f == scroll ? 1 : 10) > l.scene_count) to_top();
-                l.cursor_row = model::list_rows;
+                if (l.top() + model::list_rows + (f == scroll ? 1 : 10) > l.count()) to_top();
+                l.place(l.top(), model::list_rows);
                 cursor_to_row();
                 break;
             case menu_change:
@@ -140,9 +139,9 @@ struct Program {
                     screen::prompt_show(z->scr, screen::prompt_menu_level);
                     screen::cursor_hide(z->scr);
                     z->scr.menu_colours = z->scr.pulldown_colours;
-                    z->open_menu = &z->file_menu;
-                    screen::menu_title_mark(z->scr, *z->open_menu);
-                    screen::popup_open(z->scr, *z->open_menu, z->pulldown_save);
+                    z->view.open_menu = &z->view.file_menu;
+                    screen::menu_title_mark(z->scr, *z->view.open_menu);
+                    screen::popup_open(z->scr, *z->view.open_menu, z->view.pulldown_save);
                     menu_open = true;
                 }
                 break;
@@ -159,10 +158,10 @@ struct Program {
             case page_down: editor_key(scan::pgdn); break;
             case menu_change: {
                 screen::menu_bar_show(z->scr);
-                screen::popup_close(z->scr, *z->open_menu, z->pulldown_save);
-                z->open_menu = z->open_menu == &z->file_menu ? &z->editor_menu : &z->file_menu;
-                screen::menu_title_mark(z->scr, *z->open_menu);
-                screen::popup_open(z->scr, *z->open_menu, z->pulldown_save);
+                screen::popup_close(z->scr, *z->view.open_menu, z->view.pulldown_save);
+                z->view.open_menu = z->view.open_menu == &z->view.file_menu ? &z->view.editor_menu : &z->view.file_menu;
+                screen::menu_title_mark(z->scr, *z->view.open_menu);
+                screen::popup_open(z->scr, *z->view.open_menu, z->view.pulldown_save);
                 break;
             }
             case full_repaint: view.invalidate(); break;

@@ -518,12 +518,12 @@ int main(int argc, char** argv) {
                           {"1 % (limit)", "lighthouse", 2LL * logs},
                           {"0.01 %", "albatross", (logs + 49) / 50}};
     Figures f[3];
-    std::snprintf(z.search.search_path, sizeof z.search.search_path, "C:\\ARCHIVE\\");
-    std::snprintf(z.current_file, sizeof z.current_file, "C:\\OUT\\NOFILE.LOG");
+    std::snprintf(z.search.params.search_path, sizeof z.search.params.search_path, "C:\\ARCHIVE\\");
+    std::snprintf(z.doc.current_file, sizeof z.doc.current_file, "C:\\OUT\\NOFILE.LOG");
     bool report_written = false;
     for (int c = 0; c < 3; ++c) {
         const Case& k = cases[c];
-        std::snprintf(z.search.search_string1, sizeof z.search.search_string1, "%s", k.needle);
+        std::snprintf(z.search.params.search_string1, sizeof z.search.params.search_string1, "%s", k.needle);
         const long long saves = k.found / model::max_scenes;
         auto search_in_process = [&] {
             // Each limit: Yes, the directory and TEMP.PIK kept, and Yes to replacing it.
@@ -538,7 +538,7 @@ int main(int argc, char** argv) {
             h.push_keys_paced(keys);
             return timed([&] {
                 try {
-                    zemra::search_run(z);
+                    (void)zemra::search_run(z);
                 } catch (const host::ScriptEnd&) {
                     std::fprintf(stderr, "the search asked more than expected\n");
                     std::exit(1);

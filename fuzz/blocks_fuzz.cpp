@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "host/keys.h"
@@ -32,7 +33,7 @@ using Ids = std::vector<int>;
 
 Ids ids_of(const model::SceneList& l) {
     Ids v;
-    for (int i = 0; i < l.scene_count; ++i) v.push_back(std::atoi(l.scenes[i].description + 1));
+    for (int i = 0; i < l.count(); ++i) v.push_back(std::atoi(l.scenes[i].description + 1));
     return v;
 }
 
@@ -100,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zemra::startup_prepare(z);
     zemra::main_screen_draw(z);
 
-    model::SceneList& l = z.list;
+    model::SceneList& l = z.doc.list;
     const int count = 1 + ((in.byte() << 8 | in.byte()) % model::max_scenes);
     const uint8_t shape = in.byte();
     for (int i = 0; i < count; ++i) {
@@ -113,13 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         model::duration_from_points(r);
         r.scene_flags = model::default_record_mode | ((i * shape) & 4 ? model::flag_marked : 0);
     }
-    l.scene_count = static_cast<int16_t>(count);
+    l.set_count(count);
     const int max_top = count > model::list_rows ? count - model::list_rows : 0;
-    l.top_scene = static_cast<int16_t>(in.byte() % (max_top + 1));
-    const int rows = std::min(model::list_rows, count - l.top_scene);
-    l.cursor_row = static_cast<int16_t>(1 + in.byte() % rows);
-    if (shape & 0x80) z.flags |= model::pf_auto_hour;
-    zemra::list_draw(z, l.top_scene);
+    const int top = in.byte() % (max_top + 1);
+    const int rows = std::min(model::list_rows, count - top);
+    l.place(top, 1 + in.byte() % rows);
+    if (shape & 0x80) z.prefs.flags.set(model::Preference::auto_hour);
+    zemra::list_draw(z, l.top());
 
     std::vector<int> keys;
     while (in.n > 0) {
@@ -134,11 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int first = 0, n = 0;
     bool chosen = false;
     try {
-        n = zemra::block_select(z, first);
+        if (const std::optional<model::SceneRange> block = zemra::block_select(z)) {
+            first = block->first;
+            n = block->end - block->first;
+            if (n == 0) fail("an empty block was chosen");
+        }
         chosen = true;
     } catch (const host::ScriptEnd&) {
     }
-    if (l.scene_count > model::max_scenes || l.scene_count != count) fail("choosing changed the count");
+    if (l.count() > model::max_scenes || l.count() != count) fail("choosing changed the count");
     if (!chosen) return 0;
     if (n == 0) {
         for (const auto& r : l.scenes)
@@ -158,20 +163,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         done = true;
     } catch (const host::ScriptEnd&) {
     }
-    if (l.scene_count > model::max_scenes) fail("more than 500 scenes");
-    if (l.scene_count > count && l.scene_count >= model::max_scenes) fail("a copy reached 500 scenes");
+    if (l.count() > model::max_scenes) fail("more than 500 scenes");
+    if (l.count() > count && l.count() >= model::max_scenes) fail("a copy reached 500 scenes");
     if (!one_command_result(before, ids_of(l), first, n)) fail("the list is no result of one block command");
     if (!done) return 0;
-    if (!z.selected.empty()) fail("the block is still shown selected");
+    if (!z.view.selected.empty()) fail("the block is still shown selected");
     for (int i = 0; i < model::max_scenes; ++i) {
         const model::SceneRecord& r = l.scenes[static_cast<size_t>(i)];
         if (r.scene_flags & model::flag_in_block) fail("the block was not dissolved");
         const uint8_t want = (r.scene_flags & model::flag_marked) ? z.scr.colours.marked : z.scr.colours.normal;
         if (zemra::scene_attr(z, i) != want) fail("a scene kept the block's colour");
     }
-    const int c = l.scene_count;
-    if (l.top_scene < 0 || l.top_scene > std::max(0, c - model::list_rows)) fail("top_scene outside the list");
-    if (l.cursor_row < 1 || l.cursor_row > model::list_rows) fail("cursor_row outside the window");
+    const int c = l.count();
+    if (l.top() < 0 || l.top() > std::max(0, c - model::list_rows)) fail("the window's top outside the list");
+    if (l.cursor_row() < 1 || l.cursor_row() > model::list_rows) fail("the cursor row outside the window");
     if (c > 0 && z.cursor_scene() >= c) fail("the cursor stands past the last scene");
     if (z.scr.current_prompt != 12) fail("the editor's prompt was not given back");
     return 0;

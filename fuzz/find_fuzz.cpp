@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::HeadlessHost h;
     zemra::Zemra z(h);
     zemra::startup_prepare(z);
-    model::SceneList& l = z.list;
+    model::SceneList& l = z.doc.list;
     // The list: up to 500 scenes whose descriptions are "t", "ta" or "at" by the data.
     const int n = 1 + (data[0] | data[1] << 8) % model::max_scenes;
     const char* const words[] = {"t", "ta", "at", "x"};
@@ -36,14 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::strcpy(l.scenes[i].description, words[data[(2 + i) % size] & 3]);
         if (data[(3 + i) % size] & 0x80) l.scenes[i].scene_flags = model::flag_marked;
     }
-    l.scene_count = static_cast<int16_t>(n);
-    l.top_scene = static_cast<int16_t>(data[2] % n);
-    if (l.top_scene > n - model::list_rows && n >= model::list_rows)
-        l.top_scene = static_cast<int16_t>(n - model::list_rows);
-    if (n < model::list_rows) l.top_scene = 0;
-    l.cursor_row = 1;
+    l.set_count(n);
+    l.place(data[2] % n, 1);  // the list holds the top to its last full window
     const model::SceneList before = l;
-    const uint16_t flags = z.flags;
+    const model::ListFlags list_flags = z.doc.flags;
+    const model::Preferences preferences = z.prefs.flags;
+    const model::SearchFlags search_flags = z.search.flags;
 
     std::vector<int> keys;
     for (size_t i = 3; i < size && keys.size() < 2000; ++i)
@@ -53,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zemra::find_in_log(z);
     } catch (const host::ScriptEnd&) {
     }
-    if (l.top_scene < 0 || l.top_scene >= n || l.cursor_row < 1 || l.cursor_row > model::list_rows) std::abort();
-    if (l.top_scene + l.cursor_row - 1 >= n) std::abort();
-    if (n >= model::list_rows && l.top_scene > n - model::list_rows) std::abort();
+    if (l.top() < 0 || l.top() >= n || l.cursor_row() < 1 || l.cursor_row() > model::list_rows) std::abort();
+    if (l.top() + l.cursor_row() - 1 >= n) std::abort();
+    if (n >= model::list_rows && l.top() > n - model::list_rows) std::abort();
     bool marked = false;
-    const std::string_view text(z.find_text, strnlen(z.find_text, sizeof z.find_text - 1));
+    const std::string_view text(z.search.find_text, strnlen(z.search.find_text, sizeof z.search.find_text - 1));
     for (int i = 0; i < n; ++i) {
         const auto& a = before.scenes[i];
         const auto& b = l.scenes[i];
@@ -66,10 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if ((a.scene_flags & model::flag_marked) && !(b.scene_flags & model::flag_marked)) std::abort();
         if (!(a.scene_flags & model::flag_marked) && (b.scene_flags & model::flag_marked)) {
             marked = true;
-            if (!zemra::match_text(b.description, text, z.find_options)) std::abort();
+            if (!zemra::match_text(b.description, text, z.search.find_options)) std::abort();
         }
     }
-    if ((z.flags & ~model::pf_modified) != (flags & ~model::pf_modified)) std::abort();
-    if (marked && !(z.flags & model::pf_modified)) std::abort();
+    const model::ListFlags modified{model::ListFlag::modified};
+    if (z.doc.flags.without(modified) != list_flags.without(modified)) std::abort();
+    if (z.prefs.flags != preferences || z.search.flags != search_flags) std::abort();
+    if (marked && !z.doc.flags.has(model::ListFlag::modified)) std::abort();
     return 0;
 }

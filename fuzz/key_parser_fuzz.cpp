@@ -1,18 +1,25 @@
 // The key parser on arbitrary terminal bytes with the ESC wait running out in between.
 //
 // Input: the first byte chooses the decoding (UTF-8, a single-byte locale, ISO 8859-1, the
-// eight-bit meta key); then every byte is typed, except FFh, which lets the ESC wait run out,
-// and FEh n, which lets n milliseconds pass.
+// eight-bit meta key: its low two bits) and the table of the terminal's own key strings (the
+// next three bits: none, one made from a terminfo-like description of xterm, rxvt, the Linux
+// console, the FreeBSD console or the VT52, or one read from the input, alone or over the
+// xterm one). A table from the input is a count byte (1 to 8 strings), then for each string a
+// length byte (0 to 15), its bytes and a key byte (the key's name and Shift / Alt / Ctrl).
+// Then every byte is typed, except FFh, which lets the ESC wait run out, and FEh n, which lets
+// n milliseconds pass.
 // Checked: every key is a code of the PC keyboard; the parser never holds more than max_held
 // bytes; the work per byte stays bounded; once the wait has run out nothing is held.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "host/key_parser.h"
 #include "host/keys.h"
+#include "host/term_keys.h"
 #include "seeds.h"
 
 namespace {
@@ -53,6 +60,68 @@ host::Decoding decoding_for(uint8_t b) {
     }
 }
 
+using Description = std::map<std::string, std::string>;
+
+// Key strings as terminfo descriptions give them (a part of each).
+const Description& description(int n) {
+    static const Description d[] = {
+        {{"kdch1", "\x1b[3~"},
+         {"khome", "\x1bOH"},
+         {"kend", "\x1bOF"},
+         {"kcuu1", "\x1bOA"},
+         {"kcub1", "\x1bOD"},
+         {"kf1", "\x1bOP"},
+         {"kf12", "\x1b[24~"},
+         {"kf13", "\x1b[1;2P"},
+         {"kf24", "\x1b[24;2~"},
+         {"kDC", "\x1b[3;2~"},
+         {"kri", "\x1b[1;2A"},
+         {"kcbt", "\x1b[Z"}},
+        {{"kdch1", "\x1b[3~"},
+         {"khome", "\x1b[7~"},
+         {"kend", "\x1b[8~"},
+         {"kf1", "\x1b[11~"},
+         {"kf13", "\x1b[25~"},
+         {"kf22", "\x1b[24$"},
+         {"kDC", "\x1b[3$"},
+         {"kLFT", "\x1b[d"}},
+        {{"kf1", "\x1b[[A"}, {"kf5", "\x1b[[E"}, {"kf13", "\x1b[25~"}, {"kcbt", "\x1b\t"}, {"kdch1", "\x1b[3~"}},
+        {{"kf1", "\x1b[M"}, {"kf3", "\x1b[O"}, {"kf4", "\x1b[P"}, {"khome", "\x1b[H"}, {"kdch1", "\x7f"}},
+        {{"kcuu1",
+          "\x1b"
+          "A"},
+         {"kcub1",
+          "\x1b"
+          "D"},
+         {"kf1", "\x1bP"},
+         {"kf3", "\x1bR"}},
+    };
+    return d[n];
+}
+
+host::KeyTable table_of(const Description& d) {
+    return host::term_keys([&d](const char* name) {
+        const auto it = d.find(name);
+        return it == d.end() ? std::string() : it->second;
+    });
+}
+
+// The key strings read from the input at i (moved past them), added to t.
+void read_table(const uint8_t* data, std::size_t size, std::size_t& i, host::KeyTable& t) {
+    if (i >= size) return;
+    const int count = data[i++] % 8 + 1;
+    for (int e = 0; e < count && i < size; ++e) {
+        const std::size_t len = std::min<std::size_t>(data[i++] % 16, size - i);
+        const std::string bytes(reinterpret_cast<const char*>(data + i), len);
+        i += len;
+        if (i >= size) return;
+        const uint8_t k = data[i++];
+        const auto name = static_cast<host::KeyName>(k % (static_cast<int>(host::KeyName::back_tab) + 1));
+        t.add(bytes,
+              host::TermKey{name, name == host::KeyName::character ? U'a' : U'\0', static_cast<uint8_t>(k >> 5)});
+    }
+}
+
 std::vector<std::string> seeds() {
     const std::string wait = "\xff";
     std::vector<std::string> s = {
@@ -71,6 +140,19 @@ std::vector<std::string> seeds() {
             "A\x1b\xfe\x30x" +
             wait,  // pieces, timed out
         std::string("\x00", 1) + "\xe2\x94\xe2\x82\xac\xf0\x9f\x98\x80\xe2" + wait,
+        // The tables of terminal descriptions and from the input.
+        std::string("\x04", 1) + "\x1b[3~\x1bOH\x1b\x1b[1;2P\x1b[24;2\xff~\x1bO" + wait,
+        std::string("\x08", 1) + "\x1b[25~\x1b[24$\x1b[d\x1b\x1b[3$" + wait,
+        std::string("\x0c", 1) + "\x1b\t\x1b[[E\x1b[[" + wait,
+        std::string("\x10", 1) + "\x1b[P\x1b[O\x7f\x1b\x1b[M" + wait,
+        std::string("\x14", 1) +
+            "\x1b"
+            "A\x1bP\x1bPq\x1b\\\x1b\x1b"
+            "D" +
+            wait,
+        std::string("\x18", 1) + "\x02\x03\x1bO5\x0a\x04\x1bO5Q\x0b\x03\x1b[P\x2a" + "\x1bO5\x1bO5Q\x1bO5x\x1b[P" +
+            wait,
+        std::string("\x1c", 1) + "\x01\x02\x1b[\x4a" + "\x1b[\x1b[A\x1b[3~" + wait,
     };
     return s;
 }
@@ -85,6 +167,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     KeyParser p(decoding_for(data[0]));
+    std::size_t i = 1;
+    const int table = (data[0] >> 2) % 8;
+    if (table >= 1 && table <= 5) p.set_keys(table_of(description(table - 1)));
+    if (table >= 6) {
+        host::KeyTable t = table == 7 ? table_of(description(0)) : host::KeyTable();
+        read_table(data, size, i, t);
+        p.set_keys(t);
+    }
     uint64_t typed = 0, waits = 0;
     const auto check = [&] {
         if (p.held() > KeyParser::max_held) fail("holds more than max_held bytes");
@@ -95,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         for (int k = p.next_key(); k >= 0; k = p.next_key())
             if (!known(k)) fail("a key that is no PC key code");
     };
-    for (std::size_t i = 1; i < size; ++i) {
+    for (; i < size; ++i) {
         const uint8_t b = data[i];
         if (b == 0xFF) {
             p.elapse(KeyParser::default_esc_wait_ms);

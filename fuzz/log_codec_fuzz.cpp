@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool header_ok = file.size() >= 20 && [&] {
         uint8_t head[20];
         std::memcpy(head, file.data(), sizeof head);
-        return zemra::header_check(zemra::header_decode(head)) >= 0;
+        return zemra::header_check(zemra::header_decode(head)).has_value();
     }();
     check(got.has_value() == header_ok, "a file taken or refused against its header");
     if (!got) return 0;

@@ -69,7 +69,7 @@ using zm_fuzz::check;
 
 // The scenes from first on drawn on the list rows, and the status line.
 void draw_from(zemra::Zemra& z, int first) {
-    for (int i = first; i < z.list.scene_count; ++i) zemra::scene_draw(z, 1 + i % model::list_rows, i);
+    for (int i = first; i < z.doc.list.count(); ++i) zemra::scene_draw(z, 1 + i % model::list_rows, i);
     zemra::status_line_draw(z);
 }
 
@@ -97,24 +97,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         zemra::Zemra z(h);
         if (!zemra::startup_prepare(z)) return 0;
-        z.list.scene_count = 3;
-        for (int i = 0; i < 3; ++i) z.list.scenes[static_cast<size_t>(i)].description[0] = static_cast<char>('a' + i);
-        const auto before = z.list.scenes;
+        z.doc.list.set_count(3);
+        for (int i = 0; i < 3; ++i)
+            z.doc.list.scenes[static_cast<size_t>(i)].description[0] = static_cast<char>('a' + i);
+        const auto before = z.doc.list.scenes;
         int n = -2;
         with_keys(h, [&] { n = zemra::log_load(z, "C:\\F.LOG").value_or(-1); });
         check(n == -2 || (n >= -1 && n <= model::max_scenes), "load count out of range");
         if (n == -1)
-            check(std::memcmp(z.list.scenes.data(), before.data(), sizeof before) == 0,
+            check(std::memcmp(z.doc.list.scenes.data(), before.data(), sizeof before) == 0,
                   "a failed load changed the list");
-        if (n >= 0) z.list.scene_count = static_cast<int16_t>(n);
+        if (n >= 0) z.doc.list.set_count(n);
         // Each scene keeps its description byte for byte, and none is left in a block.
         for (int i = 0; i < n; ++i) {
-            const model::SceneRecord& r = z.list.scenes[static_cast<size_t>(i)];
+            const model::SceneRecord& r = z.doc.list.scenes[static_cast<size_t>(i)];
             check(std::memcmp(r.description, data + 158 + 83 * i + 14, sizeof r.description) == 0,
                   "a description changed on loading");
             check(!(r.scene_flags & model::flag_in_block), "a loaded scene holds the block bit");
         }
-        check(z.timecode_hour >= 0 && z.timecode_hour <= 99, "hour out of range");
+        check(z.prefs.timecode_hour >= 0 && z.prefs.timecode_hour <= 99, "hour out of range");
         draw_from(z, 0);
     }
 
@@ -124,18 +125,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!zemra::startup_prepare(z)) return 0;
         const int held = (variant & 1) ? 490 : 0;
         for (int i = 0; i < held; ++i)
-            z.list.scenes[static_cast<size_t>(i)].in_point.minutes = static_cast<int8_t>(i % 60);
-        z.list.scene_count = static_cast<int16_t>(held);
-        if (variant & 2) z.flags |= model::pf_marked_only;
+            z.doc.list.scenes[static_cast<size_t>(i)].in_point.minutes = static_cast<int8_t>(i % 60);
+        z.doc.list.set_count(held);
+        if (variant & 2) z.prefs.flags.set(model::Preference::marked_only);
         zemra::list_kind_set(z, (variant & 4) == 0);
-        const bool was_log = z.flags & model::pf_is_log;
+        const bool was_log = z.doc.is_log();
         int n = -2;
         with_keys(h, [&] { n = zemra::log_read_into(z, held).value_or(-1); });
         check(n == -2 || n == -1 || (n >= held && n <= model::max_scenes), "read count out of range");
-        check(bool(z.flags & model::pf_is_log) == was_log, "the list changed its kind");
-        if (n >= 0) z.list.scene_count = static_cast<int16_t>(n);
+        check(z.doc.is_log() == was_log, "the list changed its kind");
+        if (n >= 0) z.doc.list.set_count(n);
         for (int i = held; i < n; ++i)
-            check(!(z.list.scenes[static_cast<size_t>(i)].scene_flags & model::flag_in_block),
+            check(!(z.doc.list.scenes[static_cast<size_t>(i)].scene_flags & model::flag_in_block),
                   "a scene read holds the block bit");
         draw_from(z, held);  // the scenes read
     }

@@ -87,20 +87,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     zemra::Zemra z(h);
     if (!zemra::startup_prepare(z)) return 0;
-    model::SearchParameters& p = z.search;
+    model::SearchParameters& p = z.search.params;
     const char* const texts[] = {"", "a", "CAT", "cat a"};
     std::snprintf(p.search_string1, sizeof p.search_string1, "%s", texts[opt & 3]);
     std::snprintf(p.search_string2, sizeof p.search_string2, "%s", texts[(opt >> 2) & 3]);
     p.search_logic = static_cast<model::SearchLogic>((opt >> 4) & 3);
-    if (opt & 0x40) z.flags |= model::pf_search_case;
-    if (opt & 0x80) z.flags |= model::pf_search_words;
+    if (opt & 0x40) z.search.flags.set(model::SearchFlag::match_case);
+    if (opt & 0x80) z.search.flags.set(model::SearchFlag::whole_words);
     p.search_find = more & 1;
     p.date_mode = static_cast<model::DateMode>((more >> 1) & 3);
     p.search_template.year = static_cast<int8_t>(more >> 3);
     if (more & 0x80) std::snprintf(p.search_template.code, sizeof p.search_template.code, "%s", "cam");
 
     const long long records = file_size >= 158 ? static_cast<long long>((file_size - 158) / 83) : 0;
-    const zemra::SearchTest t(p, zemra::search_match_options(z.flags));
+    const zemra::SearchTest t(p, zemra::search_match_options(z.search.flags));
     Checker c(t);
     const zemra::FileScan r = zemra::search_scan_file(h.dos, t, "C:\\F.LOG", c);
     check(r != zemra::FileScan::open_failed && r != zemra::FileScan::read_failed, "the file could not be read");
@@ -137,11 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         h.push_keys({'N', ' ', ' '});
         int n = -2;
         try {
-            n = zemra::search_run(z);
+            n = zemra::search_run(z).value_or(-1);
         } catch (const host::ScriptEnd&) {
         }
         check(n == -2 || (n >= 0 && n <= model::max_scenes), "search count out of range");
-        check(z.list.scene_count >= 0 && z.list.scene_count <= model::max_scenes, "scene count out of range");
+        check(z.doc.list.count() >= 0 && z.doc.list.count() <= model::max_scenes, "scene count out of range");
         if (n >= 0) check(n == std::min<long long>(c.scenes, model::max_scenes), "not the scenes the reader found");
     }
 

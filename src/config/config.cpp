@@ -172,17 +172,17 @@ bool config_load_v2(const std::string& path, const ConfigReader& read, ConfigRec
     return true;
 }
 
-int config_save(const ConfigRecord& rec, std::string& save_path, const ConfigSaveIo& io) {
-    if (!io.file_name_prompt(save_path)) return save_cancelled;
-    if (io.file_exists(save_path) && !io.ask_yes_no("Replace existing file?")) return save_cancelled;
-    if (!io.disk_has_room(save_path, file_size)) return save_no_room;
+SaveResult config_save(const ConfigRecord& rec, std::string& save_path, const ConfigSaveIo& io) {
+    if (!io.file_name_prompt(save_path)) return SaveResult::cancelled;
+    if (io.file_exists(save_path) && !io.ask_yes_no("Replace existing file?")) return SaveResult::cancelled;
+    if (!io.disk_has_room(save_path, file_size)) return SaveResult::no_room;
 
     std::vector<uint8_t> buffer;
     try {
         buffer.resize(file_size);
     } catch (const std::bad_alloc&) {
         io.message_box("Not enough memory for Save.");
-        return save_no_memory;
+        return SaveResult::no_memory;
     }
     const auto image = config_encode(rec);
     std::copy(image.begin(), image.end(), buffer.begin());
@@ -191,13 +191,13 @@ int config_save(const ConfigRecord& rec, std::string& save_path, const ConfigSav
     const auto r = io.write_file(save_path, buffer);
     if (r.open_error != 0) {
         config_open_error_report(-1, r.open_error, io.message_box);
-        return save_not_created;
+        return SaveResult::not_created;
     }
     if (r.write_failed) {
         io.message_box(config_open_error_text(0));
-        return save_not_created;
+        return SaveResult::not_created;
     }
-    return save_done;
+    return SaveResult::done;
 }
 
 const char* config_open_error_text(int dos_error) {
@@ -210,10 +210,10 @@ const char* config_open_error_text(int dos_error) {
     }
 }
 
-int config_open_error_report(int handle, int dos_error, const std::function<void(const char*)>& message_box) {
-    if (handle != -1) return 0;
+bool config_open_error_report(int handle, int dos_error, const std::function<void(const char*)>& message_box) {
+    if (handle != -1) return false;
     if (message_box) message_box(config_open_error_text(dos_error));
-    return 1;
+    return true;
 }
 
 }  // namespace config

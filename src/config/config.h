@@ -8,9 +8,9 @@
 //   palette        1 Mono, 2 CGA, 3 EGA, 7 Mono.  Main: its Palette byte (low byte of the word);
 //                  after Load CFG it selects the ColourSet again and rebuilds the menu colours.
 //                  Configuration program: the palette it shows itself in and previews.
-//   sound_on       1 beeps on, 0 off.  Main: the sound_off bit of ProgramFlags := (sound_on == 0).
+//   sound_on       1 beeps on, 0 off.  Main: the sound_off preference := (sound_on == 0).
 //                  Configuration program: its own message boxes beep by this setting too.
-//   auto_hour_on   1 automatic hour on at start, 0 off.  Main: the auto_hour bit of ProgramFlags
+//   auto_hour_on   1 automatic hour on at start, 0 off.  Main: the auto_hour preference
 //                  := (auto_hour_on == 1), shown as "AutoHr +" / "AutoHr -".
 //   snow_check_on  1 wait for the display retrace before screen writes, 0 not.  Main: its
 //                  snow_check flag.  The configuration program never waits for the retrace itself.
@@ -137,27 +137,27 @@ struct ConfigSaveIo {
 };
 
 // config_save's answers.
-enum SaveResult : int {
-    save_done = 0,
-    save_cancelled = 1,  // prompt cancelled or replace refused
-    save_no_room = 2,    // no message
-    save_not_created = 3,
-    save_no_memory = 4,
+enum class SaveResult : uint8_t {
+    done,
+    cancelled,    // prompt cancelled or replace refused
+    no_room,      // no message
+    not_created,  // the create or the write failed, with its message
+    no_memory,    // "Not enough memory for Save."
 };
 
 // F8: asks for the path, "Replace existing file?" when it exists, checks the room for 256 bytes,
 // writes the binary form of rec under the banner "Saving configuration file ....". A failed
 // create shows config_open_error_report's message; a failed write shows "File read/write error."
-// and also answers save_not_created. The caller clears settings_modified on save_done only.
-int config_save(const ConfigRecord& rec, std::string& save_path, const ConfigSaveIo& io);
+// and also answers not_created. The caller clears settings_modified on done only.
+SaveResult config_save(const ConfigRecord& rec, std::string& save_path, const ConfigSaveIo& io);
 
 // The message for a failed open or create by its DOS error code: 2 and 3 "No such
 // file/directory.", 4 "Too many open files.", 5 "File access denied.", others "File read/write
 // error.".
 const char* config_open_error_text(int dos_error);
 
-// When handle is -1, shows config_open_error_text(dos_error) and answers 1; otherwise 0.
-int config_open_error_report(int handle, int dos_error, const std::function<void(const char*)>& message_box);
+// When handle is -1, shows config_open_error_text(dos_error) and answers true; otherwise false.
+bool config_open_error_report(int handle, int dos_error, const std::function<void(const char*)>& message_box);
 
 // The texts of the start-up readers and the load commands.
 inline constexpr const char* main_startup_error = "Error loading ZM.CFG.  Press a key to continue..";

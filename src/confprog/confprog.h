@@ -99,12 +99,13 @@ std::string table_name(const ValueName* table, int position);
 void main_prompt_show(ConfProg& p);
 
 // --- the file (settings.cpp) --------------------------------------------------------------------
-// "Drive/Path:" then "File Name:"; 1 accepted (path completed, upper case), 0 cancelled.
-int file_name_prompt(ConfProg& p, std::string& path);
+// "Drive/Path:" then "File Name:"; true when accepted (path completed, upper case), false when
+// cancelled (path unchanged).
+bool file_name_prompt(ConfProg& p, std::string& path);
 // F8: config::config_save's answer; clears settings_modified when saved.
-int config_save(ConfProg& p);
-// F7: 1 loaded, 0 not.
-int config_load_command(ConfProg& p);
+config::SaveResult config_save(ConfProg& p);
+// F7: true when a settings file was loaded.
+bool config_load_command(ConfProg& p);
 // Reads a file through the DOS file layer, for config_load and config_load_v2.
 config::FileBytes file_read(ConfProg& p, const std::string& path, std::size_t limit);
 
@@ -121,8 +122,9 @@ void printer_positions_store(ConfProg& p);
 void printer_values_draw(ConfProg& p);
 void printer_config_print(ConfProg& p);
 void test_page_print(ConfProg& p);
-// 0 done, 1 a line could not be printed. line_end has its old value afterwards in every case.
-int test_block_print(ConfProg& p, int line_end, const char* name);
+// True when every line was printed, false when one could not be. line_end has its old value
+// afterwards in every case.
+bool test_block_print(ConfProg& p, int line_end, const char* name);
 // Copies the printer fields of cfg into printer_settings.
 void printer_settings_sync(ConfProg& p);
 

@@ -136,7 +136,7 @@ void printer_config_print(ConfProg& p) {
     p.printer.print_end();
 }
 
-int test_block_print(ConfProg& p, int line_end, const char* name) {
+bool test_block_print(ConfProg& p, int line_end, const char* name) {
     printing_banner(p);
     cursor_hide(p.scr);
     const int16_t old = p.cfg.line_end;
@@ -144,13 +144,12 @@ int test_block_print(ConfProg& p, int line_end, const char* name) {
     printer_settings_sync(p);
     char text[80];
     std::snprintf(text, sizeof text, "Zemra printer test using %s", name);
-    int result = 0;
-    for (int i = 0; i < 4 && result == 0; ++i)
-        if (!p.printer.print_line(text)) result = 1;
-    if (result == 0 && !p.printer.print_line("")) result = 1;
+    bool printed = true;
+    for (int i = 0; i < 4 && printed; ++i) printed = p.printer.print_line(text);
+    if (printed) printed = p.printer.print_line("");
     p.cfg.line_end = old;
     printer_settings_sync(p);
-    return result;
+    return printed;
 }
 
 void test_page_print(ConfProg& p) {
@@ -158,7 +157,7 @@ void test_page_print(ConfProg& p) {
     if (ask_yes_no(p.scr, 0) != Answer::yes) return;
     printer_settings_sync(p);
     if (!p.printer.print_begin(p.printer_settings.printer_choice)) return;
-    if (test_block_print(p, 1, "CR") == 0 && test_block_print(p, 2, "LF") == 0 && test_block_print(p, 3, "CR/LF") == 0)
+    if (test_block_print(p, 1, "CR") && test_block_print(p, 2, "LF") && test_block_print(p, 3, "CR/LF"))
         p.printer.print_line("\f");
     p.printer.print_end();
 }

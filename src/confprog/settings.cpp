@@ -359,7 +359,7 @@ bool settings_key(ConfProg& p, int code) {
     switch (code) {
         case scan::f6: settings_reset(p); break;
         case scan::f7:
-            if (config_load_command(p) == 1) {
+            if (config_load_command(p)) {
                 settings_texts_update(p);
                 palette_apply(p, p.cfg.palette);
                 menu_colours_use(p.scr, p.settings_colours);
@@ -398,7 +398,7 @@ bool save_question(ConfProg& p) {
     const Answer answer = ask_yes_no(p.scr, 0);
     if (answer == Answer::escape) return true;
     if (answer == Answer::no) return false;
-    return config_save(p) != config::save_done;
+    return config_save(p) != config::SaveResult::done;
 }
 
 void settings_reset(ConfProg& p) {
@@ -507,11 +507,12 @@ void page_format_menu_run(ConfProg& p) {
 }
 
 void lines_per_page_edit(ConfProg& p) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", p.cfg.lines_per_page);
-    if (ask_line(p.scr, "lines per page (1-99):", text, 2) != 1) return;
+    char old[8];
+    std::snprintf(old, sizeof old, "%02d", p.cfg.lines_per_page);
+    const std::optional<std::string> text = ask_line(p.scr, "lines per page (1-99):", old, 2);
+    if (!text) return;
     int n = 0;
-    for (const char* c = text; *c >= '0' && *c <= '9'; ++c) n = n * 10 + (*c - '0');
+    for (const char* c = text->c_str(); *c >= '0' && *c <= '9'; ++c) n = n * 10 + (*c - '0');
     if (n == p.cfg.lines_per_page) return;
     if (n >= 1 && n <= 99) {
         p.cfg.lines_per_page = static_cast<int16_t>(n);
@@ -546,19 +547,23 @@ config::FileBytes file_read(ConfProg& p, const std::string& path, std::size_t li
     return f;
 }
 
-int file_name_prompt(ConfProg& p, std::string& path) { return file_name_ask(p.scr, path, p.startup_directory); }
+bool file_name_prompt(ConfProg& p, std::string& path) {
+    const std::optional<std::string> accepted = file_name_ask(p.scr, path, p.startup_directory);
+    if (accepted) path = *accepted;
+    return accepted.has_value();
+}
 
-int config_save(ConfProg& p) {
+config::SaveResult config_save(ConfProg& p) {
     config::ConfigSaveIo io;
     host::DosFs& dos = p.host.dos;
-    io.file_name_prompt = [&p](std::string& path) { return file_name_prompt(p, path) == 1; };
+    io.file_name_prompt = [&p](std::string& path) { return file_name_prompt(p, path); };
     io.file_exists = [&dos](const std::string& path) { return dos.exists(path); };
     io.ask_yes_no = [&p](const char* q) {
         question_set(p.scr, q);
         return ask_yes_no(p.scr, 0) == Answer::yes;
     };
     io.disk_has_room = [&p](const std::string& path, uint32_t bytes) {
-        return disk_has_room(p.scr, path.c_str(), bytes) == 1;
+        return disk_has_room(p.scr, path.c_str(), bytes);
     };
     io.message_box = [&p](const char* text) { message_box(p.scr, text); };
     io.banner = [&p](const char* text) {
@@ -581,16 +586,16 @@ int config_save(ConfProg& p) {
         if (dos.commit(h) != 0) r.write_failed = true;
         return r;
     };
-    const int r = config::config_save(p.cfg, p.save_path, io);
-    if (r == config::save_done) p.settings_modified = false;
+    const config::SaveResult r = config::config_save(p.cfg, p.save_path, io);
+    if (r == config::SaveResult::done) p.settings_modified = false;
     return r;
 }
 
-int config_load_command(ConfProg& p) {
-    if (p.settings_modified && save_question(p)) return 0;
+bool config_load_command(ConfProg& p) {
+    if (p.settings_modified && save_question(p)) return false;
 
     std::string path = path_directory(p.config_path);
-    if (!file_picker(p.scr, path, 0)) return 0;
+    if (!file_picker(p.scr, path, 0)) return false;
     p.config_path = path;
 
     auto read = [&p](const std::string& f, std::size_t limit) { return file_read(p, f, limit); };
@@ -602,11 +607,11 @@ int config_load_command(ConfProg& p) {
         prompt_text(p.scr, config::reading_v2_banner, p.scr.colours.prompt);
         if (!config::config_load_v2(p.config_path, read, p.cfg)) {
             message_box(p.scr, config::confprog_load_error);
-            return 0;
+            return false;
         }
     }
     p.settings_modified = false;
-    return 1;
+    return true;
 }
 
 }  // namespace confprog

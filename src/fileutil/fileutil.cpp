@@ -107,11 +107,9 @@ void file_info_show(Zemra& z, const std::string& path) {
 void file_rename(Zemra& z, const std::string& path) {
     const size_t at = static_cast<size_t>(screen::path_file_name(path.c_str()));
     const std::string old_name = path.substr(at);
-    // The name is edited in place; the buffer also holds a longer old name, which ESC gives back.
-    std::vector<char> name(std::max<size_t>(old_name.size(), 12) + 1, 0);
-    old_name.copy(name.data(), old_name.size());
-    if (screen::ask_line(z.scr, "New file name:", name.data(), 12) != 1) return;
-    const std::string work = path.substr(0, at) + name.data();
+    const std::optional<std::string> name = screen::ask_line(z.scr, "New file name:", old_name, 12);
+    if (!name) return;
+    const std::string work = path.substr(0, at) + *name;
     if (!confirmed(z, "Rename %s?", old_name)) return;
     if (!renamed(z, path, work)) failure_show(z, "Can't Rename file.");
 }

@@ -26,10 +26,10 @@ LogFileHeader header_decode(const uint8_t (&bytes)[header_size]) {
     return h;
 }
 
-int header_check(const LogFileHeader& h) {
-    if (h.version_major < 2 || h.version_minor > 13) return -1;
+std::optional<uint8_t> header_check(const LogFileHeader& h) {
+    if (h.version_major < 2 || h.version_minor > 13) return std::nullopt;
     if (h.kind == kind_log || h.kind == kind_pick) return h.kind;
-    return -1;
+    return std::nullopt;
 }
 
 void scene_from_bytes(const uint8_t* bytes, model::SceneRecord& r) {
@@ -81,11 +81,11 @@ std::optional<LogFileRead> log_file_read(std::span<const uint8_t> bytes, size_t 
     if (bytes.size() < static_cast<size_t>(header_size)) return std::nullopt;
     uint8_t head[header_size];
     std::memcpy(head, bytes.data(), sizeof head);
-    const int kind = header_check(header_decode(head));
-    if (kind < 0) return std::nullopt;
+    const std::optional<uint8_t> kind = header_check(header_decode(head));
+    if (!kind) return std::nullopt;
     LogFileRead got;
     LogFile& f = got.file;
-    f.is_log = kind == kind_log;
+    f.is_log = *kind == kind_log;
     const std::span<const uint8_t> rest = bytes.subspan(header_size);
     reel_from_disk(rest.data(), std::min(rest.size(), static_cast<size_t>(reel_info_size)), f.reel);
     if (rest.size() <= static_cast<size_t>(reel_info_size)) return got;

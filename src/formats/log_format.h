@@ -38,9 +38,9 @@ struct LogFileHeader {
 // The header written for count scenes of a log (is_log) or a pick list: version 3.1.
 void header_encode(uint8_t (&buf)[header_size], int count, bool is_log);
 LogFileHeader header_decode(const uint8_t (&bytes)[header_size]);
-// 26 (log) or 53 (pick list) for a header this program reads, -1 for any other: major version
-// at least 2, minor at most 13 (both signed), kind 26 or 53.
-int header_check(const LogFileHeader& h);
+// The kind, kind_log (26) or kind_pick (53), of a header this program reads; nothing for any
+// other: major version at least 2, minor at most 13 (both signed), kind 26 or 53.
+std::optional<uint8_t> header_check(const LogFileHeader& h);
 
 // A scene record from the 83 bytes read: the description as read (58 characters when no zero ends
 // it), the reel tag's texts ended within their fields, the block bit cleared; the file_colour

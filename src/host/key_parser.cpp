@@ -378,6 +378,59 @@ ParsedKey parse_key(std::string_view b, const Decoding& dec, bool final) {
     return alt_of(parse_text(b.substr(1), dec, final));
 }
 
+bool KeyTable::add(std::string_view bytes, TermKey key) {
+    if (n_ >= max_entries || bytes.size() < 2 || bytes.size() > max_length) return false;
+    if (static_cast<uint8_t>(bytes[0]) != esc) return false;
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        const uint8_t c = static_cast<uint8_t>(bytes[i]);
+        if (c == 0 || c == esc || c == 3 || c == 26 || c > 0x7E) return false;
+    }
+    for (std::size_t i = 0; i < n_; ++i)
+        if (std::string_view(entries_[i].bytes.data(), entries_[i].len) == bytes) return false;
+    Entry& e = entries_[n_++];
+    std::copy(bytes.begin(), bytes.end(), e.bytes.begin());
+    e.len = static_cast<uint8_t>(bytes.size());
+    e.key = key;
+    return true;
+}
+
+KeyTable::Found KeyTable::find(std::string_view b, bool final) const {
+    Found f;
+    bool longer = false;
+    for (std::size_t i = 0; i < n_; ++i) {
+        const Entry& e = entries_[i];
+        const std::string_view s(e.bytes.data(), e.len);
+        if (b.size() >= s.size()) {
+            if (s.size() > f.used && b.substr(0, s.size()) == s) {
+                f.match = Match::whole;
+                f.key = e.key;
+                f.used = s.size();
+            }
+        } else if (!final && s.substr(0, b.size()) == b) {
+            longer = true;
+        }
+    }
+    if (longer) return Found{Match::prefix, {}, 0};
+    return f;
+}
+
+ParsedKey parse_key(std::string_view b, const Decoding& dec, bool final, const KeyTable* keys) {
+    if (keys != nullptr && !keys->empty() && !b.empty() && static_cast<uint8_t>(b[0]) == esc) {
+        if (b.size() > KeyParser::max_held) b = b.substr(0, KeyParser::max_held);
+        const KeyTable::Found f = keys->find(b, final);
+        if (f.match == KeyTable::Match::whole) return make_key(f.key.name, f.key.mods, f.used, f.key.ch);
+        if (f.match == KeyTable::Match::prefix) return make_incomplete();
+        if (b.size() >= 2 && static_cast<uint8_t>(b[1]) == esc) {
+            // ESC before a string of the table: Alt with its key.
+            const KeyTable::Found a = keys->find(b.substr(1), final);
+            if (a.match == KeyTable::Match::whole)
+                return make_key(a.key.name, static_cast<uint8_t>(a.key.mods | mod_alt), a.used + 1, a.key.ch);
+            if (a.match == KeyTable::Match::prefix) return make_incomplete();
+        }
+    }
+    return parse_key(b, dec, final);
+}
+
 int pc_key(const TermKey& k) {
     using namespace key;
     const bool alt = k.mods & mod_alt;
@@ -561,7 +614,7 @@ void KeyParser::run(bool final) {
     while (pos < held_.size()) {
         const std::string_view rest = std::string_view(held_).substr(pos);
         work_ += std::min(rest.size(), max_held);
-        const ParsedKey p = parse_key(rest, dec_, final);
+        const ParsedKey p = parse_key(rest, dec_, final, &keys_table_);
         if (p.status == ParsedKey::need_more) break;
         if (p.status == ParsedKey::got_key) {
             const int k = pc_key(p.key);

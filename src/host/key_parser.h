@@ -1,6 +1,8 @@
 // Terminal input to PC keys, in two pure stages:
 //  1. parse_key: raw terminal bytes to one logical key (a character or a named key, with the
-//     Shift / Alt / Ctrl modifiers), folding the xterm, rxvt and Linux console variants together;
+//     Shift / Alt / Ctrl modifiers): the key strings of the terminal's own description first
+//     (KeyTable), then a built-in table folding the xterm, rxvt and Linux console variants
+//     together;
 //  2. pc_key: a logical key to the PC code (an ordinary character, or key::ext(scan code)).
 // KeyParser is the push parser on top: bytes and elapsed time in, whole PC keys out. A lone ESC
 // (or an unfinished UTF-8 character) is told from the start of a sequence by a short wait.
@@ -91,6 +93,49 @@ struct ParsedKey {
 // unless `bytes` is empty. Looks at no more than the first max_held bytes and never recurses.
 ParsedKey parse_key(std::string_view bytes, const Decoding& dec, bool final);
 
+// Key strings of the terminal's own description (its terminfo entry), read before the built-in
+// table: where a string of the table and a built-in sequence collide, the table's key is taken.
+// Only strings that can be told from typing are kept: an ESC and 1 to max_length - 1 bytes below
+// 7Fh, none of them NUL, ESC, Ctrl C or Ctrl Z (so a table never takes a lone character, an
+// eight-bit byte, a break or a stop). A string given twice keeps its first key; the table holds
+// at most max_entries strings.
+class KeyTable {
+public:
+    static constexpr std::size_t max_entries = 64;
+    static constexpr std::size_t max_length = 16;
+
+    enum class Match : uint8_t {
+        none,    // no string of the table starts `bytes`, nor could `bytes` grow into one
+        prefix,  // `bytes` is the start of a longer string of the table: wait for more
+        whole,   // a whole string of the table starts `bytes` (the longest such: `used` bytes)
+    };
+    struct Found {
+        Match match = Match::none;
+        TermKey key{};
+        std::size_t used = 0;
+    };
+
+    // Adds a string; false when the table does not take it (see above) or is full.
+    bool add(std::string_view bytes, TermKey key);
+    // The string that starts `bytes`. final: no more bytes follow for now, so a prefix is none.
+    Found find(std::string_view bytes, bool final) const;
+    std::size_t size() const { return n_; }
+    bool empty() const { return n_ == 0; }
+
+private:
+    struct Entry {
+        std::array<char, max_length> bytes{};
+        uint8_t len = 0;
+        TermKey key{};
+    };
+    std::array<Entry, max_entries> entries_{};
+    std::size_t n_ = 0;
+};
+
+// As above, the strings of `keys` (when given) before the built-in table; ESC before a string of
+// `keys` is Alt with its key.
+ParsedKey parse_key(std::string_view bytes, const Decoding& dec, bool final, const KeyTable* keys);
+
 // The PC code of a logical key: 0-255 an ordinary character, key::ext(scan) an extended key;
 // -1 when the PC keyboard has no such key (the key is dropped).
 int pc_key(const TermKey& k);
@@ -116,6 +161,9 @@ public:
     explicit KeyParser(Decoding dec = Decoding(), int esc_wait_ms = default_esc_wait_ms);
 
     void set_decoding(const Decoding& dec) { dec_ = dec; }
+    // The key strings of the terminal's own description (empty: the built-in table alone).
+    void set_keys(const KeyTable& keys) { keys_table_ = keys; }
+    const KeyTable& keys() const { return keys_table_; }
     const Decoding& decoding() const { return dec_; }
 
     // A byte came in (the idle time starts again).
@@ -148,6 +196,7 @@ private:
     void skip(uint8_t byte);
 
     Decoding dec_;
+    KeyTable keys_table_;
     int esc_wait_ms_;
     int idle_ms_ = 0;
     std::string held_;

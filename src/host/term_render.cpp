@@ -108,9 +108,11 @@ bool TermRenderer::open(const Options& o) {
     load_strings();
     restyle();
 
-    // Alternate screen, character sets, automatic margins, no insert mode, the whole screen as
+    // Alternate screen, the keypad's application mode (the mode whose key strings the
+    // description gives), character sets, automatic margins, no insert mode, the whole screen as
     // scroll region.
     emit(term::cap("smcup"));
+    emit(str_.smkx);
     emit(term::cap("enacs"));
     if (str_.am) emit(str_.smam);
     emit(term::cap("rmir"));
@@ -159,6 +161,7 @@ void TermRenderer::load_strings() {
     s.clear = term::cap("clear");
     s.civis = term::cap("civis");
     s.cnorm = term::cap("cnorm");
+    s.smkx = term::cap("smkx");
     s.ind = term::has_cap("ind") ? term::cap("ind") : std::string("\n");
     s.ri = term::cap("ri");
     s.rmam = term::cap("rmam");
@@ -607,6 +610,7 @@ std::string TermRenderer::restore_sequence() const {
     if (!term::has_cap("smcup")) s += term::cap("clear");  // nothing else would remove the picture
     s += term::cap("cup", rows_ - 1, 0);
     s += term::cap("cnorm");
+    s += term::cap("rmkx");
     s += term::cap("rmcup");
     return s;
 }

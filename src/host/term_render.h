@@ -51,8 +51,8 @@ public:
     TermRenderer(const TermRenderer&) = delete;
     TermRenderer& operator=(const TermRenderer&) = delete;
 
-    // Takes the terminal over (alternate screen, character sets, raw input); false when the
-    // terminal type is unknown.
+    // Takes the terminal over (alternate screen, character sets, the keypad in application mode
+    // where the description says how, raw input); false when the terminal type is unknown.
     bool open(const Options& o);
     // Gives the terminal back for good; a terminal without an alternate screen is cleared.
     void close();
@@ -82,9 +82,12 @@ public:
     // Whether the terminal shows the whole 80x25 screen.
     bool fits() const { return rows() >= screen_rows && cols() >= screen_cols; }
     // Bytes that give the terminal back in its normal state (attributes, scroll region, cleared
-    // when it has no alternate screen, cursor at the bottom row's start and visible, normal
-    // screen), for use where the renderer can not run.
+    // when it has no alternate screen, cursor at the bottom row's start and visible, the keypad
+    // in its normal mode, normal screen), for use where the renderer can not run.
     std::string restore_sequence() const;
+    // Bytes that put the keypad back in application mode (the description's smkx; empty when it
+    // has none), for taking the terminal back after a stop.
+    const std::string& keypad_on() const { return str_.smkx; }
     void bell();
 
 private:
@@ -154,7 +157,7 @@ private:
     // Escape strings, made once.
     struct Strings {
         std::string sgr0, bold, dim, blink, rev, smul, smacs, rmacs, el, clear, civis, cnorm, ind, ri, rmam, smam,
-            csr_full;
+            csr_full, smkx;
         std::array<std::string, 16> setaf, setab;
         bool bce = false, am = false, xenl = false, sgr0_ends_acs = false, has_csr = false;
     } str_;

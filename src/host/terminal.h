@@ -1,11 +1,13 @@
 // The terminal host: the real programs' host, on a Linux terminal (its capabilities from terminfo).
 //
 // The display cells reach the terminal whenever the program waits for a key or sleeps, and at
-// most every 100 ms during long work. Terminal input is read in raw mode and becomes the PC key
-// stream. Drive C: is the directory the program was started in. The terminal is given back in
-// its normal mode on every way out (normal end, ProgramExit, SIGTERM / SIGHUP, crashes and every
-// other signal that ends the process), and around a stop (Ctrl Z, SIGTSTP); a terminal without
-// an alternate screen is cleared, with the cursor at the start of its bottom row.
+// most every 100 ms during long work. Terminal input is read in raw mode, with the keypad in
+// application mode where the terminal description says how, and becomes the PC key stream
+// (the key strings of the description, read when the screen is taken, come first). Drive C: is
+// the directory the program was started in. The terminal is given back in its normal mode (the
+// keypad's included) on every way out (normal end, ProgramExit, SIGTERM / SIGHUP, crashes and
+// every other signal that ends the process), and around a stop (Ctrl Z, SIGTSTP); a terminal
+// without an alternate screen is cleared, with the cursor at the start of its bottom row.
 // When the terminal can not be used, one line on standard error says why.
 #pragma once
 

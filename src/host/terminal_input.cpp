@@ -92,8 +92,10 @@ void TerminalHost::Impl::handle_events() {
             g.released = 0;
         }
         if (up) {
-            // Back from a stop: the screen is taken back with the next frame.
+            // Back from a stop: the screen is taken back with the next frame. The keypad's mode is
+            // set again either way (a shell may have changed it while the program was stopped).
             std::string again = released ? std::string(g.enter_screen, g.enter_screen_len) : std::string();
+            again += renderer.keypad_on();
             again.append(g.enter, g.enter_len);
             renderer.resync(again);
             query_size();

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "host/host_settings.h"
+#include "host/term_keys.h"
 #include "host/terminal_impl.h"
 #include "host/terminal_signals.h"
 
@@ -137,6 +138,8 @@ bool TerminalHost::Impl::begin() {
         g.mode = tty::screen;
         g.released = 0;
     }
+    // The keys the terminal's description names, read while it is the current one.
+    parser.set_keys(term_keys([](const char* name) { return term::cap(name); }));
     update_sequences();
     tty::write_all(1, g.enter, g.enter_len);
     // Terminals that read OSC strings are asked for their background colour: where it is black,

@@ -19,7 +19,7 @@ void banner_show(Zemra& z) { prompt_text(z.scr, printing_banner, static_cast<uin
 // Starts a printout on the chosen printer and shows the banner; false (after the driver's
 // message) when the printer can't be started.
 bool printout_begin(Zemra& z) {
-    if (!z.printer.print_begin(z.printer_settings.printer_choice)) return false;
+    if (!z.printer.print_begin(z.prefs.printer_settings.printer_choice)) return false;
     banner_show(z);
     return true;
 }
@@ -90,7 +90,7 @@ std::string scene_line_2(const model::SceneRecord& r) {
 }
 
 bool print_page_header(Zemra& z, const std::string& path, int page) {
-    const print::PageFormat f = z.page_format;
+    const print::PageFormat f = z.prefs.page_format;
     if (f & (print::page_file_name | print::page_number)) {
         const std::string left = (f & print::page_file_name) ? "FILE:  " + file_name_of(path) : std::string();
         const std::string right = "page " + std::to_string(page);
@@ -108,10 +108,10 @@ bool print_page_header(Zemra& z, const std::string& path, int page) {
 }
 
 bool print_scene_listing(Zemra& z, int first, int end, bool marked_only, const std::string& path) {
-    const model::SceneList& l = z.list;
+    const model::SceneList& l = z.doc.list;
     first = std::max(first, 0);
-    end = std::min(end, static_cast<int>(l.scene_count));
-    const int body = body_lines_per_page(z.lines_per_page, z.page_format);
+    end = std::min(end, static_cast<int>(l.count()));
+    const int body = body_lines_per_page(z.prefs.lines_per_page, z.prefs.page_format);
     if (!printout_begin(z)) return false;
 
     // The last scene the listing prints: no page is begun after it.
@@ -133,7 +133,7 @@ bool print_scene_listing(Zemra& z, int first, int end, bool marked_only, const s
         lines = 0;
         ++page;
         if (!ok || i >= last) continue;
-        if (z.page_format & print::page_single) {
+        if (z.prefs.page_format & print::page_single) {
             // The finished page reaches the printer before the user is asked for the next.
             if (!printout_end(z, true)) return false;
             question_set(z.scr, next_page_question);
@@ -153,7 +153,7 @@ bool print_scene_list_command(Zemra& z, int first, int end) {
     if (which != 1 && which != 2) return false;
     question_set(s, start_question);
     bool printed = false;
-    if (ask_yes_no(s, 0) == Answer::yes) printed = print_scene_listing(z, first, end, which == 2, z.current_file);
+    if (ask_yes_no(s, 0) == Answer::yes) printed = print_scene_listing(z, first, end, which == 2, z.doc.current_file);
     prompt_show(s, s.current_prompt);
     return printed;
 }
@@ -161,7 +161,7 @@ bool print_scene_list_command(Zemra& z, int first, int end) {
 void print_reel_info(Zemra& z, const model::ReelInfo& r) {
     if (!printout_begin(z)) return;
     const std::string lines[] = {
-        "Reel Info - " + file_name_of(z.current_file),
+        "Reel Info - " + file_name_of(z.doc.current_file),
         "ID #:       " + field_text(r.id_number, sizeof r.id_number),
         "Code:       " + field_text(r.code, sizeof r.code),
         "Project:    " + field_text(r.project, sizeof r.project),
@@ -190,7 +190,7 @@ void print_search_parameters(Zemra& z, const SearchParameterTexts& p, const mode
         "Case:  " + p.case_text,
         "Words:  " + p.words,
         "Find:  " + p.find,
-        std::string("Ask:  ") + ((z.flags & model::pf_search_ask) ? "YES" : "NO"),
+        std::string("Ask:  ") + (z.search.flags.has(model::SearchFlag::ask) ? "YES" : "NO"),
     };
     bool ok = true;
     for (const auto& line : lines)

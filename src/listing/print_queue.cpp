@@ -16,8 +16,8 @@ namespace zemra {
 int print_queue(Zemra& z, std::string& last_loaded) {
     using namespace screen;
     char pattern[81];
-    copy_field(pattern, path_directory(std::string(z.current_file)) + "*.LOG");
-    if (file_name_prompt(z, pattern) != 1) return 0;
+    copy_field(pattern, path_directory(std::string(z.doc.current_file)) + "*.LOG");
+    if (!file_name_prompt(z, pattern)) return 0;
     const std::string dir = path_directory(std::string(pattern));
 
     int loaded = 0;
@@ -31,12 +31,12 @@ int print_queue(Zemra& z, std::string& last_loaded) {
         const int n = *got;
         ++loaded;
         last_loaded = path;
-        z.list.reset(n);
+        z.doc.list.reset(n);
         list_draw(z, 0);
         status_file_show(z, path.c_str());
         status_count_show(z, n);
 
-        if (z.flags & model::pf_search_ask) {
+        if (z.search.flags.has(model::SearchFlag::ask)) {
             char q[81];
             std::snprintf(q, sizeof q, "Print %s? (ESC to cancel)", f.entry.name.c_str());
             question_set(z.scr, q);
@@ -44,7 +44,7 @@ int print_queue(Zemra& z, std::string& last_loaded) {
             if (answer == Answer::escape) break;
             if (answer == Answer::no) continue;
         }
-        if (!print_scene_listing(z, 0, z.list.scene_count, false, path)) break;
+        if (!print_scene_listing(z, 0, z.doc.list.count(), false, path)) break;
     } while (z.host.dos.find_next(f));
     return loaded;
 }
@@ -58,8 +58,8 @@ void print_queue_reconcile(Zemra& z, int loaded, const std::string& last_loaded,
         return;
     }
     // The list holds the last log the queue loaded: it is that file now, unchanged.
-    screen::copy_field(z.current_file, last_loaded);
-    z.flags &= static_cast<uint16_t>(~model::pf_modified);
+    screen::copy_field(z.doc.current_file, last_loaded);
+    z.clear_modified();
     status_line_draw(z);
 }
 

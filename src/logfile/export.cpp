@@ -82,35 +82,39 @@ namespace {
 
 enum class Export { text, merge };
 
-int export_run(Zemra& z, int count, uint16_t options, Export kind) {
+bool export_run(Zemra& z, int count, model::Preferences options, Export kind) {
     screen::Screen& s = z.scr;
     // The file name starts empty: only the directory of the current file is offered.
     char path[81];
-    screen::copy_field(path, screen::path_directory(std::string(z.current_file)));
-    if (file_name_prompt(z, path) != 1) return 0;
+    screen::copy_field(path, screen::path_directory(std::string(z.doc.current_file)));
+    if (!file_name_prompt(z, path)) return false;
     if (z.host.dos.exists(path)) {
         screen::question_set(s, "Replace existing file?");
-        if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return 0;
+        if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return false;
     }
     screen::prompt_text(s, kind == Export::text ? " Saving text file ..." : " Saving merge file ...", s.colours.prompt);
 
     OutputFile out;
-    if (!output_open(z, out, path)) return 1;
-    const std::span<const model::SceneRecord> scenes(z.list.scenes.data(),
+    if (!output_open(z, out, path)) return true;
+    const std::span<const model::SceneRecord> scenes(z.doc.list.scenes.data(),
                                                      static_cast<size_t>(std::clamp(count, 0, model::max_scenes)));
-    const bool marked_only = options & model::pf_marked_only;
+    const bool marked_only = options.has(model::Preference::marked_only);
     const std::vector<std::string> texts =
-        kind == Export::text ? text_file_texts(scenes, z.reel, marked_only) : merge_file_texts(scenes, marked_only);
+        kind == Export::text ? text_file_texts(scenes, z.doc.reel, marked_only) : merge_file_texts(scenes, marked_only);
     for (const std::string& t : texts)
         if (!output_line(z, out, t)) break;
     output_close(z, out);
-    return 1;
+    return true;
 }
 
 }  // namespace
 
-int text_output(Zemra& z, int count, uint16_t options) { return export_run(z, count, options, Export::text); }
+bool text_output(Zemra& z, int count, model::Preferences options) {
+    return export_run(z, count, options, Export::text);
+}
 
-int merge_output(Zemra& z, int count, uint16_t options) { return export_run(z, count, options, Export::merge); }
+bool merge_output(Zemra& z, int count, model::Preferences options) {
+    return export_run(z, count, options, Export::merge);
+}
 
 }  // namespace zemra

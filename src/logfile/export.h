@@ -44,9 +44,9 @@ bool output_line(Zemra& z, OutputFile& out, std::string_view text);
 bool output_close(Zemra& z, OutputFile& out);
 
 // File > Text output and File > Merge output for the first count scenes; options holding
-// model::pf_marked_only exports only the marked scenes. 1 when a file was written (or its
-// opening or writing failed after the questions, with the message shown), 0 when cancelled.
-int text_output(Zemra& z, int count, uint16_t options);
-int merge_output(Zemra& z, int count, uint16_t options);
+// Preference::marked_only exports only the marked scenes. True when a file was written (or its
+// opening or writing failed after the questions, with the message shown), false when cancelled.
+bool text_output(Zemra& z, int count, model::Preferences options);
+bool merge_output(Zemra& z, int count, model::Preferences options);
 
 }  // namespace zemra

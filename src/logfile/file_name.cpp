@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "logfile/logfile.h"
@@ -7,16 +8,16 @@
 
 namespace zemra {
 
-int file_name_prompt(Zemra& z, char (&path)[81]) {
-    std::string p = path;
-    if (screen::file_name_ask(z.scr, p, z.startup_directory) != 1) return 0;
+bool file_name_prompt(Zemra& z, char (&path)[81]) {
+    const std::optional<std::string> p = screen::file_name_ask(z.scr, path, z.startup_directory);
+    if (!p) return false;
     // A longer path would be cut to another name.
-    if (p.size() >= sizeof path) {
+    if (p->size() >= sizeof path) {
         screen::message_box(z.scr, "Path name too long.");
-        return 0;
+        return false;
     }
-    screen::copy_field(path, p);
-    return 1;
+    screen::copy_field(path, *p);
+    return true;
 }
 
 }  // namespace zemra

@@ -38,16 +38,16 @@ const char* open_error_text(int dos_error) {
     }
 }
 
-int open_error_report(Zemra& z, int handle) {
-    if (handle != -1) return 0;
+bool open_error_report(Zemra& z, int handle) {
+    if (handle != -1) return false;
     screen::message_box(z.scr, open_error_text(z.host.dos.last_error()));
-    return 1;
+    return true;
 }
 
-int disk_room_check(Zemra& z, const char* path, uint32_t size) {
-    if (screen::disk_has_room(z.scr, path, size)) return 1;
+bool disk_room_check(Zemra& z, const char* path, uint32_t size) {
+    if (screen::disk_has_room(z.scr, path, size)) return true;
     screen::message_box(z.scr, "Disk nearly full. Use another.");
-    return 0;
+    return false;
 }
 
 void break_handler_install(host::Host& h) { h.set_break_action(host::BreakAction::Continue); }

@@ -21,17 +21,17 @@ namespace zemra {
 int log_open_read(Zemra& z, const char* path);
 int log_open_write(Zemra& z, const char* path);
 
-// For a handle of -1: shows the message of the DOS error left by the open and answers 1;
-// otherwise 0.
-int open_error_report(Zemra& z, int handle);
+// For a handle of -1: shows the message of the DOS error left by the open and answers true;
+// otherwise false.
+bool open_error_report(Zemra& z, int handle);
 // The message open_error_report shows for a DOS error code: "File/direct. doesn't exist.",
 // "Too many open files.", "File permission denied.", "Invalid access code." or "Unknown disk
 // error.".
 const char* open_error_text(int dos_error);
 
-// 1 when the drive of path has more than size bytes free; else "Disk nearly full. Use
-// another." and 0.
-int disk_room_check(Zemra& z, const char* path, uint32_t size);
+// True when the drive of path has more than size bytes free; else "Disk nearly full. Use
+// another." and false.
+bool disk_room_check(Zemra& z, const char* path, uint32_t size);
 
 // Ctrl-Break and Ctrl-C: the main program goes on as if nothing had been pressed.
 void break_handler_install(host::Host& h);

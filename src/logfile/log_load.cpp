@@ -50,13 +50,13 @@ struct ReadFile {
     }
 };
 
-// Reads the header into bytes and checks it; the kind (26 or 53), or -1 after "Not a Zemra
-// file.".
-int header_read(Zemra& z, ReadFile& f, uint8_t (&bytes)[header_size]) {
+// Reads the header into bytes and checks it; the kind (kind_log or kind_pick), or nothing after a
+// failed read or "Not a Zemra file.".
+std::optional<uint8_t> header_read(Zemra& z, ReadFile& f, uint8_t (&bytes)[header_size]) {
     const size_t n = f.read(bytes, sizeof bytes);
-    if (f.failed) return -1;
-    const int kind = n == sizeof bytes ? header_check(header_decode(bytes)) : -1;
-    if (kind < 0) screen::message_box(z.scr, "Not a Zemra file.");
+    if (f.failed) return std::nullopt;
+    const std::optional<uint8_t> kind = n == sizeof bytes ? header_check(header_decode(bytes)) : std::nullopt;
+    if (!kind) screen::message_box(z.scr, "Not a Zemra file.");
     return kind;
 }
 
@@ -64,14 +64,9 @@ void read_error(Zemra& z) { screen::message_box(z.scr, "Error reading file."); }
 
 }  // namespace
 
-void list_kind_set(Zemra& z, bool is_log) {
-    if (is_log)
-        z.flags |= model::pf_is_log;
-    else
-        z.flags &= static_cast<uint16_t>(~model::pf_is_log);
-}
+void list_kind_set(Zemra& z, bool is_log) { z.doc.flags.set(model::ListFlag::is_log, is_log); }
 
-const char* list_extension(const Zemra& z) { return (z.flags & model::pf_is_log) ? ".LOG" : ".PIK"; }
+const char* list_extension(const Zemra& z) { return z.doc.is_log() ? ".LOG" : ".PIK"; }
 
 std::optional<int> log_load(Zemra& z, const char* path) {
     const int h = log_open_read(z, path);
@@ -80,8 +75,7 @@ std::optional<int> log_load(Zemra& z, const char* path) {
     screen::prompt_text(z.scr, " Loading file ...", z.scr.colours.prompt);
 
     uint8_t head[header_size];
-    const int kind = header_read(z, f, head);
-    if (kind < 0) {
+    if (!header_read(z, f, head)) {
         if (f.failed) read_error(z);
         return std::nullopt;
     }
@@ -114,14 +108,14 @@ std::optional<int> log_load(Zemra& z, const char* path) {
     const model::ReelInfo reel = got->file.reel;
     if (more) screen::message_box(z.scr, "List is full..load incomplete.");
 
-    std::copy(scenes.begin(), scenes.end(), z.list.scenes.begin());
-    z.reel = reel;
+    std::copy(scenes.begin(), scenes.end(), z.doc.list.scenes.begin());
+    z.doc.reel = reel;
     list_kind_set(z, is_log);
     file_seen_note(z, path, stamp);
     status_file_show(z, path);
     // The hour of the first scene; a list without scenes (or an hour no entry can give) starts at 0.
     const int hour = scenes.empty() ? 0 : scenes.front().in_point.hours;
-    z.timecode_hour = static_cast<int8_t>(hour >= 0 && hour <= 99 ? hour : 0);
+    z.prefs.timecode_hour = static_cast<int8_t>(hour >= 0 && hour <= 99 ? hour : 0);
     return static_cast<int>(scenes.size());
 }
 
@@ -130,7 +124,7 @@ std::optional<int> log_read_into(Zemra& z, int count) {
         screen::message_box(z.scr, "Current list is already full.");
         return std::nullopt;
     }
-    std::string chosen = screen::path_directory(std::string(z.current_file));
+    std::string chosen = screen::path_directory(std::string(z.doc.current_file));
     if (!screen::file_picker(z.scr, chosen, screen::prompt_load_file)) return std::nullopt;
     const int h = log_open_read(z, chosen.c_str());
     if (h < 0) return std::nullopt;
@@ -139,14 +133,14 @@ std::optional<int> log_read_into(Zemra& z, int count) {
     screen::prompt_text(z.scr, " Reading file ...", z.scr.colours.prompt);
 
     uint8_t head[header_size];
-    const int kind = header_read(z, f, head);
-    if (kind < 0) {
+    const std::optional<uint8_t> kind = header_read(z, f, head);
+    if (!kind) {
         if (f.failed) read_error(z);
         return std::nullopt;
     }
-    const bool file_is_log = kind == kind_log;
-    const bool differs = file_is_log != bool(z.flags & model::pf_is_log);
-    const bool marked_only = z.flags & model::pf_marked_only;
+    const bool file_is_log = *kind == kind_log;
+    const bool differs = file_is_log != z.doc.is_log();
+    const bool marked_only = z.prefs.flags.has(model::Preference::marked_only);
 
     uint8_t bytes[reel_info_size];
     model::ReelInfo file_reel;
@@ -159,7 +153,7 @@ std::optional<int> log_read_into(Zemra& z, int count) {
             model::SceneRecord r;
             scene_from_disk(file_is_log, record, r);
             if (differs) scene_retag(r, file_reel, file_is_log);
-            if (!marked_only || (r.scene_flags & model::flag_marked)) z.list.scenes[static_cast<size_t>(n++)] = r;
+            if (!marked_only || (r.scene_flags & model::flag_marked)) z.doc.list.scenes[static_cast<size_t>(n++)] = r;
         }
     }
     f.close();

@@ -60,14 +60,14 @@ private:
 // shows the scene in (the scenes it shows selected in the selection colour), the block bit left
 // out when clear_block.
 RecordStyle list_style(const Zemra& z, bool clear_block) {
-    return {scene_colours(z.scr.colours), z.selected, clear_block};
+    return {scene_colours(z.scr.colours), z.view.selected, clear_block};
 }
 
 // The first count scenes of the list as a file of the list's kind and reel information.
 std::string list_bytes(const Zemra& z, int count, bool clear_block) {
-    const std::span<const model::SceneRecord> scenes(z.list.scenes.data(),
+    const std::span<const model::SceneRecord> scenes(z.doc.list.scenes.data(),
                                                      static_cast<size_t>(std::clamp(count, 0, model::max_scenes)));
-    return log_file_bytes(scenes, z.reel, z.flags & model::pf_is_log, list_style(z, clear_block));
+    return log_file_bytes(scenes, z.doc.reel, z.doc.is_log(), list_style(z, clear_block));
 }
 
 // The scenes among the first count whose flags share a bit with mask, as a file of the list's
@@ -77,16 +77,16 @@ std::string block_bytes(const Zemra& z, int count, uint8_t mask) {
     RecordStyle style = list_style(z, true);
     style.selected = {};
     for (int i = 0; i < std::clamp(count, 0, model::max_scenes); ++i) {
-        const model::SceneRecord& r = z.list.scenes[static_cast<size_t>(i)];
+        const model::SceneRecord& r = z.doc.list.scenes[static_cast<size_t>(i)];
         if (!(r.scene_flags & mask)) continue;
         // The list's selected run, among the scenes written.
-        if (z.selected.holds(i)) {
+        if (z.view.selected.holds(i)) {
             if (style.selected.empty()) style.selected.first = static_cast<int>(scenes.size());
             style.selected.end = static_cast<int>(scenes.size()) + 1;
         }
         scenes.push_back(r);
     }
-    return log_file_bytes(scenes, z.reel, z.flags & model::pf_is_log, style);
+    return log_file_bytes(scenes, z.doc.reel, z.doc.is_log(), style);
 }
 
 // A file's bytes written as the file is laid out: the header, the reel information, then one
@@ -123,12 +123,12 @@ bool same_text_ignoring_case(const std::string& a, const std::string& b) {
 // True when path is the list's own file as last loaded or saved, and the file on the disk has
 // changed since (size or modification time).
 bool own_file_changed(Zemra& z, const char* path) {
-    if (!z.file_seen || !same_text_ignoring_case(z.file_seen->path, z.current_file)) return false;
+    if (!z.doc.file_seen || !same_text_ignoring_case(z.doc.file_seen->path, z.doc.current_file)) return false;
     host::DosFs& dos = z.host.dos;
     const std::string host_path = dos.host_path(path);
-    if (host_path.empty() || host_path != dos.host_path(z.current_file)) return false;
+    if (host_path.empty() || host_path != dos.host_path(z.doc.current_file)) return false;
     const auto now = dos.stamp(path);
-    return now && *now != z.file_seen->stamp;
+    return now && *now != z.doc.file_seen->stamp;
 }
 
 // "File changed on disk. Replace it?" when a save onto the list's own file would replace what
@@ -143,9 +143,9 @@ bool changed_replace_allowed(Zemra& z, const char* path) {
 
 void file_seen_note(Zemra& z, const std::string& path, std::optional<host::DosFileStamp> stamp) {
     if (stamp)
-        z.file_seen = Zemra::FileSeen{path, *stamp};
+        z.doc.file_seen = Document::FileSeen{path, *stamp};
     else
-        z.file_seen.reset();
+        z.doc.file_seen.reset();
 }
 
 bool extension_add(Zemra& z, char (&path)[81], const char* ext) {
@@ -159,39 +159,39 @@ bool extension_add(Zemra& z, char (&path)[81], const char* ext) {
     return true;
 }
 
-int log_save(Zemra& z, const char* path, int count) {
-    if (!disk_room_check(z, path, log_file_size(count))) return 0;
+bool log_save(Zemra& z, const char* path, int count) {
+    if (!disk_room_check(z, path, log_file_size(count))) return false;
     const int h = log_open_write(z, path);
-    if (h < 0) return 0;
+    if (h < 0) return false;
     saving_banner(z);
     if (!file_write(z, h, list_bytes(z, count, false))) {
         screen::message_box(z.scr, "Error writing file.");
-        return 0;
+        return false;
     }
-    z.flags &= static_cast<uint16_t>(~model::pf_modified);
+    z.clear_modified();
     file_seen_note(z, path, z.host.dos.stamp(path));
     status_file_show(z, path);
-    return count;
+    return true;
 }
 
-int log_save_command(Zemra& z, int count) {
+bool log_save_command(Zemra& z, int count) {
     if (count < 1) {
         screen::message_box(z.scr, "Can't SAVE an empty file!...");
-        return 0;
+        return false;
     }
     char work[81];
-    screen::copy_field(work, z.current_file);
-    if (!file_name_prompt(z, work)) return 0;
-    if (!extension_add(z, work, list_extension(z))) return 0;
-    if (!replace_allowed(z, work)) return 0;
-    if (!changed_replace_allowed(z, work)) return 0;
-    const int n = log_save(z, work, count);
-    if (n != 0) screen::copy_field(z.current_file, work);
-    return n;
+    screen::copy_field(work, z.doc.current_file);
+    if (!file_name_prompt(z, work)) return false;
+    if (!extension_add(z, work, list_extension(z))) return false;
+    if (!replace_allowed(z, work)) return false;
+    if (!changed_replace_allowed(z, work)) return false;
+    if (!log_save(z, work, count)) return false;
+    screen::copy_field(z.doc.current_file, work);
+    return true;
 }
 
 void block_save(Zemra& z, int count, uint8_t mask) {
-    auto in_block = [&](int i) { return (z.list.scenes[static_cast<size_t>(i)].scene_flags & mask) != 0; };
+    auto in_block = [&](int i) { return (z.doc.list.scenes[static_cast<size_t>(i)].scene_flags & mask) != 0; };
     int written = 0;
     for (int i = 0; i < count; ++i) written += in_block(i);
     // Nothing left in the block (it was saved already): an empty file would be all it could write.
@@ -200,7 +200,7 @@ void block_save(Zemra& z, int count, uint8_t mask) {
         return;
     }
     char work[81];
-    screen::copy_field(work, screen::path_directory(std::string(z.current_file)));
+    screen::copy_field(work, screen::path_directory(std::string(z.doc.current_file)));
     if (!file_name_prompt(z, work)) return;
     if (!extension_add(z, work, list_extension(z))) return;
     if (!disk_room_check(z, work, log_file_size(count))) return;
@@ -211,7 +211,7 @@ void block_save(Zemra& z, int count, uint8_t mask) {
     if (file_write(z, h, block_bytes(z, count, mask))) {
         for (int i = 0; i < count; ++i)
             if (in_block(i))
-                z.list.scenes[static_cast<size_t>(i)].scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
+                z.doc.list.scenes[static_cast<size_t>(i)].scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
     } else {
         screen::message_box(z.scr, "Error writing file.");
     }
@@ -219,8 +219,8 @@ void block_save(Zemra& z, int count, uint8_t mask) {
 }
 
 void log_quick_save(Zemra& z) {
-    if (!changed_replace_allowed(z, z.current_file)) return;
-    log_save(z, z.current_file, z.list.scene_count);
+    if (!changed_replace_allowed(z, z.doc.current_file)) return;
+    log_save(z, z.doc.current_file, z.doc.list.count());
 }
 
 namespace {
@@ -239,7 +239,7 @@ struct RecoveryPlace {
 
 RecoveryPlace recovery_place(const Zemra& z) {
     RecoveryPlace p;
-    const std::string current = z.current_file;
+    const std::string current = z.doc.current_file;
     std::string stem = current.substr(static_cast<size_t>(screen::path_file_name(current.c_str())));
     p.stem = stem.substr(0, stem.find('.'));
     if (p.stem.empty()) p.stem = "NOFILE";
@@ -293,7 +293,7 @@ std::string place_of(const host::EmergencyDir& dir, const std::string& name) {
 }
 
 // The bytes of the recovery file: the list as a save writes it, with no scene left in a block.
-std::string recovery_bytes(const Zemra& z) { return list_bytes(z, z.list.scene_count, true); }
+std::string recovery_bytes(const Zemra& z) { return list_bytes(z, z.doc.list.count(), true); }
 
 }  // namespace
 
@@ -311,7 +311,7 @@ RecoverySave log_recovery_save(Zemra& z) {
             if (dos.exists(path)) continue;
             tried = true;
             const int h = dos.create_replacing(path);
-            if (h >= 0 && file_write(z, h, list_bytes(z, z.list.scene_count, true))) {
+            if (h >= 0 && file_write(z, h, list_bytes(z, z.doc.list.count(), true))) {
                 const std::string host_path = dos.host_path(path);
                 result.outcome = RecoverySave::Outcome::written;
                 result.path = host_path.empty() ? path : host_path;

@@ -21,7 +21,7 @@ void list_kind_set(Zemra& z, bool is_log);
 const char* list_extension(const Zemra& z);
 
 // Loads the file at path into the list's scenes, reel information and kind; gives the number
-// of scenes (at most 500), or nothing with the list untouched. The caller sets scene_count and
+// of scenes (at most 500), or nothing with the list untouched. The caller sets the list's count and
 // current_file.
 std::optional<int> log_load(Zemra& z, const char* path);
 // Editor > Read file: the user picks a file whose scenes (all, or only the marked ones when
@@ -30,15 +30,14 @@ std::optional<int> log_load(Zemra& z, const char* path);
 std::optional<int> log_read_into(Zemra& z, int count);
 
 // Writes the first count scenes to path, replacing the file only once all of it is written.
-// Gives count (0 for none or when nothing was saved: no room, no open, "Error writing file.").
-// Success clears modified, notes the file as seen (file_seen_note) and shows the path on the
-// status line.
-int log_save(Zemra& z, const char* path, int count);
-// File > Save: asks for the path and name, adds the extension, asks before replacing a file
-// (and, for the list's own file when it changed on the disk since it was loaded or saved, "File
-// changed on disk. Replace it?"); saves; the path becomes current_file. As log_save; 0 when
-// refused or cancelled.
-int log_save_command(Zemra& z, int count);
+// True when saved; false when nothing was (no room, no open, "Error writing file."). Success
+// clears modified, notes the file as seen (file_seen_note) and shows the path on the status line.
+bool log_save(Zemra& z, const char* path, int count);
+// File > Save: refuses an empty list ("Can't SAVE an empty file!..."), asks for the path and
+// name, adds the extension, asks before replacing a file (and, for the list's own file when it
+// changed on the disk since it was loaded or saved, "File changed on disk. Replace it?"); saves;
+// the path becomes current_file. True when saved; false when refused, cancelled or not saved.
+bool log_save_command(Zemra& z, int count);
 // The block Save: the scenes whose flags share a bit with mask, to a file the user names; they
 // leave the block once saved. current_file, modified and the status line stay.
 void block_save(Zemra& z, int count, uint8_t mask);
@@ -55,10 +54,10 @@ bool extension_add(Zemra& z, char (&path)[81], const char* ext);
 
 // Asks "Drive/Path:" (preset with the directory of path) and "File Name:" (preset with its name,
 // empty for NOFILE.LOG and NOFILE.PIK) and makes path the upper-cased result. An empty directory
-// means the start-up directory; a directory without a drive gets the start-up drive. 1 accepted,
-// 0 cancelled or refused: a directory and name of more than 80 characters are refused with
-// "Path name too long." (path unchanged).
-int file_name_prompt(Zemra& z, char (&path)[81]);
+// means the start-up directory; a directory without a drive gets the start-up drive. True when
+// accepted; false when cancelled or refused: a directory and name of more than 80 characters are
+// refused with "Path name too long." (path unchanged).
+bool file_name_prompt(Zemra& z, char (&path)[81]);
 
 // What a recovery save came to.
 struct RecoverySave {

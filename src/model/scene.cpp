@@ -5,53 +5,139 @@
 
 namespace model {
 
-void SceneList::set_count(int n) { scene_count = static_cast<int16_t>(std::clamp(n, 0, max_scenes)); }
+namespace {
+
+int16_t short_of(int v) { return static_cast<int16_t>(v); }
+
+}  // namespace
+
+void SceneList::set_count(int n) {
+    count_ = short_of(std::clamp(n, 0, max_scenes));
+    window_fit();
+}
 
 void SceneList::reset(int n) {
     set_count(n);
-    top_scene = 0;
-    cursor_row = 1;
+    top_ = 0;
+    cursor_row_ = 1;
 }
 
 bool SceneList::append(const SceneRecord& r) {
     if (full()) return false;
-    scenes[static_cast<size_t>(scene_count)] = r;
-    ++scene_count;
+    scenes[static_cast<size_t>(count_)] = r;
+    ++count_;
     return true;
 }
 
 bool SceneList::insert(int i, const SceneRecord& r) {
-    if (full() || i < 0 || i > scene_count) return false;
-    std::copy_backward(scenes.begin() + i, scenes.begin() + scene_count, scenes.begin() + scene_count + 1);
+    if (full() || i < 0 || i > count_) return false;
+    std::copy_backward(scenes.begin() + i, scenes.begin() + count_, scenes.begin() + count_ + 1);
     scenes[static_cast<size_t>(i)] = r;
-    ++scene_count;
+    ++count_;
     return true;
 }
 
 bool SceneList::bring(int c) {
-    if (c < top_scene) {
-        top_scene = static_cast<int16_t>(c);
-        cursor_row = 1;
+    if (c < top_) {
+        top_ = short_of(c);
+        cursor_row_ = 1;
         return true;
     }
-    if (scene_count < list_rows || c < top_scene + list_rows) {
-        cursor_row = static_cast<int16_t>(c - top_scene + 1);
+    if (count_ < list_rows || c < top_ + list_rows) {
+        cursor_row_ = short_of(c - top_ + 1);
         return false;
     }
-    top_scene = static_cast<int16_t>(c);
-    cursor_row = 1;
-    if (top_scene > scene_count - list_rows) {
-        top_scene = static_cast<int16_t>(scene_count - list_rows);
-        cursor_row = static_cast<int16_t>(c - top_scene + 1);
+    top_ = short_of(c);
+    cursor_row_ = 1;
+    if (top_ > count_ - list_rows) {
+        top_ = short_of(count_ - list_rows);
+        cursor_row_ = short_of(c - top_ + 1);
     }
     return true;
 }
 
 void SceneList::window_fit() {
-    if (top_scene > scene_count - list_rows) top_scene = static_cast<int16_t>(scene_count - list_rows);
-    if (top_scene < 0) top_scene = 0;
-    if (scene_count < list_rows && cursor_row > scene_count)
-        cursor_row = static_cast<int16_t>(scene_count > 0 ? scene_count : 1);
+    if (top_ > count_ - list_rows) top_ = short_of(count_ - list_rows);
+    if (top_ < 0) top_ = 0;
+    cursor_row_ = short_of(std::clamp<int>(cursor_row_, 1, list_rows));
+    if (count_ < list_rows && cursor_row_ > count_) cursor_row_ = short_of(count_ > 0 ? count_ : 1);
+}
+
+void SceneList::place(int top, int row) {
+    top_ = short_of(std::clamp(top, 0, std::max(0, count_ - list_rows)));
+    cursor_row_ = short_of(std::clamp(row, 1, list_rows));
+    window_fit();
+}
+
+bool SceneList::open_slot() {
+    if (full()) return false;
+    if (count_ < list_rows) {
+        top_ = 0;
+        cursor_row_ = short_of(count_ + 1);
+    } else {
+        top_ = short_of(count_ - list_rows + 1);
+        cursor_row_ = list_rows;
+    }
+    return true;
+}
+
+WindowChange SceneList::home() {
+    const WindowChange c = top_ > 0 ? WindowChange::moved : WindowChange::none;
+    top_ = 0;
+    cursor_row_ = 1;
+    return c;
+}
+
+WindowChange SceneList::up() {
+    if (cursor_row_ > 1) {
+        --cursor_row_;
+    } else if (top_ > 0) {
+        --top_;
+        return WindowChange::back_one;
+    }
+    return WindowChange::none;
+}
+
+WindowChange SceneList::page_up() {
+    if (cursor_row_ > 1) {
+        cursor_row_ = 1;
+    } else if (top_ > 0) {
+        top_ = short_of(std::max(top_ - 10, 0));
+        return WindowChange::moved;
+    }
+    return WindowChange::none;
+}
+
+WindowChange SceneList::end() {
+    if (count_ < list_rows) {
+        cursor_row_ = short_of(std::max<int>(count_, 1));
+        return WindowChange::none;
+    }
+    top_ = short_of(count_ - list_rows);
+    cursor_row_ = list_rows;
+    return WindowChange::moved;
+}
+
+WindowChange SceneList::down() {
+    if (cursor_row_ < list_rows && cursor_row_ < count_) {
+        ++cursor_row_;
+    } else if (count_ - list_rows > top_) {
+        ++top_;
+        return WindowChange::on_one;
+    }
+    return WindowChange::none;
+}
+
+WindowChange SceneList::page_down() {
+    if (count_ < list_rows) {
+        cursor_row_ = short_of(std::max<int>(count_, 1));
+    } else if (cursor_row_ < list_rows) {
+        cursor_row_ = list_rows;
+    } else if (count_ - list_rows > top_) {
+        top_ = short_of(std::min(top_ + 10, count_ - list_rows));
+        return WindowChange::moved;
+    }
+    return WindowChange::none;
 }
 
 bool duration_from_points(SceneRecord& r) {

@@ -72,38 +72,75 @@ constexpr uint8_t scene_colour(uint8_t scene_flags, const SceneColours& c, bool 
     return (scene_flags & flag_marked) ? c.marked : c.normal;
 }
 
-// Up to max_scenes scenes and the window on them: top_scene is the index of the scene on the
-// window's first row, cursor_row the row (1 to list_rows) the cursor stands on. The operations
-// keep the count within 0..max_scenes.
-struct SceneList {
-    std::array<SceneRecord, max_scenes> scenes{};
-    int16_t scene_count = 0;
-    int16_t top_scene = 0;
-    int16_t cursor_row = 1;
+// What a move of the cursor did to the window, so that the list window draws only what changed:
+// nothing (the cursor moved inside the window, or not at all), one scene scrolled in at the top
+// (the window went back by one) or at the bottom (on by one), or a window from a new top.
+enum class WindowChange { none, back_one, on_one, moved };
 
-    int count() const { return scene_count; }
-    bool full() const { return scene_count >= max_scenes; }
+// Up to max_scenes scenes and the window on them: top() is the index of the scene on the window's
+// first row, cursor_row() the row (1 to list_rows) the cursor stands on. Every operation keeps
+// these true:
+//   0 <= count() <= max_scenes;
+//   0 <= top() <= max(0, count() - list_rows);
+//   1 <= cursor_row() <= list_rows;
+//   on a list that is not empty the cursor stands on a scene (cursor_scene() < count()), or,
+//   while a scene is being appended, on the slot after the last (see open_slot).
+class SceneList {
+public:
+    std::array<SceneRecord, max_scenes> scenes{};
+
+    int count() const { return count_; }
+    bool full() const { return count_ >= max_scenes; }
+    bool empty() const { return count_ == 0; }
+    int top() const { return top_; }
+    int cursor_row() const { return cursor_row_; }
+    // The index of the scene under the cursor (count() on the open slot and on an empty list).
+    int cursor_scene() const { return top_ + cursor_row_ - 1; }
+
     // The list holds the first n scenes of its array (n held to 0..max_scenes); the window stays
-    // where it is.
+    // where it is as far as the list still reaches (window_fit).
     void set_count(int n);
     // The first n scenes, as a load or a search leaves them: the window at the first scene, the
     // cursor on its first row.
     void reset(int n);
     // No scene, the window at the top.
     void clear() { reset(0); }
-    // r after the last scene; false, with nothing changed, when the list is full.
+    // r after the last scene; false, with nothing changed, when the list is full. The window
+    // stays; when it stood on the open slot, the cursor now stands on the new scene.
     bool append(const SceneRecord& r);
     // r before scene i (0 to count()); false, with nothing changed, when the list is full or i
-    // lies outside it.
+    // lies outside it. The window stays.
     bool insert(int i, const SceneRecord& r);
     // The window brought back inside the list after scenes went: the top at most count() -
-    // list_rows and not below 0, and in a list shorter than the window the cursor on a scene (on
-    // the last, or on row 1 when the list is empty).
+    // list_rows and not below 0, and the cursor on a scene (on the last when it stood past it, on
+    // row 1 when the list is empty).
     void window_fit();
     // The window brought onto scene c: a scene above the window comes to its first row, one
     // below it to its first row too where the list goes on far enough (else the window shows the
     // last scenes), one in view keeps the window. True when the window moved.
     bool bring(int c);
+    // The window from scene top with the cursor on row, both held inside the list.
+    void place(int top, int row);
+    // The cursor on the row after the last scene, where a new scene is typed: row count() + 1
+    // of the window at the top while the list is shorter than the window, else the last row of
+    // the window, whose top is then count() - list_rows + 1. False, with nothing changed, when the
+    // list is full.
+    bool open_slot();
+
+    // The editor's moves. Home: the first scene on row 1. Up and Down: one scene, scrolling by one
+    // at the window's edge. PgUp and PgDn: to the window's first or last row, from there ten
+    // scenes at a time. End: the last scene, on the last row of a full window.
+    WindowChange home();
+    WindowChange up();
+    WindowChange page_up();
+    WindowChange end();
+    WindowChange down();
+    WindowChange page_down();
+
+private:
+    int16_t count_ = 0;
+    int16_t top_ = 0;
+    int16_t cursor_row_ = 1;
 };
 
 // The third time code of a scene from the other two; false when the pair is impossible.

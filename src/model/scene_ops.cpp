@@ -9,15 +9,15 @@ namespace model {
 namespace {
 
 bool block_in_list(const SceneList& l, int f, int n) {
-    return n > 0 && f >= 0 && f + n <= l.scene_count && l.scene_count <= max_scenes;
+    return n > 0 && f >= 0 && f + n <= l.count() && l.count() <= max_scenes;
 }
 
-// Scenes d to scene_count - 1 moved up by n places (from the last), then the block put at d.
+// Scenes d to count() - 1 moved up by n places (from the last), then the block put at d.
 void insert_block(SceneList& l, const std::vector<SceneRecord>& block, int d) {
     const int n = static_cast<int>(block.size());
-    for (int i = l.scene_count - 1; i >= d; --i) l.scenes[i + n] = l.scenes[i];
+    for (int i = l.count() - 1; i >= d; --i) l.scenes[i + n] = l.scenes[i];
     std::copy(block.begin(), block.end(), l.scenes.begin() + d);
-    l.set_count(l.scene_count + n);
+    l.set_count(l.count() + n);
 }
 
 bool key_greater(const SceneRecord& a, const SceneRecord& b, SortKey key) {
@@ -33,8 +33,8 @@ bool key_greater(const SceneRecord& a, const SceneRecord& b, SortKey key) {
 }  // namespace
 
 bool scenes_copy(SceneList& l, int f, int n, int d) {
-    if (!block_in_list(l, f, n) || d < 0 || d > l.scene_count) return false;
-    if (l.scene_count + n >= max_scenes) return false;
+    if (!block_in_list(l, f, n) || d < 0 || d > l.count()) return false;
+    if (l.count() + n >= max_scenes) return false;
     // Taken before anything moves, so a target inside the block copies the block as it was.
     const std::vector<SceneRecord> block(l.scenes.begin() + f, l.scenes.begin() + f + n);
     insert_block(l, block, d);
@@ -42,21 +42,23 @@ bool scenes_copy(SceneList& l, int f, int n, int d) {
 }
 
 bool scenes_move(SceneList& l, int f, int n, int d) {
-    if (!block_in_list(l, f, n) || d < 0 || d > l.scene_count) return false;
+    if (!block_in_list(l, f, n) || d < 0 || d > l.count()) return false;
     // Before its first scene or on the scene after it the block would land where it stands;
     // anywhere inside it there is no scene outside the block to go before, and the block stays.
     if (d > f && d < f + n) return false;
-    const std::vector<SceneRecord> block(l.scenes.begin() + f, l.scenes.begin() + f + n);
-    scenes_delete(l, f, n);
-    if (d >= f + n) d -= n;  // still the same scene
-    insert_block(l, block, d);
+    // The scenes turned in place, so the count (and the window with it) never changes.
+    auto at = [&](int i) { return l.scenes.begin() + i; };
+    if (d <= f)
+        std::rotate(at(d), at(f), at(f + n));
+    else
+        std::rotate(at(f), at(f + n), at(d));
     return true;
 }
 
 bool scenes_delete(SceneList& l, int f, int n) {
     if (!block_in_list(l, f, n)) return false;
-    for (int i = f; i + n < l.scene_count; ++i) l.scenes[i] = l.scenes[i + n];
-    l.set_count(l.scene_count - n);
+    for (int i = f; i + n < l.count(); ++i) l.scenes[i] = l.scenes[i + n];
+    l.set_count(l.count() - n);
     return true;
 }
 
@@ -86,7 +88,7 @@ int description_compare(const char* a, const char* b, std::size_t n) {
 
 int scenes_sort_by(SceneList& l, int first, int end, SortKey key) {
     first = std::max(first, 0);
-    end = std::min(end, static_cast<int>(l.scene_count));
+    end = std::min(end, static_cast<int>(l.count()));
     int exchanges = 0;
     for (int a = first; a <= end - 2; ++a)
         for (int i = a + 1; i <= end - 1; ++i)

@@ -22,7 +22,7 @@ enum class SearchLogic : uint8_t { ignore, and_, or_, not_ };
 enum class DateMode : uint8_t { ignore, match, before, after };
 
 // The settings of the multi-file search and the report. Case, whole words and asking before each
-// file are the pf_search_case, pf_search_words and pf_search_ask bits of the program flags.
+// file are the program's SearchFlags.
 struct SearchParameters {
     char search_path[81] = {};       // a directory ending with a backslash; set at start-up
     char search_mask[13] = "*.LOG";  // up to 12 characters

@@ -20,13 +20,14 @@
 namespace zemra {
 
 using model::list_rows;
+using model::WindowChange;
 
 namespace {
 
 namespace key = host::key;
 namespace scan = host::scan;
 
-void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * std::max<int>(z.list.cursor_row, 1)); }
+void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * z.doc.list.cursor_row()); }
 
 }  // namespace
 
@@ -35,71 +36,39 @@ void list_scroll(Zemra& z, screen::ScrollDir dir) {
 }
 
 void mark_toggle(Zemra& z, int index) {
-    if (index < 0 || index >= z.list.scene_count) return;
-    model::SceneRecord& r = z.list.scenes[index];
+    if (index < 0 || index >= z.doc.list.count()) return;
+    model::SceneRecord& r = z.doc.list.scenes[index];
     r.scene_flags ^= model::flag_marked;
-    scene_draw(z, z.list.cursor_row, index);
+    scene_draw(z, z.doc.list.cursor_row(), index);
     z.set_modified();
 }
 
 int list_navigate(Zemra& z, int code) {
-    model::SceneList& l = z.list;
-    const int n = l.scene_count;
+    model::SceneList& l = z.doc.list;
+    WindowChange change = WindowChange::none;
     switch (code) {
-        case scan::home:
-            if (l.top_scene > 0) list_draw(z, 0);
-            l.top_scene = 0;
-            l.cursor_row = 1;
-            break;
-        case scan::up:
-            if (l.cursor_row > 1) {
-                --l.cursor_row;
-            } else if (l.top_scene > 0) {
-                --l.top_scene;
-                list_scroll(z, screen::ScrollDir::down);
-                scene_draw(z, 1, l.top_scene);
-            }
-            break;
-        case scan::pgup:
-            if (l.cursor_row > 1) {
-                l.cursor_row = 1;
-            } else if (l.top_scene > 0) {
-                l.top_scene = static_cast<int16_t>(std::max(l.top_scene - 10, 0));
-                list_draw(z, l.top_scene);
-            }
-            break;
-        case scan::end:
-            if (n < list_rows) {
-                l.cursor_row = static_cast<int16_t>(n);
-            } else {
-                l.top_scene = static_cast<int16_t>(n - list_rows);
-                list_draw(z, l.top_scene);
-                l.cursor_row = list_rows;
-            }
-            break;
-        case scan::down:
-            if (l.cursor_row < list_rows && l.cursor_row < n) {
-                ++l.cursor_row;
-            } else if (n - list_rows > l.top_scene) {
-                ++l.top_scene;
-                list_scroll(z, screen::ScrollDir::up);
-                scene_draw(z, list_rows, l.top_scene + list_rows - 1);
-            }
-            break;
-        case scan::pgdn:
-            if (n < list_rows) {
-                l.cursor_row = static_cast<int16_t>(n);
-            } else if (l.cursor_row < list_rows) {
-                l.cursor_row = list_rows;
-            } else if (n - list_rows > l.top_scene) {
-                l.top_scene = static_cast<int16_t>(std::min(l.top_scene + 10, n - list_rows));
-                list_draw(z, l.top_scene);
-            }
-            break;
+        case scan::home: change = l.home(); break;
+        case scan::up: change = l.up(); break;
+        case scan::pgup: change = l.page_up(); break;
+        case scan::end: change = l.end(); break;
+        case scan::down: change = l.down(); break;
+        case scan::pgdn: change = l.page_down(); break;
         default: break;
     }
+    switch (change) {
+        case WindowChange::none: break;
+        case WindowChange::back_one:
+            list_scroll(z, screen::ScrollDir::down);
+            scene_draw(z, 1, l.top());
+            break;
+        case WindowChange::on_one:
+            list_scroll(z, screen::ScrollDir::up);
+            scene_draw(z, list_rows, l.top() + list_rows - 1);
+            break;
+        case WindowChange::moved: list_draw(z, l.top()); break;
+    }
     if (scan::is_function_key(code)) function_key(z, code, nullptr);
-    return l.top_scene;
+    return l.top();
 }
 
 namespace {
@@ -126,31 +95,23 @@ EditorRedraw mark(EditorContext& c) {
     return EditorRedraw::nothing;
 }
 
+// The window then shows the last scenes, the cursor on the last.
 EditorRedraw append(EditorContext& c) {
-    model::SceneList& l = c.z.list;
     scene_append(c.z);
-    if (l.scene_count > 10) {
-        l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
-        l.cursor_row = list_rows;
-    } else {
-        l.top_scene = 0;
-    }
+    c.z.doc.list.end();
     return EditorRedraw::list;
 }
 
 // Before the scene under the cursor; on an empty list it appends, keeping the first scenes in view.
 EditorRedraw insert(EditorContext& c) {
-    model::SceneList& l = c.z.list;
-    if (l.scene_count > 0) {
+    model::SceneList& l = c.z.doc.list;
+    if (!l.empty()) {
         if (!c.scene) return EditorRedraw::nothing;
-        scene_insert(c.z, l.top_scene);
+        scene_insert(c.z, l.top());
         return EditorRedraw::list;
     }
     scene_append(c.z);
-    if (l.scene_count < list_rows)
-        l.top_scene = 0;
-    else if (l.scene_count - l.top_scene < list_rows)
-        l.top_scene = static_cast<int16_t>(l.scene_count - list_rows);
+    l.place(0, l.count());
     return EditorRedraw::list;
 }
 
@@ -161,14 +122,12 @@ EditorRedraw edit(EditorContext& c) {
 }
 
 EditorRedraw block(EditorContext& c) {
-    int first = 0;
-    const int n = block_select(c.z, first);
-    if (n > 0) block_commands(c.z, first, n);
+    if (const std::optional<model::SceneRange> b = block_select(c.z)) block_commands(c.z, b->first, b->end - b->first);
     return EditorRedraw::prompt;
 }
 
 EditorRedraw record_mode(EditorContext& c) {
-    model::SceneRecord& r = c.z.list.scenes[*c.scene];
+    model::SceneRecord& r = c.z.doc.list.scenes[*c.scene];
     const std::optional<uint8_t> m = record_mode_choose(c.z, r.scene_flags);
     if (!m || ((*m ^ r.scene_flags) & model::record_mode_bits) == 0) return EditorRedraw::nothing;
     r.scene_flags = static_cast<uint8_t>((r.scene_flags & ~model::record_mode_bits) | (*m & model::record_mode_bits));
@@ -223,12 +182,12 @@ const std::vector<EditorBinding>& editor_bindings() {
     return table;
 }
 
-int scene_editor(Zemra& z) {
-    model::SceneList& l = z.list;
+MenuExit scene_editor(Zemra& z) {
+    model::SceneList& l = z.doc.list;
     z.scr.current_prompt = screen::prompt_editor;
     screen::prompt_show(z.scr, screen::prompt_editor);
 
-    std::optional<int> result;
+    std::optional<MenuExit> result;
     while (!result) {
         cursor_to_row(z);
         const int k = screen::upper_key(screen::key_read(z.scr));
@@ -236,7 +195,7 @@ int scene_editor(Zemra& z) {
         // The scene under the cursor, when one stands there.
         std::optional<int> scene;
         const int s = z.cursor_scene();
-        if (l.scene_count > 0 && l.cursor_row >= 1 && s >= 0 && s < l.scene_count) scene = s;
+        if (s >= 0 && s < l.count()) scene = s;
 
         EditorRedraw redraw = EditorRedraw::nothing;
         const EditorBinding* b = binding_of(k);
@@ -246,10 +205,10 @@ int scene_editor(Zemra& z) {
         }
         switch (redraw) {
             case EditorRedraw::nothing: break;
-            case EditorRedraw::row: scene_draw(z, l.cursor_row, *scene); break;
-            case EditorRedraw::list: list_draw(z, l.top_scene); break;
+            case EditorRedraw::row: scene_draw(z, l.cursor_row(), *scene); break;
+            case EditorRedraw::list: list_draw(z, l.top()); break;
             case EditorRedraw::prompt: screen::prompt_show(z.scr, screen::prompt_editor); break;
-            case EditorRedraw::leave: result = host::key::is_ext(k) ? host::key::scan(k) : k; break;
+            case EditorRedraw::leave: result = menu_exit_of(k); break;
         }
         status_modified_show(z);
     }

@@ -5,15 +5,17 @@
 #include <vector>
 
 #include "state/list_view.h"
+#include "state/menu_exit.h"
 #include "state/state.h"
 
 namespace zemra {
 
-// Runs the editor; gives 27 for ESC or the scan code of the ALT key that ended it.
-int scene_editor(Zemra& z);
+// Runs the editor until a key of the leave line of its table: ESC answers back, ALT F, E, S or U
+// that menu, ALT X quit.
+MenuExit scene_editor(Zemra& z);
 // Moves the list window (rows 2-23) by one scene.
 void list_scroll(Zemra& z, screen::ScrollDir dir);
-// Moves the cursor and the window by an extended key (scan code); gives the new top_scene.
+// Moves the cursor and the window by an extended key (scan code); gives the new top of the window.
 int list_navigate(Zemra& z, int code);
 void mark_toggle(Zemra& z, int index);
 
@@ -22,7 +24,7 @@ void mark_toggle(Zemra& z, int index);
 enum class EditorRedraw {
     nothing,
     row,     // the scene under the cursor
-    list,    // the list window from top_scene
+    list,    // the list window from its top
     prompt,  // the editor's prompt line, after a command that showed another
     leave,   // the key ends the editor
 };

@@ -24,16 +24,13 @@ using model::Timecode;
 namespace {
 
 namespace key = host::key;
-namespace scan = host::scan;
 
 // The highest hour a typed or computed time code may hold.
 constexpr int max_hours = 99;
 
-constexpr uint16_t entry_mode_bits = model::enter_in | model::enter_out | model::enter_duration;
-
 // A rejected time-code part.
 void reject_beep(Zemra& z) {
-    if (!(z.flags & model::pf_sound_off)) screen::tone(z.scr, 1100, 300);
+    if (!z.prefs.flags.has(model::Preference::sound_off)) screen::tone(z.scr, 1100, 300);
 }
 
 void timecode_show(Zemra& z, const Timecode& t, int x, int y) {
@@ -53,12 +50,12 @@ bool hours_in_range(const Timecode& t) { return t.hours >= 0 && t.hours <= max_h
 
 // The two rows of a scene about to be typed on list row r.
 void new_scene_rows_draw(Zemra& z) {
-    const int r = z.list.cursor_row;
+    const int r = z.doc.list.cursor_row();
     const uint8_t normal = z.scr.colours.normal;
     char first[40];
-    std::snprintf(first, sizeof first, "    %02d:00:00:00", z.entry_record.in_point.hours);
+    std::snprintf(first, sizeof first, "    %02d:00:00:00", z.view.entry_record.in_point.hours);
     char second[80];
-    std::snprintf(second, sizeof second, "    %02d:00:00:00   -00:00:00:00-    %s", z.entry_record.out_point.hours,
+    std::snprintf(second, sizeof second, "    %02d:00:00:00   -00:00:00:00-    %s", z.view.entry_record.out_point.hours,
                   model::record_mode_text(model::default_record_mode).c_str());
     screen::text_put_padded(z.scr, first, 1, 2 * r, normal);
     screen::text_put_padded(z.scr, second, 1, 2 * r + 1, normal);
@@ -69,8 +66,8 @@ void new_scene_rows_draw(Zemra& z) {
 // ---------------------------------------------------------------------------------------------
 // The time-code field editor
 
-int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
-    const bool auto_hour = (program_flags & model::pf_auto_hour) != 0;
+TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y) {
+    const bool auto_hour = prefs.has(model::Preference::auto_hour);
     int p = 3;
     int8_t v = t.frames;
     int e = 0;
@@ -79,22 +76,22 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
         screen::cursor_put(z.scr, cx, y);
         const uint8_t attr = screen::cell_attr_get(z.scr, cx, y);
         screen::attrs_fill(z.scr, cx, y, 2, z.scr.colours.selection);
-        const int k = screen::two_digit_edit(z.scr, v);
+        const std::optional<int> k = screen::two_digit_edit(z.scr, v);
         screen::attrs_fill(z.scr, cx, y, 2, attr);
 
-        if (k == key::esc) return key::esc;
-        if (k == scan::f2) return scan::f2;
+        if (k == key::esc) return TimecodeEnd::escape;
+        if (k == key::f2) return TimecodeEnd::tag;
 
         switch (p) {
             case 0:
                 t.hours = v;
-                if (k != scan::right) return key::enter;
+                if (k != key::right) return TimecodeEnd::accepted;
                 break;
             case 1:
                 if (v < 60) {
                     t.minutes = v;
                     e = 0;
-                    if (auto_hour) return key::enter;
+                    if (auto_hour) return TimecodeEnd::accepted;
                 } else {
                     ++e;
                 }
@@ -118,11 +115,11 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
         }
 
         if (e == 0) {
-            if (k == 0 || k == scan::left) {
+            if (!k || k == key::left) {
                 if (p > 0) --p;
             } else if (k == key::enter) {
-                return key::enter;
-            } else if (k == scan::right) {
+                return TimecodeEnd::accepted;
+            } else if (k == key::right) {
                 if (p < 3) ++p;
             }
             if (auto_hour && p == 0) p = 1;  // the hour part is never edited
@@ -133,65 +130,68 @@ int timecode_edit(Zemra& z, Timecode& t, uint16_t program_flags, int x, int y) {
     }
 }
 
-int point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, uint16_t program_flags) {
-    const int row = 2 * z.list.cursor_row + (row_out ? 1 : 0);
+bool point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, model::Preferences prefs) {
+    const int row = 2 * z.doc.list.cursor_row() + (row_out ? 1 : 0);
     screen::prompt_show(z.scr, screen::prompt_time_code);
     for (;;) {
-        if (program_flags & model::pf_auto_tag) {
+        if (prefs.has(model::Preference::auto_tag)) {
             t = tag;
             timecode_show(z, t, 5, row);
         }
-        const int k = timecode_edit(z, t, z.flags, 5, row);
-        if (k == key::esc) return key::esc;
-        if (k == scan::f2) {
-            t = tag;
-            timecode_show(z, t, 5, row);
-            continue;
+        switch (timecode_edit(z, t, z.prefs.flags, 5, row)) {
+            case TimecodeEnd::accepted: return true;
+            case TimecodeEnd::escape: return false;
+            case TimecodeEnd::tag:
+                t = tag;
+                timecode_show(z, t, 5, row);
+                break;
         }
-        return key::enter;
     }
 }
 
-int duration_entry(Zemra& z, Timecode& d) {
-    const int row = 2 * z.list.cursor_row + 1;
+bool duration_entry(Zemra& z, Timecode& d) {
+    const int row = 2 * z.doc.list.cursor_row() + 1;
     screen::prompt_show(z.scr, screen::prompt_duration);
     for (;;) {
-        const int k = timecode_edit(z, d, z.flags, 20, row);
-        if (k == key::enter || k == key::esc) return k;
+        switch (timecode_edit(z, d, z.prefs.flags, 20, row)) {
+            case TimecodeEnd::accepted: return true;
+            case TimecodeEnd::escape: return false;
+            case TimecodeEnd::tag: break;  // F2 does nothing here
+        }
     }
 }
 
 // ---------------------------------------------------------------------------------------------
 // One scene's entry
 
-bool scene_entry(Zemra& z, int index, uint16_t program_flags) {
-    SceneRecord& er = z.entry_record;
-    const uint16_t mode = z.entry_mode & entry_mode_bits;
-    const int r = z.list.cursor_row;
-    Timecode tag = (index > 0) ? z.list.scenes[index - 1].out_point : er.in_point;
+bool scene_entry(Zemra& z, int index, model::Preferences prefs) {
+    SceneRecord& er = z.view.entry_record;
+    const model::EntryMode mode = z.prefs.entry_mode & model::entry_mode_points;
+    const int r = z.doc.list.cursor_row();
+    Timecode tag = (index > 0) ? z.doc.list.scenes[index - 1].out_point : er.in_point;
 
     for (;;) {
-        if (mode & model::enter_in) {
+        if (mode.has(model::EntryFlag::enter_in)) {
             Timecode w = er.in_point;
-            if (point_entry(z, w, tag, false, program_flags) == key::esc) return false;
+            if (!point_entry(z, w, tag, false, prefs)) return false;
             er.in_point = w;
             tag = w;
         }
-        if (mode & model::enter_duration) {
+        if (mode.has(model::EntryFlag::enter_duration)) {
             Timecode w = er.duration;
-            if (duration_entry(z, w) == key::esc) return false;
+            if (!duration_entry(z, w)) return false;
             er.duration = w;
         }
-        if (mode & model::enter_out) {
+        if (mode.has(model::EntryFlag::enter_out)) {
             Timecode w = er.out_point;
-            if (point_entry(z, w, tag, true, program_flags) == key::esc) return false;
+            if (!point_entry(z, w, tag, true, prefs)) return false;
             er.out_point = w;
         }
 
-        if (mode == (model::enter_in | model::enter_out)) {
+        if (mode == model::entry_in_out) {
             if (model::duration_from_points(er)) break;
             screen::message_box(z.scr, "Invalid Duration");
-        } else if (mode == (model::enter_in | model::enter_duration)) {
+        } else if (mode == model::entry_in_duration) {
             // The computed out point must stay a time code that can be typed: hours 0-99.
             SceneRecord c = er;
             model::out_from_duration(c);
@@ -213,15 +213,15 @@ bool scene_entry(Zemra& z, int index, uint16_t program_flags) {
     char text[sizeof er.description + 1] = {};
     std::memcpy(text, er.description, sizeof er.description);
     const uint8_t attr = model::scene_colour(er.scene_flags, scene_colours(z.scr.colours), false);
-    if (screen::line_edit(z.scr, 57, text, attr, z.scr.colours.selection) < 0) return false;
+    if (!screen::line_edit(z.scr, 57, text, attr, z.scr.colours.selection)) return false;
     std::memcpy(er.description, text, std::min(std::strlen(text) + 1, sizeof er.description));
     return true;
 }
 
 void entry_record_prepare(Zemra& z) {
-    SceneRecord& er = z.entry_record;
+    SceneRecord& er = z.view.entry_record;
     er = SceneRecord{};  // all 83 bytes zero
-    const int8_t h = (z.flags & model::pf_auto_hour) ? z.timecode_hour : int8_t{0};
+    const int8_t h = z.prefs.flags.has(model::Preference::auto_hour) ? z.prefs.timecode_hour : int8_t{0};
     er.in_point.hours = h;
     er.out_point.hours = h;
     er.scene_flags = model::default_record_mode;
@@ -229,8 +229,7 @@ void entry_record_prepare(Zemra& z) {
 
 int new_scene_row(Zemra& z, int n) {
     if (n <= 10) return n + 1;
-    z.list.top_scene = static_cast<int16_t>(n - list_rows);
-    list_draw(z, z.list.top_scene);
+    list_draw(z, n - list_rows);
     return 12;
 }
 
@@ -238,36 +237,39 @@ int new_scene_row(Zemra& z, int n) {
 // Append, insert, edit
 
 void scene_append(Zemra& z) {
-    model::SceneList& l = z.list;
-    l.cursor_row = static_cast<int16_t>(new_scene_row(z, l.scene_count));
-    if (l.scene_count >= max_scenes) {
+    model::SceneList& l = z.doc.list;
+    // The screen row of the new scene: past the window's last row once the list fills it, and
+    // the list scrolls up by one scene to make room.
+    int row = new_scene_row(z, l.count());
+    if (l.full()) {
         screen::message_box(z.scr, "List is full!");
         screen::prompt_show(z.scr, screen::prompt_editor);
         return;
     }
     for (;;) {
-        if (l.cursor_row > list_rows) {
+        if (row > list_rows) {
             list_scroll(z, screen::ScrollDir::up);
-            l.cursor_row = list_rows;
+            row = list_rows;
         }
-        screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+        l.open_slot();  // the cursor on that row
+        screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
         entry_record_prepare(z);
         new_scene_rows_draw(z);
 
-        if (!scene_entry(z, l.scene_count, z.flags)) {
-            if (l.scene_count >= 1 && l.scene_count <= 10) l.cursor_row = l.scene_count;
-            screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+        if (!scene_entry(z, l.count(), z.prefs.flags)) {
+            l.end();  // back on the last scene
+            screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
             screen::prompt_show(z.scr, screen::prompt_editor);
             return;
         }
 
-        l.append(z.entry_record);
-        scene_draw(z, l.cursor_row, l.count() - 1);
+        l.append(z.view.entry_record);
+        scene_draw(z, l.cursor_row(), l.count() - 1);
         z.set_modified();
-        ++l.cursor_row;
-        status_count_show(z, l.scene_count);
+        ++row;
+        status_count_show(z, l.count());
         status_modified_show(z);
-        if (l.scene_count >= max_scenes) {
+        if (l.full()) {
             screen::prompt_show(z.scr, screen::prompt_editor);
             return;
         }
@@ -275,37 +277,37 @@ void scene_append(Zemra& z) {
 }
 
 void scene_insert(Zemra& z, int top) {
-    model::SceneList& l = z.list;
-    const int i = top + l.cursor_row - 1;
-    if (l.scene_count >= max_scenes) {
+    model::SceneList& l = z.doc.list;
+    const int i = top + l.cursor_row() - 1;
+    if (l.full()) {
         screen::message_box(z.scr, "List is full!");
         return;
     }
-    if (i < 0 || i > l.scene_count) return;
+    if (i < 0 || i > l.count()) return;
 
-    screen::window_scroll(z.scr, 1, 2 * l.cursor_row, 80, 23, screen::ScrollDir::down, 2, z.scr.colours.normal);
+    screen::window_scroll(z.scr, 1, 2 * l.cursor_row(), 80, 23, screen::ScrollDir::down, 2, z.scr.colours.normal);
     entry_record_prepare(z);
-    screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
+    screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
     new_scene_rows_draw(z);
 
-    if (scene_entry(z, i, z.flags)) {
-        l.insert(i, z.entry_record);
+    if (scene_entry(z, i, z.prefs.flags)) {
+        l.insert(i, z.view.entry_record);
         z.set_modified();
     }
-    screen::cursor_put(z.scr, 1, 2 * l.cursor_row);
-    status_count_show(z, l.scene_count);
+    screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
+    status_count_show(z, l.count());
     screen::prompt_show(z.scr, screen::prompt_editor);
 }
 
 void scene_edit(Zemra& z, int index) {
-    if (index < 0 || index >= z.list.scene_count) return;
-    z.entry_record = z.list.scenes[index];
-    if (scene_entry(z, index, 0)) {
-        z.list.scenes[index] = z.entry_record;
+    if (index < 0 || index >= z.doc.list.count()) return;
+    z.view.entry_record = z.doc.list.scenes[index];
+    if (scene_entry(z, index, {})) {
+        z.doc.list.scenes[index] = z.view.entry_record;
         z.set_modified();
     }
-    scene_draw(z, z.list.cursor_row, index);
-    screen::cursor_put(z.scr, 1, 2 * z.list.cursor_row);
+    scene_draw(z, z.doc.list.cursor_row(), index);
+    screen::cursor_put(z.scr, 1, 2 * z.doc.list.cursor_row());
     screen::prompt_show(z.scr, screen::prompt_editor);
 }
 
@@ -320,28 +322,28 @@ bool trim_amount_entry(Zemra& z, Timecode& a) {
     screen::box_single(z.scr, w.left, w.top, w.right, w.bottom, z.scr.colours.box_frame, text);
     screen::text_put(z.scr, "Enter amount to trim:", 20, 9, text);
     screen::text_put(z.scr, model::timecode_text(a).c_str(), 20, 10, text);
-    int k;
+    TimecodeEnd end;
     do {
-        k = timecode_edit(z, a, 0, 20, 10);
-    } while (k != key::enter && k != key::esc);
+        end = timecode_edit(z, a, {}, 20, 10);
+    } while (end == TimecodeEnd::tag);
     screen::window_restore(z.scr, w, saved);
-    return k == key::enter;
+    return end == TimecodeEnd::accepted;
 }
 
 void scene_trim(Zemra& z, int index) {
-    if (index < 0 || index >= z.list.scene_count) return;
-    SceneRecord& s = z.list.scenes[index];
+    if (index < 0 || index >= z.doc.list.count()) return;
+    SceneRecord& s = z.doc.list.scenes[index];
     Timecode amount;
-    z.selected = {index, index + 1};
-    scene_draw(z, z.list.cursor_row, index);
+    z.view.selected = {index, index + 1};
+    scene_draw(z, z.doc.list.cursor_row(), index);
 
     const std::optional<int> c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
     if (c == 1 || c == 2) {
-        z.entry_record = s;
+        z.view.entry_record = s;
         if (trim_amount_entry(z, amount)) {
-            SceneRecord& er = z.entry_record;
+            SceneRecord& er = z.view.entry_record;
             Timecode& point = (c == 1) ? er.in_point : er.out_point;
-            if (z.entry_mode & model::trim_add)
+            if (z.prefs.entry_mode.has(model::EntryFlag::trim_add))
                 model::timecode_add(point, amount);
             else
                 model::timecode_subtract(point, amount);
@@ -354,8 +356,8 @@ void scene_trim(Zemra& z, int index) {
             }
         }
     }
-    z.selected = {};
-    scene_draw(z, z.list.cursor_row, index);
+    z.view.selected = {};
+    scene_draw(z, z.doc.list.cursor_row(), index);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -401,7 +403,7 @@ bool record_mode_set_range(Zemra& z, int first, int end) {
     if (!c) return false;
     const uint8_t bits = *c & model::record_mode_bits;
     for (int i = first; i < end; ++i) {
-        uint8_t& f = z.list.scenes[i].scene_flags;
+        uint8_t& f = z.doc.list.scenes[i].scene_flags;
         f = static_cast<uint8_t>((f & ~model::record_mode_bits) | bits);
     }
     return true;
@@ -411,11 +413,12 @@ bool record_mode_set_range(Zemra& z, int first, int end) {
 // Hours
 
 bool timecode_hour_ask(Zemra& z, int& hour) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d", z.timecode_hour);
-    if (screen::ask_line(z.scr, "Time Code Hour:", text, 2) != 1) return false;
+    char old[8];
+    std::snprintf(old, sizeof old, "%02d", z.prefs.timecode_hour);
+    const std::optional<std::string> text = screen::ask_line(z.scr, "Time Code Hour:", old, 2);
+    if (!text) return false;
     // The number at the start of the text; an empty or non-numeric text gives 0.
-    const char* p = text;
+    const char* p = text->c_str();
     while (*p == ' ') ++p;
     bool negative = false;
     if (*p == '-' || *p == '+') negative = (*p++ == '-');
@@ -431,7 +434,7 @@ bool hour_set_range(Zemra& z, int first, int end) {
     first = std::max(first, 0);
     end = std::min(end, max_scenes);
     if (end <= 0 || first >= end) return false;
-    if (!(z.flags & model::pf_auto_hour)) {
+    if (!z.prefs.flags.has(model::Preference::auto_hour)) {
         screen::message_box(z.scr, " AUTO-HOUR must be ON.");
         return false;
     }
@@ -440,7 +443,7 @@ bool hour_set_range(Zemra& z, int first, int end) {
     // A scene that runs past the end of an hour keeps its out point that many hours after its
     // in point, so its duration still holds.
     for (int i = first; i < end; ++i) {
-        const SceneRecord& r = z.list.scenes[i];
+        const SceneRecord& r = z.doc.list.scenes[i];
         const int out_hours = h + (r.out_point.hours - r.in_point.hours);
         if (out_hours < 0 || out_hours > max_hours) {
             screen::message_box(z.scr, "Invalid Hour");
@@ -448,13 +451,13 @@ bool hour_set_range(Zemra& z, int first, int end) {
         }
     }
     for (int i = first; i < end; ++i) {
-        SceneRecord& r = z.list.scenes[i];
+        SceneRecord& r = z.doc.list.scenes[i];
         const int span = r.out_point.hours - r.in_point.hours;
         r.in_point.hours = static_cast<int8_t>(h);
         r.out_point.hours = static_cast<int8_t>(h + span);
     }
     // Only an hour that was applied becomes the hour of new scenes.
-    z.timecode_hour = static_cast<int8_t>(h);
+    z.prefs.timecode_hour = static_cast<int8_t>(h);
     return true;
 }
 
@@ -462,18 +465,16 @@ bool hour_set_range(Zemra& z, int first, int end) {
 // F6 and F7
 
 void entry_mode_next(Zemra& z) {
-    uint16_t next;
-    switch (z.entry_mode & entry_mode_bits) {
-        case model::enter_in | model::enter_out: next = model::enter_in | model::enter_duration; break;
-        case model::enter_in | model::enter_duration: next = model::enter_duration | model::enter_out; break;
-        default: next = model::enter_in | model::enter_out; break;
-    }
-    z.entry_mode = static_cast<uint16_t>((z.entry_mode & ~entry_mode_bits) | next);
+    const model::EntryMode points = z.prefs.entry_mode & model::entry_mode_points;
+    const model::EntryMode next = points == model::entry_in_out        ? model::entry_in_duration
+                                  : points == model::entry_in_duration ? model::entry_duration_out
+                                                                       : model::entry_in_out;
+    z.prefs.entry_mode = z.prefs.entry_mode.without(model::entry_mode_points) | next;
     status_entry_mode_show(z);
 }
 
 void trim_sign_toggle(Zemra& z) {
-    z.entry_mode ^= model::trim_add;
+    z.prefs.entry_mode.toggle(model::EntryFlag::trim_add);
     status_trim_show(z);
 }
 
@@ -485,7 +486,7 @@ void durations_total(Zemra& z, int first, int end) {
     end = std::min(end, max_scenes);
     model::WideTimecode all, marked;
     for (int i = first; i < end; ++i) {
-        const SceneRecord& r = z.list.scenes[i];
+        const SceneRecord& r = z.doc.list.scenes[i];
         model::wide_timecode_add(all, r.duration);
         if (r.scene_flags & model::flag_marked) model::wide_timecode_add(marked, r.duration);
     }

@@ -13,14 +13,20 @@ void scene_append(Zemra& z);
 void scene_insert(Zemra& z, int top);
 void scene_edit(Zemra& z, int index);
 void scene_trim(Zemra& z, int index);
-// Enters the scene at index into entry_record; program_flags says whether automatic hour and
-// tag act (the edit of a scene passes none). False on ESC.
-bool scene_entry(Zemra& z, int index, uint16_t program_flags);
-// Returns 13 (ENTER) or 27 (ESC). row_out: the out row (2r + 1) instead of the in row (2r).
-int point_entry(Zemra& z, model::Timecode& t, model::Timecode& tag, bool row_out, uint16_t program_flags);
-int duration_entry(Zemra& z, model::Timecode& d);
-// Returns 13, 27 or 60 (F2).
-int timecode_edit(Zemra& z, model::Timecode& t, uint16_t program_flags, int x, int y);
+// Enters the scene at index into entry_record; prefs says whether automatic hour and tag act
+// (the edit of a scene passes none). False on ESC.
+bool scene_entry(Zemra& z, int index, model::Preferences prefs);
+// True when the time code was accepted with ENTER, false on ESC. row_out: the out row (2r + 1)
+// instead of the in row (2r).
+bool point_entry(Zemra& z, model::Timecode& t, model::Timecode& tag, bool row_out, model::Preferences prefs);
+bool duration_entry(Zemra& z, model::Timecode& d);
+// How the time-code field editor ended.
+enum class TimecodeEnd : uint8_t {
+    accepted,  // ENTER, or the part that completes the entry
+    escape,    // ESC
+    tag,       // F2: the caller offers the tag
+};
+TimecodeEnd timecode_edit(Zemra& z, model::Timecode& t, model::Preferences prefs, int x, int y);
 void entry_record_prepare(Zemra& z);
 int new_scene_row(Zemra& z, int n);
 bool trim_amount_entry(Zemra& z, model::Timecode& a);

@@ -19,7 +19,6 @@ using model::ReelInfo;
 namespace {
 
 namespace key = host::key;
-namespace scan = host::scan;
 
 // The window and its save area (the size the window has always taken).
 constexpr screen::ScreenWindow window{16, 8, 62, 16};
@@ -57,11 +56,11 @@ void search_template_edit(Zemra& z, ReelInfo& r) {
 
 bool reel_info_open(Zemra& z, const ReelInfo& r, ReelInfoMode mode) {
     screen::Screen& s = z.scr;
-    z.reel_info_save.clear();
+    z.view.reel_info_save.clear();
     bool room = save_area_bytes <= s.save_area_room;
     if (room) {
         try {
-            z.reel_info_save.assign(save_area_bytes / 2, 0);
+            z.view.reel_info_save.assign(save_area_bytes / 2, 0);
         } catch (const std::bad_alloc&) {
             room = false;
         }
@@ -70,7 +69,7 @@ bool reel_info_open(Zemra& z, const ReelInfo& r, ReelInfoMode mode) {
         screen::message_box(s, "Not enough free memory!");
         return false;
     }
-    screen::window_save(s, window, z.reel_info_save);
+    screen::window_save(s, window, z.view.reel_info_save);
     screen::prompt_show(s, screen::prompt_reel_info);
     screen::box_single(s, window.left, window.top, window.right, window.bottom, s.colours.box_frame,
                        s.colours.box_text);
@@ -89,7 +88,7 @@ void reel_info_show_values(Zemra& z, const ReelInfo& r, ReelInfoMode mode) {
     char date[24];
     std::snprintf(date, sizeof date, "%02d/%02d/%02d  ", r.month, r.day, r.year);
     std::string last = date;
-    if (mode == ReelInfoMode::search_template) last += date_mode_word(z.search.date_mode);
+    if (mode == ReelInfoMode::search_template) last += date_mode_word(z.search.params.date_mode);
     const std::string values[rows] = {field_text(r.id_number, sizeof r.id_number),
                                       field_text(r.code, sizeof r.code),
                                       field_text(r.project, sizeof r.project),
@@ -108,14 +107,14 @@ void reel_info_show_values(Zemra& z, const ReelInfo& r, ReelInfoMode mode) {
 
 int reel_info_edit(Zemra& z, ReelInfo& r, ReelInfoMode mode) {
     screen::Screen& s = z.scr;
-    if (z.reel_info_row < 1 || z.reel_info_row > rows) z.reel_info_row = 1;
+    if (z.view.reel_info_row < 1 || z.view.reel_info_row > rows) z.view.reel_info_row = 1;
     int count = 0;
     screen::cursor_hide(s);
-    bar_draw(z, z.reel_info_row, s.colours.field_bar);
+    bar_draw(z, z.view.reel_info_row, s.colours.field_bar);
     for (;;) {
         const int k = screen::key_read(s);
         if (k == key::esc) break;
-        int row = z.reel_info_row;
+        int row = z.view.reel_info_row;
         if (k == key::enter) {
             bar_draw(z, row, s.colours.box_text);
             reel_info_show_values(z, r, mode);
@@ -130,15 +129,15 @@ int reel_info_edit(Zemra& z, ReelInfo& r, ReelInfoMode mode) {
             reel_info_print(z, r);
             screen::prompt_show(s, screen::prompt_reel_info);
         }
-        if (row != z.reel_info_row) {
-            bar_draw(z, z.reel_info_row, s.colours.box_text);
+        if (row != z.view.reel_info_row) {
+            bar_draw(z, z.view.reel_info_row, s.colours.box_text);
             bar_draw(z, row, s.colours.field_bar);
-            z.reel_info_row = row;
+            z.view.reel_info_row = row;
         }
     }
-    screen::window_restore(s, window, z.reel_info_save);
-    z.reel_info_save.clear();
-    z.reel_info_save.shrink_to_fit();
+    screen::window_restore(s, window, z.view.reel_info_save);
+    z.view.reel_info_save.clear();
+    z.view.reel_info_save.shrink_to_fit();
     screen::cursor_hide(s);
     return count;
 }
@@ -155,7 +154,7 @@ bool reel_info_edit_field(Zemra& z, int row, ReelInfo& r, ReelInfoMode mode) {
         char buf[32] = {};
         const std::string old = field_text(f.text, f.size);
         std::memcpy(buf, old.c_str(), old.size());
-        if (screen::line_edit(s, lengths[row - 1], buf, s.colours.box_text, s.colours.field_bar) >= 0) {
+        if (screen::line_edit(s, lengths[row - 1], buf, s.colours.box_text, s.colours.field_bar)) {
             std::memset(f.text, 0, f.size);
             std::memcpy(f.text, buf, strnlen(buf, f.size - 1));
             confirmed = true;
@@ -183,7 +182,7 @@ bool reel_date_entry(Zemra& z, int8_t& month, int8_t& day, int8_t& year) {
     int8_t v = 0;
     for (;;) {
         if (!rejected) v = *parts[p];
-        const int r = screen::two_digit_edit(s, v);
+        const std::optional<int> r = screen::two_digit_edit(s, v);
         if (p == 0 || p == 1) {
             if (v < (p == 0 ? 13 : 32)) {
                 *parts[p] = v;
@@ -197,12 +196,12 @@ bool reel_date_entry(Zemra& z, int8_t& month, int8_t& day, int8_t& year) {
         if (r == key::esc) return false;
         if (r == key::enter) {
             if (!rejected) return true;
-        } else if (r == scan::left) {
+        } else if (r == key::left) {
             if (p > 0) --p;
-        } else if (r == scan::right || r == 0) {
+        } else if (r == key::right || !r) {
             if (!rejected && p < 2) ++p;
         }
-        if (rejected && !(z.flags & model::pf_sound_off)) screen::tone(s, 1100, 300);
+        if (rejected && !z.prefs.flags.has(model::Preference::sound_off)) screen::tone(s, 1100, 300);
         screen::cursor_put(s, x0 + 3 * p, y0);
     }
 }

@@ -16,7 +16,7 @@ namespace scan = host::scan;
 namespace {
 
 void set_menu_fill(Zemra& z) {
-    z.set_menu = menu_make({
+    z.view.set_menu = menu_make({
         .box = {.left = 31, .top = 13, .right = 48, .bottom = 21},
         .items = "Mark\nUnmark\nHour\nRecord mode\nSort\nCalc duration\nESCape",
         .hot_keys = "MUHRSCE\x1b",
@@ -29,11 +29,11 @@ void function_key(Zemra& z, int code, PopupMenu* m) {
     Screen& s = z.scr;
     switch (code) {
         case scan::f5:  // the Set menu for the whole list
-            if (z.list.scene_count == 0) return;
-            if (m) popup_close(s, *m, z.pulldown_save);
-            if (set_menu(z, 0, z.list.scene_count)) list_draw(z, z.list.top_scene);
+            if (z.doc.list.count() == 0) return;
+            if (m) popup_close(s, *m, z.view.pulldown_save);
+            if (set_menu(z, 0, z.doc.list.count())) list_draw(z, z.doc.list.top());
             if (m) {
-                popup_open(s, *m, z.pulldown_save);
+                popup_open(s, *m, z.view.pulldown_save);
                 cursor_hide(s);
             }
             prompt_show(s, s.current_prompt);
@@ -41,7 +41,7 @@ void function_key(Zemra& z, int code, PopupMenu* m) {
             break;
         case scan::f6: entry_mode_next(z); break;
         case scan::f7: trim_sign_toggle(z); break;
-        case scan::f8: print_scene_list_command(z, 0, z.list.scene_count); break;
+        case scan::f8: print_scene_list_command(z, 0, z.doc.list.count()); break;
         default: break;
     }
 }
@@ -52,9 +52,9 @@ bool set_menu(Zemra& z, int first, int end) {
     prompt_show(s, prompt_choose);
     menu_colours_use(s, s.popup_colours);
     SaveBuffer save;
-    popup_open(s, z.set_menu, save);
+    popup_open(s, z.view.set_menu, save);
     // ESC and the keys that end the menu do what ESCape does: nothing.
-    const int item = popup_run(s, z.set_menu).item().value_or(set_escape);
+    const int item = popup_run(s, z.view.set_menu).item().value_or(set_escape);
     bool changed = false;
     switch (item) {
         case set_mark: changed = marks_set_range(z, first, end); break;
@@ -65,7 +65,7 @@ bool set_menu(Zemra& z, int first, int end) {
         case set_calc_duration: durations_total(z, first, end); break;
         default: break;
     }
-    popup_close(s, z.set_menu, save);
+    popup_close(s, z.view.set_menu, save);
     if (changed) z.set_modified();
     menu_colours_use(s, s.pulldown_colours);
     return changed;

@@ -228,13 +228,13 @@ Answer ask_yes_no(Screen& s, int row) {
 // ---------------------------------------------------------------------------------------------
 // Input box
 
-int ask_line(Screen& s, const char* label, char* buf, int max) {
+std::optional<std::string> ask_line(Screen& s, const char* label, std::string_view value, int max) {
     const ScreenWindow w{15, 11, 63, 14};
     SaveBuffer save;
     if (!save_area_take(s, save, w)) {
         s.box_failed = true;
         message_box(s, "Out of free memory-2");
-        return 0;
+        return std::nullopt;
     }
     s.box_failed = false;
 
@@ -248,22 +248,22 @@ int ask_line(Screen& s, const char* label, char* buf, int max) {
     const int m = std::clamp(max, 0, 45);
 
     // A value longer than the field would run over the frame: the field shows and edits its first
-    // m characters, and ESC gives back the whole old value.
-    // ENTER on the value as shown gives the whole value back, so that a long path accepted
-    // unchanged is not cut.
-    const std::string old_value = buf;
-    const bool cut = static_cast<int>(old_value.size()) > m;
-    if (cut) buf[m] = 0;
-    const std::string shown = buf;
+    // m characters. ENTER on the value as shown gives the whole value back, so that a long path
+    // accepted unchanged is not cut.
+    const bool cut = static_cast<int>(value.size()) > m;
+    const std::string shown(value.substr(0, static_cast<size_t>(m)));
+    char buf[line_edit_max + 1];
+    copy_field(buf, shown);
 
     text_put(s, buf, 17, 13, s.colours.box_text);
     cursor_put(s, 17, 13);
-    const int r = line_edit(s, m, buf, s.colours.box_text, s.colours.field_bar);
-    if (r < 0 || (cut && shown == buf)) std::memcpy(buf, old_value.c_str(), old_value.size() + 1);
+    const bool accepted = line_edit(s, m, buf, s.colours.box_text, s.colours.field_bar).has_value();
 
     cursor_hide(s);
     window_restore(s, w, save);
-    return r >= 0 ? 1 : 0;
+    if (!accepted) return std::nullopt;
+    if (cut && shown == buf) return std::string(value);
+    return std::string(buf);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -282,22 +282,19 @@ std::optional<int> ask_choice(Screen& s, const char* text, const char* keys) {
         if (host::key::is_ext(k)) continue;
         const int c = upper_key(k);
         if (c == key::esc) break;
-        const int p = key_index(c, keys);
-        if (p != 0) {
-            result = p;
-            break;
-        }
+        result = key_index(c, keys);
+        if (result) break;
     }
 
     if (s.status_redraw) s.status_redraw();
     return result;
 }
 
-int key_index(int key, const char* keys) {
-    if (!keys || key < 0 || key > 255) return 0;
+std::optional<int> key_index(int key, const char* keys) {
+    if (!keys || key < 0 || key > 255) return std::nullopt;
     for (int i = 0; keys[i]; ++i)
         if (static_cast<unsigned char>(keys[i]) == key) return i + 1;
-    return 0;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -338,11 +335,11 @@ MenuResult popup_run(Screen& s, PopupMenu& m) {
                 continue;
             }
             // A hot key past the items is the trailing ESC.
-            const int p = key_index(ch, m.hot_keys.c_str());
-            if (p == 0) continue;
-            if (p <= m.count) {
-                move_to(p);
-                result = MenuResult::chosen(p);
+            const std::optional<int> p = key_index(ch, m.hot_keys.c_str());
+            if (!p) continue;
+            if (*p <= m.count) {
+                move_to(*p);
+                result = MenuResult::chosen(*p);
             } else {
                 result = MenuResult::escaped();
             }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "screen/screen.h"
@@ -53,11 +54,14 @@ enum class Answer : uint8_t {
 
 // Asks question_text; row 0 is the default row 20.
 Answer ask_yes_no(Screen& s, int row);
-// 1 when accepted with ENTER, 0 when cancelled. buf holds at most max characters plus the zero.
-int ask_line(Screen& s, const char* label, char* buf, int max);
+// Asks for a line of at most max characters (at most 45) in a box, starting from value: the line
+// accepted with ENTER, or nothing on ESC or when the box could not be shown.
+std::optional<std::string> ask_line(Screen& s, const char* label, std::string_view value, int max);
 // The 1-based position of the chosen key in keys; nothing for ESC.
 std::optional<int> ask_choice(Screen& s, const char* text, const char* keys);
-int key_index(int key, const char* keys);
+// The 1-based position of the first byte of keys equal to key; nothing when there is none (an
+// extended key is in no string).
+std::optional<int> key_index(int key, const char* keys);
 
 // How a run of a menu ended.
 enum class MenuEnd : uint8_t {

@@ -17,16 +17,13 @@ namespace {
 namespace key = host::key;
 namespace scan = host::scan;
 
-// The longest text the line editor takes.
-constexpr int line_max = 85;
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Line editor
 
-int line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect) {
-    max_length = std::clamp(max_length, 0, line_max);
+std::optional<int> line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect) {
+    max_length = std::clamp(max_length, 0, line_edit_max);
     const std::string entry = buf;  // given back on ESC
     std::string text = entry;
     int len = static_cast<int>(text.size());
@@ -55,7 +52,7 @@ int line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t pres
         }
         if (k == key::esc) {
             std::memcpy(buf, entry.c_str(), entry.size() + 1);
-            return -1;
+            return std::nullopt;
         }
         const int c = c0 + e;
         if (k >= 0x100) {
@@ -125,7 +122,7 @@ int line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t pres
 // ---------------------------------------------------------------------------------------------
 // Two-digit editor
 
-int two_digit_edit(Screen& s, int8_t& v) {
+std::optional<int> two_digit_edit(Screen& s, int8_t& v) {
     const int x = cursor_x(s);
     const int y = cursor_y(s);
     const uint8_t a = cell_attr_get(s, x, y);
@@ -144,13 +141,11 @@ int two_digit_edit(Screen& s, int8_t& v) {
         cursor_put(s, cx + 1, cy);
     };
 
-    // Reads keys until a digit comes; returns -1 with the digit in d, or the code that ends the
-    // entry.
-    auto read_digit = [&](char& d) -> int {
+    // Reads keys until a digit comes; nothing with the digit in d, or the key that ends the entry.
+    auto read_digit = [&](char& d) -> std::optional<int> {
         for (;;) {
             const int k = key_read(s);
-            if (k >= 0x100) return k & 0xFF;
-            if (k == key::enter || k == key::esc) return k;
+            if (key::is_ext(k) || k == key::enter || k == key::esc) return k;
             if (k == '+' || k == '=') {
                 if (v < 99) ++v;
                 reprint();
@@ -161,24 +156,22 @@ int two_digit_edit(Screen& s, int8_t& v) {
                 text_put(s, t, x, y, a);
             } else if (k >= '0' && k <= '9') {
                 d = static_cast<char>(k);
-                return -1;
+                return std::nullopt;
             }
         }
     };
 
     char d = 0;
-    int r = read_digit(d);
-    if (r >= 0) return r;
+    if (const std::optional<int> k = read_digit(d)) return k;
     t[0] = d;
     v = static_cast<int8_t>((t[0] - '0') * 10 + (t[1] - '0'));
     echo(d);
 
-    r = read_digit(d);
-    if (r >= 0) return r;
+    if (const std::optional<int> k = read_digit(d)) return k;
     t[1] = d;
     echo(d);
     v = static_cast<int8_t>((t[0] - '0') * 10 + (t[1] - '0'));
-    return 0;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------------

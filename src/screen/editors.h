@@ -2,17 +2,22 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "screen/screen.h"
 
 namespace screen {
 
-// Edits the text in buf (at most max_length characters, at most 85) in place on the screen from
-// the cursor. Returns the new length on ENTER, -1 on ESC (buf then holds the entry text again).
-int line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect);
-// Edits a two-digit value at the cursor. 0 after two digits, 13 ENTER, 27 ESC, otherwise the scan
-// code of the extended key that ended it.
-int two_digit_edit(Screen& s, int8_t& v);
+// The longest text the line editor takes.
+constexpr int line_edit_max = 85;
+
+// Edits the text in buf (at most max_length characters, at most line_edit_max) in place on the
+// screen from the cursor. The new length on ENTER; nothing on ESC (buf then holds the entry text
+// again).
+std::optional<int> line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect);
+// Edits a two-digit value at the cursor. Nothing when two digits were typed; otherwise the key that
+// ended it: key::enter, key::esc or an extended key (host::key names).
+std::optional<int> two_digit_edit(Screen& s, int8_t& v);
 
 void cells_insert(Screen& s, uint8_t ch, uint8_t attr, int c, int n);
 void cells_delete(Screen& s, int c, int n);

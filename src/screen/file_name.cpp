@@ -6,11 +6,10 @@
 
 namespace screen {
 
-int file_name_ask(Screen& s, std::string& path, const std::string& startup_directory) {
-    char dir[81];
-    copy_field(dir, path_directory(path));
-    if (ask_line(s, "Drive/Path:", dir, 80) != 1) return 0;
-    std::string d = dir;
+std::optional<std::string> file_name_ask(Screen& s, const std::string& path, const std::string& startup_directory) {
+    const std::optional<std::string> dir = ask_line(s, "Drive/Path:", path_directory(path).substr(0, 80), 80);
+    if (!dir) return std::nullopt;
+    std::string d = *dir;
     if (d.empty()) {
         d = startup_directory;
     } else {
@@ -19,13 +18,11 @@ int file_name_ask(Screen& s, std::string& path, const std::string& startup_direc
             d = std::string(1, startup_directory.empty() ? 'C' : startup_directory[0]) + ":" + d;
     }
 
-    char name[13];
     const std::string old_name = upper_text(path.substr(static_cast<size_t>(path_file_name(path.c_str()))));
-    copy_field(name, (old_name == "NOFILE.LOG" || old_name == "NOFILE.PIK") ? std::string() : old_name);
-    if (ask_line(s, "File Name:", name, 12) != 1) return 0;
-
-    path = upper_text(d + name);
-    return 1;
+    const std::string preset = (old_name == "NOFILE.LOG" || old_name == "NOFILE.PIK") ? std::string() : old_name;
+    const std::optional<std::string> name = ask_line(s, "File Name:", preset.substr(0, 12), 12);
+    if (!name) return std::nullopt;
+    return upper_text(d + *name);
 }
 
 }  // namespace screen

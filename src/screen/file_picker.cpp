@@ -158,10 +158,9 @@ struct Picker {
     // The mask question; false when cancelled.
     bool mask_question() {
         path = upper_text(path);
-        char buf[81];
-        copy_field(buf, s.picker_mask);
-        if (ask_line(s, "File Mask:", buf, 45) != 1) return false;
-        std::string mask = upper_text(buf);
+        const std::optional<std::string> typed = ask_line(s, "File Mask:", s.picker_mask.substr(0, 80), 45);
+        if (!typed) return false;
+        std::string mask = upper_text(*typed);
         if (mask.size() >= 2 && mask[0] >= 'A' && mask[0] <= 'E' && mask[1] == ':') {
             // A whole path: its directory becomes the working path, its name the mask.
             if (mask.size() < 3 || mask[2] != '\\') mask = mask.substr(0, 2) + '\\' + mask.substr(2);
@@ -174,8 +173,9 @@ struct Picker {
         return true;
     }
 
-    // The drive question: 1 a drive was chosen, 0 ENTER, -1 ESC.
-    int drive_question() {
+    // The drive question, A to E: true when a drive was chosen (path is then its root), false on
+    // ENTER or ESC.
+    bool drive_question() {
         if (s.config_program)
             prompt_show_text(s, confprog_drive_prompt);
         else
@@ -191,10 +191,9 @@ struct Picker {
         }
         attrs_fill(s, 42, 6, 2, s.colours.dialog_frame);
         cursor_hide(s);
-        if (k == key::enter) return 0;
-        if (k == key::esc) return -1;
+        if (k == key::enter || k == key::esc) return false;
         path = std::string(1, static_cast<char>(k)) + ":\\";
-        return 1;
+        return true;
     }
 
     void enter_directory(const std::string& entry) {
@@ -319,7 +318,7 @@ bool file_picker(Screen& s, std::string& path, int prompt_index) {
                 message_box(s, "Path name too long.");
             }
         } else if (k == 'D') {
-            if (p.drive_question() == 1) p.listing();
+            if (p.drive_question()) p.listing();
             p.show_prompt();
         } else if (k == 'M') {
             if (p.mask_question()) p.listing();

@@ -65,13 +65,13 @@ uint32_t disk_free_bytes(Screen& s, char* text, int drive) {
     return n;
 }
 
-int disk_has_room(Screen& s, const char* path, uint32_t required) {
+bool disk_has_room(Screen& s, const char* path, uint32_t required) {
     int drive = 0;
     if (path && path[0] && path[1] == ':') {
         const int u = upper_key(static_cast<unsigned char>(path[0]));
         drive = (u >= 'A' && u <= 'Z') ? u - 64 : -1;
     }
-    return disk_free_bytes(s, nullptr, drive) > required ? 1 : 0;
+    return disk_free_bytes(s, nullptr, drive) > required;
 }
 
 }  // namespace screen

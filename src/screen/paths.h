@@ -21,7 +21,7 @@ uint32_t disk_free_bytes(Screen& s, char* text, int drive);
 // Free bytes of a drive as the host tells them, beyond 32 bits too; 0 for a drive the host
 // rejects. For what the user is shown; room checks use disk_free_bytes.
 uint64_t disk_free_total(Screen& s, int drive);
-// 1 when the drive of path (or the current drive) has more than required bytes free.
-int disk_has_room(Screen& s, const char* path, uint32_t required);
+// Whether the drive of path (or the current drive) has more than required bytes free.
+bool disk_has_room(Screen& s, const char* path, uint32_t required);
 
 }  // namespace screen

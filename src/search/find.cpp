@@ -22,18 +22,18 @@ constexpr int description_x = 19, description_width = 61;
 
 // Brings scene c onto the list window, scrolling only when it is not shown.
 void scene_bring(Zemra& z, int c) {
-    if (z.list.bring(c)) list_draw(z, z.list.top_scene);
+    if (z.doc.list.bring(c)) list_draw(z, z.doc.list.top());
 }
 
 }  // namespace
 
-int find_next_match(const Zemra& z, int start) {
-    const std::string_view text(z.find_text, strnlen(z.find_text, sizeof z.find_text - 1));
-    for (int i = start < 0 ? 0 : start; i < z.list.scene_count; ++i) {
-        const model::SceneRecord& r = z.list.scenes[static_cast<size_t>(i)];
-        if (match_text(model::description_text(r), text, z.find_options)) return i;
+std::optional<int> find_next_match(const Zemra& z, int start) {
+    const std::string_view text(z.search.find_text, strnlen(z.search.find_text, sizeof z.search.find_text - 1));
+    for (int i = start < 0 ? 0 : start; i < z.doc.list.count(); ++i) {
+        const model::SceneRecord& r = z.doc.list.scenes[static_cast<size_t>(i)];
+        if (match_text(model::description_text(r), text, z.search.find_options)) return i;
     }
-    return -1;
+    return std::nullopt;
 }
 
 bool find_options_menu(Zemra& z) {
@@ -49,16 +49,16 @@ bool find_options_menu(Zemra& z) {
     screen::popup_open(s, m, save);
     bool okay = false;
     for (;;) {
-        screen::text_put(s, z.find_options.match_case ? "Match " : "Ignore", options_value_x, options_case_row,
+        screen::text_put(s, z.search.find_options.match_case ? "Match " : "Ignore", options_value_x, options_case_row,
                          s.colours.info_text);
-        screen::text_put(s, z.find_options.whole_word ? "Yes" : "No ", options_value_x, options_word_row,
+        screen::text_put(s, z.search.find_options.whole_word ? "Yes" : "No ", options_value_x, options_word_row,
                          s.colours.info_text);
         // Anything but an item leaves as ESCape does.
         const int r = screen::popup_run(s, m).item().value_or(options_escape);
         if (r == options_case) {
-            z.find_options.match_case = !z.find_options.match_case;
+            z.search.find_options.match_case = !z.search.find_options.match_case;
         } else if (r == options_word) {
-            z.find_options.whole_word = !z.find_options.whole_word;
+            z.search.find_options.whole_word = !z.search.find_options.whole_word;
         } else {
             okay = r == options_okay;
             break;
@@ -71,33 +71,36 @@ bool find_options_menu(Zemra& z) {
 
 void find_in_log(Zemra& z) {
     screen::Screen& s = z.scr;
-    model::SceneList& l = z.list;
-    if (screen::ask_line(s, "Text to find:", z.find_text, 45) != 1) return;
+    model::SceneList& l = z.doc.list;
+    const std::optional<std::string> typed = screen::ask_line(s, "Text to find:", z.search.find_text, 45);
+    if (!typed) return;
+    screen::copy_field(z.search.find_text, *typed);
     if (!find_options_menu(z)) return;
-    int c = find_next_match(z, 0);
-    if (c < 0) {
+    std::optional<int> found = find_next_match(z, 0);
+    if (!found) {
         screen::message_box(s, "No matches found.");
         return;
     }
-    while (c >= 0) {
+    while (found) {
+        const int c = *found;
         scene_bring(z, c);
-        screen::attrs_fill(s, description_x, 2 * l.cursor_row, description_width, s.colours.selection);
+        screen::attrs_fill(s, description_x, 2 * l.cursor_row(), description_width, s.colours.selection);
         // The question's box stays off the scene: at the bottom for the upper rows, else at the top.
         screen::question_set(s, "MARK this scene?");
-        const screen::Answer answer = screen::ask_yes_no(s, l.cursor_row < 6 ? 0 : 5);
+        const screen::Answer answer = screen::ask_yes_no(s, l.cursor_row() < 6 ? 0 : 5);
         model::SceneRecord& r = l.scenes[static_cast<size_t>(c)];
         if (answer == screen::Answer::yes) {
             r.scene_flags |= model::flag_marked;
             z.set_modified();
         } else if (answer == screen::Answer::escape) {
-            scene_draw(z, l.cursor_row, c);
+            scene_draw(z, l.cursor_row(), c);
             return;
         }
-        scene_draw(z, l.cursor_row, c);
-        c = find_next_match(z, c + 1);
+        scene_draw(z, l.cursor_row(), c);
+        found = find_next_match(z, c + 1);
     }
     screen::message_box(s, "No more matches.");
-    list_draw(z, l.top_scene);
+    list_draw(z, l.top());
     status_modified_show(z);
 }
 

@@ -3,18 +3,20 @@
 // are its own, apart from the search parameters' case and whole-word settings.
 #pragma once
 
+#include <optional>
+
 #include "state/state.h"
 
 namespace zemra {
 
 // The first scene from index start to the last whose description holds find_text under
-// find_options; -1 when there is none.
-int find_next_match(const Zemra& z, int start);
+// find_options; nothing when there is none.
+std::optional<int> find_next_match(const Zemra& z, int start);
 // The options pop-up (Okay, Case, Whole word, ESCape): true for Okay, false when left any other
 // way (the options then keep what was flipped so far).
 bool find_options_menu(Zemra& z);
 // F in the editor (a list with scenes): asks for the text and the options, then shows each
-// matching scene in turn and asks whether to mark it. Moves top_scene and cursor_row to the
+// matching scene in turn and asks whether to mark it. Moves the window and its cursor to the
 // scenes found.
 void find_in_log(Zemra& z);
 

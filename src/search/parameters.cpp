@@ -56,22 +56,22 @@ const char* date_mode_word(DateMode d) {
 
 void search_parameters_show(Zemra& z) {
     screen::Screen& s = z.scr;
-    const model::SearchParameters& p = z.search;
+    const model::SearchParameters& p = z.search.params;
     screen::window_clear(s, values_x, values_top, values_right, values_bottom, s.colours.value_text);
     const std::string path = screen::field_text(p.search_path, path_shown);
-    const std::string t = path + "\n" + screen::field_text(p.search_mask, sizeof p.search_mask - 1) + "\n" +
-                          screen::field_text(p.search_string1, sizeof p.search_string1 - 1) + "\n" +
-                          search_logic_word(p.search_logic) + "\n" +
-                          screen::field_text(p.search_string2, sizeof p.search_string2 - 1) + "\n" +
-                          ((z.flags & model::pf_search_case) ? "MATCH" : "IGNORE") + "\n" +
-                          ((z.flags & model::pf_search_words) ? "YES" : "NO ") + "\n" + (p.search_find ? "ON" : "OFF") +
-                          "\n\n" + ((z.flags & model::pf_search_ask) ? "YES" : "NO");
+    const std::string t =
+        path + "\n" + screen::field_text(p.search_mask, sizeof p.search_mask - 1) + "\n" +
+        screen::field_text(p.search_string1, sizeof p.search_string1 - 1) + "\n" + search_logic_word(p.search_logic) +
+        "\n" + screen::field_text(p.search_string2, sizeof p.search_string2 - 1) + "\n" +
+        (z.search.flags.has(model::SearchFlag::match_case) ? "MATCH" : "IGNORE") + "\n" +
+        (z.search.flags.has(model::SearchFlag::whole_words) ? "YES" : "NO ") + "\n" + (p.search_find ? "ON" : "OFF") +
+        "\n\n" + (z.search.flags.has(model::SearchFlag::ask) ? "YES" : "NO");
     screen::text_put(s, t.c_str(), values_x, values_top, s.colours.value_text);
 }
 
 void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit, const ParametersPrinter& print) {
     screen::Screen& s = z.scr;
-    model::SearchParameters& p = z.search;
+    model::SearchParameters& p = z.search.params;
     screen::box_double(s, 21, 11, 58, 23, s.colours.info_text, s.colours.info_text);
     screen::text_put(s, "Parameters", 23, 12, s.colours.info_frame);
     screen::text_put(s, "Path:\nMask:\nString 1:\nLogic:\nString 2:\nCase:\nWords:\nFind:\nSet Find\nAsk:", 23, 13,
@@ -80,7 +80,7 @@ void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit, const
     screen::menu_colours_use(s, s.popup_colours);
     for (bool open = true; open;) {
         search_parameters_show(z);
-        const screen::MenuResult r = screen::popup_run(s, z.parameters_menu);
+        const screen::MenuResult r = screen::popup_run(s, z.view.parameters_menu);
         if (r.key() == host::scan::f8) {
             if (print) print(z);
             screen::prompt_show(s, screen::prompt_choose);
@@ -98,30 +98,33 @@ void search_parameters_edit(Zemra& z, const TemplateEditor& template_edit, const
                 break;
             }
             case parameters_mask:
-                screen::ask_line(s, "File Mask:", p.search_mask, 12);
+                if (const auto typed = screen::ask_line(s, "File Mask:", p.search_mask, 12))
+                    screen::copy_field(p.search_mask, *typed);
                 screen::prompt_show(s, screen::prompt_choose);
                 break;
             case parameters_string1:
-                screen::ask_line(s, "Search String #1:", p.search_string1, 22);
+                if (const auto typed = screen::ask_line(s, "Search String #1:", p.search_string1, 22))
+                    screen::copy_field(p.search_string1, *typed);
                 screen::prompt_show(s, screen::prompt_choose);
                 break;
             case parameters_logic: p.search_logic = search_logic_next(p.search_logic); break;
             case parameters_string2:
-                screen::ask_line(s, "Search String #2:", p.search_string2, 22);
+                if (const auto typed = screen::ask_line(s, "Search String #2:", p.search_string2, 22))
+                    screen::copy_field(p.search_string2, *typed);
                 screen::prompt_show(s, screen::prompt_choose);
                 break;
-            case parameters_case: z.flags ^= model::pf_search_case; break;
-            case parameters_words: z.flags ^= model::pf_search_words; break;
+            case parameters_case: z.search.flags.toggle(model::SearchFlag::match_case); break;
+            case parameters_words: z.search.flags.toggle(model::SearchFlag::whole_words); break;
             case parameters_find: p.search_find = !p.search_find; break;
             case parameters_set_find:
                 if (template_edit) template_edit(z, p.search_template);
                 screen::prompt_show(s, screen::prompt_choose);
                 break;
-            case parameters_ask: z.flags ^= model::pf_search_ask; break;
+            case parameters_ask: z.search.flags.toggle(model::SearchFlag::ask); break;
             default: open = false; break;
         }
     }
-    list_draw(z, z.list.top_scene);
+    list_draw(z, z.doc.list.top());
     status_line_draw(z);
     screen::prompt_show(s, screen::prompt_menu_level);
     screen::menu_colours_use(s, s.pulldown_colours);
@@ -141,13 +144,13 @@ void find_by_date_choice(Zemra& z) {
         if (key::is_ext(k)) continue;
         const int c = screen::upper_key(k);
         if (c == 'A')
-            z.search.date_mode = DateMode::after;
+            z.search.params.date_mode = DateMode::after;
         else if (c == 'B')
-            z.search.date_mode = DateMode::before;
+            z.search.params.date_mode = DateMode::before;
         else if (c == 'M')
-            z.search.date_mode = DateMode::match;
+            z.search.params.date_mode = DateMode::match;
         else if (c == 'I')
-            z.search.date_mode = DateMode::ignore;
+            z.search.params.date_mode = DateMode::ignore;
         else if (c != key::enter && c != key::esc)
             continue;
         break;

@@ -19,9 +19,9 @@ class ReportFileSink : public ReportSink {
 public:
     ReportFileSink(Zemra& z, OutputFile& out) : z_(z), out_(out) {}
 
-    bool asks_before_each_file() const override { return (z_.flags & model::pf_search_ask) != 0; }
+    bool asks_before_each_file() const override { return z_.search.flags.has(model::SearchFlag::ask); }
     FileChoice file_offered(const std::string& name) override {
-        if (!(z_.flags & model::pf_search_ask)) return FileChoice::search;
+        if (!z_.search.flags.has(model::SearchFlag::ask)) return FileChoice::search;
         screen::question_set(z_.scr, "Report on " + name + "?");
         const screen::Answer a = screen::ask_yes_no(z_.scr, 0);
         if (a == screen::Answer::escape) {
@@ -59,10 +59,10 @@ private:
 
 bool report_run(Zemra& z) {
     screen::Screen& s = z.scr;
-    const std::string pattern = search_pattern(z.search);
+    const std::string pattern = search_pattern(z.search.params);
     const std::string dir = pattern_directory(pattern);
     char work[81];
-    screen::copy_field(work, screen::path_directory(std::string(z.current_file)));
+    screen::copy_field(work, screen::path_directory(std::string(z.doc.current_file)));
     if (!file_name_prompt(z, work)) return false;
     if (z.host.dos.exists(work)) {
         screen::question_set(s, "Replace existing file?");
@@ -75,7 +75,7 @@ bool report_run(Zemra& z) {
     if (!names.empty())
         screen::prompt_text(s, " Producing report file ...", static_cast<uint8_t>(s.colours.prompt | 0x80));
     ReportFileSink sink(z, out);
-    report_scan(z.host.dos, SearchTest(z.search, search_match_options(z.flags)), dir, names, sink);
+    report_scan(z.host.dos, SearchTest(z.search.params, search_match_options(z.search.flags)), dir, names, sink);
     output_close(z, out);
     return !sink.escaped();
 }

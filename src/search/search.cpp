@@ -24,11 +24,11 @@ class ListSink : public ScanSink {
 public:
     explicit ListSink(Zemra& z) : z_(z) {}
 
-    bool asks_before_each_file() const override { return (z_.flags & model::pf_search_ask) != 0; }
+    bool asks_before_each_file() const override { return z_.search.flags.has(model::SearchFlag::ask); }
     // While the files being read ahead are not in yet, the screen still reaches the terminal.
     void waiting() override { z_.host.work_tick(); }
     FileChoice file_offered(const std::string& name) override {
-        if (!(z_.flags & model::pf_search_ask)) return FileChoice::search;
+        if (!z_.search.flags.has(model::SearchFlag::ask)) return FileChoice::search;
         screen::question_set(z_.scr, "Search " + name + "?");
         const screen::Answer a = screen::ask_yes_no(z_.scr, 0);
         if (a == screen::Answer::escape) {
@@ -42,7 +42,7 @@ public:
         screen::prompt_text(z_.scr, banner.c_str(), z_.scr.colours.prompt);
     }
     void found(const model::SceneRecord& r) override {
-        z_.list.scenes[static_cast<size_t>(found_++)] = r;
+        z_.doc.list.scenes[static_cast<size_t>(found_++)] = r;
         collected_ = true;
     }
     ScanStep limit_reached() override {
@@ -65,14 +65,14 @@ public:
     }
     void file_done(const std::string&) override {
         if (found_ != 0) {
-            z_.list.set_count(found_);
+            z_.doc.list.set_count(found_);
             // The list from scene 0, drawn again only when what its window shows has changed:
             // once the window is full, later scenes do not show.
             const int shown = std::min(found_, static_cast<int>(model::list_rows));
-            if (shown != drawn_count_ || std::memcmp(drawn_.data(), z_.list.scenes.data(),
+            if (shown != drawn_count_ || std::memcmp(drawn_.data(), z_.doc.list.scenes.data(),
                                                      sizeof(model::SceneRecord) * static_cast<size_t>(shown)) != 0) {
                 list_draw(z_, 0);
-                std::copy_n(z_.list.scenes.begin(), shown, drawn_.begin());
+                std::copy_n(z_.doc.list.scenes.begin(), shown, drawn_.begin());
                 drawn_count_ = shown;
             }
         }
@@ -100,7 +100,7 @@ LimitSave search_limit_save(Zemra& z) {
     screen::question_set(s, "Reached limit. Save & continue?");
     if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return LimitSave::not_saved;
     char work[81];
-    screen::copy_field(work, screen::path_directory(std::string(z.current_file)) + "TEMP.PIK");
+    screen::copy_field(work, screen::path_directory(std::string(z.doc.current_file)) + "TEMP.PIK");
     if (!file_name_prompt(z, work)) return LimitSave::not_saved;
     if (!extension_add(z, work, ".PIK")) return LimitSave::not_saved;
     // The log being searched may be named: the save replaces it only through a new file, so the
@@ -110,29 +110,31 @@ LimitSave search_limit_save(Zemra& z) {
         if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return LimitSave::not_saved;
     }
     list_kind_set(z, false);
-    return log_save(z, work, model::max_scenes) == model::max_scenes ? LimitSave::saved : LimitSave::not_saved;
+    return log_save(z, work, model::max_scenes) ? LimitSave::saved : LimitSave::not_saved;
 }
 
-int search_run(Zemra& z) {
+std::optional<int> search_run(Zemra& z) {
     screen::Screen& s = z.scr;
-    model::SearchParameters& p = z.search;
-    if (p.search_string1[0] == 0) screen::ask_line(s, "Search String #1:", p.search_string1, 22);
-    if (p.search_string1[0] == 0) return -1;
+    model::SearchParameters& p = z.search.params;
+    if (p.search_string1[0] == 0) {
+        if (const auto typed = screen::ask_line(s, "Search String #1:", p.search_string1, 22))
+            screen::copy_field(p.search_string1, *typed);
+    }
+    if (p.search_string1[0] == 0) return std::nullopt;
     const std::string pattern = search_pattern(p);
     screen::window_clear(s, 1, 2, 80, 23, s.colours.normal);
     ListSink sink(z);
-    search_scan(z.host.dos, SearchTest(p, search_match_options(z.flags)), pattern, sink);
+    search_scan(z.host.dos, SearchTest(p, search_match_options(z.search.flags)), pattern, sink);
     if (!sink.escaped() && !sink.collected() && sink.found_count() == 0) screen::message_box(s, "Search unsuccessful!");
     return sink.found_count();
 }
 
-void search_result_take(Zemra& z, int r) {
-    if (r < 0) return;
-    if (r > 0) z.set_modified();
+void search_result_take(Zemra& z, int n) {
+    if (n > 0) z.set_modified();
     list_kind_set(z, false);
-    model::reel_info_clear(z.reel);
-    screen::copy_field(z.current_file, screen::path_directory(std::string(z.current_file)) + "NOFILE.PIK");
-    z.list.reset(r);
+    model::reel_info_clear(z.doc.reel);
+    screen::copy_field(z.doc.current_file, screen::path_directory(std::string(z.doc.current_file)) + "NOFILE.PIK");
+    z.doc.list.reset(n);
 }
 
 }  // namespace zemra

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "state/state.h"
@@ -13,16 +14,17 @@
 namespace zemra {
 
 // Collects into the list, from slot 0 on, the passing scenes of every log that fits the pattern.
-// The number of scenes in the list at the end (0 or more), or -1 when String 1 is empty even
-// after asking for it (nothing else happens then). scene_count follows the scenes collected.
-int search_run(Zemra& z);
+// The number of scenes in the list at the end (0 or more), or nothing when String 1 is empty
+// even after asking for it (nothing else happens then). The list's count follows the scenes
+// collected.
+std::optional<int> search_run(Zemra& z);
 // At 500 collected scenes: "Reached limit. Save & continue?", then the name (TEMP.PIK in the
 // directory of current_file) and the save of the 500 scenes as a pick list.
 enum class LimitSave : uint8_t { saved, not_saved };
 LimitSave search_limit_save(Zemra& z);
-// After search_run answered r: with r of 0 or more the list becomes an unsaved pick list
-// NOFILE.PIK (in the directory of current_file) of r scenes, without reel information, from the
-// top; modified when it holds scenes.
-void search_result_take(Zemra& z, int r);
+// After search_run answered n scenes: the list becomes an unsaved pick list NOFILE.PIK (in the
+// directory of current_file) of n scenes, without reel information, from the top; modified when
+// it holds scenes.
+void search_result_take(Zemra& z, int n);
 
 }  // namespace zemra

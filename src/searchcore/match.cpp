@@ -7,8 +7,6 @@
 #include <immintrin.h>
 #endif
 
-#include "model/flags.h"
-
 namespace zemra {
 
 namespace {
@@ -174,8 +172,8 @@ bool text_scan_wide_lanes(bool wide) {
 #endif
 }
 
-model::MatchOptions search_match_options(uint16_t flags) {
-    return {(flags & model::pf_search_case) != 0, (flags & model::pf_search_words) != 0};
+model::MatchOptions search_match_options(model::SearchFlags flags) {
+    return {flags.has(model::SearchFlag::match_case), flags.has(model::SearchFlag::whole_words)};
 }
 
 }  // namespace zemra

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/flags.h"
 #include "model/search_parameters.h"
 
 namespace zemra {
@@ -39,7 +40,7 @@ private:
 // narrower ones every processor of its kind has. The setting before.
 bool text_scan_wide_lanes(bool wide);
 
-// The search's options: the pf_search_case and pf_search_words bits of a program flag word.
-model::MatchOptions search_match_options(uint16_t flags);
+// The search's options: its case and whole-word switches.
+model::MatchOptions search_match_options(model::SearchFlags flags);
 
 }  // namespace zemra

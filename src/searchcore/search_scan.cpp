@@ -260,9 +260,9 @@ FileScan report_records(In& source, const SearchTest& t, ReportEntry& e) {
     uint8_t head[header_size];
     std::memcpy(head, p, sizeof head);
     const LogFileHeader header = header_decode(head);
-    const int kind = header_check(header);
-    if (kind < 0) return FileScan::skipped;
-    e.is_log = kind == kind_log;
+    const std::optional<uint8_t> kind = header_check(header);
+    if (!kind) return FileScan::skipped;
+    e.is_log = *kind == kind_log;
     reel_from_disk(p + header_size,
                    std::min(static_cast<size_t>(got) - header_size, static_cast<size_t>(reel_info_size)), e.reel);
     if (!reel_passes(t, e.reel)) return FileScan::skipped;

@@ -29,8 +29,8 @@ namespace {
 
 // current_file := its directory part followed by name.
 void current_file_rename(Zemra& z, const char* name) {
-    std::string dir = path_directory(std::string(z.current_file));
-    copy_field(z.current_file, dir + name);
+    std::string dir = path_directory(std::string(z.doc.current_file));
+    copy_field(z.doc.current_file, dir + name);
 }
 
 // Editor > Read file: all or only the marked scenes of a file the user picks, after the list.
@@ -40,17 +40,17 @@ void read_file(Zemra& z, PopupMenu& m) {
     cursor_hide(s);
     if (c == 1 || c == 2) {
         if (c == 1)
-            z.flags &= static_cast<uint16_t>(~model::pf_marked_only);
+            z.prefs.flags.clear(model::Preference::marked_only);
         else
-            z.flags |= model::pf_marked_only;
-        if (const std::optional<int> got = log_read_into(z, z.list.scene_count)) {
-            z.list.set_count(*got);
-            list_draw(z, z.list.top_scene);
+            z.prefs.flags.set(model::Preference::marked_only);
+        if (const std::optional<int> got = log_read_into(z, z.doc.list.count())) {
+            z.doc.list.set_count(*got);
+            list_draw(z, z.doc.list.top());
             z.set_modified();
-            popup_open(s, m, z.pulldown_save);
+            popup_open(s, m, z.view.pulldown_save);
         }
         status_line_draw(z);
-        z.flags &= static_cast<uint16_t>(~model::pf_marked_only);
+        z.prefs.flags.clear(model::Preference::marked_only);
     }
     prompt_show(s, prompt_menu_level);
 }
@@ -58,51 +58,87 @@ void read_file(Zemra& z, PopupMenu& m) {
 }  // namespace
 
 std::optional<std::string> load_choose(Zemra& z) {
-    std::string path = path_directory(std::string(z.current_file));
+    std::string path = path_directory(std::string(z.doc.current_file));
     if (!file_picker(z.scr, path, prompt_load_file)) return std::nullopt;
     return path;
 }
 
 void menus_build(Zemra& z) {
-    z.file_menu = menu_make({
-        .box = {.left = 3, .top = 2, .right = 18, .bottom = 11},
-        .items = "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
-        .hot_keys = "NLSRPTMQ",
-        .current = 2,
-        .title = {.column = 3, .width = 4},
-    });
-    z.editor_menu = menu_make({
-        .box = {.left = 10, .top = 2, .right = 22, .bottom = 9},
-        .items = "Edit   F3\nSet    F5\nauto Hour\nauto Tag\nRead file\nPrint  F8",
-        .hot_keys = "ESHTRP",
-        .title = {.column = 10, .width = 6},
-    });
-    z.search_menu = menu_make({
-        .box = {.left = 19, .top = 2, .right = 34, .bottom = 6},
-        .items = "Search\nParameters\nZemra report",
-        .hot_keys = "SPZ",
-        .title = {.column = 19, .width = 6},
-    });
-    z.utilities_menu = menu_make({
-        .box = {.left = 28, .top = 2, .right = 40, .bottom = 8},
-        .items = "File info\nRename\nMove\nDelete\nLoad CFG",
-        .hot_keys = "FRMDL",
-        .title = {.column = 28, .width = 9},
-    });
-    z.parameters_menu = menu_make({
+    for (const MenuBarEntry& e : menu_bar()) {
+        MenuDecl d = e.decl;
+        d.title = {.column = e.column, .width = static_cast<int>(std::strlen(e.title))};
+        e.menu(z) = menu_make(d);
+    }
+    z.view.parameters_menu = menu_make({
         .box = {.left = 21, .top = 12, .right = 33, .bottom = 23},
         .items = "Path:\nMask:\nString 1:\nLogic:\nString 2:\nCase:\nWords:\nFind:\nSet Find\nAsk:",
         .hot_keys = "PM1L2CWFSA\x1b",
     });
 }
 
+const std::vector<MenuBarEntry>& menu_bar() {
+    static const std::vector<MenuBarEntry> bar = {
+        {"File",
+         3,
+         MenuExit::file_menu,
+         {
+             .box = {.left = 3, .top = 2, .right = 18, .bottom = 11},
+             .items = "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
+             .hot_keys = "NLSRPTMQ",
+             .current = 2,
+         },
+         [](Zemra& z) -> PopupMenu& { return z.view.file_menu; },
+         file_commands},
+        {"Editor",
+         10,
+         MenuExit::editor_menu,
+         {
+             .box = {.left = 10, .top = 2, .right = 22, .bottom = 9},
+             .items = "Edit   F3\nSet    F5\nauto Hour\nauto Tag\nRead file\nPrint  F8",
+             .hot_keys = "ESHTRP",
+         },
+         [](Zemra& z) -> PopupMenu& { return z.view.editor_menu; },
+         editor_commands},
+        {"Search",
+         19,
+         MenuExit::search_menu,
+         {
+             .box = {.left = 19, .top = 2, .right = 34, .bottom = 6},
+             .items = "Search\nParameters\nZemra report",
+             .hot_keys = "SPZ",
+         },
+         [](Zemra& z) -> PopupMenu& { return z.view.search_menu; },
+         search_commands},
+        {"Utilities",
+         28,
+         MenuExit::utilities_menu,
+         {
+             .box = {.left = 28, .top = 2, .right = 40, .bottom = 8},
+             .items = "File info\nRename\nMove\nDelete\nLoad CFG",
+             .hot_keys = "FRMDL",
+         },
+         [](Zemra& z) -> PopupMenu& { return z.view.utilities_menu; },
+         utilities_commands},
+    };
+    return bar;
+}
+
+std::string menu_bar_text() {
+    std::string text;
+    for (const MenuBarEntry& e : menu_bar()) {
+        text.resize(static_cast<std::size_t>(e.column - 1), ' ');
+        text += e.title;
+    }
+    return text;
+}
+
 namespace {
 
-// The key a menu is left with after an item's answer; nothing to stay.
-std::optional<int> leave_key(MenuAnswer a) {
+// The way an item's answer leaves the menu; nothing to stay.
+std::optional<MenuExit> leave_of(MenuAnswer a) {
     switch (a) {
-        case MenuAnswer::editor: return host::scan::f3;
-        case MenuAnswer::quit: return host::scan::f10;
+        case MenuAnswer::editor: return MenuExit::scene_editor;
+        case MenuAnswer::quit: return MenuExit::quit;
         case MenuAnswer::stay: break;
     }
     return std::nullopt;
@@ -110,48 +146,50 @@ std::optional<int> leave_key(MenuAnswer a) {
 
 // The loop every command handler shares: runs menu m; an item goes to item(r), which answers
 // whether to stay in the menu; F5 to F8 reach function_key and stay; any other key leaves the
-// menu with itself, and the hot key after the items (the pull-down menus have none) leaves it as
-// ESC. before runs ahead of every run of the menu, after behind every result (also the one that
-// leaves).
+// menu the way it means, and the hot key after the items (the pull-down menus have none) leaves
+// it as back. before runs ahead of every run of the menu, after behind every result (also the
+// one that leaves).
 template <class Item, class Before, class After>
-int menu_commands(Zemra& z, PopupMenu& m, Item item, Before before, After after) {
+MenuExit menu_commands(Zemra& z, PopupMenu& m, Item item, Before before, After after) {
     for (;;) {
         before();
         const MenuResult r = popup_run(z.scr, m);
-        std::optional<int> leave;
+        std::optional<MenuExit> leave;
         if (const auto chosen = r.item())
-            leave = leave_key(item(*chosen));
+            leave = leave_of(item(*chosen));
         else if (const auto k = r.key(); k && host::scan::is_function_key(*k))
             function_key(z, *k, &m);
+        else if (k)
+            leave = menu_exit_of(host::key::ext(*k));
         else
-            leave = r.key().value_or(host::key::esc);
+            leave = MenuExit::back;
         after();
         if (leave) return *leave;
     }
 }
 
 template <class Item>
-int menu_commands(Zemra& z, PopupMenu& m, Item item) {
+MenuExit menu_commands(Zemra& z, PopupMenu& m, Item item) {
     return menu_commands(
         z, m, item, [] {}, [] {});
 }
 
 }  // namespace
 
-int file_commands(Zemra& z) {
+MenuExit file_commands(Zemra& z) {
     Screen& s = z.scr;
-    PopupMenu& m = z.file_menu;
+    PopupMenu& m = z.view.file_menu;
     auto item = [&](int r) {
         switch (r) {
             case file_new:
                 if (save_before_leaving(z)) {
                     window_clear(s, 1, 2, 80, 23, s.colours.normal);
-                    z.list.clear();
-                    z.timecode_hour = 0;
+                    z.doc.list.clear();
+                    z.prefs.timecode_hour = 0;
                     current_file_rename(z, "NOFILE.LOG");
-                    popup_open(s, m, z.pulldown_save);
+                    popup_open(s, m, z.view.pulldown_save);
                     list_kind_set(z, true);
-                    model::reel_info_clear(z.reel);
+                    model::reel_info_clear(z.doc.reel);
                     status_line_draw(z);
                 }
                 return MenuAnswer::stay;
@@ -167,31 +205,32 @@ int file_commands(Zemra& z) {
                     return MenuAnswer::stay;
                 }
                 const int n = *got;
-                copy_field(z.current_file, *path);
-                z.list.reset(n);
+                copy_field(z.doc.current_file, *path);
+                z.doc.list.reset(n);
                 status_line_draw(z);
                 list_draw(z, 0);
                 menu_bar_show(s);
-                z.open_menu = nullptr;
+                z.view.open_menu = nullptr;
                 return MenuAnswer::editor;
             }
             case file_reel_info:
-                if (reel_info_open(z, z.reel) && reel_info_edit(z, z.reel, ReelInfoMode::log) != 0) {
+                if (reel_info_open(z, z.doc.reel) && reel_info_edit(z, z.doc.reel, ReelInfoMode::log) != 0) {
                     z.set_modified();
                     status_modified_show(z);
                 }
                 return MenuAnswer::stay;
-            case file_save: log_save_command(z, z.list.scene_count); return MenuAnswer::stay;
+            case file_save: log_save_command(z, z.doc.list.count()); return MenuAnswer::stay;
             case file_text_output:
             case file_merge_output: {
                 const std::optional<int> choice = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
                 cursor_hide(s);
                 if (choice != 1 && choice != 2) return MenuAnswer::stay;
-                const uint16_t options = choice == 2 ? model::pf_marked_only : 0;
+                model::Preferences options;
+                options.set(model::Preference::marked_only, choice == 2);
                 if (r == file_text_output)
-                    text_output(z, z.list.scene_count, options);
+                    text_output(z, z.doc.list.count(), options);
                 else
-                    merge_output(z, z.list.scene_count, options);
+                    merge_output(z, z.doc.list.count(), options);
                 return MenuAnswer::stay;
             }
             case file_quit:  // the main loop asks the save question and ends
@@ -199,12 +238,12 @@ int file_commands(Zemra& z) {
             case file_print_queue: {
                 bool given_up = false;
                 if (!save_before_leaving(z, &given_up)) return MenuAnswer::stay;
-                popup_close(s, m, z.pulldown_save);
+                popup_close(s, m, z.view.pulldown_save);
                 std::string last;
                 const int loaded = print_queue(z, last);
                 prompt_show(s, prompt_menu_level);
                 print_queue_reconcile(z, loaded, last, given_up);
-                popup_open(s, m, z.pulldown_save);
+                popup_open(s, m, z.view.pulldown_save);
                 return MenuAnswer::stay;
             }
             default: return MenuAnswer::stay;
@@ -214,18 +253,18 @@ int file_commands(Zemra& z) {
         z, m, item, [&] { prompt_show(s, prompt_menu_level); }, [] {});
 }
 
-int editor_commands(Zemra& z) {
-    PopupMenu& m = z.editor_menu;
+MenuExit editor_commands(Zemra& z) {
+    PopupMenu& m = z.view.editor_menu;
     return menu_commands(z, m, [&](int r) {
         switch (r) {
             case editor_edit: return MenuAnswer::editor;
             case editor_set: function_key(z, host::scan::f5, &m); break;
             case editor_auto_hour:
-                z.flags ^= model::pf_auto_hour;
+                z.prefs.flags.toggle(model::Preference::auto_hour);
                 status_auto_hour_show(z);
                 break;
             case editor_auto_tag:
-                z.flags ^= model::pf_auto_tag;
+                z.prefs.flags.toggle(model::Preference::auto_tag);
                 status_auto_tag_show(z);
                 break;
             case editor_print: function_key(z, host::scan::f8, &m); break;
@@ -236,47 +275,48 @@ int editor_commands(Zemra& z) {
     });
 }
 
-int search_commands(Zemra& z) {
+MenuExit search_commands(Zemra& z) {
     Screen& s = z.scr;
-    PopupMenu& m = z.search_menu;
+    PopupMenu& m = z.view.search_menu;
     return menu_commands(z, m, [&](int r) {
         switch (r) {
             case search_search: {
                 // A No to the save question gives the changes up only for a search that happens.
                 bool given_up = false;
                 if (!save_before_leaving(z, &given_up)) break;
-                popup_close(s, m, z.pulldown_save);
-                const int r = search_run(z);
-                if (r < 0 && given_up) z.set_modified();
-                search_result_take(z, r);
-                list_draw(z, z.list.top_scene);
-                popup_open(s, m, z.pulldown_save);
+                popup_close(s, m, z.view.pulldown_save);
+                if (const std::optional<int> found = search_run(z))
+                    search_result_take(z, *found);
+                else if (given_up)
+                    z.set_modified();
+                list_draw(z, z.doc.list.top());
+                popup_open(s, m, z.view.pulldown_save);
                 status_line_draw(z);
                 prompt_show(s, prompt_menu_level);
                 break;
             }
             case search_parameters:
-                popup_close(s, m, z.pulldown_save);
+                popup_close(s, m, z.view.pulldown_save);
                 search_parameters_edit(z, search_template_edit, [](Zemra& zz) {
-                    const model::SearchParameters& p = zz.search;
+                    const model::SearchParameters& p = zz.search.params;
                     SearchParameterTexts t;
                     t.path = field_text(p.search_path, sizeof p.search_path - 1);
                     t.mask = field_text(p.search_mask, sizeof p.search_mask - 1);
                     t.string1 = field_text(p.search_string1, sizeof p.search_string1 - 1);
                     t.logic = search_logic_word(p.search_logic);
                     t.string2 = field_text(p.search_string2, sizeof p.search_string2 - 1);
-                    t.case_text = (zz.flags & model::pf_search_case) ? "MATCH" : "IGNORE";
-                    t.words = (zz.flags & model::pf_search_words) ? "YES" : "NO";
+                    t.case_text = zz.search.flags.has(model::SearchFlag::match_case) ? "MATCH" : "IGNORE";
+                    t.words = zz.search.flags.has(model::SearchFlag::whole_words) ? "YES" : "NO";
                     t.find = p.search_find ? "ON" : "OFF";
                     print_search_parameters(zz, t, p.search_template);
                 });
-                popup_open(s, m, z.pulldown_save);
+                popup_open(s, m, z.view.pulldown_save);
                 break;
             case search_report:
-                popup_close(s, m, z.pulldown_save);
+                popup_close(s, m, z.view.pulldown_save);
                 report_run(z);
-                list_draw(z, z.list.top_scene);
-                popup_open(s, m, z.pulldown_save);
+                list_draw(z, z.doc.list.top());
+                popup_open(s, m, z.view.pulldown_save);
                 prompt_show(s, prompt_menu_level);
                 break;
             default: break;
@@ -289,14 +329,14 @@ namespace {
 
 // A file for a Utilities command, picked from the directory of current_file; nothing on ESC.
 std::optional<std::string> utility_file_choose(Zemra& z, int prompt) {
-    std::string path = path_directory(std::string(z.current_file));
+    std::string path = path_directory(std::string(z.doc.current_file));
     if (!file_picker(z.scr, path, prompt)) return std::nullopt;
     return path;
 }
 
 }  // namespace
 
-int utilities_commands(Zemra& z) {
+MenuExit utilities_commands(Zemra& z) {
     auto item = [&](int r) {
         using FileOperation = void (*)(Zemra&, const std::string&);
         FileOperation op = nullptr;
@@ -316,7 +356,7 @@ int utilities_commands(Zemra& z) {
         return MenuAnswer::stay;
     };
     return menu_commands(
-        z, z.utilities_menu, item, [] {},
+        z, z.view.utilities_menu, item, [] {},
         [&] {
             status_line_draw(z);
             prompt_show(z.scr, z.scr.current_prompt);

@@ -15,15 +15,15 @@ namespace zemra {
 using namespace screen;
 
 config::ConfigRecord settings_record(const Zemra& z) {
-    const print::PrinterSettings& p = z.printer_settings;
+    const print::PrinterSettings& p = z.prefs.printer_settings;
     config::ConfigRecord r;
     r.palette = static_cast<int8_t>(z.scr.palette);
-    r.sound_on = (z.flags & model::pf_sound_off) ? 0 : 1;
-    r.auto_hour_on = (z.flags & model::pf_auto_hour) ? 1 : 0;
+    r.sound_on = z.prefs.flags.has(model::Preference::sound_off) ? 0 : 1;
+    r.auto_hour_on = z.prefs.flags.has(model::Preference::auto_hour) ? 1 : 0;
     r.snow_check_on = z.scr.snow_check;
     r.printer_choice = static_cast<int16_t>(p.printer_choice);
-    r.lines_per_page = z.lines_per_page;
-    r.page_format = static_cast<int16_t>(z.page_format);
+    r.lines_per_page = z.prefs.lines_per_page;
+    r.page_format = static_cast<int16_t>(z.prefs.page_format);
     r.line_end = static_cast<int16_t>(p.line_end);
     r.baud_rate = static_cast<int16_t>(p.baud_rate);
     r.parity = p.parity;
@@ -33,17 +33,14 @@ config::ConfigRecord settings_record(const Zemra& z) {
 }
 
 void settings_apply(Zemra& z, const config::ConfigRecord& r) {
-    print::PrinterSettings& p = z.printer_settings;
+    print::PrinterSettings& p = z.prefs.printer_settings;
     z.scr.palette = static_cast<uint8_t>(r.palette);
-    auto flag = [&](uint16_t bit, bool on) {
-        z.flags = static_cast<uint16_t>(on ? (z.flags | bit) : (z.flags & ~bit));
-    };
-    flag(model::pf_sound_off, r.sound_on == 0);
-    flag(model::pf_auto_hour, r.auto_hour_on == 1);
+    z.prefs.flags.set(model::Preference::sound_off, r.sound_on == 0);
+    z.prefs.flags.set(model::Preference::auto_hour, r.auto_hour_on == 1);
     z.scr.snow_check = static_cast<uint8_t>(r.snow_check_on);
     p.printer_choice = static_cast<print::PrinterChoice>(r.printer_choice);
-    z.lines_per_page = r.lines_per_page;
-    z.page_format = static_cast<print::PageFormat>(r.page_format);
+    z.prefs.lines_per_page = r.lines_per_page;
+    z.prefs.page_format = static_cast<print::PageFormat>(r.page_format);
     p.line_end = static_cast<print::LineEndSet>(r.line_end);
     p.baud_rate = static_cast<uint16_t>(r.baud_rate);
     p.parity = static_cast<uint8_t>(r.parity);
@@ -98,11 +95,11 @@ void startup_config_read(Zemra& z) {
 
 void load_cfg_command(Zemra& z) {
     Screen& s = z.scr;
-    std::string path = path_directory(std::string(z.current_file));
+    std::string path = path_directory(std::string(z.doc.current_file));
     // Settings files are chosen under a mask of their own, so that the log commands keep theirs.
-    std::swap(s.picker_mask, z.cfg_picker_mask);
+    std::swap(s.picker_mask, z.view.cfg_picker_mask);
     const bool chosen = file_picker(s, path, prompt_load_cfg);
-    std::swap(s.picker_mask, z.cfg_picker_mask);
+    std::swap(s.picker_mask, z.view.cfg_picker_mask);
     if (!chosen) return;
 
     config::ConfigRecord rec = settings_record(z);
@@ -119,8 +116,8 @@ void load_cfg_command(Zemra& z) {
     menu_colours_build(s);
     menu_colours_use(s, s.pulldown_colours);
     main_screen_draw(z);
-    popup_open(s, z.utilities_menu, z.pulldown_save);
-    menu_title_mark(s, z.utilities_menu);
+    popup_open(s, z.view.utilities_menu, z.view.pulldown_save);
+    menu_title_mark(s, z.view.utilities_menu);
 }
 
 }  // namespace zemra

@@ -8,6 +8,8 @@
 
 #include "config/config.h"
 #include "host/keys.h"
+#include "screen/dialogs.h"
+#include "state/menu_exit.h"
 #include "state/state.h"
 
 namespace zemra {
@@ -90,15 +92,32 @@ enum UtilitiesItem : int {
     utilities_load_cfg
 };
 
-void menus_build(Zemra& z);
 // File > Load's choice: the file picker in the directory of current_file; nothing on ESC.
 std::optional<std::string> load_choose(Zemra& z);
 // The command handlers of the four pull-down menus. Each runs its menu until the user leaves it
-// and gives the scan code of the key it was left with: another menu's ALT key, Left or Right,
-// F3 for the editor, F10 or ALT X to quit (the main loop acts on it).
-int file_commands(Zemra& z);
-int editor_commands(Zemra& z);
-int search_commands(Zemra& z);
-int utilities_commands(Zemra& z);
+// and answers the way out: another menu (its ALT key, Left or Right), the editor (F3 or an item
+// that starts it), or quit (F10, ALT X or the Quit item); the main loop acts on it.
+MenuExit file_commands(Zemra& z);
+MenuExit editor_commands(Zemra& z);
+MenuExit search_commands(Zemra& z);
+MenuExit utilities_commands(Zemra& z);
+
+// One menu of the menu bar: its title and the column the title starts in (which give the menu
+// bar's text and the menu's title geometry), the menu as declared, where the program keeps it,
+// the way out that opens it, and its command handler.
+struct MenuBarEntry {
+    const char* title;
+    int column;
+    MenuExit opened_by;
+    screen::MenuDecl decl;
+    screen::PopupMenu& (*menu)(Zemra&);
+    MenuExit (*commands)(Zemra&);
+};
+// The menus of the menu bar from left to right; the main loop walks it.
+const std::vector<MenuBarEntry>& menu_bar();
+// Row 1's text: every title of menu_bar() at its column.
+std::string menu_bar_text();
+// Makes the menus of the menu bar and the Parameters window's menu.
+void menus_build(Zemra& z);
 
 }  // namespace zemra

@@ -54,12 +54,12 @@ void option_apply(Zemra& z, const std::string& arg) {
         throw host::ProgramExit{0};
     }
     if (has("MONO")) z.scr.palette = palette_mono;
-    if (has("LFOFF")) print::line_feed_off(z.printer_settings);
+    if (has("LFOFF")) print::line_feed_off(z.prefs.printer_settings);
     if (has("SNO_ON")) z.scr.snow_check = 1;
     if (has("SNO_OFF")) z.scr.snow_check = 0;
-    if (has("LP1")) z.printer_settings.printer_choice = print::printer_lpt1;
-    if (has("LP2")) z.printer_settings.printer_choice = print::printer_lpt2;
-    if (has("LP3")) z.printer_settings.printer_choice = print::printer_lpt3;
+    if (has("LP1")) z.prefs.printer_settings.printer_choice = print::printer_lpt1;
+    if (has("LP2")) z.prefs.printer_settings.printer_choice = print::printer_lpt2;
+    if (has("LP3")) z.prefs.printer_settings.printer_choice = print::printer_lpt3;
 }
 
 void settings_at_start(Zemra& z, const std::vector<std::string>& args) {
@@ -89,8 +89,8 @@ bool startup_prepare(Zemra& z) {
     std::string d = *dir;
     if (d.back() != '\\' && d.back() != ':') d += '\\';
     z.startup_directory = d;
-    copy_field(z.search.search_path, d);
-    copy_field(z.current_file, d + "NOFILE.LOG");
+    copy_field(z.search.params.search_path, d);
+    copy_field(z.doc.current_file, d + "NOFILE.LOG");
 
     // The DOS version.
     if (z.host.dos_version_major() < 2) {
@@ -100,7 +100,7 @@ bool startup_prepare(Zemra& z) {
 
     // The menu bar's characters.
     for (auto& c : z.scr.menu_bar_row) c = static_cast<uint16_t>((c & 0xFF00) | ' ');
-    row_buffer_put_text(z.scr.menu_bar_row, "  File   Editor   Search   Utilities");
+    row_buffer_put_text(z.scr.menu_bar_row, menu_bar_text().c_str());
 
     // Video set-up: the mode is checked only when no palette is set.
     if (!video_setup(z.scr, false)) return false;
@@ -163,62 +163,46 @@ void main_screen_draw(Zemra& z) {
     menu_bar_show(s);
     prompt_show(s, prompt_menu_level);
     status_line_draw(z);
-    if (z.list.scene_count > 0) list_draw(z, z.list.top_scene);
+    if (z.doc.list.count() > 0) list_draw(z, z.doc.list.top());
 }
-
-namespace {
-
-screen::PopupMenu& menu_of(Zemra& z, int index) {
-    switch (index) {
-        case 1: return z.file_menu;
-        case 2: return z.editor_menu;
-        case 3: return z.search_menu;
-        default: return z.utilities_menu;
-    }
-}
-
-int run_handler(Zemra& z, int index) {
-    switch (index) {
-        case 1: return file_commands(z);
-        case 2: return editor_commands(z);
-        case 3: return search_commands(z);
-        default: return utilities_commands(z);
-    }
-}
-
-}  // namespace
 
 void main_loop(Zemra& z) {
     Screen& s = z.scr;
-    z.menu_index = 1;
+    const std::vector<MenuBarEntry>& bar = menu_bar();
+    const int menus = static_cast<int>(bar.size());
+    z.view.menu_index = 1;  // the open menu's place in the menu bar, from 1
     for (;;) {
-        z.open_menu = &menu_of(z, z.menu_index);
-        menu_title_mark(s, *z.open_menu);
-        popup_open(s, *z.open_menu, z.pulldown_save);
+        const MenuBarEntry& entry = bar[static_cast<std::size_t>(z.view.menu_index - 1)];
+        z.view.open_menu = &entry.menu(z);
+        menu_title_mark(s, *z.view.open_menu);
+        popup_open(s, *z.view.open_menu, z.view.pulldown_save);
 
-        int k = run_handler(z, z.menu_index);
+        MenuExit way = entry.commands(z);
 
-        if (z.open_menu) {
+        if (z.view.open_menu) {
             menu_bar_show(s);
-            popup_close(s, *z.open_menu, z.pulldown_save);
-            z.open_menu = nullptr;
+            popup_close(s, *z.view.open_menu, z.view.pulldown_save);
+            z.view.open_menu = nullptr;
         }
-        // F3 starts the editor, which ends with a key of its own (an ALT key, or ESC).
-        if (k == scan::f3) k = scene_editor(z);
+        // F3 starts the editor, which ends a way of its own (a menu, quit, or back).
+        if (way == MenuExit::scene_editor) way = scene_editor(z);
 
-        switch (k) {
-            case scan::alt_x:
-            case scan::f10:
+        switch (way) {
+            case MenuExit::quit:
                 if (save_before_leaving(z)) return;
                 prompt_show(s, prompt_menu_level);
                 break;
-            case scan::alt_f: z.menu_index = 1; break;
-            case scan::alt_e: z.menu_index = 2; break;
-            case scan::alt_s: z.menu_index = 3; break;
-            case scan::alt_u: z.menu_index = 4; break;
-            case scan::right: z.menu_index = z.menu_index == 4 ? 1 : z.menu_index + 1; break;
-            case scan::left: z.menu_index = z.menu_index == 1 ? 4 : z.menu_index - 1; break;
-            default: break;
+            case MenuExit::next: z.view.menu_index = z.view.menu_index == menus ? 1 : z.view.menu_index + 1; break;
+            case MenuExit::previous: z.view.menu_index = z.view.menu_index == 1 ? menus : z.view.menu_index - 1; break;
+            case MenuExit::back:
+            case MenuExit::scene_editor: break;
+            case MenuExit::file_menu:
+            case MenuExit::editor_menu:
+            case MenuExit::search_menu:
+            case MenuExit::utilities_menu:
+                for (int i = 0; i < menus; ++i)
+                    if (bar[static_cast<std::size_t>(i)].opened_by == way) z.view.menu_index = i + 1;
+                break;
         }
     }
 }
@@ -227,18 +211,18 @@ bool save_before_leaving(Zemra& z, bool* given_up) {
     if (given_up) *given_up = false;
     if (!z.modified()) return true;
     std::snprintf(z.scr.question_text, sizeof z.scr.question_text, "Save %s?",
-                  z.current_file + path_file_name(z.current_file));
+                  z.doc.current_file + path_file_name(z.doc.current_file));
     const Answer answer = ask_yes_no(z.scr, 0);
     // A question that could not be shown is no answer: the list stays.
     if (z.scr.box_failed) return false;
     if (answer == Answer::escape) return false;
     if (answer == Answer::no) {
-        z.flags &= static_cast<uint16_t>(~model::pf_modified);
+        z.clear_modified();
         if (given_up) *given_up = true;
         return true;
     }
-    if (log_save_command(z, z.list.scene_count) == 0) return false;
-    z.flags &= static_cast<uint16_t>(~model::pf_modified);
+    if (!log_save_command(z, z.doc.list.count())) return false;
+    z.clear_modified();
     return true;
 }
 

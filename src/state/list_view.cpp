@@ -37,8 +37,8 @@ model::SceneColours scene_colours(const screen::ColourSet& c) { return {c.normal
 
 uint8_t scene_attr(const Zemra& z, int index) {
     if (index < 0 || index >= model::max_scenes) return z.scr.colours.normal;
-    return model::scene_colour(z.list.scenes[static_cast<size_t>(index)].scene_flags, scene_colours(z.scr.colours),
-                               z.selected.holds(index));
+    return model::scene_colour(z.doc.list.scenes[static_cast<size_t>(index)].scene_flags, scene_colours(z.scr.colours),
+                               z.view.selected.holds(index));
 }
 
 // The two rows: "%3d %02d:%02d:%02d:%02d   %s" (number, in point, description) and
@@ -46,7 +46,7 @@ uint8_t scene_attr(const Zemra& z, int index) {
 // mode, reel ID, reel code), built by hand: this runs for every scene the list shows.
 void scene_draw(Zemra& z, int row, int index) {
     if (row < 1 || row > list_rows || index < 0 || index >= model::max_scenes) return;
-    const model::SceneRecord& r = z.list.scenes[index];
+    const model::SceneRecord& r = z.doc.list.scenes[index];
     std::string first;
     first.reserve(96);
     char number[8];
@@ -81,7 +81,7 @@ void scene_slot_clear(Zemra& z, int row) {
 void list_draw(Zemra& z, int first) {
     for (int i = 1; i <= list_rows; ++i) {
         const int index = first + i - 1;
-        if (index >= 0 && index < z.list.scene_count)
+        if (index >= 0 && index < z.doc.list.count())
             scene_draw(z, i, index);
         else
             scene_slot_clear(z, i);

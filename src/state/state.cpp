@@ -7,7 +7,7 @@ namespace zemra {
 
 Zemra::Zemra(host::Host& h) : host(h), scr(h) {
     scr.prompt_texts = &screen::main_prompt_texts();
-    scr.sound_off = [this] { return (flags & model::pf_sound_off) != 0; };
+    scr.sound_off = [this] { return prefs.flags.has(model::Preference::sound_off); };
     scr.status_redraw = [this] { status_line_draw(*this); };
 }
 

@@ -14,12 +14,12 @@ void field_put(Zemra& z, const char* text, int column) { text_put(z.scr, text, c
 }  // namespace
 
 void status_line_draw(Zemra& z) {
-    status_count_show(z, z.list.scene_count);
+    status_count_show(z, z.doc.list.count());
     status_auto_hour_show(z);
     status_auto_tag_show(z);
     status_entry_mode_show(z);
     status_trim_show(z);
-    status_file_show(z, z.current_file);
+    status_file_show(z, z.doc.current_file);
 }
 
 void status_count_show(Zemra& z, int count) {
@@ -29,30 +29,32 @@ void status_count_show(Zemra& z, int count) {
 }
 
 void status_auto_hour_show(Zemra& z) {
-    field_put(z, (z.flags & model::pf_auto_hour) ? "AutoHr +   " : "AutoHr -   ", 10);
+    field_put(z, z.prefs.flags.has(model::Preference::auto_hour) ? "AutoHr +   " : "AutoHr -   ", 10);
 }
 
 void status_auto_tag_show(Zemra& z) {
-    field_put(z, (z.flags & model::pf_auto_tag) ? "AutoTag +    " : "AutoTag -    ", 21);
+    field_put(z, z.prefs.flags.has(model::Preference::auto_tag) ? "AutoTag +    " : "AutoTag -    ", 21);
 }
 
 void status_entry_mode_show(Zemra& z) {
-    const uint16_t m = z.entry_mode & (model::enter_in | model::enter_out | model::enter_duration);
+    const model::EntryMode m = z.prefs.entry_mode & model::entry_mode_points;
     const char* text = "IN-OUT         ";
-    if (m == (model::enter_in | model::enter_duration))
+    if (m == model::entry_in_duration)
         text = "IN-DURATION    ";
-    else if (m == (model::enter_duration | model::enter_out))
+    else if (m == model::entry_duration_out)
         text = "DURATION-OUT   ";
     field_put(z, text, 34);
 }
 
-void status_trim_show(Zemra& z) { field_put(z, (z.entry_mode & model::trim_add) ? "Trim +    " : "Trim -    ", 49); }
+void status_trim_show(Zemra& z) {
+    field_put(z, z.prefs.entry_mode.has(model::EntryFlag::trim_add) ? "Trim +    " : "Trim -    ", 49);
+}
 
 void status_modified_show(Zemra& z) { field_put(z, z.modified() ? "* " : "  ", 59); }
 
 void status_file_show(Zemra& z, const char* path) {
     cells_fill(z.scr, ' ', z.scr.colours.marked, 61, 24, 20);
-    std::string text = (z.flags & model::pf_is_log) ? "Log: " : "Pick: ";
+    std::string text = z.doc.is_log() ? "Log: " : "Pick: ";
     text += path + path_file_name(path);
     // The field has 20 cells; a longer name never runs into the prompt line.
     if (text.size() > 20) text.resize(20);

@@ -342,7 +342,7 @@ TEST(ConfigSave, WritesTheBinaryFormAndKeepsThePath) {
     SaveWorld w;
     w.exists = true;
     std::string path = "ZM.CFG";
-    EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::save_done);
+    EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::SaveResult::done);
     EXPECT_EQ(path, "C:\\WORK\\ZM.CFG");
     EXPECT_EQ(w.written, as_string(config::config_encode(odd_record())));
     EXPECT_EQ(w.events,
@@ -355,37 +355,37 @@ TEST(ConfigSave, ResultCodes) {
     {
         SaveWorld w;
         w.cancel = true;
-        EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::save_cancelled);
+        EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::SaveResult::cancelled);
         EXPECT_EQ(w.events.size(), 1u);
     }
     {
         SaveWorld w;
         w.exists = true;
         w.replace_answer = false;
-        EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::save_cancelled);
+        EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::SaveResult::cancelled);
         EXPECT_TRUE(w.written.empty());
     }
     {
         SaveWorld w;  // no question for a new file
-        EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::save_done);
+        EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::SaveResult::done);
         for (const auto& e : w.events) EXPECT_NE(e.rfind("ask", 0), 0u) << e;
     }
     {
         SaveWorld w;
         w.room = false;
-        EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::save_no_room);
+        EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::SaveResult::no_room);
         EXPECT_EQ(w.events.back().rfind("room", 0), 0u);  // no message, nothing written
     }
     {
         SaveWorld w;
         w.write_result.open_error = 5;
-        EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::save_not_created);
+        EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::SaveResult::not_created);
         EXPECT_EQ(w.events.back(), "message File access denied.");
     }
     {
         SaveWorld w;  // a write that fails is not a save
         w.write_result.write_failed = true;
-        EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::save_not_created);
+        EXPECT_EQ(config::config_save(odd_record(), path, w.io()), config::SaveResult::not_created);
         EXPECT_EQ(w.events.back(), "message File read/write error.");
     }
 }
@@ -398,8 +398,8 @@ TEST(ConfigOpenError, TextsAndReport) {
     EXPECT_STREQ(config::config_open_error_text(12), "File read/write error.");
     std::vector<std::string> shown;
     auto box = [&](const char* t) { shown.push_back(t); };
-    EXPECT_EQ(config::config_open_error_report(7, 2, box), 0);
-    EXPECT_EQ(config::config_open_error_report(-1, 4, box), 1);
+    EXPECT_FALSE(config::config_open_error_report(7, 2, box));
+    EXPECT_TRUE(config::config_open_error_report(-1, 4, box));
     EXPECT_EQ(shown, (std::vector<std::string>{"Too many open files."}));
 }
 

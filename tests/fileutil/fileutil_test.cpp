@@ -332,7 +332,7 @@ TEST(UtilitiesMenu, FileInfoThroughThePickerAndAnArrowClosesTheBox) {
     env.keys({'F', key::enter, key::enter, key::ext(scan::right)});
     EXPECT_EQ(env.run([&] { zemra::utilities_commands(env.Z()); }), Ran::keys_ran_out);
     // Back in the menu, waiting: the box is gone, the status line and the menu prompt drawn.
-    EXPECT_EQ(env.Z().utilities_menu.current, 1);
+    EXPECT_EQ(env.Z().view.utilities_menu.current, 1);
     const std::string after = env.screen();
     EXPECT_EQ(after.substr(0, after.rfind("25|")), before.substr(0, before.rfind("25|"))) << after;
     EXPECT_EQ(env.row(25).rfind(" F3-edit", 0), 0u) << env.row(25);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "formats/log_format.h"
@@ -35,12 +36,22 @@ TEST(LogFormat, HeaderBytesOfBothKinds) {
 TEST(LogFormat, HeaderCheckComparesVersionsAsSignedBytes) {
     struct Case {
         uint8_t major, minor, kind;
-        int want;
+        std::optional<int> want;
     };
     const Case cases[] = {
-        {3, 1, 26, 26},    {3, 1, 53, 53},   {2, 0, 26, 26},    {1, 0, 26, -1},    {3, 14, 26, -1},
-        {3, 13, 53, 53},   {127, 0, 26, 26}, {0x80, 0, 26, -1}, {3, 0xFF, 26, 26}, {3, 0x80, 53, 53},
-        {3, 0x7F, 26, -1}, {3, 1, 27, -1},   {3, 1, 0, -1},
+        {3, 1, 26, 26},
+        {3, 1, 53, 53},
+        {2, 0, 26, 26},
+        {1, 0, 26, std::nullopt},
+        {3, 14, 26, std::nullopt},
+        {3, 13, 53, 53},
+        {127, 0, 26, 26},
+        {0x80, 0, 26, std::nullopt},
+        {3, 0xFF, 26, 26},
+        {3, 0x80, 53, 53},
+        {3, 0x7F, 26, std::nullopt},
+        {3, 1, 27, std::nullopt},
+        {3, 1, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         const uint8_t b[20] = {c.major, c.minor, c.kind};

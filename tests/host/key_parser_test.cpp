@@ -405,4 +405,107 @@ TEST(KeyParser, WholeKeyStagesAgree) {
     EXPECT_EQ(host::parse_key("\x1b[24;2", InputEncoding::utf8, false).status, host::ParsedKey::need_more);
 }
 
+// --- the key strings of the terminal's own description ------------------------------------
+
+host::KeyTable table_of(const std::vector<std::pair<std::string, host::TermKey>>& strings) {
+    host::KeyTable t;
+    for (const auto& [bytes, k] : strings) EXPECT_TRUE(t.add(bytes, k)) << show(bytes);
+    return t;
+}
+
+TEST(KeyTable, TakesOnlyStringsThatCanBeToldFromTyping) {
+    using host::KeyName;
+    using host::TermKey;
+    const TermKey del{KeyName::del, 0, 0};
+    struct Refused {
+        const char* what;
+        std::string bytes;
+    };
+    const Refused refused[] = {
+        {"a lone ESC", "\x1b"},
+        {"a lone DEL", "\x7f"},
+        {"a letter", "x"},
+        {"no ESC first", "[3~"},
+        {"Ctrl C inside (a break)", "\x1b\x03"},
+        {"Ctrl Z inside (a stop)", "\x1b[\x1a"},
+        {"a NUL inside", std::string("\x1b[\0~", 4)},
+        {"an ESC inside", "\x1b\x1b[3~"},
+        {"an eight-bit byte inside", "\x1b[3\xc3~"},
+        {"longer than the table holds", "\x1b[" + std::string(host::KeyTable::max_length - 2, '1') + "~"},
+    };
+    host::KeyTable t;
+    for (const Refused& r : refused) EXPECT_FALSE(t.add(r.bytes, del)) << r.what;
+    EXPECT_TRUE(t.empty());
+    EXPECT_TRUE(t.add("\x1b[" + std::string(host::KeyTable::max_length - 3, '1') + "~", del)) << "the longest taken";
+    EXPECT_TRUE(t.add("\x1b[3~", del));
+    EXPECT_FALSE(t.add("\x1b[3~", TermKey{KeyName::f1, 0, 0})) << "a string given twice keeps its first key";
+    EXPECT_EQ(t.find("\x1b[3~", false).key, del);
+    for (std::size_t i = t.size(); i < host::KeyTable::max_entries; ++i)
+        EXPECT_TRUE(t.add("\x1b[" + std::to_string(100 + i) + "~", del));
+    EXPECT_FALSE(t.add("\x1b[99~", del)) << "the table is full";
+}
+
+TEST(KeyTable, ItsStringsComeBeforeTheBuiltInTable) {
+    using host::KeyName;
+    using host::TermKey;
+    const host::KeyTable t = table_of({
+        {"\x1b[P", TermKey{KeyName::del, 0, 0}},  // built in: F1
+        {"\x1b"
+         "A",
+         TermKey{KeyName::up, 0, 0}},             // built in: ALT A
+        {"\x1bO5", TermKey{KeyName::f5, 0, 0}},   // built in: the start of a Ctrl key
+        {"\x1bO5Q", TermKey{KeyName::f6, 0, 0}},  // the longer string is read whole
+        {"\x1b[%", TermKey{KeyName::ins, 0, 0}},  // built in: dropped
+    });
+    const auto keys = [&](const std::string& bytes) {
+        KeyParser p;
+        p.set_keys(t);
+        p.add(bytes);
+        p.elapse(1000);
+        return drain(p);
+    };
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::vector<int> keys;
+    };
+    const Row rows[] = {
+        {"the table's key", "\x1b[P", {key::del}},
+        {"the table's key over ALT with a letter",
+         "\x1b"
+         "A",
+         {key::up}},
+        {"ESC before a string: ALT with its key", "\x1b\x1b[P", {key::ext(163)}},
+        {"the longest string", "\x1bO5Q", {key::f6}},
+        {"a shorter string once the longer can not follow", "\x1bO5x", {key::f5, 'x'}},
+        {"a string the built-in table drops", "\x1b[%", {key::ins}},
+        {"what the table lacks is read as before", "\x1b[A\x1b[1;2P\x1bOP", {key::up, key::ext(84), key::f1}},
+        {"other letters after ESC are ALT",
+         "\x1b"
+         "b",
+         {key::alt_b}},
+        {"a lone ESC", "\x1b", {key::esc}},
+    };
+    for (const Row& r : rows) EXPECT_EQ(keys(r.bytes), r.keys) << r.what << ": " << show(r.bytes);
+}
+
+TEST(KeyTable, AStringInPiecesWaitsForItsEnd) {
+    using host::KeyName;
+    using host::TermKey;
+    const host::KeyTable t =
+        table_of({{"\x1bO5", TermKey{KeyName::f5, 0, 0}}, {"\x1bO5Q", TermKey{KeyName::f6, 0, 0}}});
+    KeyParser p;
+    p.set_keys(t);
+    p.add("\x1b");
+    p.add("O5");
+    EXPECT_FALSE(p.has_key()) << "the longer string may still come";
+    EXPECT_GE(p.wait_ms(), 0);
+    p.add("Q");
+    EXPECT_EQ(drain(p), std::vector<int>{key::f6});
+    p.add("\x1bO5");
+    p.elapse(KeyParser::default_esc_wait_ms);
+    EXPECT_EQ(drain(p), std::vector<int>{key::f5}) << "the wait ran out: the shorter string";
+    EXPECT_EQ(p.held(), 0u);
+}
+
 }  // namespace

@@ -267,6 +267,39 @@ TEST_F(TermView, EveryFrameIsOneWriteOnEveryCommonTerminal) {
     }
 }
 
+TEST_F(TermView, TheKeypadIsInApplicationModeWhileTheViewIsOpen) {
+    // The key strings of a terminfo entry are those of the keypad's application mode (st sends
+    // ESC [ P for Delete without it), so the view sets that mode where the entry says how, and
+    // every way of giving the terminal back ends it.
+    struct Type {
+        const char* term;
+        std::string on, off;
+    } const types[] = {
+        {"st-256color", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+        {"rxvt-unicode-256color", "\x1b=", "\x1b>"},
+        {"xterm-256color", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+        {"screen", "\x1b[?1h\x1b=", "\x1b[?1l\x1b>"},
+        {"linux", "", ""},
+        {"vt220", "", ""},
+    };
+    for (const Type& t : types) {
+        SCOPED_TRACE(t.term);
+        if (!open(true, 25, 80, t.term)) return;
+        const std::string opened = rig_.opened().bytes;
+        EXPECT_EQ(view_.keypad_on(), t.on);
+        if (t.on.empty()) {
+            EXPECT_FALSE(has(opened, "\x1b=")) << visible(opened);
+            EXPECT_FALSE(has(view_.restore_sequence(), "\x1b>")) << visible(view_.restore_sequence());
+            continue;
+        }
+        EXPECT_TRUE(has(opened, t.on)) << visible(opened);
+        EXPECT_TRUE(has(view_.restore_sequence(), t.off)) << visible(view_.restore_sequence());
+        view_.close();
+        const std::string closed = rig_.take().bytes;
+        EXPECT_TRUE(has(closed, t.off)) << visible(closed);
+    }
+}
+
 // Black backgrounds stay black: the terminal's own background stands for black only once the
 // terminal has said it is black, in the PC's colours as in the terminal's own. tmux-256color
 // clears lines in its own background only.

@@ -88,6 +88,9 @@ long overflow(long depth) {
     return overflow(depth + 1) + pad[0];
 }
 
+// xterm's smkx and rmkx.
+const std::string xterm_keypad_on = "\x1b[?1h\x1b=", xterm_keypad_off = "\x1b[?1l\x1b>";
+
 TEST(TerminalHost, EveryWayOutGivesTheTerminalBack) {
     struct Way {
         const char* what;
@@ -106,6 +109,7 @@ TEST(TerminalHost, EveryWayOutGivesTheTerminalBack) {
         {"a stack overflow", SIGSEGV, 0, [] { std::printf("%ld", overflow(0)); }},
 #endif
         {"SIGTERM", 0, 128 + SIGTERM, [] { raise(SIGTERM); }},
+        {"a normal end", 0, 0, [] { throw host::ProgramExit{0}; }},
     };
     for (const Way& w : ways) {
         Options o;
@@ -131,6 +135,10 @@ TEST(TerminalHost, EveryWayOutGivesTheTerminalBack) {
         const std::string after = r.out.substr(ready_at == std::string::npos ? 0 : ready_at);
         EXPECT_NE(after.find("\x1b[?1049l"), std::string::npos) << w.what << ": the alternate screen stays";
         EXPECT_NE(after.find("\x1b[?25h"), std::string::npos) << w.what << ": the cursor stays hidden";
+        // xterm's keypad: application mode while the screen is up, normal mode after.
+        EXPECT_NE(r.out.substr(0, ready_at).find(xterm_keypad_on), std::string::npos) << w.what;
+        EXPECT_NE(after.find(xterm_keypad_off), std::string::npos)
+            << w.what << ": the keypad stays in application mode";
     }
 }
 
@@ -302,9 +310,9 @@ std::string between(const std::string& out, const char* from, const char* to) {
 
 TEST(TerminalHost, TheSequencesOfAResumeGoOutWithTheNextFrame) {
     // A stop gives the terminal back at once; after the resume nothing is written apart from
-    // the next frame, which takes the screen back (alternate screen, Meta sending ESC) and
-    // draws it all again. (The child's process group has no shell: SIGTSTP gives the terminal
-    // back but does not stop it.)
+    // the next frame, which takes the screen back (alternate screen, the keypad's application
+    // mode, Meta sending ESC) and draws it all again. (The child's process group has no shell:
+    // SIGTSTP gives the terminal back but does not stop it.)
     struct Case {
         const char* what;
         int sig;
@@ -335,6 +343,7 @@ TEST(TerminalHost, TheSequencesOfAResumeGoOutWithTheNextFrame) {
             EXPECT_NE(in_signal.find("\x1b[?1049l"), std::string::npos)
                 << c.what << ": the stop gives the terminal back";
             EXPECT_NE(in_signal.find("\x1b[?1036l"), std::string::npos) << c.what;
+            EXPECT_NE(in_signal.find(xterm_keypad_off), std::string::npos) << c.what;
         } else {
             EXPECT_EQ(in_signal, "") << c.what << ": the handler writes nothing";
         }
@@ -344,6 +353,8 @@ TEST(TerminalHost, TheSequencesOfAResumeGoOutWithTheNextFrame) {
                           drawn = frame.find("THEFRAME");
         ASSERT_NE(drawn, std::string::npos) << c.what << ": the frame is drawn again whole";
         EXPECT_LT(meta, drawn) << c.what;
+        EXPECT_LT(frame.find(xterm_keypad_on), drawn) << c.what << ": the keypad's application mode is set again";
+        EXPECT_EQ(in_signal.find(xterm_keypad_on), std::string::npos) << c.what;
         if (c.given_back)
             EXPECT_LT(screen_back, meta) << c.what;
         else
@@ -427,8 +438,9 @@ TEST(TerminalHost, AnEndInALongStepWritesTheArmedFileAfterTheGracePeriod) {
             host::emergency_arm(last_resort_in(dir, bytes));
             if (!h.screen_begin()) return 10;
             h.delay_ms(1);
-            pty_test::ready();
+            // The first signal is taken before the parent may storm, so it is surely the first.
             raise(first);
+            pty_test::ready();
             busy_for_ms(8000);
             return 11;
         });

@@ -55,7 +55,7 @@ struct ListingEnv : ZemraEnv {
     bool listing(bool marked_only = false) {
         bool ok = false;
         EXPECT_EQ(
-            run([&] { ok = zemra::print_scene_listing(*z, 0, z->list.scene_count, marked_only, z->current_file); }),
+            run([&] { ok = zemra::print_scene_listing(*z, 0, z->doc.list.count(), marked_only, z->doc.current_file); }),
             Ran::returned);
         return ok;
     }
@@ -74,7 +74,7 @@ const std::string date_time = pad_to("DATE:  12/20/2026", 51) + "TIME:  10:30";
 TEST(PrintedListing, OneSceneWithTheWholeHeaderByteForByte) {
     ListingEnv env;
     env.add({1, 2, 3, 4}, {1, 2, 13, 4}, "Opening shot");
-    env.z->page_format = 15;
+    env.z->prefs.page_format = 15;
     EXPECT_TRUE(env.listing());
     EXPECT_EQ(env.printed(), file_page_1 + crlf + date_time + crlf + crlf + "  1 01:02:03:04    Opening shot" + crlf +
                                  "    01:02:13:04    -00:00:10:00-    V A1 A2        " + crlf + "\f" + crlf);
@@ -91,8 +91,8 @@ TEST(PrintedListing, LineEndsAndLfoffReachEveryLine) {
     for (const auto& c : cases) {
         ListingEnv env;
         env.add({0, 0, 1, 0}, {0, 0, 2, 0}, "A");
-        env.z->page_format = 0;
-        env.z->printer_settings.line_end = c.set;
+        env.z->prefs.page_format = 0;
+        env.z->prefs.printer_settings.line_end = c.set;
         if (c.lfoff) zemra::option_apply(*env.z, "lfoff");
         EXPECT_TRUE(env.listing());
         const std::string want = c.end + "  1 00:00:01:00    A" + c.end +
@@ -116,8 +116,8 @@ TEST(PrintedListing, HeaderLinesByPageFormat) {
     };
     for (const auto& c : cases) {
         ListingEnv env;
-        std::strcpy(env.z->current_file, "C:\\LOGS\\REEL1.LOG");
-        env.z->page_format = c.format;
+        std::strcpy(env.z->doc.current_file, "C:\\LOGS\\REEL1.LOG");
+        env.z->prefs.page_format = c.format;
         EXPECT_TRUE(env.listing());
         auto want = c.header;
         want.push_back("\f");
@@ -158,8 +158,8 @@ TEST(PrintedListing, PagesHoldTheirBodyLines) {
     for (const auto& c : cases) {
         ListingEnv env;
         env.fill(c.scenes);
-        env.z->lines_per_page = static_cast<int16_t>(c.lines_per_page);
-        env.z->page_format = c.format;
+        env.z->prefs.lines_per_page = static_cast<int16_t>(c.lines_per_page);
+        env.z->prefs.page_format = c.format;
         EXPECT_TRUE(env.listing());
         const auto lines = env.lines();
         EXPECT_EQ(scenes_per_page(lines), c.pages) << c.lines_per_page << "/" << c.format << "/" << c.scenes;
@@ -182,8 +182,8 @@ TEST(PrintedListing, PagesHoldTheirBodyLines) {
 TEST(PrintedListing, PageNumbersKeepCountingPast127) {
     ListingEnv env;
     env.fill(130);
-    env.z->lines_per_page = 3;
-    env.z->page_format = 8;
+    env.z->prefs.lines_per_page = 3;
+    env.z->prefs.page_format = 8;
     EXPECT_TRUE(env.listing());
     const auto lines = env.lines();
     ASSERT_GE(lines.size(), 6u);
@@ -193,9 +193,9 @@ TEST(PrintedListing, PageNumbersKeepCountingPast127) {
 TEST(PrintedListing, MarkedOnlyKeepsTheScenesOwnNumbers) {
     ListingEnv env;
     env.fill(12);
-    for (int i : {2, 6, 11}) env.z->list.scenes[i].scene_flags |= model::flag_marked;
-    env.z->list.scenes[8].scene_flags |= model::flag_in_block;  // a block's scenes count as marked
-    env.z->page_format = 0;
+    for (int i : {2, 6, 11}) env.z->doc.list.scenes[i].scene_flags |= model::flag_marked;
+    env.z->doc.list.scenes[8].scene_flags |= model::flag_in_block;  // a block's scenes count as marked
+    env.z->prefs.page_format = 0;
     EXPECT_TRUE(env.listing(true));
     std::vector<std::string> numbers;
     for (const auto& l : env.lines())
@@ -206,9 +206,9 @@ TEST(PrintedListing, MarkedOnlyKeepsTheScenesOwnNumbers) {
 TEST(PrintedListing, MarkedScenesFillingTheLastPageStartNoEmptyPage) {
     ListingEnv env;
     env.fill(5);
-    for (int i : {0, 1}) env.z->list.scenes[i].scene_flags |= model::flag_marked;
-    env.z->lines_per_page = 6;  // 4 body lines: two scenes a page
-    env.z->page_format = 0;
+    for (int i : {0, 1}) env.z->doc.list.scenes[i].scene_flags |= model::flag_marked;
+    env.z->prefs.lines_per_page = 6;  // 4 body lines: two scenes a page
+    env.z->prefs.page_format = 0;
     EXPECT_TRUE(env.listing(true));
     EXPECT_EQ(scenes_per_page(env.lines()), (std::vector<int>{2, 0}));
     EXPECT_EQ(env.lines().size(), 7u);  // the empty header line, four scene lines, two form feeds
@@ -218,11 +218,11 @@ TEST(PrintedListing, SinglePageModeAsksBeforeEachFurtherPage) {
     for (int answer : {'N', 'Y'}) {
         ListingEnv env;
         env.fill(4);
-        env.z->lines_per_page = 6;  // two scenes a page
-        env.z->page_format = print::page_single;
+        env.z->prefs.lines_per_page = 6;  // two scenes a page
+        env.z->prefs.page_format = print::page_single;
         env.keys({answer});
         bool ok = true;
-        EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 4, false, env.z->current_file); }),
+        EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 4, false, env.z->doc.current_file); }),
                   Ran::returned);
         // Page 1 was printed before the question.
         if (answer == 'N') {
@@ -237,9 +237,9 @@ TEST(PrintedListing, SinglePageModeAsksBeforeEachFurtherPage) {
     }
     ListingEnv env;
     env.fill(3);
-    env.z->lines_per_page = 6;
-    env.z->page_format = print::page_single;
-    EXPECT_EQ(env.run([&] { zemra::print_scene_listing(*env.z, 0, 3, false, env.z->current_file); }),
+    env.z->prefs.lines_per_page = 6;
+    env.z->prefs.page_format = print::page_single;
+    EXPECT_EQ(env.run([&] { zemra::print_scene_listing(*env.z, 0, 3, false, env.z->doc.current_file); }),
               Ran::keys_ran_out);
     EXPECT_NE(env.screen().find("Print next page?"), std::string::npos) << env.screen();
 }
@@ -265,12 +265,12 @@ private:
 TEST(PrintedListing, AFailedLineStopsAtOnceWithoutAFormFeed) {
     ListingEnv env;
     env.fill(3);
-    env.z->page_format = 0;
+    env.z->prefs.page_format = 0;
     std::string bytes;
     env.host.printers.set_port("lpt1", std::make_unique<FillingPort>(40, bytes));
     env.keys({'Y'});  // try again: the second failure ends it without asking again
     bool ok = true;
-    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 3, false, env.z->current_file); }),
+    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 3, false, env.z->doc.current_file); }),
               Ran::returned);
     EXPECT_FALSE(ok);
     EXPECT_EQ(bytes.size(), 40u);
@@ -306,13 +306,13 @@ private:
 TEST(PrintedListing, EachPageOfSinglePageModeReachesThePrinterBeforeTheQuestion) {
     ListingEnv env;
     env.fill(4);
-    env.z->lines_per_page = 6;
-    env.z->page_format = print::page_single;
+    env.z->prefs.lines_per_page = 6;
+    env.z->prefs.page_format = print::page_single;
     int ends = 0;
     env.host.printers.set_port("lpt1", std::make_unique<CountingPort>(ends, true));
     env.keys({'Y'});
     bool ok = false;
-    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 4, false, env.z->current_file); }),
+    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 4, false, env.z->doc.current_file); }),
               Ran::returned);
     EXPECT_TRUE(ok);
     EXPECT_EQ(ends, 2);
@@ -324,11 +324,11 @@ TEST(PrintedListing, APrintoutThePrinterDidNotTakeIsNotReportedAsPrinted) {
     int ends = 0;
     env.host.printers.set_port("lpt1", std::make_unique<CountingPort>(ends, false));
     bool ok = true;
-    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 1, false, env.z->current_file); }),
+    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 1, false, env.z->doc.current_file); }),
               Ran::keys_ran_out);
     EXPECT_NE(env.screen().find("Print error."), std::string::npos);
     env.keys({' '});
-    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 1, false, env.z->current_file); }),
+    EXPECT_EQ(env.run([&] { ok = zemra::print_scene_listing(*env.z, 0, 1, false, env.z->doc.current_file); }),
               Ran::returned);
     EXPECT_FALSE(ok);
     EXPECT_EQ(ends, 2);
@@ -337,8 +337,8 @@ TEST(PrintedListing, APrintoutThePrinterDidNotTakeIsNotReportedAsPrinted) {
 TEST(PrintedListing, TheCommandAsksWhichScenesAndForTheGoAhead) {
     ListingEnv env;
     env.fill(3);
-    env.z->list.scenes[1].scene_flags |= model::flag_marked;
-    env.z->page_format = 0;
+    env.z->doc.list.scenes[1].scene_flags |= model::flag_marked;
+    env.z->prefs.page_format = 0;
     // ESC to the choice, N to the go-ahead: nothing printed.
     env.keys({key::esc, 'A', 'N'});
     EXPECT_EQ(env.run([&] {
@@ -392,8 +392,8 @@ TEST(PrintedListing, TheBannerBlinksWhilePrinting) {
 TEST(PrintedListing, F8InBlockModePrintsTheBlock) {
     ListingEnv env;
     env.fill(6);
-    env.z->page_format = 0;
-    for (int i = 2; i <= 4; ++i) env.z->list.scenes[i].scene_flags |= model::flag_in_block;
+    env.z->prefs.page_format = 0;
+    for (int i = 2; i <= 4; ++i) env.z->doc.list.scenes[i].scene_flags |= model::flag_in_block;
     env.keys({key::f8, 'M', 'Y', key::esc});
     EXPECT_EQ(env.run([&] { zemra::block_commands(*env.z, 2, 3); }), Ran::returned);
     std::vector<std::string> numbers;
@@ -404,8 +404,8 @@ TEST(PrintedListing, F8InBlockModePrintsTheBlock) {
 
 TEST(Printouts, ReelInfoFromItsWindow) {
     ListingEnv env;
-    std::strcpy(env.z->current_file, "C:\\LOGS\\REEL7.LOG");
-    model::ReelInfo& r = env.z->reel;
+    std::strcpy(env.z->doc.current_file, "C:\\LOGS\\REEL7.LOG");
+    model::ReelInfo& r = env.z->doc.reel;
     std::strcpy(r.id_number, "007");
     std::strcpy(r.code, "AB12");
     std::strcpy(r.project, "Harbour");
@@ -426,7 +426,7 @@ TEST(Printouts, ReelInfoFromItsWindow) {
 
 TEST(Printouts, SearchParametersThenTheTemplate) {
     ListingEnv env;
-    env.z->flags |= model::pf_search_ask;
+    env.z->search.flags.set(model::SearchFlag::ask);
     zemra::SearchParameterTexts p{"C:\\LOGS\\", "*.LOG", "boat", "AND", "", "IGNORE", "NO", "ANY"};
     model::ReelInfo t{};
     std::strcpy(t.project, "Harbour");

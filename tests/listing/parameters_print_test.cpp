@@ -17,7 +17,7 @@ TEST(SearchParametersPrint, F8InTheWindowPrintsTheSettingsThenTheTemplate) {
     ZemraEnv e;
     const std::string out = e.host.host_root + "/lpt1.out";
     e.host.printers.set_target("lpt1", {host::PrinterKind::file, out});
-    e.z->flags |= model::pf_search_case;
+    e.z->search.flags.set(model::SearchFlag::match_case);
     e.keys({'p', key::f8, 'y', key::esc});
     e.run([&] { zemra::search_commands(*e.z); });
     std::ifstream in(out, std::ios::binary);

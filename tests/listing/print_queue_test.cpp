@@ -22,7 +22,7 @@ struct QueueEnv : LogEnv {
         dir("LOGS");
         for (const char* n : {"A.LOG", "B.LOG", "C.LOG"}) put(std::string("LOGS/") + n, image(2).bytes());
         put("LOGS/NOTES.TXT", image(1).bytes());
-        std::strcpy(Z().current_file, "C:\\LOGS\\NOFILE.LOG");
+        std::strcpy(Z().doc.current_file, "C:\\LOGS\\NOFILE.LOG");
     }
     std::string printed() const {
         std::ifstream in(out_path, std::ios::binary);
@@ -51,18 +51,18 @@ TEST(PrintQueue, LoadsAndPrintsEveryMatchingLogThenTheListIsTheLastOne) {
     EXPECT_EQ(env.count("FILE:  "), 3) << env.printed();
     for (const char* n : {"FILE:  A.LOG", "FILE:  B.LOG", "FILE:  C.LOG"}) EXPECT_EQ(env.count(n), 1) << n;
     EXPECT_EQ(env.count("NOTES"), 0);
-    EXPECT_EQ(env.L().scene_count, 2);
+    EXPECT_EQ(env.L().count(), 2);
 
     env.Z().set_modified();
     zemra::print_queue_reconcile(env.Z(), 3, last, false);
-    EXPECT_EQ(std::string(env.Z().current_file), last);
+    EXPECT_EQ(std::string(env.Z().doc.current_file), last);
     EXPECT_FALSE(env.Z().modified());
     EXPECT_NE(env.row(24).find("Log: " + last.substr(last.rfind('\\') + 1)), std::string::npos) << env.screen();
 }
 
 TEST(PrintQueue, WithAskNoSkipsAFileAndEscStopsTheQueue) {
     QueueEnv env;
-    env.Z().flags |= model::pf_search_ask;
+    env.Z().search.flags.set(model::SearchFlag::ask);
     std::string last;
     // Yes to the first, No to the second, ESC at the third.
     EXPECT_EQ(env.queue({key::enter, key::enter, 'Y', 'N', key::esc}, last), 3);
@@ -77,8 +77,8 @@ TEST(PrintQueue, CancelledAtThePromptLoadsNothingAndTheListStays) {
     EXPECT_EQ(env.printed(), "");
     zemra::print_queue_reconcile(env.Z(), 0, last, true);
     EXPECT_TRUE(env.Z().modified()) << "the changes given up for the queue are kept";
-    EXPECT_EQ(std::string(env.Z().current_file), "C:\\LOGS\\NOFILE.LOG");
-    EXPECT_EQ(env.L().scene_count, 1);
+    EXPECT_EQ(std::string(env.Z().doc.current_file), "C:\\LOGS\\NOFILE.LOG");
+    EXPECT_EQ(env.L().count(), 1);
 }
 
 TEST(PrintQueue, FromTheFileMenuAfterTheSaveQuestion) {
@@ -88,7 +88,7 @@ TEST(PrintQueue, FromTheFileMenuAfterTheSaveQuestion) {
     env.keys({'p', 'n', key::enter, key::enter, key::esc});
     env.run([&] { zemra::file_commands(env.Z()); });
     EXPECT_EQ(env.count("FILE:  "), 3);
-    EXPECT_EQ(std::string(env.Z().current_file), "C:\\LOGS\\C.LOG") << env.screen();
+    EXPECT_EQ(std::string(env.Z().doc.current_file), "C:\\LOGS\\C.LOG") << env.screen();
     EXPECT_FALSE(env.Z().modified());
 }
 

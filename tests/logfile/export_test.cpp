@@ -45,7 +45,8 @@ struct Export {
 };
 
 // Runs an export after typing keys: the prompt's directory is kept and the name typed.
-Export run_export(ZemraEnv& e, Kind kind, const std::string& name, std::vector<int> after = {}, uint16_t options = 0) {
+Export run_export(ZemraEnv& e, Kind kind, const std::string& name, std::vector<int> after = {},
+                  model::Preferences options = {}) {
     std::vector<int> k{key::enter};
     for (char c : name) k.push_back(static_cast<unsigned char>(c));
     k.push_back(key::enter);
@@ -53,8 +54,8 @@ Export run_export(ZemraEnv& e, Kind kind, const std::string& name, std::vector<i
     e.keys(k);
     Export x;
     x.ran = e.run([&] {
-        x.result = kind == Kind::text ? zemra::text_output(*e.z, e.z->list.scene_count, options)
-                                      : zemra::merge_output(*e.z, e.z->list.scene_count, options);
+        x.result = kind == Kind::text ? zemra::text_output(*e.z, e.z->doc.list.count(), options)
+                                      : zemra::merge_output(*e.z, e.z->doc.list.count(), options);
     });
     return x;
 }
@@ -71,7 +72,7 @@ const char* const empty_reel =
 TEST(TextOutput, OneSceneExampleWithItsReelBlock) {
     ZemraEnv e;
     add_intro(e);
-    model::ReelInfo& reel = e.z->reel;
+    model::ReelInfo& reel = e.z->doc.reel;
     std::strcpy(reel.id_number, "7");
     std::strcpy(reel.code, "TAPE1");
     std::strcpy(reel.project, "Harbour");
@@ -129,9 +130,9 @@ TEST(Exports, MarkedOnlyFromTheFileMenu) {
         e.add({0, static_cast<int8_t>(i), 0, 0}, {0, static_cast<int8_t>(i), 30, 0}, d.c_str(), i == 2 || i == 5);
     }
     zemra::Zemra& z = *e.z;
-    z.open_menu = &z.file_menu;
-    screen::menu_title_mark(z.scr, z.file_menu);
-    screen::popup_open(z.scr, z.file_menu, z.pulldown_save);
+    z.view.open_menu = &z.view.file_menu;
+    screen::menu_title_mark(z.scr, z.view.file_menu);
+    screen::popup_open(z.scr, z.view.file_menu, z.view.pulldown_save);
     // File menu: T (Text output), M (marked), the prompt; then M (Merge output), M, the prompt.
     e.keys({'T', 'M', key::enter});
     e.text("MARKED.TXT");
@@ -190,7 +191,7 @@ TEST(Exports, CancelledPromptWritesNothing) {
     ZemraEnv e;
     e.keys({key::enter, key::esc});
     int r = -1;
-    ASSERT_EQ(e.run([&] { r = zemra::text_output(*e.z, 0, 0); }), Ran::returned);
+    ASSERT_EQ(e.run([&] { r = zemra::text_output(*e.z, 0, {}); }), Ran::returned);
     EXPECT_EQ(r, 0);
     EXPECT_TRUE(host_names(e).empty());
 }
@@ -213,7 +214,7 @@ TEST(Exports, OpenFailureMessage) {
             ZemraEnv e;
             add_intro(e);
             zemra::Zemra& z = *e.z;
-            std::strcpy(z.current_file, "C:\\NODIR\\NOFILE.LOG");
+            std::strcpy(z.doc.current_file, "C:\\NODIR\\NOFILE.LOG");
             if (c.disk_error) {  // an earlier call met a disk error and left its text
                 const int h = z.host.dos.open("C:\\X", host::OpenMode::write_create);
                 z.host.dos.test_fail_nth(DosFaultOp::write, 1, EIO);

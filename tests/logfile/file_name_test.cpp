@@ -92,7 +92,7 @@ TEST(FileNamePrompt, EverySaveRefusesAPathLongerThan80) {
             ASSERT_EQ(dos_dir.size(), static_cast<size_t>(n.directory_size));
             std::filesystem::create_directories(e.host_path(host_dir));
             const std::string current = dos_dir + "A.LOG";
-            std::strcpy(e.Z().current_file, current.c_str());
+            std::strcpy(e.Z().doc.current_file, current.c_str());
             e.fill(2);
             e.L().scenes[1].scene_flags |= model::flag_in_block;
             e.Z().set_modified();
@@ -101,8 +101,8 @@ TEST(FileNamePrompt, EverySaveRefusesAPathLongerThan80) {
                 switch (w.caller) {
                     case Caller::save: zemra::log_save_command(z, 2); break;
                     case Caller::block_save: zemra::block_save(z, 2, model::flag_in_block); break;
-                    case Caller::text: zemra::text_output(z, 2, 0); break;
-                    case Caller::merge: zemra::merge_output(z, 2, 0); break;
+                    case Caller::text: zemra::text_output(z, 2, {}); break;
+                    case Caller::merge: zemra::merge_output(z, 2, {}); break;
                     case Caller::report: zemra::report_run(z); break;
                     case Caller::limit_save: zemra::search_limit_save(z); break;
                 }
@@ -128,7 +128,7 @@ TEST(FileNamePrompt, EverySaveRefusesAPathLongerThan80) {
                 e.keys(keys);
                 e.keys({' '});
                 EXPECT_EQ(e.run(save), zmtest::Ran::returned) << e.screen();
-                EXPECT_EQ(e.Z().current_file, current);
+                EXPECT_EQ(e.Z().doc.current_file, current);
                 EXPECT_TRUE(e.Z().modified());
                 EXPECT_TRUE(e.L().scenes[1].scene_flags & model::flag_in_block);
             } else {

@@ -42,8 +42,7 @@ Outcome load(LogEnv& e, const char* path) {
 }
 // Read file, picking the first file the picker lists in the directory of current_file.
 Outcome read_into(LogEnv& e) {
-    return outcome(e, {key::enter, key::enter},
-                   [&] { return zemra::log_read_into(*e.z, e.L().scene_count).value_or(-1); });
+    return outcome(e, {key::enter, key::enter}, [&] { return zemra::log_read_into(*e.z, e.L().count()).value_or(-1); });
 }
 
 TEST(LogLoad, LoadsTheScenesReelAndKindAndShowsTheFile) {
@@ -55,13 +54,13 @@ TEST(LogLoad, LoadsTheScenesReelAndKindAndShowsTheFile) {
     const Outcome o = load(e, "C:\\PICKS.PIK");
     EXPECT_EQ(o.result, 3);
     EXPECT_EQ(o.message, "");
-    EXPECT_FALSE(e.Z().flags & model::pf_is_log);
-    EXPECT_EQ(0, std::memcmp(&e.Z().reel, &im.info, sizeof im.info));
+    EXPECT_FALSE(e.Z().doc.is_log());
+    EXPECT_EQ(0, std::memcmp(&e.Z().doc.reel, &im.info, sizeof im.info));
     EXPECT_STREQ(e.L().scenes[1].reel_id, "R2") << "a pick list keeps its tags";
     EXPECT_STREQ(e.L().scenes[1].reel_code, "TAPE2");
     EXPECT_EQ(zemra::scene_attr(e.Z(), 1), e.Z().scr.colours.marked);
     EXPECT_EQ(zemra::scene_attr(e.Z(), 0), e.Z().scr.colours.normal);
-    EXPECT_EQ(e.Z().timecode_hour, 7);
+    EXPECT_EQ(e.Z().prefs.timecode_hour, 7);
     EXPECT_EQ(e.at(61, 24, 20), "Pick: PICKS.PIK     ");
     EXPECT_EQ(e.at(1, 25, 17), " Loading file ...");
 }
@@ -90,18 +89,18 @@ TEST(LogLoad, AFailedOpenOrReadChangesNothingAndSaysWhy) {
         });
         EXPECT_EQ(o.result, -1) << c.message << " " << c.nth;
         EXPECT_NE(o.message.find(c.message), std::string::npos) << o.message << " " << c.nth;
-        EXPECT_EQ(e.L().scene_count, 0) << c.message;
+        EXPECT_EQ(e.L().count(), 0) << c.message;
     }
 }
 
 TEST(LogLoad, ALogLosesTheTagsItsFileHeld) {
     LogEnv e;
-    e.Z().flags &= static_cast<uint16_t>(~model::pf_is_log);
+    e.Z().doc.flags.clear(model::ListFlag::is_log);
     Image im = image(2);
     im.scenes[1] = scene(1, false, "XX", "JUNK");
     e.put("A.LOG", im.bytes());
     EXPECT_EQ(load(e, "C:\\A.LOG").result, 2);
-    EXPECT_TRUE(e.Z().flags & model::pf_is_log);
+    EXPECT_TRUE(e.Z().doc.is_log());
     EXPECT_EQ(std::string(e.L().scenes[1].reel_id, 11), std::string(11, '\0'));
     EXPECT_EQ(e.at(61, 24, 10), "Log: A.LOG");
 }
@@ -117,17 +116,17 @@ TEST(LogLoad, TheBlockBitIsClearedOnEveryLoadedOrReadScene) {
     for (const int i : {1, 2, 3}) im.scenes[static_cast<size_t>(i)].scene_flags |= model::flag_in_block;
     e.put("BLOCK.LOG", im.bytes());
     ASSERT_EQ(load(e, "C:\\BLOCK.LOG").result, 4);
-    e.L().scene_count = 4;
-    std::strcpy(e.Z().current_file, "C:\\BLOCK.LOG");
+    e.L().set_count(4);
+    std::strcpy(e.Z().doc.current_file, "C:\\BLOCK.LOG");
     ASSERT_EQ(read_into(e).result, 8);
-    e.L().scene_count = 8;
+    e.L().set_count(8);
     for (int i = 0; i < 8; ++i) {
         const model::SceneRecord& want = im.scenes[static_cast<size_t>(i % 4)];
         EXPECT_EQ(e.L().scenes[i].scene_flags, want.scene_flags & ~model::flag_in_block) << i;
     }
 
     bool printed = false;
-    ASSERT_EQ(e.run([&] { printed = zemra::print_scene_listing(e.Z(), 0, 8, true, e.Z().current_file); }),
+    ASSERT_EQ(e.run([&] { printed = zemra::print_scene_listing(e.Z(), 0, 8, true, e.Z().doc.current_file); }),
               Ran::returned);
     EXPECT_TRUE(printed);
     std::ifstream in(printed_to, std::ios::binary);
@@ -154,8 +153,8 @@ TEST(LogLoad, ADescriptionFillingItsFieldIsKeptShownExportedAndSavedWhole) {
     for (model::SceneRecord& r : im.scenes) r.file_colour = e.Z().scr.colours.normal;
     e.put("FULL.LOG", im.bytes());
     ASSERT_EQ(load(e, "C:\\FULL.LOG").result, 2);
-    e.L().scene_count = 2;
-    std::strcpy(e.Z().current_file, "C:\\FULL.LOG");
+    e.L().set_count(2);
+    std::strcpy(e.Z().doc.current_file, "C:\\FULL.LOG");
     const model::SceneRecord& r = e.L().scenes[1];
     EXPECT_EQ(std::string(r.description, sizeof r.description), full);
 
@@ -216,17 +215,17 @@ TEST(LogLoad, RejectedFilesChangeNothing) {
     for (const Case& c : cases) {
         LogEnv e;
         e.hold(image(4, 53));
-        e.Z().timecode_hour = 9;
-        std::strcpy(e.Z().current_file, "C:\\KEEP.PIK");
+        e.Z().prefs.timecode_hour = 9;
+        std::strcpy(e.Z().doc.current_file, "C:\\KEEP.PIK");
         const Bytes before = e.records();
         e.put("BAD.LOG", c.bytes);
         const Outcome o = load(e, "C:\\BAD.LOG");
         EXPECT_EQ(o.result, -1);
         EXPECT_EQ(o.message, c.message);
         EXPECT_EQ(e.records(), before);
-        EXPECT_FALSE(e.Z().flags & model::pf_is_log) << "the kind stays";
-        EXPECT_STREQ(e.Z().reel.id_number, "R7");
-        EXPECT_EQ(e.Z().timecode_hour, 9);
+        EXPECT_FALSE(e.Z().doc.is_log()) << "the kind stays";
+        EXPECT_STREQ(e.Z().doc.reel.id_number, "R7");
+        EXPECT_EQ(e.Z().prefs.timecode_hour, 9);
     }
     LogEnv e;
     const Outcome o = load(e, "C:\\MISSING.LOG");
@@ -270,22 +269,22 @@ TEST(LogLoad, VersionTwoZeroIsAccepted) {
 TEST(LogLoad, AFileEndingInItsReelInformationHasNoScenes) {
     LogEnv e;
     e.hold(image(3));
-    e.Z().timecode_hour = 5;
+    e.Z().prefs.timecode_hour = 5;
     Bytes b = image(0).bytes();
     b.resize(20 + 8);  // ID # and the first bytes of Code
     e.put("CUT.LOG", b);
     EXPECT_EQ(load(e, "C:\\CUT.LOG").result, 0);
-    EXPECT_STREQ(e.Z().reel.id_number, "R7");
-    EXPECT_STREQ(e.Z().reel.code, "CAM-");
-    EXPECT_EQ(e.Z().reel.project[0], 0);
-    EXPECT_EQ(e.Z().timecode_hour, 0) << "no scene gives the hour";
+    EXPECT_STREQ(e.Z().doc.reel.id_number, "R7");
+    EXPECT_STREQ(e.Z().doc.reel.code, "CAM-");
+    EXPECT_EQ(e.Z().doc.reel.project[0], 0);
+    EXPECT_EQ(e.Z().prefs.timecode_hour, 0) << "no scene gives the hour";
 }
 
 TEST(ReadFile, ALogReadIntoAPickListIsTaggedWithItsReel) {
     LogEnv e;
     e.hold(image(2, 53));
     e.L().scenes[0] = scene(0, false, "P1", "PICK1");
-    std::strcpy(e.Z().current_file, "C:\\LIST.PIK");
+    std::strcpy(e.Z().doc.current_file, "C:\\LIST.PIK");
     Image log = image(3);
     log.info = reel("L42", "REEL42");
     log.scenes[2] = scene(2, false, "ZZ", "STALE");
@@ -297,9 +296,9 @@ TEST(ReadFile, ALogReadIntoAPickListIsTaggedWithItsReel) {
         EXPECT_STREQ(e.L().scenes[i].reel_code, "REEL42") << i;
     }
     EXPECT_STREQ(e.L().scenes[0].reel_id, "P1") << "the list's own scenes stay";
-    EXPECT_FALSE(e.Z().flags & model::pf_is_log) << "the list keeps its kind";
-    EXPECT_STREQ(e.Z().reel.id_number, "R7") << "and its reel information";
-    EXPECT_STREQ(e.Z().current_file, "C:\\LIST.PIK");
+    EXPECT_FALSE(e.Z().doc.is_log()) << "the list keeps its kind";
+    EXPECT_STREQ(e.Z().doc.reel.id_number, "R7") << "and its reel information";
+    EXPECT_STREQ(e.Z().doc.current_file, "C:\\LIST.PIK");
 }
 
 TEST(ReadFile, APickListReadIntoALogLosesItsTagsAndOneIntoAPickListKeepsThem) {
@@ -314,7 +313,7 @@ TEST(ReadFile, APickListReadIntoALogLosesItsTagsAndOneIntoAPickListKeepsThem) {
         ASSERT_EQ(read_into(e).result, 3) << e.screen();
         EXPECT_STREQ(e.L().scenes[1].reel_id, list_is_log ? "" : "A1");
         EXPECT_STREQ(e.L().scenes[2].reel_code, list_is_log ? "" : "CAMB");
-        EXPECT_EQ(bool(e.Z().flags & model::pf_is_log), list_is_log);
+        EXPECT_EQ(e.Z().doc.is_log(), list_is_log);
     }
 }
 
@@ -324,7 +323,7 @@ TEST(ReadFile, MarkedOnlyTakesTheMarkedScenesUntilTheEditorIsFull) {
     Image im = image(0);
     for (int i = 0; i < 40; ++i) im.scenes.push_back(scene(100 + i, i % 2 == 1));  // 20 marked
     e.put("M.LOG", im.bytes());
-    e.Z().flags |= model::pf_marked_only;
+    e.Z().prefs.flags.set(model::Preference::marked_only);
     const Outcome o = read_into(e);
     EXPECT_EQ(o.result, 500);
     EXPECT_EQ(o.message, "Editor full.");
@@ -346,7 +345,7 @@ TEST(ReadFile, AllScenesAndTheLimits) {
     EXPECT_EQ(e.at(1, 25, 17), " Reading file ...");
 
     e.fill(498);  // 500 held
-    o = outcome(e, {}, [&] { return zemra::log_read_into(*e.z, e.L().scene_count).value_or(-1); });
+    o = outcome(e, {}, [&] { return zemra::log_read_into(*e.z, e.L().count()).value_or(-1); });
     EXPECT_EQ(o.result, -1);
     EXPECT_EQ(o.message, "Current list is already full.");
 

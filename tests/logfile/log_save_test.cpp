@@ -32,19 +32,20 @@ Bytes saved_image(LogEnv& e) {
     Bytes b(20 + 138 + r.size(), 0);
     b[0] = 3;
     b[1] = 1;
-    b[2] = (e.Z().flags & model::pf_is_log) ? 26 : 53;
-    b[3] = static_cast<uint8_t>(e.L().scene_count & 0xFF);
-    b[4] = static_cast<uint8_t>(e.L().scene_count >> 8);
-    std::memcpy(b.data() + 20, &e.Z().reel, 138);
+    b[2] = e.Z().doc.is_log() ? 26 : 53;
+    b[3] = static_cast<uint8_t>(e.L().count() & 0xFF);
+    b[4] = static_cast<uint8_t>(e.L().count() >> 8);
+    std::memcpy(b.data() + 20, &e.Z().doc.reel, 138);
     std::copy(r.begin(), r.end(), b.begin() + 20 + 138);
     return b;
 }
 
-// File > Save on keys; the answer, or -99 when the keys ran out.
+// File > Save on keys; the number of scenes saved (0 when it answered not saved), or -99 when the
+// keys ran out.
 int save(LogEnv& e, const std::vector<int>& keys) {
     e.keys(keys);
     int r = -99;
-    e.run([&] { r = zemra::log_save_command(*e.z, e.L().scene_count); });
+    e.run([&] { r = zemra::log_save_command(*e.z, e.L().count()) ? e.L().count() : 0; });
     return r;
 }
 
@@ -66,7 +67,7 @@ TEST(LogSave, WritesTheHeaderReelAndScenesByteForByte) {
             EXPECT_EQ(b[1], 1);
             EXPECT_EQ(b[2], kind);
             EXPECT_EQ(b[3] | b[4] << 8, n);
-            EXPECT_STREQ(e.Z().current_file, kind == 26 ? "C:\\ABC.LOG" : "C:\\ABC.PIK");
+            EXPECT_STREQ(e.Z().doc.current_file, kind == 26 ? "C:\\ABC.LOG" : "C:\\ABC.PIK");
             EXPECT_FALSE(e.Z().modified());
             EXPECT_EQ(e.at(59, 24, 22), kind == 26 ? "  Log: ABC.LOG        " : "  Pick: ABC.PIK       ");
             EXPECT_EQ(e.names(), (std::vector<std::string>{name})) << "no temporary file is left";
@@ -90,11 +91,11 @@ TEST(LogSave, NamesGetTheListsExtensionAndTheStartupDrive) {
         LogEnv e;
         for (const char* d : {"WORK", "LOGS", "LOGS.V1"}) e.dir(d);
         e.Z().startup_directory = "C:\\WORK\\";
-        std::strcpy(e.Z().current_file, "C:\\WORK\\NOFILE.LOG");
+        std::strcpy(e.Z().doc.current_file, "C:\\WORK\\NOFILE.LOG");
         e.fill(2);
         EXPECT_EQ(save(e, c.keys), 2) << c.file << e.screen();
         EXPECT_TRUE(e.has(c.file)) << c.file;
-        EXPECT_STREQ(e.Z().current_file, c.current);
+        EXPECT_STREQ(e.Z().doc.current_file, c.current);
     }
 }
 
@@ -107,7 +108,7 @@ TEST(LogSave, AnExistingFileIsReplacedOnlyOnYes) {
     for (const Case c : {Case{'n', 0}, Case{key::esc, 0}, Case{'y', 2}}) {
         LogEnv e;
         e.put("OLD.LOG", old);
-        std::strcpy(e.Z().current_file, "C:\\OLD.LOG");
+        std::strcpy(e.Z().doc.current_file, "C:\\OLD.LOG");
         e.fill(2);
         e.Z().set_modified();
         e.keys(keep_both);
@@ -134,7 +135,7 @@ TEST(LogSave, TheDiskMustHoldMoreThanTheFile) {
     LogEnv e;
     const Bytes old = image(1).bytes();
     e.put("F.LOG", old);
-    std::strcpy(e.Z().current_file, "C:\\F.LOG");
+    std::strcpy(e.Z().doc.current_file, "C:\\F.LOG");
     e.fill(4);
     e.Z().set_modified();
     e.host.free_bytes = zemra::log_file_size(4);
@@ -167,7 +168,7 @@ TEST(LogSave, AFailureAtAnyStepKeepsTheOldFile) {
             SCOPED_TRACE(testing::Message() << "call " << static_cast<int>(s.op) << " #" << s.nth << " errno " << err);
             LogEnv e;
             e.put("REEL.LOG", old);
-            std::strcpy(e.Z().current_file, "C:\\REEL.LOG");
+            std::strcpy(e.Z().doc.current_file, "C:\\REEL.LOG");
             e.fill(5);
             e.Z().set_modified();
             zemra::status_line_draw(e.Z());
@@ -201,7 +202,7 @@ TEST(LogSave, AFailureAtAnyStepKeepsTheOldFile) {
             if (in_place) want.insert(want.begin(), "OTHER.LOG");
             EXPECT_EQ(e.names(), want);
             EXPECT_TRUE(e.Z().modified());
-            EXPECT_STREQ(e.Z().current_file, "C:\\REEL.LOG");
+            EXPECT_STREQ(e.Z().doc.current_file, "C:\\REEL.LOG");
             EXPECT_EQ(e.at(59, 24, 2), "* ");
             EXPECT_EQ(std::string(e.Z().scr.question_text) == "DISK ERROR on drive C", err == EIO);
         }
@@ -229,7 +230,7 @@ TEST(LogSave, QuickSaveWritesTheCurrentFileAskingNothing) {
     LogEnv e;
     e.dir("LOGS");
     e.put("LOGS/R1.LOG", image(1).bytes());
-    std::strcpy(e.Z().current_file, "C:\\LOGS\\R1.LOG");
+    std::strcpy(e.Z().doc.current_file, "C:\\LOGS\\R1.LOG");
     e.fill(3);
     e.Z().set_modified();
     ASSERT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned);
@@ -241,8 +242,8 @@ TEST(LogSave, QuickSaveWritesTheCurrentFileAskingNothing) {
 void load(LogEnv& e, const char* path) {
     const int n = zemra::log_load(e.Z(), path).value_or(-1);
     ASSERT_GE(n, 0) << e.screen();
-    std::strcpy(e.Z().current_file, path);
-    e.L().scene_count = static_cast<int16_t>(n);
+    std::strcpy(e.Z().doc.current_file, path);
+    e.L().set_count(n);
 }
 
 // Another program writes the file: other bytes of another size, or the same size with only the
@@ -296,7 +297,7 @@ TEST(LogSave, AFileChangedOnDiskSinceItWasLoadedOrSavedIsReplacedOnlyOnYes) {
                     bool left = false;
                     auto save = [&] {
                         switch (w.way) {
-                            case Way::file_save: zemra::log_save_command(e.Z(), e.L().scene_count); break;
+                            case Way::file_save: zemra::log_save_command(e.Z(), e.L().count()); break;
                             case Way::quick_save: zemra::log_quick_save(e.Z()); break;
                             case Way::before_leaving: left = zemra::save_before_leaving(e.Z()); break;
                         }
@@ -312,7 +313,7 @@ TEST(LogSave, AFileChangedOnDiskSinceItWasLoadedOrSavedIsReplacedOnlyOnYes) {
                     EXPECT_EQ(e.get("REEL.LOG"), yes ? saved_image(e) : theirs);
                     EXPECT_EQ(e.Z().modified(), !yes);
                     EXPECT_EQ(left, yes && w.way == Way::before_leaving);
-                    EXPECT_STREQ(e.Z().current_file, "C:\\REEL.LOG");
+                    EXPECT_STREQ(e.Z().doc.current_file, "C:\\REEL.LOG");
                     EXPECT_EQ(e.names(), (std::vector<std::string>{"REEL.LOG"}));
                     if (yes) {
                         e.Z().set_modified();
@@ -342,7 +343,7 @@ TEST(LogSave, AnUnchangedFileOrAnotherNameAsksNothingNew) {
     second_writer(e, "OTHER.LOG", image(5).bytes(), false);
     EXPECT_EQ(save(e, ks({key::enter, "other", key::enter, 'y'})), 3);
     EXPECT_EQ(e.get("OTHER.LOG"), saved_image(e));
-    EXPECT_STREQ(e.Z().current_file, "C:\\OTHER.LOG");
+    EXPECT_STREQ(e.Z().doc.current_file, "C:\\OTHER.LOG");
 
     // The file another program removed is written again without a question.
     std::filesystem::remove(e.host_path("OTHER.LOG"));
@@ -354,7 +355,7 @@ TEST(LogSave, AnUnchangedFileOrAnotherNameAsksNothingNew) {
 TEST(BlockSave, WritesTheBlockWithoutItsBitAndDissolvesIt) {
     LogEnv e;
     e.dir("LOGS");
-    std::strcpy(e.Z().current_file, "C:\\LOGS\\MAIN.LOG");
+    std::strcpy(e.Z().doc.current_file, "C:\\LOGS\\MAIN.LOG");
     e.fill(6);
     for (int i : {1, 2, 4}) e.L().scenes[i].scene_flags |= model::flag_in_block;
     const auto flags_of = [&](int i) { return e.L().scenes[i].scene_flags; };
@@ -363,7 +364,7 @@ TEST(BlockSave, WritesTheBlockWithoutItsBitAndDissolvesIt) {
     const std::string status = e.row(24);
 
     e.keys(ks({key::enter, "part", key::enter}));
-    ASSERT_EQ(e.run([&] { zemra::block_save(e.Z(), e.L().scene_count, model::flag_in_block); }), Ran::returned)
+    ASSERT_EQ(e.run([&] { zemra::block_save(e.Z(), e.L().count(), model::flag_in_block); }), Ran::returned)
         << e.screen();
     const Bytes b = e.get("LOGS/PART.LOG");
     ASSERT_EQ(b.size(), 158u + 3u * 83u);
@@ -376,13 +377,13 @@ TEST(BlockSave, WritesTheBlockWithoutItsBitAndDissolvesIt) {
         EXPECT_FALSE(flags_of(i) & model::flag_in_block) << i;
     }
     EXPECT_EQ(flags_of(1), flags1);
-    EXPECT_STREQ(e.Z().current_file, "C:\\LOGS\\MAIN.LOG");
+    EXPECT_STREQ(e.Z().doc.current_file, "C:\\LOGS\\MAIN.LOG");
     EXPECT_FALSE(e.Z().modified());
     EXPECT_EQ(e.row(24), status);
 
     // Nothing is left in the block: a second save would only write an empty file.
     e.keys({});
-    ASSERT_EQ(e.run([&] { zemra::block_save(e.Z(), e.L().scene_count, model::flag_in_block); }), Ran::keys_ran_out);
+    ASSERT_EQ(e.run([&] { zemra::block_save(e.Z(), e.L().count(), model::flag_in_block); }), Ran::keys_ran_out);
     EXPECT_EQ(e.message(), "Can't SAVE an empty file!...");
 }
 
@@ -406,7 +407,7 @@ TEST(Recovery, UnsavedChangesGoToANewFileBesideTheCurrentOne) {
     const Bytes mine = image(1).bytes();
     e.put("LOGS/REEL1.$01", mine);  // a user's file of that name is never touched
     e.put("LOGS/REEL1.LOG", image(2).bytes());
-    std::strcpy(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
+    std::strcpy(e.Z().doc.current_file, "C:\\LOGS\\REEL1.LOG");
     e.fill(3);
     const zemra::RecoverySave none = zemra::log_recovery_save(e.Z());
     EXPECT_EQ(none.outcome, zemra::RecoverySave::Outcome::nothing_unsaved) << "nothing unsaved";
@@ -420,12 +421,12 @@ TEST(Recovery, UnsavedChangesGoToANewFileBesideTheCurrentOne) {
     EXPECT_EQ(e.get("LOGS/REEL1.$02"), saved_image(e));
     EXPECT_EQ(e.get("LOGS/REEL1.$01"), mine);
     EXPECT_TRUE(e.Z().modified()) << "the list itself is still unsaved";
-    EXPECT_STREQ(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
+    EXPECT_STREQ(e.Z().doc.current_file, "C:\\LOGS\\REEL1.LOG");
     EXPECT_EQ(e.host.display.cells(), screen_before) << "shows nothing";
     EXPECT_EQ(zemra::log_recovery_notice(saved), "zemra: the unsaved list was written to " + where + "\n");
 
     // The current file's directory is gone: the start-up directory takes it.
-    std::strcpy(e.Z().current_file, "C:\\GONE\\NOFILE.LOG");
+    std::strcpy(e.Z().doc.current_file, "C:\\GONE\\NOFILE.LOG");
     EXPECT_EQ(zemra::log_recovery_save(e.Z()).path, e.host_path("NOFILE.$01"));
 }
 
@@ -444,7 +445,7 @@ HostWrite host_write() {
 // The bytes of a recovery file of the held list: as a save writes them, no scene in a block.
 Bytes recovery_image(LogEnv& e) {
     Bytes b = saved_image(e);
-    for (int i = 0; i < e.L().scene_count; ++i) {
+    for (int i = 0; i < e.L().count(); ++i) {
         const auto at = static_cast<size_t>(158 + 83 * i + offsetof(model::SceneRecord, scene_flags));
         b[at] &= static_cast<uint8_t>(~model::flag_in_block);
     }
@@ -465,17 +466,18 @@ TEST(Recovery, TheHostWritesTheFileTheProgramWouldWithNoSceneInABlock) {
              e.dir("LOGS");
              e.put("LOGS/REEL1.$01", image(1).bytes());
              e.put("LOGS/reel1.$02", image(1).bytes());
-             std::strcpy(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
+             std::strcpy(e.Z().doc.current_file, "C:\\LOGS\\REEL1.LOG");
          },
          "LOGS/REEL1.$03"},
-        {"a list without a file", [](LogEnv& e) { std::strcpy(e.Z().current_file, "C:\\NOFILE.LOG"); }, "NOFILE.$01"},
-        {"the current directory gone", [](LogEnv& e) { std::strcpy(e.Z().current_file, "C:\\GONE\\TAKE.LOG"); },
+        {"a list without a file", [](LogEnv& e) { std::strcpy(e.Z().doc.current_file, "C:\\NOFILE.LOG"); },
+         "NOFILE.$01"},
+        {"the current directory gone", [](LogEnv& e) { std::strcpy(e.Z().doc.current_file, "C:\\GONE\\TAKE.LOG"); },
          "TAKE.$01"},
         {"every number taken beside the current file",
          [](LogEnv& e) {
              e.dir("LOGS");
              for (int n = 1; n <= 99; ++n) e.put("LOGS/" + host::emergency_name("REEL1", ".$", n), {});
-             std::strcpy(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
+             std::strcpy(e.Z().doc.current_file, "C:\\LOGS\\REEL1.LOG");
          },
          "REEL1.$01"},
     };
@@ -509,7 +511,7 @@ TEST(Recovery, TheHostWritesTheFileTheProgramWouldWithNoSceneInABlock) {
 
 TEST(Recovery, TheHostsFileFollowsTheListAndIsDisarmedWithNothingUnsaved) {
     LogEnv e;
-    std::strcpy(e.Z().current_file, "C:\\REEL1.LOG");
+    std::strcpy(e.Z().doc.current_file, "C:\\REEL1.LOG");
     zemra::RecoveryKeeper keeper(e.Z());
     e.fill(2);
     keeper.refresh();
@@ -523,7 +525,7 @@ TEST(Recovery, TheHostsFileFollowsTheListAndIsDisarmedWithNothingUnsaved) {
     keeper.refresh();
     EXPECT_EQ(host_write().outcome, host::EmergencyOutcome::written);
     EXPECT_EQ(e.get("REEL1.$02").size(), 158u + 3 * 83u);
-    e.Z().flags &= static_cast<uint16_t>(~model::pf_modified);
+    e.Z().doc.flags.clear(model::ListFlag::modified);
     keeper.refresh();
     EXPECT_FALSE(host::emergency_armed()) << "saved since";
 }
@@ -531,7 +533,7 @@ TEST(Recovery, TheHostsFileFollowsTheListAndIsDisarmedWithNothingUnsaved) {
 TEST(Recovery, AFileThatCanNotBeWrittenLeavesNothingAndIsSaidWithWhereAndWhy) {
     LogEnv e;
     e.dir("LOGS");
-    std::strcpy(e.Z().current_file, "C:\\LOGS\\REEL1.LOG");
+    std::strcpy(e.Z().doc.current_file, "C:\\LOGS\\REEL1.LOG");
     e.fill(2);
     e.Z().set_modified();
     // Beside the current file the disk is full; in the start-up directory the data never
@@ -551,7 +553,7 @@ TEST(Recovery, OnAFullDiskBothWritesLoseTheListAlikeAndLeaveNothing) {
     LogEnv e;
     zmtest::TinyDisk disk(e.host_path("FULL"), "size=16k");
     if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
-    std::strcpy(e.Z().current_file, "C:\\FULL\\REEL1.LOG");
+    std::strcpy(e.Z().doc.current_file, "C:\\FULL\\REEL1.LOG");
     e.Z().startup_directory = "C:\\FULL\\";
     e.hold(image(500));
     e.Z().set_modified();

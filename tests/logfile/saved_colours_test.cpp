@@ -105,8 +105,8 @@ TEST(SavedColours, EachRecordKeepsTheColourItsSceneWasShownIn) {
         int n = -1;
         ASSERT_EQ(e.run([&] { n = zemra::log_load(e.Z(), "C:\\REEL.LOG").value_or(-1); }), zmtest::Ran::returned);
         ASSERT_EQ(n, 4);
-        e.L().scene_count = 4;
-        std::strcpy(e.Z().current_file, "C:\\REEL.LOG");
+        e.L().set_count(4);
+        std::strcpy(e.Z().doc.current_file, "C:\\REEL.LOG");
         if (c.mono) screen::colour_set_select(e.Z().scr, screen::palette_mono);
         e.show();
 

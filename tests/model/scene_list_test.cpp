@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,13 +13,16 @@ using namespace model;
 
 namespace {
 
-// A list of n scenes numbered 1 to n in their descriptions, its window at top, cursor on row.
+// A list of n scenes numbered 1 to n in their descriptions, its window at top, cursor on row (on
+// the slot after the last scene when that is where top and row point, as while appending).
 SceneList numbered(int n, int top = 0, int row = 1) {
     SceneList l;
     for (int i = 0; i < n; ++i) std::snprintf(l.scenes[i].description, sizeof l.scenes[i].description, "%d", i + 1);
     l.set_count(n);
-    l.top_scene = static_cast<int16_t>(top);
-    l.cursor_row = static_cast<int16_t>(row);
+    if (n > 0 && top + row - 1 == n)
+        l.open_slot();
+    else
+        l.place(top, row);
     return l;
 }
 
@@ -46,8 +51,8 @@ TEST_P(SceneListOps, CountAndWindowStayInsideTheList) {
     SceneList l = numbered(c.count, c.top, c.row);
     EXPECT_EQ(c.op(l), c.done);
     EXPECT_EQ(l.count(), c.want_count);
-    EXPECT_EQ(l.top_scene, c.want_top);
-    EXPECT_EQ(l.cursor_row, c.want_row);
+    EXPECT_EQ(l.top(), c.want_top);
+    EXPECT_EQ(l.cursor_row(), c.want_row);
     EXPECT_GE(l.count(), 0);
     EXPECT_LE(l.count(), max_scenes);
 }
@@ -138,6 +143,159 @@ INSTANTIATE_TEST_SUITE_P(Table, SceneListOps,
                              ListCase{"FitLeavesAFittingWindow", 500, 489, 11, fit, true, 500, 489, 11},
                              ListCase{"FitOfEmpty", 0, 0, 5, fit, true, 0, 0, 1}),
                          [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
+
+// --- the editor's moves ---
+
+struct MoveCase {
+    const char* name;
+    int count, top, row;
+    WindowChange (SceneList::*move)();
+    WindowChange want_change;
+    int want_top, want_row;
+};
+
+class SceneListMoves : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(SceneListMoves, AnswerWhatTheWindowDid) {
+    const MoveCase& c = GetParam();
+    SceneList l = numbered(c.count, c.top, c.row);
+    EXPECT_EQ((l.*c.move)(), c.want_change);
+    EXPECT_EQ(l.top(), c.want_top);
+    EXPECT_EQ(l.cursor_row(), c.want_row);
+}
+
+using WC = WindowChange;
+INSTANTIATE_TEST_SUITE_P(Table, SceneListMoves,
+                         ::testing::Values(
+                             // an empty list: the cursor stays on the first row
+                             MoveCase{"EmptyEnd", 0, 0, 1, &SceneList::end, WC::none, 0, 1},
+                             MoveCase{"EmptyPageDown", 0, 0, 1, &SceneList::page_down, WC::none, 0, 1},
+                             MoveCase{"EmptyDown", 0, 0, 1, &SceneList::down, WC::none, 0, 1},
+                             MoveCase{"EmptyUp", 0, 0, 1, &SceneList::up, WC::none, 0, 1},
+                             // a short list: the window never moves
+                             MoveCase{"ShortEnd", 5, 0, 1, &SceneList::end, WC::none, 0, 5},
+                             MoveCase{"ShortDownOnLast", 5, 0, 5, &SceneList::down, WC::none, 0, 5},
+                             MoveCase{"ShortHome", 5, 0, 4, &SceneList::home, WC::none, 0, 1},
+                             MoveCase{"TenPageDown", 10, 0, 1, &SceneList::page_down, WC::none, 0, 10},
+                             // a long list: by one at the edges, by ten a page
+                             MoveCase{"LongDownScrolls", 30, 0, 11, &SceneList::down, WC::on_one, 1, 11},
+                             MoveCase{"LongUpScrolls", 30, 4, 1, &SceneList::up, WC::back_one, 3, 1},
+                             MoveCase{"LongUpInside", 30, 4, 6, &SceneList::up, WC::none, 4, 5},
+                             MoveCase{"LongPageDownToLastRow", 30, 0, 3, &SceneList::page_down, WC::none, 0, 11},
+                             MoveCase{"LongPageDownByTen", 30, 0, 11, &SceneList::page_down, WC::moved, 10, 11},
+                             MoveCase{"LongPageDownStops", 30, 15, 11, &SceneList::page_down, WC::moved, 19, 11},
+                             MoveCase{"LongPageUpByTen", 30, 15, 1, &SceneList::page_up, WC::moved, 5, 1},
+                             MoveCase{"LongPageUpStops", 30, 5, 1, &SceneList::page_up, WC::moved, 0, 1},
+                             MoveCase{"LongHomeMoves", 30, 19, 8, &SceneList::home, WC::moved, 0, 1},
+                             MoveCase{"LongEndRedraws", 30, 19, 11, &SceneList::end, WC::moved, 19, 11},
+                             // a full list at its end: nothing further
+                             MoveCase{"FullDownAtTheEnd", 500, 489, 11, &SceneList::down, WC::none, 489, 11},
+                             MoveCase{"FullPageDownAtTheEnd", 500, 489, 11, &SceneList::page_down, WC::none, 489, 11},
+                             MoveCase{"FullEnd", 500, 0, 1, &SceneList::end, WC::moved, 489, 11}),
+                         [](const ::testing::TestParamInfo<MoveCase>& i) { return std::string(i.param.name); });
+
+// --- placing the window ---
+
+TEST(SceneListWindow, PlaceHoldsTheWindowInsideTheList) {
+    struct Case {
+        int count, top, row, want_top, want_row;
+    };
+    const Case cases[] = {
+        {30, 5, 4, 5, 4}, {30, 25, 3, 19, 3}, {30, -2, 0, 0, 1},       {30, 3, 14, 3, 11},  {5, 3, 9, 0, 5},
+        {0, 4, 4, 0, 1},  {11, 1, 11, 0, 11}, {500, 499, 11, 489, 11}, {500, -3, -1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SceneList l = numbered(c.count);
+        l.place(c.top, c.row);
+        EXPECT_EQ(l.top(), c.want_top) << c.count << " " << c.top << " " << c.row;
+        EXPECT_EQ(l.cursor_row(), c.want_row) << c.count << " " << c.top << " " << c.row;
+    }
+}
+
+TEST(SceneListWindow, TheSlotAfterTheLastSceneTakesTheNextAppend) {
+    struct Case {
+        int count, want_top, want_row;
+    };
+    for (const Case& c : {Case{0, 0, 1}, Case{10, 0, 11}, Case{11, 1, 11}, Case{30, 20, 11}, Case{499, 489, 11}}) {
+        SceneList l = numbered(c.count, 0, 1);
+        ASSERT_TRUE(l.open_slot()) << c.count;
+        EXPECT_EQ(l.top(), c.want_top) << c.count;
+        EXPECT_EQ(l.cursor_row(), c.want_row) << c.count;
+        EXPECT_EQ(l.cursor_scene(), c.count) << c.count;
+        ASSERT_TRUE(l.append(scene(900)));
+        EXPECT_EQ(l.cursor_scene(), c.count) << "the cursor on the new scene";
+        EXPECT_EQ(number(l, c.count), 900);
+    }
+    SceneList full = numbered(max_scenes, 489, 11);
+    EXPECT_FALSE(full.open_slot());
+    EXPECT_EQ(full.top(), 489);
+    EXPECT_EQ(full.cursor_row(), 11);
+}
+
+// --- the invariants, whatever comes ---
+
+// Count within 0..max_scenes, the top within the last full window, the cursor on a window row
+// and on a scene when there is one.
+::testing::AssertionResult consistent(const SceneList& l) {
+    const int n = l.count();
+    if (n < 0 || n > max_scenes) return ::testing::AssertionFailure() << "count " << n;
+    if (l.top() < 0 || l.top() > std::max(0, n - list_rows))
+        return ::testing::AssertionFailure() << "top " << l.top() << " of " << n;
+    if (l.cursor_row() < 1 || l.cursor_row() > list_rows)
+        return ::testing::AssertionFailure() << "row " << l.cursor_row();
+    if (n > 0 && l.cursor_scene() >= n)
+        return ::testing::AssertionFailure() << "cursor on " << l.cursor_scene() << " of " << n;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SceneListInvariants, HoldAfterEveryOperationOnShortLongAndFullLists) {
+    for (const int start : {0, 1, 10, 11, 12, 30, 489, 499, 500}) {
+        SceneList l = numbered(start, start, 11);  // place holds an impossible window
+        ASSERT_TRUE(consistent(l)) << start;
+        uint32_t seed = 12345u + static_cast<uint32_t>(start);
+        auto next = [&](int m) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 8) % static_cast<uint32_t>(m));
+        };
+        for (int step = 0; step < 600; ++step) {
+            const int n = l.count();
+            const int op = next(16);
+            switch (op) {
+                case 0: l.home(); break;
+                case 1: l.up(); break;
+                case 2: l.page_up(); break;
+                case 3: l.end(); break;
+                case 4: l.down(); break;
+                case 5: l.page_down(); break;
+                case 6: l.place(next(max_scenes + 20) - 10, next(20) - 4); break;
+                case 7:
+                    if (n > 0) l.bring(next(n));
+                    break;
+                case 8: l.set_count(next(max_scenes + 20) - 10); break;
+                case 9: l.reset(next(40)); break;
+                case 10: l.append(scene(step)); break;
+                case 11: l.insert(next(n + 3) - 1, scene(step)); break;
+                case 12:
+                    scenes_delete(l, next(n + 1), 1 + next(n < 20 ? 3 : 60));
+                    l.window_fit();
+                    break;
+                case 13: scenes_copy(l, next(n + 1), 1 + next(5), next(n + 1)); break;
+                case 14: scenes_move(l, next(n + 1), 1 + next(5), next(n + 1)); break;
+                case 15:
+                    // An append as the editor types it: on the slot, then the scene, or ESC.
+                    if (l.open_slot()) {
+                        EXPECT_EQ(l.cursor_scene(), l.count());
+                        if (next(2))
+                            l.append(scene(step));
+                        else
+                            l.end();
+                    }
+                    break;
+            }
+            ASSERT_TRUE(consistent(l)) << "from " << start << ", step " << step << ", operation " << op;
+        }
+    }
+}
 
 // --- where the scenes land ---
 

@@ -19,13 +19,13 @@ namespace {
 SceneList numbered(int n) {
     SceneList l;
     for (int i = 0; i < n; ++i) std::snprintf(l.scenes[i].description, sizeof l.scenes[i].description, "%d", i + 1);
-    l.scene_count = static_cast<int16_t>(n);
+    l.set_count(n);
     return l;
 }
 
 std::vector<int> order(const SceneList& l) {
     std::vector<int> v;
-    for (int i = 0; i < l.scene_count; ++i) v.push_back(std::atoi(l.scenes[i].description));
+    for (int i = 0; i < l.count(); ++i) v.push_back(std::atoi(l.scenes[i].description));
     return v;
 }
 
@@ -74,10 +74,10 @@ TEST(BlockOps, CopyInsideTheBlockCopiesTheBlockAsItWas) {
 TEST(BlockOps, CopyStopsShortOf500Scenes) {
     SceneList l = numbered(490);
     EXPECT_FALSE(scenes_copy(l, 0, 10, 5));
-    EXPECT_EQ(l.scene_count, 490);
+    EXPECT_EQ(l.count(), 490);
     EXPECT_EQ(order(l), order(numbered(490)));
     EXPECT_TRUE(scenes_copy(l, 0, 9, 5));
-    EXPECT_EQ(l.scene_count, 499);
+    EXPECT_EQ(l.count(), 499);
 }
 
 TEST(BlockOps, DeleteAtTheEndAndInTheMiddle) {
@@ -97,7 +97,7 @@ TEST(BlockOps, BlocksOutsideTheListAreRefused) {
     }
     SceneList l = numbered(10);
     EXPECT_FALSE(scenes_delete(l, 8, 3));
-    EXPECT_EQ(l.scene_count, 10);
+    EXPECT_EQ(l.count(), 10);
 }
 
 // --- marks ---
@@ -175,7 +175,7 @@ TEST(Sort, ByDescriptionIgnoresLetterCaseOnly) {
     SceneList l;
     const char* d[] = {"Banana", "ball2", "apple", "Ball"};
     for (int i = 0; i < 4; ++i) std::strcpy(l.scenes[i].description, d[i]);
-    l.scene_count = 4;
+    l.set_count(4);
     scenes_sort_by(l, 0, 4, SortKey::description);
     std::vector<std::string> got;
     for (int i = 0; i < 4; ++i) got.push_back(l.scenes[i].description);

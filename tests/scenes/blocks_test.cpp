@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "scenes/blocks.h"
+#include "screen/text.h"
 #include "support/scene_env.h"
 
 using namespace scntest;
@@ -13,7 +16,7 @@ namespace {
 // The scene numbers of the list in order, read from the descriptions "Scene N" that fill() gives.
 std::vector<int> order(SceneEnv& env) {
     std::vector<int> v;
-    for (int i = 0; i < env.L().scene_count; ++i) v.push_back(std::atoi(env.L().scenes[i].description + 6));
+    for (int i = 0; i < env.L().count(); ++i) v.push_back(std::atoi(env.L().scenes[i].description + 6));
     return v;
 }
 std::vector<int> numbers(int from, int to) {
@@ -30,7 +33,7 @@ std::vector<int> in_block(SceneEnv& env) {
 }
 // Every scene in its usual colour and out of any block.
 ::testing::AssertionResult dissolved(SceneEnv& env) {
-    for (int i = 0; i < env.L().scene_count; ++i) {
+    for (int i = 0; i < env.L().count(); ++i) {
         const auto& r = env.L().scenes[i];
         const uint8_t want =
             (r.scene_flags & model::flag_marked) ? env.Z().scr.colours.marked : env.Z().scr.colours.normal;
@@ -48,13 +51,12 @@ const std::string block_end_prompt = " ENTER to mark block end...            ESC
 TEST(BlockSelect, BOnScene8AndUpThreeTimesGivesScenes5To8) {
     SceneEnv env;
     env.fill(10);
-    env.L().cursor_row = 8;
+    env.L().place(env.L().top(), 8);
     env.show();
     env.keys({key::up, key::up, key::up, key::enter});
-    int first = -1, n = -1;
-    EXPECT_EQ(env.run([&] { n = zemra::block_select(env.Z(), first); }), Ran::returned);
-    EXPECT_EQ(first, 4);
-    EXPECT_EQ(n, 4);
+    std::optional<model::SceneRange> block;
+    EXPECT_EQ(env.run([&] { block = zemra::block_select(env.Z()); }), Ran::returned);
+    EXPECT_EQ(block, (model::SceneRange{4, 8}));
     EXPECT_EQ(in_block(env), (std::vector<int>{4, 5, 6, 7}));
     for (int r = 1; r <= 10; ++r) {
         const uint8_t want = (r >= 5 && r <= 8) ? env.Z().scr.colours.selection : env.Z().scr.colours.normal;
@@ -67,11 +69,10 @@ TEST(BlockSelect, BOnScene8AndUpThreeTimesGivesScenes5To8) {
 TEST(BlockSelect, WhileChoosingTheFirstEndIsSelectedAndPrompt9Shows) {
     SceneEnv env;
     env.fill(5);
-    env.L().cursor_row = 3;
+    env.L().place(env.L().top(), 3);
     env.show();
     env.keys({key::down});
-    int first = 0;
-    EXPECT_EQ(env.run([&] { zemra::block_select(env.Z(), first); }), Ran::keys_ran_out);
+    EXPECT_EQ(env.run([&] { zemra::block_select(env.Z()); }), Ran::keys_ran_out);
     EXPECT_EQ(env.row(25), pad80(block_end_prompt));
     EXPECT_EQ(env.attr(1, 6), env.Z().scr.colours.selection);
     EXPECT_EQ(env.attr(1, 8), env.Z().scr.colours.normal);  // the cursor's scene is not yet in it
@@ -81,26 +82,25 @@ TEST(BlockSelect, WhileChoosingTheFirstEndIsSelectedAndPrompt9Shows) {
 TEST(BlockSelect, EnterAtOnceIsABlockOfOneAndEscRestoresEverything) {
     SceneEnv env;
     env.fill(5);
-    env.L().cursor_row = 2;
+    env.L().place(env.L().top(), 2);
     env.show();
     env.keys({key::enter});
-    int first = 0, n = 0;
-    env.run([&] { n = zemra::block_select(env.Z(), first); });
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(n, 1);
+    std::optional<model::SceneRange> block;
+    env.run([&] { block = zemra::block_select(env.Z()); });
+    EXPECT_EQ(block, (model::SceneRange{1, 2}));
 
     // ESC after moving: the editor's screen as it was, the cursor where it went.
     SceneEnv e2;
     e2.fill(20);
-    e2.L().cursor_row = 5;
+    e2.L().place(e2.L().top(), 5);
     e2.show();
     e2.editor({});
     const std::string before = e2.screen();
     e2.editor({'B', 'x', key::down, key::pgdn, key::esc});
     EXPECT_TRUE(in_block(e2).empty());
     EXPECT_TRUE(dissolved(e2));
-    EXPECT_EQ(e2.L().top_scene, 0);
-    EXPECT_EQ(e2.L().cursor_row, 11);
+    EXPECT_EQ(e2.L().top(), 0);
+    EXPECT_EQ(e2.L().cursor_row(), 11);
     EXPECT_EQ(e2.screen(), before);
     EXPECT_FALSE(e2.Z().modified());
 }
@@ -108,15 +108,14 @@ TEST(BlockSelect, EnterAtOnceIsABlockOfOneAndEscRestoresEverything) {
 TEST(BlockSelect, TheFirstEndFollowsItsSceneThroughASortOfTheWholeList) {
     SceneEnv env;
     for (const char* d : {"Scene 4", "Scene 3", "Scene 2", "Scene 1"}) env.add(tc(0, 0, 0, 0), tc(0, 0, 1, 0), d);
-    env.L().cursor_row = 2;  // Scene 3
+    env.L().place(env.L().top(), 2);  // Scene 3
     env.show();
     // F5, Sort by descRiption: Scene 3 goes to the third place; the cursor stays on row 2.
     env.keys({key::f5, 'S', 'R', key::enter});
-    int first = 0, n = 0;
-    env.run([&] { n = zemra::block_select(env.Z(), first); });
+    std::optional<model::SceneRange> block;
+    env.run([&] { block = zemra::block_select(env.Z()); });
     EXPECT_EQ(order(env), numbers(1, 4));
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(n, 2);
+    EXPECT_EQ(block, (model::SceneRange{1, 3}));
     EXPECT_EQ(in_block(env), (std::vector<int>{1, 2}));
     EXPECT_TRUE(env.Z().modified());
 }
@@ -124,8 +123,8 @@ TEST(BlockSelect, TheFirstEndFollowsItsSceneThroughASortOfTheWholeList) {
 // --- the block commands from the editor ---
 
 // The editor with the cursor on list row `row`, then B and the keys.
-int block_keys(SceneEnv& env, int row, std::vector<int> k) {
-    env.L().cursor_row = static_cast<int16_t>(row);
+std::optional<zemra::MenuExit> block_keys(SceneEnv& env, int row, std::vector<int> k) {
+    env.L().place(env.L().top(), row);
     env.show();
     k.insert(k.begin(), 'B');
     return env.editor(k);
@@ -136,7 +135,7 @@ TEST(BlockCommands, MoveOfBlock2To4BeforeScene8) {
     env.fill(10);
     EXPECT_EQ(block_keys(env, 2,
                          {key::down, key::down, key::enter, key::down, key::down, key::down, key::down, 'm', key::esc}),
-              27);
+              zemra::MenuExit::back);
     EXPECT_EQ(order(env), (std::vector<int>{1, 5, 6, 7, 2, 3, 4, 8, 9, 10}));
     EXPECT_TRUE(env.Z().modified());
     EXPECT_TRUE(dissolved(env));
@@ -167,13 +166,13 @@ TEST(BlockCommands, MoveWithTheCursorInsideTheBlockLeavesTheList) {
 TEST(BlockCommands, PromptAndCurrentPromptWhileACommandIsAwaited) {
     SceneEnv env;
     env.fill(4);
-    EXPECT_EQ(block_keys(env, 1, {key::down, key::enter}), -1);
+    EXPECT_EQ(block_keys(env, 1, {key::down, key::enter}), std::nullopt);
     EXPECT_EQ(env.row(25), pad80(block_prompt));
     EXPECT_EQ(env.Z().scr.current_prompt, 10);
 
     SceneEnv e2;
     e2.fill(4);
-    EXPECT_EQ(block_keys(e2, 1, {key::down, key::enter, key::esc}), -1);
+    EXPECT_EQ(block_keys(e2, 1, {key::down, key::enter, key::esc}), std::nullopt);
     EXPECT_EQ(e2.Z().scr.current_prompt, 12);
     EXPECT_EQ(e2.row(25), pad80(" Append  Insert  Edit  Block  Mark  Recmode  Find  Trim  F5-F6-F7-F8  ESC"));
     EXPECT_TRUE(dissolved(e2));
@@ -187,10 +186,10 @@ TEST(BlockCommands, CopyRefusedAt490Plus10AndDoneAt490Plus9) {
     env.keys({'C'});
     EXPECT_EQ(env.run([&] { zemra::block_commands(env.Z(), 0, 10); }), Ran::keys_ran_out);
     EXPECT_EQ(env.message(), "Not enough space to copy block!        ");
-    EXPECT_EQ(env.L().scene_count, 490);
+    EXPECT_EQ(env.L().count(), 490);
     SceneEnv e2;
     e2.fill(490);
-    e2.L().cursor_row = 3;
+    e2.L().place(e2.L().top(), 3);
     e2.show();
     e2.keys({'C', ' '});
     e2.run([&] { zemra::block_commands(e2.Z(), 0, 10); });
@@ -203,33 +202,33 @@ TEST(BlockCommands, CopyRefusedAt490Plus10AndDoneAt490Plus9) {
     e3.fill(490);
     e3.keys({'C'});
     EXPECT_EQ(e3.run([&] { zemra::block_commands(e3.Z(), 0, 9); }), Ran::returned);
-    EXPECT_EQ(e3.L().scene_count, 499);
+    EXPECT_EQ(e3.L().count(), 499);
     EXPECT_TRUE(e3.Z().modified());
 }
 
 TEST(BlockCommands, DeleteAtTheEndPullsTheWindowBackAndKeepsTheCursorOnAScene) {
     SceneEnv env;
     env.fill(15);
-    env.L().top_scene = 4;
+    env.L().place(4, env.L().cursor_row());
     block_keys(env, 9, {key::down, key::down, key::enter, 'D', key::esc});  // scenes 13 to 15
     EXPECT_EQ(order(env), numbers(1, 12));
-    EXPECT_EQ(env.L().top_scene, 1);
-    EXPECT_EQ(env.L().cursor_row, 11);
-    EXPECT_LT(env.Z().cursor_scene(), env.L().scene_count);
+    EXPECT_EQ(env.L().top(), 1);
+    EXPECT_EQ(env.L().cursor_row(), 11);
+    EXPECT_LT(env.Z().cursor_scene(), env.L().count());
     EXPECT_TRUE(env.shows_from(1));
 
     SceneEnv small;
     small.fill(5);
     block_keys(small, 4, {key::down, key::enter, 'D', key::esc});
     EXPECT_EQ(order(small), numbers(1, 3));
-    EXPECT_EQ(small.L().cursor_row, 3);
+    EXPECT_EQ(small.L().cursor_row(), 3);
     EXPECT_TRUE(small.shows_from(0));
 
     SceneEnv all;
     all.fill(3);
     block_keys(all, 1, {key::end, key::enter, 'd', key::esc});
-    EXPECT_EQ(all.L().scene_count, 0);
-    EXPECT_EQ(all.L().cursor_row, 1);
+    EXPECT_EQ(all.L().count(), 0);
+    EXPECT_EQ(all.L().cursor_row(), 1);
     EXPECT_TRUE(all.shows_from(0));
     EXPECT_EQ(all.at(1, 24, 5), "    0");
 }
@@ -257,7 +256,7 @@ TEST(BlockCommands, OtherKeysAreIgnoredAndNavigationMovesTheTarget) {
     std::vector<int> want = numbers(1, 28);
     for (int i : {1, 2, 29, 30}) want.push_back(i);
     EXPECT_EQ(order(env), want);
-    EXPECT_EQ(env.L().top_scene, 19);
+    EXPECT_EQ(env.L().top(), 19);
     EXPECT_TRUE(env.shows_from(19));
 }
 
@@ -337,6 +336,23 @@ TEST(SetMenu, SortThatExchangesNothingLeavesTheListUnchanged) {
     env.editor({key::f5, 'S', 'S'});
     EXPECT_EQ(order(env), numbers(1, 3));
     EXPECT_FALSE(env.Z().modified());
+}
+
+// --- the key tables of the two block loops ---
+
+TEST(BlockKeys, EachKeyIsBoundOnceAndReadableByTheLoop) {
+    for (const auto* table : {&zemra::block_select_bindings(), &zemra::block_command_bindings()}) {
+        std::set<int> seen;
+        for (const zemra::BlockBinding& b : *table) {
+            EXPECT_FALSE(b.keys.empty()) << b.help;
+            EXPECT_NE(b.command, nullptr) << b.help;
+            for (const int k : b.keys) {
+                EXPECT_TRUE(seen.insert(k).second) << "key " << k << " bound twice, again by " << b.help;
+                // The loops upper-case what they read, so a lower-case letter here would never be seen.
+                EXPECT_EQ(k, screen::upper_key(k)) << b.help;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -18,6 +19,7 @@ using namespace scntest;
 namespace {
 
 using zemra::editor_bindings;
+using zemra::MenuExit;
 
 std::string prompt_text(screen::Prompt p) { return screen::main_prompt_texts()[static_cast<size_t>(p)]; }
 
@@ -25,70 +27,77 @@ std::string prompt_text(screen::Prompt p) { return screen::main_prompt_texts()[s
 struct KeyEnv : SceneEnv {
     KeyEnv() {
         fill(30);
-        L().top_scene = 3;
-        L().cursor_row = 5;
+        L().place(3, 5);
         Z().set_modified();
-        std::strcpy(Z().current_file, "C:\\KEYS.LOG");
+        std::strcpy(Z().doc.current_file, "C:\\KEYS.LOG");
         show();
     }
     bool prompt_is(screen::Prompt p) const {
         const std::string t = prompt_text(p);
         return zmtest::bytes_at(host.display, 1, 25, static_cast<int>(t.size())) == t;
     }
-    bool at_cursor(int top, int row) { return L().top_scene == top && L().cursor_row == row; }
+    bool at_cursor(int top, int row) { return L().top() == top && L().cursor_row() == row; }
 };
 
-// What each key shows after it alone was typed: result is the editor's answer, -1 when it waits
-// for another key (in a dialogue the key opened, or in the editor itself).
+// What each key shows after it alone was typed: result is the editor's answer, nothing when it
+// waits for another key (in a dialogue the key opened, or in the editor itself).
+using Result = std::optional<zemra::MenuExit>;
 struct Effect {
     const char* what;
-    std::function<bool(KeyEnv&, int result)> seen;
+    std::function<bool(KeyEnv&, Result result)> seen;
 };
 
 const std::map<int, Effect>& effects() {
     static const std::map<int, Effect> table = {
-        {'A', {"the entry asks for a time code", [](KeyEnv& e, int) { return e.prompt_is(screen::prompt_time_code); }}},
-        {'I', {"the entry asks for a time code", [](KeyEnv& e, int) { return e.prompt_is(screen::prompt_time_code); }}},
-        {'E', {"the entry asks for a time code", [](KeyEnv& e, int) { return e.prompt_is(screen::prompt_time_code); }}},
-        {'B', {"the block end is asked for", [](KeyEnv& e, int) { return e.prompt_is(screen::prompt_block_end); }}},
+        {'A',
+         {"the entry asks for a time code", [](KeyEnv& e, Result) { return e.prompt_is(screen::prompt_time_code); }}},
+        {'I',
+         {"the entry asks for a time code", [](KeyEnv& e, Result) { return e.prompt_is(screen::prompt_time_code); }}},
+        {'E',
+         {"the entry asks for a time code", [](KeyEnv& e, Result) { return e.prompt_is(screen::prompt_time_code); }}},
+        {'B', {"the block end is asked for", [](KeyEnv& e, Result) { return e.prompt_is(screen::prompt_block_end); }}},
         {key::enter,
-         {"scene 8 marked", [](KeyEnv& e, int) { return (e.L().scenes[7].scene_flags & model::flag_marked) != 0; }}},
+         {"scene 8 marked", [](KeyEnv& e, Result) { return (e.L().scenes[7].scene_flags & model::flag_marked) != 0; }}},
         {'M',
-         {"scene 8 marked", [](KeyEnv& e, int) { return (e.L().scenes[7].scene_flags & model::flag_marked) != 0; }}},
-        {'R', {"the record mode is asked for", [](KeyEnv& e, int) { return e.prompt_is(screen::prompt_record_mode); }}},
-        {'F', {"the text to find is asked for", [](KeyEnv& e, int) { return e.at(17, 12, 13) == "Text to find:"; }}},
+         {"scene 8 marked", [](KeyEnv& e, Result) { return (e.L().scenes[7].scene_flags & model::flag_marked) != 0; }}},
+        {'R',
+         {"the record mode is asked for", [](KeyEnv& e, Result) { return e.prompt_is(screen::prompt_record_mode); }}},
+        {'F', {"the text to find is asked for", [](KeyEnv& e, Result) { return e.at(17, 12, 13) == "Text to find:"; }}},
         {'T',
          {"the point to trim is asked for",
-          [](KeyEnv& e, int) { return e.at(1, 24, 23) == "  In point or Out point"; }}},
+          [](KeyEnv& e, Result) { return e.at(1, 24, 23) == "  In point or Out point"; }}},
         {key::ctrl_s,
          {"the list saved under its name",
-          [](KeyEnv& e, int) {
+          [](KeyEnv& e, Result) {
               return !e.Z().modified() && std::filesystem::exists(e.host.host_root + "/KEYS.LOG") &&
                      std::filesystem::file_size(e.host.host_root + "/KEYS.LOG") == 158u + 30u * 83u;
           }}},
         {key::f5,
          {"the Set menu open",
-          [](KeyEnv& e, int) { return e.prompt_is(screen::prompt_choose) && e.at(33, 14, 4) == "Mark"; }}},
-        {key::f6, {"the next entry mode", [](KeyEnv& e, int) { return e.at(34, 24, 15) == "IN-DURATION    "; }}},
-        {key::f7, {"the other trim direction", [](KeyEnv& e, int) { return e.at(49, 24, 10) == "Trim -    "; }}},
+          [](KeyEnv& e, Result) { return e.prompt_is(screen::prompt_choose) && e.at(33, 14, 4) == "Mark"; }}},
+        {key::f6, {"the next entry mode", [](KeyEnv& e, Result) { return e.at(34, 24, 15) == "IN-DURATION    "; }}},
+        {key::f7, {"the other trim direction", [](KeyEnv& e, Result) { return e.at(49, 24, 10) == "Trim -    "; }}},
         {key::f8,
          {"the listing asks which scenes",
-          [](KeyEnv& e, int) {
+          [](KeyEnv& e, Result) {
               return e.at(1, 24, static_cast<int>(std::strlen(zemra::which_scenes_question))) ==
                      zemra::which_scenes_question;
           }}},
-        {key::up, {"cursor on row 4", [](KeyEnv& e, int) { return e.at_cursor(3, 4); }}},
-        {key::down, {"cursor on row 6", [](KeyEnv& e, int) { return e.at_cursor(3, 6); }}},
-        {key::pgup, {"cursor on row 1", [](KeyEnv& e, int) { return e.at_cursor(3, 1); }}},
-        {key::pgdn, {"cursor on row 11", [](KeyEnv& e, int) { return e.at_cursor(3, 11); }}},
-        {key::home, {"the first scene", [](KeyEnv& e, int) { return e.at_cursor(0, 1) && e.shows_from(0); }}},
-        {key::end, {"the last scene", [](KeyEnv& e, int) { return e.at_cursor(19, 11) && e.shows_from(19); }}},
-        {key::esc, {"the editor ends with 27", [](KeyEnv&, int r) { return r == 27; }}},
-        {key::alt_f, {"the editor ends with ALT F", [](KeyEnv&, int r) { return r == host::scan::alt_f; }}},
-        {key::alt_e, {"the editor ends with ALT E", [](KeyEnv&, int r) { return r == host::scan::alt_e; }}},
-        {key::alt_s, {"the editor ends with ALT S", [](KeyEnv&, int r) { return r == host::scan::alt_s; }}},
-        {key::alt_u, {"the editor ends with ALT U", [](KeyEnv&, int r) { return r == host::scan::alt_u; }}},
-        {key::alt_x, {"the editor ends with ALT X", [](KeyEnv&, int r) { return r == host::scan::alt_x; }}},
+        {key::up, {"cursor on row 4", [](KeyEnv& e, Result) { return e.at_cursor(3, 4); }}},
+        {key::down, {"cursor on row 6", [](KeyEnv& e, Result) { return e.at_cursor(3, 6); }}},
+        {key::pgup, {"cursor on row 1", [](KeyEnv& e, Result) { return e.at_cursor(3, 1); }}},
+        {key::pgdn, {"cursor on row 11", [](KeyEnv& e, Result) { return e.at_cursor(3, 11); }}},
+        {key::home, {"the first scene", [](KeyEnv& e, Result) { return e.at_cursor(0, 1) && e.shows_from(0); }}},
+        {key::end, {"the last scene", [](KeyEnv& e, Result) { return e.at_cursor(19, 11) && e.shows_from(19); }}},
+        {key::esc, {"the editor ends back at its menu", [](KeyEnv&, Result r) { return r == MenuExit::back; }}},
+        {key::alt_f, {"the editor ends for the File menu", [](KeyEnv&, Result r) { return r == MenuExit::file_menu; }}},
+        {key::alt_e,
+         {"the editor ends for the Editor menu", [](KeyEnv&, Result r) { return r == MenuExit::editor_menu; }}},
+        {key::alt_s,
+         {"the editor ends for the Search menu", [](KeyEnv&, Result r) { return r == MenuExit::search_menu; }}},
+        {key::alt_u,
+         {"the editor ends for the Utilities menu", [](KeyEnv&, Result r) { return r == MenuExit::utilities_menu; }}},
+        {key::alt_x, {"the editor ends to quit", [](KeyEnv&, Result r) { return r == MenuExit::quit; }}},
     };
     return table;
 }
@@ -99,10 +108,10 @@ TEST(EditorKeys, EveryBoundKeyDoesWhatItsLineSays) {
             const auto it = effects().find(k);
             ASSERT_NE(it, effects().end()) << "key " << k << " (" << b.help << ") has no expected effect here";
             KeyEnv e;
-            const int r = e.editor({k});
-            EXPECT_TRUE(it->second.seen(e, r))
-                << "key " << k << " (" << b.help << "): expected " << it->second.what << ", editor gave " << r << "\n"
-                << e.screen();
+            const Result r = e.editor({k});
+            EXPECT_TRUE(it->second.seen(e, r)) << "key " << k << " (" << b.help << "): expected " << it->second.what
+                                               << ", editor gave " << (r ? static_cast<int>(*r) : -1) << "\n"
+                                               << e.screen();
         }
     }
 }
@@ -115,7 +124,7 @@ TEST(EditorKeys, KeysThatNeedAScenePassOverAnEmptyList) {
             e.show();
             e.editor({});  // the editor's own prompt
             const auto before = e.host.display.cells();
-            EXPECT_EQ(e.editor({k}), -1) << b.help;
+            EXPECT_EQ(e.editor({k}), std::nullopt) << b.help;
             EXPECT_EQ(e.host.display.cells(), before) << "key " << k << " (" << b.help << ")\n" << e.screen();
             EXPECT_FALSE(e.Z().modified()) << b.help;
         }

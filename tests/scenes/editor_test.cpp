@@ -69,14 +69,13 @@ TEST_P(Navigate, MovesCursorAndWindow) {
     const auto& c = GetParam();
     SceneEnv env;
     env.fill(c.n);
-    env.L().top_scene = static_cast<int16_t>(c.top);
-    env.L().cursor_row = static_cast<int16_t>(c.row);
+    env.L().place(c.top, c.row);
     env.show();
     std::vector<int> k = c.keys;
     k.push_back(key::esc);
-    EXPECT_EQ(env.editor(k), 27);
-    EXPECT_EQ(env.L().top_scene, c.want_top);
-    EXPECT_EQ(env.L().cursor_row, c.want_row);
+    EXPECT_EQ(env.editor(k), zemra::MenuExit::back);
+    EXPECT_EQ(env.L().top(), c.want_top);
+    EXPECT_EQ(env.L().cursor_row(), c.want_row);
     EXPECT_TRUE(env.shows_from(c.want_top));
 }
 
@@ -100,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NavCase{"ThirtyUpScrollsOneScene", 30, 3, 1, {key::up, key::up}, 1, 1},
                       NavCase{"ThirtyHome", 30, 19, 8, {key::home}, 0, 1},
                       NavCase{"ThirtyRoundTrip", 30, 0, 1, {key::end, key::up, key::home, key::down, key::down}, 0, 3},
-                      NavCase{"EmptyEnd", 0, 0, 1, {key::end}, 0, 0}, NavCase{"EmptyPgDn", 0, 0, 1, {key::pgdn}, 0, 0},
+                      NavCase{"EmptyEnd", 0, 0, 1, {key::end}, 0, 1}, NavCase{"EmptyPgDn", 0, 0, 1, {key::pgdn}, 0, 1},
                       NavCase{"EmptyDownUp", 0, 0, 1, {key::down, key::up}, 0, 1},
                       NavCase{"OtherKeysDoNothing", 30, 4, 5, {key::f10, key::f4, key::f9, key::left, key::ins}, 4, 5}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -108,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Navigate, DownScrollsTheListAreaByOneScene) {
     SceneEnv env;
     env.fill(30);
-    env.L().cursor_row = 11;
+    env.L().place(env.L().top(), 11);
     env.show();
     env.host.display.take_scroll_hints();
     env.editor({key::down, key::esc});
@@ -122,14 +121,14 @@ TEST(Navigate, DownScrollsTheListAreaByOneScene) {
 
 TEST(Editor, EmptyListIgnoresKeysThatNeedScenesAndAppendStartsOnRow1) {
     SceneEnv env;
-    env.Z().flags |= model::pf_auto_hour;
+    env.Z().prefs.flags.set(model::Preference::auto_hour);
     env.show();
-    EXPECT_EQ(env.editor(ks({key::end, "MERTF", key::enter, key::esc})), 27) << env.screen();
-    EXPECT_EQ(env.L().cursor_row, 0);
+    EXPECT_EQ(env.editor(ks({key::end, "MERTF", key::enter, key::esc})), zemra::MenuExit::back) << env.screen();
+    EXPECT_EQ(env.L().cursor_row(), 1);  // no scene to stand on: the first row
     EXPECT_FALSE(env.Z().modified());
     // A on the empty list: the new scene's rows open on list row 1.
     env.editor(ks({key::end, "A"}));
-    EXPECT_EQ(env.L().cursor_row, 1);
+    EXPECT_EQ(env.L().cursor_row(), 1);
     EXPECT_EQ(env.at(1, 2, 15), "    00:00:00:00") << env.screen();
 }
 
@@ -137,20 +136,25 @@ TEST(Editor, EmptyListIgnoresKeysThatNeedScenesAndAppendStartsOnRow1) {
 
 TEST(Editor, ShowsItsPromptAndRestoresTheMenuPromptOnLeaving) {
     SceneEnv env;
-    EXPECT_EQ(env.editor({}), -1);
+    EXPECT_EQ(env.editor({}), std::nullopt);
     EXPECT_EQ(env.Z().scr.current_prompt, 12);
     EXPECT_EQ(env.at(1, 25, 16), " Append  Insert ");
 
     SceneEnv env2;
-    EXPECT_EQ(env2.editor({key::esc}), 27);
+    EXPECT_EQ(env2.editor({key::esc}), zemra::MenuExit::back);
     EXPECT_EQ(env2.Z().scr.current_prompt, 11);
     EXPECT_EQ(env2.at(1, 25, 8), " F3-edit");
     EXPECT_FALSE(env2.host.display.cursor_visible());
 }
 
 TEST(Editor, LeavesOnEscAndTheAltMenuKeysOnly) {
-    const std::pair<int, int> cases[] = {{key::esc, 27},   {key::alt_f, 33}, {key::alt_e, 18},
-                                         {key::alt_s, 31}, {key::alt_u, 22}, {key::alt_x, 45}};
+    using zemra::MenuExit;
+    const std::pair<int, MenuExit> cases[] = {{key::esc, MenuExit::back},
+                                              {key::alt_f, MenuExit::file_menu},
+                                              {key::alt_e, MenuExit::editor_menu},
+                                              {key::alt_s, MenuExit::search_menu},
+                                              {key::alt_u, MenuExit::utilities_menu},
+                                              {key::alt_x, MenuExit::quit}};
     for (const auto& [k, want] : cases) {
         SceneEnv env;
         env.fill(3);
@@ -162,7 +166,7 @@ TEST(Editor, LeavesOnEscAndTheAltMenuKeysOnly) {
 TEST(Editor, EnterTwiceLeavesTheSceneUnmarkedButModified) {
     SceneEnv env;
     env.fill(3);
-    env.L().cursor_row = 2;
+    env.L().place(env.L().top(), 2);
     env.show();
     ASSERT_EQ(env.at(59, 24, 2), "  ");
     env.editor({key::enter});
@@ -172,7 +176,7 @@ TEST(Editor, EnterTwiceLeavesTheSceneUnmarkedButModified) {
 
     SceneEnv env2;
     env2.fill(3);
-    env2.L().cursor_row = 2;
+    env2.L().place(env2.L().top(), 2);
     env2.show();
     env2.editor({key::enter, 'm', key::esc});
     const auto& s = env2.L().scenes[1];
@@ -181,7 +185,7 @@ TEST(Editor, EnterTwiceLeavesTheSceneUnmarkedButModified) {
     EXPECT_EQ(env2.attr(1, 4), env2.Z().scr.colours.normal);
     EXPECT_TRUE(env2.Z().modified());
     EXPECT_EQ(env2.at(59, 24, 2), "* ");
-    EXPECT_EQ(env2.L().cursor_row, 2);
+    EXPECT_EQ(env2.L().cursor_row(), 2);
 }
 
 TEST(Editor, FunctionKeysReachTheModeSwitches) {
@@ -194,14 +198,14 @@ TEST(Editor, FunctionKeysReachTheModeSwitches) {
     env.editor({key::f6, key::f7, key::esc});
     EXPECT_EQ(env.at(34, 24, 15), "IN-OUT         ");
     EXPECT_EQ(env.at(49, 24, 10), "Trim +    ");
-    EXPECT_EQ(env.Z().entry_mode, model::entry_mode_at_start);
+    EXPECT_EQ(env.Z().prefs.entry_mode, model::entry_mode_at_start);
 }
 
 TEST(Editor, RecordModeKeysTurnEveryTrackOff) {
     SceneEnv env;
     env.fill(2);
     env.show();
-    EXPECT_EQ(env.editor(ks({"r", "V12", key::enter, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"r", "V12", key::enter, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(env.L().scenes[0].scene_flags & model::record_mode_bits, 0);
     EXPECT_EQ(env.at(36, 3, 7), "       ") << env.screen();
     EXPECT_TRUE(env.Z().modified());
@@ -214,7 +218,7 @@ TEST(Editor, RecordModeCancelledOrUnchangedStoresNothing) {
         SceneEnv env;
         env.fill(1);
         env.show();
-        EXPECT_EQ(env.editor(script), 27);
+        EXPECT_EQ(env.editor(script), zemra::MenuExit::back);
         EXPECT_EQ(env.L().scenes[0].scene_flags, model::default_record_mode);
         EXPECT_FALSE(env.Z().modified());
         EXPECT_EQ(env.at(36, 3, 7), "V A1 A2");
@@ -230,18 +234,18 @@ TEST(EditorAppend, EscOnThe11thSceneLeavesTheCursorOnScene10) {
     SceneEnv env;
     env.fill(10);
     env.show();
-    EXPECT_EQ(env.editor(ks({"A", key::esc, key::esc})), 27);
-    EXPECT_EQ(env.L().scene_count, 10);
-    EXPECT_EQ(env.L().top_scene, 0);
-    EXPECT_EQ(env.L().cursor_row, 10);
+    EXPECT_EQ(env.editor(ks({"A", key::esc, key::esc})), zemra::MenuExit::back);
+    EXPECT_EQ(env.L().count(), 10);
+    EXPECT_EQ(env.L().top(), 0);
+    EXPECT_EQ(env.L().cursor_row(), 10);
     EXPECT_TRUE(env.shows_from(0));
 
     SceneEnv env2;
     env2.fill(11);
     env2.show();
     env2.editor(ks({"a", key::esc, key::esc}));
-    EXPECT_EQ(env2.L().top_scene, 0);
-    EXPECT_EQ(env2.L().cursor_row, 11);
+    EXPECT_EQ(env2.L().top(), 0);
+    EXPECT_EQ(env2.L().cursor_row(), 11);
     EXPECT_TRUE(env2.shows_from(0));
 }
 
@@ -252,19 +256,19 @@ TEST(EditorAppend, AShowsTheLastScenesWhileIOnAnEmptyListShowsTheFirst) {
     k.insert(k.end(), typed15.begin(), typed15.end());
     k.push_back(key::esc);
     k.push_back(key::esc);
-    EXPECT_EQ(a.editor(k), 27);
-    EXPECT_EQ(a.L().scene_count, 15);
-    EXPECT_EQ(a.L().top_scene, 4);
-    EXPECT_EQ(a.L().cursor_row, 11);
+    EXPECT_EQ(a.editor(k), zemra::MenuExit::back);
+    EXPECT_EQ(a.L().count(), 15);
+    EXPECT_EQ(a.L().top(), 4);
+    EXPECT_EQ(a.L().cursor_row(), 11);
     EXPECT_TRUE(a.shows_from(4));
     EXPECT_EQ(a.at(1, 24, 7), "   15  ");
 
     SceneEnv i;
     k[0] = 'I';
-    EXPECT_EQ(i.editor(k), 27);
-    EXPECT_EQ(i.L().scene_count, 15);
-    EXPECT_EQ(i.L().top_scene, 0);
-    EXPECT_EQ(i.L().cursor_row, 11);
+    EXPECT_EQ(i.editor(k), zemra::MenuExit::back);
+    EXPECT_EQ(i.L().count(), 15);
+    EXPECT_EQ(i.L().top(), 0);
+    EXPECT_EQ(i.L().cursor_row(), 11);
     EXPECT_TRUE(i.shows_from(0));
 }
 
@@ -276,11 +280,43 @@ TEST(EditorAppend, ScrollsWhileAppendingPastRow11) {
     auto t = scenes_typed(2);
     k.insert(k.end(), t.begin(), t.end());
     env.editor(k);  // the keys run out in the third new scene
-    EXPECT_EQ(env.L().scene_count, 13);
-    EXPECT_EQ(env.L().cursor_row, 11);
+    EXPECT_EQ(env.L().count(), 13);
+    EXPECT_EQ(env.L().cursor_row(), 11);
     // Rows 1-10 hold scenes 4-13, row 11 the new scene being typed.
     for (int r = 1; r <= 10; ++r) EXPECT_EQ(env.shown_number(r), r + 3) << env.screen();
     EXPECT_EQ(env.at(1, 22, 15), "    00:00:00:00");
+}
+
+// While scenes are appended the window is what the screen shows: its top follows each scroll, and
+// the cursor stands on the slot of the scene being typed.
+TEST(EditorAppend, TheWindowFollowsTheScreenWhileAppending) {
+    SceneEnv env;
+    env.fill(11);
+    env.show();
+    auto k = ks({"A"});
+    auto t = scenes_typed(2);
+    k.insert(k.end(), t.begin(), t.end());
+    env.editor(k);  // the keys run out in the third new scene
+    EXPECT_EQ(env.L().top(), 3);
+    EXPECT_EQ(env.L().cursor_row(), 11);
+    EXPECT_EQ(env.L().cursor_scene(), env.L().count());
+    EXPECT_EQ(env.shown_number(1), env.L().top() + 1);
+}
+
+// I on an empty list typed full: the first scenes stay in view and the cursor on the window's
+// last row, on a scene.
+TEST(EditorAppend, IOnAnEmptyListTypedFullLeavesTheCursorInTheWindow) {
+    SceneEnv env;
+    env.show();
+    auto k = ks({"I"});
+    auto t = scenes_typed(model::max_scenes);
+    k.insert(k.end(), t.begin(), t.end());
+    k.push_back(key::esc);
+    EXPECT_EQ(env.editor(k), zemra::MenuExit::back);
+    EXPECT_EQ(env.L().count(), model::max_scenes);
+    EXPECT_EQ(env.L().top(), 0);
+    EXPECT_EQ(env.L().cursor_row(), 11);
+    EXPECT_TRUE(env.shows_from(0));
 }
 
 TEST(EditorAppend, ListIsFullAt500) {
@@ -293,10 +329,10 @@ TEST(EditorAppend, ListIsFullAt500) {
         SceneEnv env2;
         env2.fill(500);
         env2.show();
-        EXPECT_EQ(env2.editor({k, ' ', key::esc}), 27);
-        EXPECT_EQ(env2.L().scene_count, 500);
+        EXPECT_EQ(env2.editor({k, ' ', key::esc}), zemra::MenuExit::back);
+        EXPECT_EQ(env2.L().count(), 500);
         EXPECT_FALSE(env2.Z().modified());
-        EXPECT_EQ(env2.L().cursor_row, k == 'A' ? 11 : 1);
+        EXPECT_EQ(env2.L().cursor_row(), k == 'A' ? 11 : 1);
     }
 }
 
@@ -308,9 +344,9 @@ TEST(EditorAppend, FillingThe500thSlotEndsTheRunWithoutAMessage) {
     auto t = scenes_typed(1);
     k.insert(k.end(), t.begin(), t.end());
     k.push_back(key::esc);  // reaches the editor: the append loop has ended
-    EXPECT_EQ(env.editor(k), 27);
-    EXPECT_EQ(env.L().scene_count, 500);
-    EXPECT_EQ(env.L().top_scene, 489);
+    EXPECT_EQ(env.editor(k), zemra::MenuExit::back);
+    EXPECT_EQ(env.L().count(), 500);
+    EXPECT_EQ(env.L().top(), 489);
     EXPECT_EQ(env.tones_of(1000), 0);
     EXPECT_TRUE(env.shows_from(489));
 }
@@ -320,11 +356,11 @@ TEST(EditorInsert, OpensASlotBeforeTheSceneUnderTheCursor) {
     env.add(tc(0, 1, 0, 0), tc(0, 2, 0, 0), "one");
     env.add(tc(0, 3, 0, 0), tc(0, 4, 0, 0), "two");
     env.add(tc(0, 5, 0, 0), tc(0, 6, 0, 0), "three");
-    env.Z().flags |= model::pf_auto_tag;
-    env.L().cursor_row = 2;
+    env.Z().prefs.flags.set(model::Preference::auto_tag);
+    env.L().place(env.L().top(), 2);
     env.show();
-    EXPECT_EQ(env.editor(ks({"i", key::enter, key::enter, "new", key::enter, key::esc})), 27);
-    ASSERT_EQ(env.L().scene_count, 4);
+    EXPECT_EQ(env.editor(ks({"i", key::enter, key::enter, "new", key::enter, key::esc})), zemra::MenuExit::back);
+    ASSERT_EQ(env.L().count(), 4);
     EXPECT_STREQ(env.L().scenes[1].description, "new");
     EXPECT_STREQ(env.L().scenes[2].description, "two");
     EXPECT_STREQ(env.L().scenes[3].description, "three");
@@ -340,10 +376,10 @@ TEST(EditorInsert, OpensASlotBeforeTheSceneUnderTheCursor) {
 TEST(EditorInsert, EscClosesTheSlotAndAddsNothing) {
     SceneEnv env;
     env.fill(3);
-    env.L().cursor_row = 2;
+    env.L().place(env.L().top(), 2);
     env.show();
-    EXPECT_EQ(env.editor(ks({"I", key::enter, key::esc, key::esc})), 27);
-    EXPECT_EQ(env.L().scene_count, 3);
+    EXPECT_EQ(env.editor(ks({"I", key::enter, key::esc, key::esc})), zemra::MenuExit::back);
+    EXPECT_EQ(env.L().count(), 3);
     EXPECT_FALSE(env.Z().modified());
     EXPECT_TRUE(env.shows_from(0));
     EXPECT_STREQ(env.L().scenes[1].description, "Scene 2");

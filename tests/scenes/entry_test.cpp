@@ -11,9 +11,10 @@ using model::timecode_text;
 
 namespace {
 
-constexpr uint16_t in_out = model::enter_in | model::enter_out | model::trim_add;
-constexpr uint16_t in_duration = model::enter_in | model::enter_duration | model::trim_add;
-constexpr uint16_t duration_out = model::enter_duration | model::enter_out | model::trim_add;
+constexpr model::EntryMode trim_add{model::EntryFlag::trim_add};
+constexpr model::EntryMode in_out = model::entry_in_out | trim_add;
+constexpr model::EntryMode in_duration = model::entry_in_duration | trim_add;
+constexpr model::EntryMode duration_out = model::entry_duration_out | trim_add;
 
 // The text cursor, 1-based.
 std::pair<int, int> cursor(SceneEnv& env) {
@@ -34,7 +35,7 @@ struct EditCase {
     uint16_t g;
     bool sound_off;
     std::vector<int> keys;
-    int result;
+    zemra::TimecodeEnd result;
     Timecode want;
     int beeps;
 };
@@ -44,12 +45,14 @@ class TimecodeEdit : public ::testing::TestWithParam<EditCase> {};
 TEST_P(TimecodeEdit, EditsPartByPartFromTheFrames) {
     const auto& c = GetParam();
     SceneEnv env;
-    if (c.sound_off) env.Z().flags |= model::pf_sound_off;
+    if (c.sound_off) env.Z().prefs.flags.set(model::Preference::sound_off);
     screen::text_put(env.Z().scr, timecode_text(c.start).c_str(), 5, 2, env.Z().scr.colours.normal);
     Timecode t = c.start;
-    int r = -1;
+    zemra::TimecodeEnd r{};
     env.keys(c.keys);
-    ASSERT_EQ(run_keys([&] { r = zemra::timecode_edit(env.Z(), t, c.g, 5, 2); }), Ran::returned) << "keys ran out";
+    ASSERT_EQ(run_keys([&] { r = zemra::timecode_edit(env.Z(), t, model::Preferences::from_word(c.g), 5, 2); }),
+              Ran::returned)
+        << "keys ran out";
     EXPECT_EQ(r, c.result);
     EXPECT_EQ(timecode_text(t), timecode_text(c.want));
     EXPECT_EQ(static_cast<int>(env.host.tones.size()), c.beeps);
@@ -57,35 +60,42 @@ TEST_P(TimecodeEdit, EditsPartByPartFromTheFrames) {
     for (int x = 5; x < 16; ++x) EXPECT_EQ(env.attr(x, 2), env.Z().scr.colours.normal) << "column " << x;
 }
 
-constexpr uint16_t auto_hour = model::pf_auto_hour;
+constexpr auto auto_hour = static_cast<uint16_t>(model::Preference::auto_hour);
+constexpr auto accepted = zemra::TimecodeEnd::accepted;
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, TimecodeEdit,
     ::testing::Values(
-        EditCase{"HoursCompleteTheEntry", tc(0, 0, 0, 0), 0, false, ks({"01020304"}), 13, tc(4, 3, 2, 1), 0},
-        EditCase{"AutoHourEndsOnMinutes", tc(7, 0, 0, 0), auto_hour, false, ks({"010203"}), 13, tc(7, 3, 2, 1), 0},
-        EditCase{"Frames30BeepsAnd29IsTaken", tc(0, 0, 0, 0), 0, false, ks({"3029", 13}), 13, tc(0, 0, 0, 29), 1},
-        EditCase{"EnterIsNotTakenWhileRejected", tc(0, 0, 0, 0), 0, false, ks({"30", 13, "29", 13}), 13,
+        EditCase{"HoursCompleteTheEntry", tc(0, 0, 0, 0), 0, false, ks({"01020304"}), accepted, tc(4, 3, 2, 1), 0},
+        EditCase{"AutoHourEndsOnMinutes", tc(7, 0, 0, 0), auto_hour, false, ks({"010203"}), accepted, tc(7, 3, 2, 1),
+                 0},
+        EditCase{"Frames30BeepsAnd29IsTaken", tc(0, 0, 0, 0), 0, false, ks({"3029", 13}), accepted, tc(0, 0, 0, 29), 1},
+        EditCase{"EnterIsNotTakenWhileRejected", tc(0, 0, 0, 0), 0, false, ks({"30", 13, "29", 13}), accepted,
                  tc(0, 0, 0, 29), 2},
-        EditCase{"Seconds60Rejected", tc(0, 0, 0, 0), 0, false, ks({"056059", 13}), 13, tc(0, 0, 59, 5), 1},
-        EditCase{"Minutes75RejectedWithAutoHour", tc(7, 0, 0, 0), auto_hour, false, ks({"00007512"}), 13,
+        EditCase{"Seconds60Rejected", tc(0, 0, 0, 0), 0, false, ks({"056059", 13}), accepted, tc(0, 0, 59, 5), 1},
+        EditCase{"Minutes75RejectedWithAutoHour", tc(7, 0, 0, 0), auto_hour, false, ks({"00007512"}), accepted,
                  tc(7, 12, 0, 0), 1},
-        EditCase{"NoBeepWhenSoundIsOff", tc(0, 0, 0, 0), 0, true, ks({"3029", 13}), 13, tc(0, 0, 0, 29), 0},
-        EditCase{"LeftAndRightMoveBetweenParts", tc(1, 2, 3, 4), 0, false, ks({key::right, key::left, "15", 13}), 13,
-                 tc(1, 2, 15, 4), 0},
-        EditCase{"RightLeavesTheHoursForTheMinutes", tc(0, 0, 0, 0), 0, false, ks({"010203", key::right, "4506"}), 13,
-                 tc(6, 45, 2, 1), 0},
-        EditCase{"MinusAdjustsThePart", tc(0, 0, 0, 5), 0, false, ks({"-", 13}), 13, tc(0, 0, 0, 4), 0},
-        EditCase{"EscKeepsTheCompletedParts", tc(1, 2, 3, 4), 0, false, ks({"09", key::esc}), 27, tc(1, 2, 3, 9), 0},
-        EditCase{"F2EndsAtOnce", tc(1, 2, 3, 4), 0, false, ks({"1", key::f2}), 60, tc(1, 2, 3, 4), 0}),
+        EditCase{"NoBeepWhenSoundIsOff", tc(0, 0, 0, 0), 0, true, ks({"3029", 13}), accepted, tc(0, 0, 0, 29), 0},
+        EditCase{"LeftAndRightMoveBetweenParts", tc(1, 2, 3, 4), 0, false, ks({key::right, key::left, "15", 13}),
+                 accepted, tc(1, 2, 15, 4), 0},
+        EditCase{"RightLeavesTheHoursForTheMinutes", tc(0, 0, 0, 0), 0, false, ks({"010203", key::right, "4506"}),
+                 accepted, tc(6, 45, 2, 1), 0},
+        EditCase{"MinusAdjustsThePart", tc(0, 0, 0, 5), 0, false, ks({"-", 13}), accepted, tc(0, 0, 0, 4), 0},
+        EditCase{"EscKeepsTheCompletedParts", tc(1, 2, 3, 4), 0, false, ks({"09", key::esc}),
+                 zemra::TimecodeEnd::escape, tc(1, 2, 3, 9), 0},
+        // ALT ] is the extended key of scan code 27: the part stays, as for any other such key.
+        EditCase{"AltRightBracketIsNoEsc", tc(1, 2, 3, 4), 0, false, ks({key::ext(27), "15", 13}), accepted,
+                 tc(1, 2, 3, 15), 0},
+        EditCase{"F2EndsAtOnce", tc(1, 2, 3, 4), 0, false, ks({"1", key::f2}), zemra::TimecodeEnd::tag, tc(1, 2, 3, 4),
+                 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- appending in the three entry modes ---
 
 struct AppendEnv : SceneEnv {
-    explicit AppendEnv(uint16_t mode) { Z().entry_mode = mode; }
+    explicit AppendEnv(model::EntryMode mode) { Z().prefs.entry_mode = mode; }
     // A on the editor, then the given keys.
-    int append(const std::vector<int>& k) {
+    std::optional<zemra::MenuExit> append(const std::vector<int>& k) {
         std::vector<int> all{'A'};
         all.insert(all.end(), k.begin(), k.end());
         return editor(all);
@@ -96,7 +106,7 @@ TEST(Append, InOutTypingGivesTheInPointAndOpensTheOutPointOnItsFrames) {
     AppendEnv env(in_out);
     env.show();
     env.append(ks({"10200501"}));
-    EXPECT_EQ(env.Z().entry_record.in_point, tc(1, 5, 20, 10));
+    EXPECT_EQ(env.Z().view.entry_record.in_point, tc(1, 5, 20, 10));
     EXPECT_EQ(env.at(5, 2, 11), "01:05:20:10") << env.screen();
     EXPECT_EQ(cursor(env), std::make_pair(14, 3));
     EXPECT_EQ(env.attr(14, 3), env.Z().scr.colours.selection);
@@ -106,8 +116,8 @@ TEST(Append, InOutTypingGivesTheInPointAndOpensTheOutPointOnItsFrames) {
 TEST(Append, AScenesTypedAndStored) {
     AppendEnv env(in_out);
     env.show();
-    EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan left", 13, key::esc, key::esc})), 27);
-    ASSERT_EQ(env.L().scene_count, 1);
+    EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan left", 13, key::esc, key::esc})), zemra::MenuExit::back);
+    ASSERT_EQ(env.L().count(), 1);
     const SceneRecord& s = env.L().scenes[0];
     expect_scene(s, tc(1, 5, 20, 10), tc(1, 6, 0, 0), tc(0, 0, 39, 20));
     EXPECT_STREQ(s.description, "Pan left");
@@ -129,49 +139,49 @@ TEST(Append, CountAndChangeMarkShowWhileTheNextSceneIsTyped) {
 
 TEST(Append, AutoHourShowsTheHourAndNeverEditsIt) {
     AppendEnv env(in_out);
-    env.Z().flags |= model::pf_auto_hour;
-    env.Z().timecode_hour = 3;
+    env.Z().prefs.flags.set(model::Preference::auto_hour);
+    env.Z().prefs.timecode_hour = 3;
     env.show();
     env.append({});
     EXPECT_EQ(env.row(2), pad80("    03:00:00:00")) << env.screen();
     EXPECT_EQ(env.row(3), pad80("    03:00:00:00   -00:00:00:00-    V A1 A2"));
 
     AppendEnv env2(in_out);
-    env2.Z().flags |= model::pf_auto_hour;
-    env2.Z().timecode_hour = 3;
+    env2.Z().prefs.flags.set(model::Preference::auto_hour);
+    env2.Z().prefs.timecode_hour = 3;
     env2.show();
     env2.append(ks({"001020"}));
-    EXPECT_EQ(env2.Z().entry_record.in_point, tc(3, 20, 10, 0));
+    EXPECT_EQ(env2.Z().view.entry_record.in_point, tc(3, 20, 10, 0));
     EXPECT_EQ(cursor(env2), std::make_pair(14, 3));
 
     AppendEnv env3(in_out);
-    env3.Z().flags |= model::pf_auto_hour;
-    env3.Z().timecode_hour = 3;
+    env3.Z().prefs.flags.set(model::Preference::auto_hour);
+    env3.Z().prefs.timecode_hour = 3;
     env3.append(ks({"001020", "001520", 13, key::esc, key::esc}));
-    ASSERT_EQ(env3.L().scene_count, 1);
+    ASSERT_EQ(env3.L().count(), 1);
     expect_scene(env3.L().scenes[0], tc(3, 20, 10, 0), tc(3, 20, 15, 0), tc(0, 0, 5, 0));
 }
 
 TEST(Append, AutoTagOpensBothPointsOnThePreviousOutPoint) {
     AppendEnv env(in_out);
-    env.Z().flags |= model::pf_auto_tag;
+    env.Z().prefs.flags.set(model::Preference::auto_tag);
     env.add(tc(0, 9, 0, 0), tc(0, 10, 0, 15));
     env.show();
     env.append({});
     EXPECT_EQ(env.at(5, 4, 11), "00:10:00:15") << env.screen();
 
     AppendEnv env2(in_out);
-    env2.Z().flags |= model::pf_auto_tag;
+    env2.Z().prefs.flags.set(model::Preference::auto_tag);
     env2.add(tc(0, 9, 0, 0), tc(0, 10, 0, 15));
     env2.show();
-    EXPECT_EQ(env2.append(ks({13, 13, 13, key::esc, key::esc})), 27);
-    ASSERT_EQ(env2.L().scene_count, 2);
+    EXPECT_EQ(env2.append(ks({13, 13, 13, key::esc, key::esc})), zemra::MenuExit::back);
+    ASSERT_EQ(env2.L().count(), 2);
     expect_scene(env2.L().scenes[1], tc(0, 10, 0, 15), tc(0, 10, 0, 15), tc(0, 0, 0, 0));
 }
 
 struct TagCase {
     const char* name;
-    uint16_t mode;
+    model::EntryMode mode;
     std::vector<int> keys;  // after A, up to the description
     Timecode in, out, dur;
 };
@@ -186,8 +196,8 @@ TEST_P(TagKey, F2CopiesTheTag) {
     env.show();
     std::vector<int> k = c.keys;
     for (int x : {13, key::esc, key::esc}) k.push_back(x);
-    EXPECT_EQ(env.append(k), 27) << env.screen();
-    ASSERT_EQ(env.L().scene_count, 2);
+    EXPECT_EQ(env.append(k), zemra::MenuExit::back) << env.screen();
+    ASSERT_EQ(env.L().count(), 2);
     expect_scene(env.L().scenes[1], c.in, c.out, c.dur);
 }
 
@@ -208,12 +218,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Append, F2OnTheFirstSceneCopiesItsOwnInPoint) {
     AppendEnv env(duration_out);
-    env.Z().flags |= model::pf_auto_hour;
-    env.Z().timecode_hour = 2;
+    env.Z().prefs.flags.set(model::Preference::auto_hour);
+    env.Z().prefs.timecode_hour = 2;
     // duration 00:00:05:00 (no hour part with automatic hour), then 11 typed over the out frames
     // and replaced by the tag
-    EXPECT_EQ(env.append(ks({"000500", "11", key::f2, 13, 13, key::esc, key::esc})), 27) << env.screen();
-    ASSERT_EQ(env.L().scene_count, 1);
+    EXPECT_EQ(env.append(ks({"000500", "11", key::f2, 13, 13, key::esc, key::esc})), zemra::MenuExit::back)
+        << env.screen();
+    ASSERT_EQ(env.L().count(), 1);
     expect_scene(env.L().scenes[0], tc(1, 59, 55, 0), tc(2, 0, 0, 0), tc(0, 0, 5, 0));
 }
 
@@ -224,14 +235,14 @@ TEST(Append, InDurationComputesTheOutPoint) {
     EXPECT_EQ(env.at(1, 25, 10), " DURATION:");
 
     AppendEnv env2(in_duration);
-    EXPECT_EQ(env2.append(ks({"00505900", "00200000", 13, key::esc, key::esc})), 27);
-    ASSERT_EQ(env2.L().scene_count, 1);
+    EXPECT_EQ(env2.append(ks({"00505900", "00200000", 13, key::esc, key::esc})), zemra::MenuExit::back);
+    ASSERT_EQ(env2.L().count(), 1);
     expect_scene(env2.L().scenes[0], tc(0, 59, 50, 0), tc(1, 0, 10, 0), tc(0, 0, 20, 0));
 }
 
 struct RetryCase {
     const char* name;
-    uint16_t mode;
+    model::EntryMode mode;
     std::vector<int> first;  // after A: the entry that is refused
     const char* message;
     std::vector<int> retry;  // after the message's key, up to the description
@@ -245,15 +256,15 @@ TEST_P(InvalidEntry, ShowsTheMessageAndOffersTheEntryAgain) {
     AppendEnv shown(c.mode);
     shown.append(c.first);
     EXPECT_EQ(shown.message().substr(0, std::strlen(c.message)), c.message) << shown.screen();
-    EXPECT_EQ(shown.L().scene_count, 0);
+    EXPECT_EQ(shown.L().count(), 0);
 
     AppendEnv env(c.mode);
     std::vector<int> k = c.first;
     k.push_back(' ');
     k.insert(k.end(), c.retry.begin(), c.retry.end());
     for (int x : {13, key::esc, key::esc}) k.push_back(x);
-    EXPECT_EQ(env.append(k), 27) << env.screen();
-    ASSERT_EQ(env.L().scene_count, 1);
+    EXPECT_EQ(env.append(k), zemra::MenuExit::back) << env.screen();
+    ASSERT_EQ(env.L().count(), 1);
     expect_scene(env.L().scenes[0], c.in, c.out, c.dur);
 }
 
@@ -274,8 +285,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Append, EscOnTheDescriptionAddsNothing) {
     AppendEnv env(in_out);
     env.show();
-    EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan", key::esc, key::esc})), 27);
-    EXPECT_EQ(env.L().scene_count, 0);
+    EXPECT_EQ(env.append(ks({"10200501", "00000601", "Pan", key::esc, key::esc})), zemra::MenuExit::back);
+    EXPECT_EQ(env.L().count(), 0);
     EXPECT_FALSE(env.Z().modified());
     EXPECT_TRUE(env.shows_from(0));
     EXPECT_EQ(env.at(1, 24, 6), "    0 ");
@@ -285,10 +296,10 @@ TEST(Append, EscInAPointAddsNothing) {
     AppendEnv env(in_out);
     env.fill(2);
     env.show();
-    EXPECT_EQ(env.append(ks({"10200501", "0000", key::esc, key::esc})), 27);
-    EXPECT_EQ(env.L().scene_count, 2);
+    EXPECT_EQ(env.append(ks({"10200501", "0000", key::esc, key::esc})), zemra::MenuExit::back);
+    EXPECT_EQ(env.L().count(), 2);
     EXPECT_FALSE(env.Z().modified());
-    EXPECT_EQ(env.L().cursor_row, 2);
+    EXPECT_EQ(env.L().cursor_row(), 2);
     EXPECT_TRUE(env.shows_from(0));
 }
 
@@ -296,17 +307,17 @@ TEST(Append, EscInAPointAddsNothing) {
 
 struct EditEnv : SceneEnv {
     EditEnv() {
-        Z().flags |= model::pf_auto_tag;
+        Z().prefs.flags.set(model::Preference::auto_tag);
         add(tc(0, 1, 0, 0), tc(0, 2, 0, 0), "first");
         add(tc(0, 5, 0, 0), tc(0, 6, 0, 0), "second");
-        L().cursor_row = 2;
+        L().place(L().top(), 2);
         show();
     }
 };
 
 TEST(Edit, StartsFromTheScenesOwnValuesNotTheTag) {
     EditEnv env;
-    EXPECT_EQ(env.editor(ks({"e", 13, 13, 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"e", 13, 13, 13, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[1], tc(0, 5, 0, 0), tc(0, 6, 0, 0), tc(0, 1, 0, 0));
     EXPECT_STREQ(env.L().scenes[1].description, "second");
     EXPECT_TRUE(env.Z().modified());  // also when nothing changed
@@ -314,14 +325,14 @@ TEST(Edit, StartsFromTheScenesOwnValuesNotTheTag) {
 
 TEST(Edit, F2StillCopiesThePreviousOutPoint) {
     EditEnv env;
-    EXPECT_EQ(env.editor(ks({"E", key::f2, 13, 13, 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", key::f2, 13, 13, 13, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[1], tc(0, 2, 0, 0), tc(0, 6, 0, 0), tc(0, 4, 0, 0));
     EXPECT_EQ(env.at(5, 4, 11), "00:02:00:00");
 }
 
 TEST(Edit, TheDescriptionIsOfferedSelected) {
     EditEnv env;
-    EXPECT_EQ(env.editor(ks({"E", "05", 13, 13, "New", 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", "05", 13, 13, "New", 13, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[1], tc(0, 5, 0, 5), tc(0, 6, 0, 0), tc(0, 0, 59, 25));
     EXPECT_STREQ(env.L().scenes[1].description, "New");
     EXPECT_EQ(env.row(4), pad80("  2 00:05:00:05   New"));
@@ -334,17 +345,17 @@ TEST(Edit, ADescriptionFillingItsFieldIsOfferedAndKeptWhole) {
     const std::string full = std::string(55, 'w') + "END";
     std::memcpy(env.L().scenes[1].description, full.data(), full.size());
     env.show();
-    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, "x", 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, "x", 13, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(std::string(env.L().scenes[1].description, 58), full);
     EXPECT_EQ(env.row(4), pad80("  2 00:05:00:00   " + full));
     EXPECT_EQ(env.tones_of(500), 1) << "the full field beeps";
-    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, key::backspace, 13, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", 13, 13, key::end, key::backspace, 13, key::esc})), zemra::MenuExit::back);
     EXPECT_EQ(std::string(env.L().scenes[1].description, 58), full.substr(0, 57) + '\0');
 }
 
 TEST(Edit, EscLeavesTheSceneAndRedrawsIt) {
     EditEnv env;
-    EXPECT_EQ(env.editor(ks({"E", "0510", 13, "x", key::esc, key::esc})), 27);
+    EXPECT_EQ(env.editor(ks({"E", "0510", 13, "x", key::esc, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[1], tc(0, 5, 0, 0), tc(0, 6, 0, 0), tc(0, 1, 0, 0));
     EXPECT_STREQ(env.L().scenes[1].description, "second");
     EXPECT_FALSE(env.Z().modified());
@@ -354,8 +365,8 @@ TEST(Edit, EscLeavesTheSceneAndRedrawsIt) {
 
 TEST(Edit, F2OnTheFirstSceneCopiesItsOwnInPoint) {
     EditEnv env;
-    env.L().cursor_row = 1;
-    EXPECT_EQ(env.editor(ks({"E", "10", key::f2, 13, 13, 13, key::esc})), 27);
+    env.L().place(env.L().top(), 1);
+    EXPECT_EQ(env.editor(ks({"E", "10", key::f2, 13, 13, 13, key::esc})), zemra::MenuExit::back);
     expect_scene(env.L().scenes[0], tc(0, 1, 0, 0), tc(0, 2, 0, 0), tc(0, 1, 0, 0));
 }
 
@@ -381,9 +392,9 @@ TEST_P(Trim, ChangesOnePointAndTheDurationOrRefuses) {
     auto prepare = [&](SceneEnv& env) {
         env.add(c.in, c.out, "trimmed");
         if (c.plus)
-            env.Z().entry_mode |= model::trim_add;
+            env.Z().prefs.entry_mode.set(model::EntryFlag::trim_add);
         else
-            env.Z().entry_mode &= static_cast<uint16_t>(~model::trim_add);
+            env.Z().prefs.entry_mode.clear(model::EntryFlag::trim_add);
         env.show();
         std::vector<int> k{c.point};
         k.insert(k.end(), c.amount.begin(), c.amount.end());
@@ -527,8 +538,8 @@ TEST(RecordMode, SetRangeStartsFromAllTracksAndKeepsMarks) {
 
 struct HourEnv : SceneEnv {
     HourEnv() {
-        Z().flags |= model::pf_auto_hour;
-        Z().timecode_hour = 5;
+        Z().prefs.flags.set(model::Preference::auto_hour);
+        Z().prefs.timecode_hour = 5;
         add(tc(0, 1, 0, 0), tc(0, 2, 0, 0));
         add(tc(1, 3, 0, 0), tc(1, 4, 0, 0));
         add(tc(1, 59, 0, 0), tc(2, 1, 0, 0));
@@ -545,7 +556,7 @@ struct HourEnv : SceneEnv {
 TEST(Hour, SetOverABlockChangesBothPointsOfItsScenes) {
     HourEnv env;
     EXPECT_TRUE(env.set(1, 3, ks({"02", 13})));
-    EXPECT_EQ(env.Z().timecode_hour, 2);
+    EXPECT_EQ(env.Z().prefs.timecode_hour, 2);
     expect_scene(env.L().scenes[0], tc(0, 1, 0, 0), tc(0, 2, 0, 0), tc(0, 1, 0, 0));
     expect_scene(env.L().scenes[1], tc(2, 3, 0, 0), tc(2, 4, 0, 0), tc(0, 1, 0, 0));
     // a scene that runs past the end of an hour keeps its length
@@ -567,7 +578,7 @@ TEST(Hour, AskOffersTheCurrentHourAndReadsTheNumberAtTheStart) {
     for (const auto& c : cases) {
         HourEnv env;
         EXPECT_EQ(env.set(0, 4, c.keys), c.ok);
-        EXPECT_EQ(env.Z().timecode_hour, c.hour);
+        EXPECT_EQ(env.Z().prefs.timecode_hour, c.hour);
         EXPECT_EQ(env.L().scenes[1].in_point.hours, c.ok ? c.hour : 1);
         EXPECT_EQ(env.L().scenes[1].out_point.hours, c.ok ? c.hour : 1);
     }
@@ -575,14 +586,14 @@ TEST(Hour, AskOffersTheCurrentHourAndReadsTheNumberAtTheStart) {
 
 TEST(Hour, AutoHourMustBeOn) {
     HourEnv shown;
-    shown.Z().flags &= static_cast<uint16_t>(~model::pf_auto_hour);
+    shown.Z().prefs.flags.clear(model::Preference::auto_hour);
     shown.set(0, 4, {});
     EXPECT_EQ(shown.message().substr(0, 22), " AUTO-HOUR must be ON.") << shown.screen();
 
     HourEnv env;
-    env.Z().flags &= static_cast<uint16_t>(~model::pf_auto_hour);
+    env.Z().prefs.flags.clear(model::Preference::auto_hour);
     EXPECT_FALSE(env.set(0, 4, {' '}));
-    EXPECT_EQ(env.Z().timecode_hour, 5);
+    EXPECT_EQ(env.Z().prefs.timecode_hour, 5);
     EXPECT_EQ(env.L().scenes[1].in_point.hours, 1);
 }
 
@@ -599,15 +610,15 @@ TEST(Hour, RefusedWhenAScenesOutPointWouldPass99Hours) {
     EXPECT_EQ(env.L().scenes[2].in_point.hours, 1);
     EXPECT_EQ(env.L().scenes[0].in_point.hours, 0);
     // The refused hour is not kept for new scenes, nor offered again.
-    EXPECT_EQ(env.Z().timecode_hour, 5);
+    EXPECT_EQ(env.Z().prefs.timecode_hour, 5);
     EXPECT_TRUE(env.set(0, 4, ks({13})));
-    EXPECT_EQ(env.Z().timecode_hour, 5);
+    EXPECT_EQ(env.Z().prefs.timecode_hour, 5);
 }
 
 TEST(SetMenu, HourAndRecordModeWorkOnTheWholeList) {
     HourEnv env;
     env.show();
-    EXPECT_EQ(env.editor(ks({key::f5, "H", "03", 13, key::esc})), 27) << env.screen();
+    EXPECT_EQ(env.editor(ks({key::f5, "H", "03", 13, key::esc})), zemra::MenuExit::back) << env.screen();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(env.L().scenes[i].in_point.hours, 3) << i;
     EXPECT_EQ(env.L().scenes[2].out_point.hours, 4);
     EXPECT_TRUE(env.Z().modified());
@@ -615,7 +626,7 @@ TEST(SetMenu, HourAndRecordModeWorkOnTheWholeList) {
 
     HourEnv env2;
     env2.show();
-    EXPECT_EQ(env2.editor(ks({key::f5, "R", "V", 13, key::esc})), 27) << env2.screen();
+    EXPECT_EQ(env2.editor(ks({key::f5, "R", "V", 13, key::esc})), zemra::MenuExit::back) << env2.screen();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(env2.L().scenes[i].scene_flags, model::flag_audio1 | model::flag_audio2);
     EXPECT_EQ(env2.at(36, 3, 7), "A1 A2  ");
 }
@@ -625,17 +636,17 @@ TEST(SetMenu, HourAndRecordModeWorkOnTheWholeList) {
 TEST(Modes, F6CyclesTheEntryModeAndF7TheTrimDirection) {
     SceneEnv env;
     const char* names[] = {"IN-DURATION    ", "DURATION-OUT   ", "IN-OUT         "};
-    const uint16_t modes[] = {in_duration, duration_out, in_out};
+    const model::EntryMode modes[] = {in_duration, duration_out, in_out};
     for (int i = 0; i < 3; ++i) {
         zemra::entry_mode_next(env.Z());
-        EXPECT_EQ(env.Z().entry_mode, modes[i]);
+        EXPECT_EQ(env.Z().prefs.entry_mode, modes[i]);
         EXPECT_EQ(env.at(34, 24, 15), names[i]);
     }
     zemra::trim_sign_toggle(env.Z());
     EXPECT_EQ(env.at(49, 24, 10), "Trim -    ");
-    EXPECT_FALSE(env.Z().entry_mode & model::trim_add);
+    EXPECT_FALSE(env.Z().prefs.entry_mode.has(model::EntryFlag::trim_add));
     zemra::entry_mode_next(env.Z());  // the trim direction is kept
-    EXPECT_EQ(env.Z().entry_mode, model::enter_in | model::enter_duration);
+    EXPECT_EQ(env.Z().prefs.entry_mode, model::entry_in_duration);
     zemra::trim_sign_toggle(env.Z());
     EXPECT_EQ(env.at(49, 24, 10), "Trim +    ");
 }

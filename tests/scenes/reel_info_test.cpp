@@ -130,7 +130,7 @@ TEST(ReelInfoWindow, TheBarWrapsAroundAndTheRowIsKeptBetweenOpenings) {
     EXPECT_EQ(reel(e3, r, {key::down, key::down, 'x', key::left, key::f10, key::esc}), 0);
     reel(e3, r, {}, ReelInfoMode::search_template);
     EXPECT_EQ(bar_row(e3), 3);
-    EXPECT_EQ(e3.Z().reel_info_row, 3);
+    EXPECT_EQ(e3.Z().view.reel_info_row, 3);
 }
 
 TEST(ReelInfoWindow, TextFieldsAreEditedInPlaceUpToTheirLengths) {
@@ -194,7 +194,7 @@ TEST(ReelInfoWindow, ControlBytesFromAFileStayInsideTheirFields) {
     int loaded_count = -1;
     env.run([&] { loaded_count = zemra::log_load(env.Z(), "C:\\CTRL.LOG").value_or(-1); });
     ASSERT_EQ(loaded_count, 12) << env.screen();
-    env.L().scene_count = loaded_count;  // as the Load command takes the count
+    env.L().set_count(loaded_count);  // as the Load command takes the count
     env.show();
     // Rows 1 to 24 as cells (row 25 keeps the window's prompt until the caller shows its own).
     auto cells = [&env] {
@@ -204,7 +204,7 @@ TEST(ReelInfoWindow, ControlBytesFromAFileStayInsideTheirFields) {
     };
     const std::vector<uint16_t> before = cells();
 
-    ReelInfo& loaded = env.Z().reel;
+    ReelInfo& loaded = env.Z().doc.reel;
     EXPECT_EQ(reel(env, loaded, {}), -1);  // opened; the keys run out inside
     EXPECT_EQ(env.at(16, 9, 47), window_row("ID #:", "A○B"));
     EXPECT_EQ(env.at(16, 10, 47), window_row("Code:", "←[2J♪◙"));
@@ -296,12 +296,14 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"RejectedDayStaysUnderEditAfterLeft", ks({"09", "40", key::left, "11", key::enter}), 1, 11, 2, 3, 2},
         DateCase{"LeftAndRightMoveBetweenParts",
                  ks({key::right, key::right, "50", key::left, key::left, "08", key::enter}), 1, 8, 2, 50, 0},
-        DateCase{"ChangedMonthThenEscLeavesAll", ks({"07", key::esc}), 0, 1, 2, 3, 0}),
+        DateCase{"ChangedMonthThenEscLeavesAll", ks({"07", key::esc}), 0, 1, 2, 3, 0},
+        // ALT ] is the extended key of scan code 27: ignored like any other, not taken for ESC.
+        DateCase{"AltRightBracketIsNoEsc", ks({key::ext(27), "07", key::enter}), 1, 7, 2, 3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReelDate, ShownAfterTheEntryAndNoBeepWithSoundOff) {
     SceneEnv env;
-    env.Z().flags |= model::pf_sound_off;
+    env.Z().prefs.flags.set(model::Preference::sound_off);
     ReelInfo r;
     EXPECT_EQ(reel(env, r, ks({key::up, key::enter, "13", "12", "25", "95", key::enter})), -1);
     EXPECT_EQ(env.tones_of(1100), 0);
@@ -313,10 +315,10 @@ TEST(ReelDate, ShownAfterTheEntryAndNoBeepWithSoundOff) {
 
 TEST(ReelInfoFromFileMenu, AConfirmedEditSetsModifiedEvenUnchanged) {
     SceneEnv env;
-    std::strcpy(env.Z().reel.project, "Coast");
+    std::strcpy(env.Z().doc.reel.project, "Coast");
     env.keys({'R', key::down, key::down, key::enter, key::enter, key::esc});
     env.run([&] { zemra::file_commands(env.Z()); });
-    EXPECT_STREQ(env.Z().reel.project, "Coast");
+    EXPECT_STREQ(env.Z().doc.reel.project, "Coast");
     EXPECT_TRUE(env.Z().modified());
     EXPECT_EQ(env.at(59, 24, 2), "* ");
 
@@ -328,12 +330,12 @@ TEST(ReelInfoFromFileMenu, AConfirmedEditSetsModifiedEvenUnchanged) {
 
 TEST(ReelInfoFromFileMenu, NewLogClearsTheReelInformation) {
     SceneEnv env;
-    std::strcpy(env.Z().reel.client, "Harbour Board");
-    env.Z().reel.month = 4;
+    std::strcpy(env.Z().doc.reel.client, "Harbour Board");
+    env.Z().doc.reel.month = 4;
     env.keys({'N', 'R'});
     env.run([&] { zemra::file_commands(env.Z()); });
     ReelInfo cleared;
-    EXPECT_EQ(std::memcmp(&env.Z().reel, &cleared, sizeof cleared), 0);
+    EXPECT_EQ(std::memcmp(&env.Z().doc.reel, &cleared, sizeof cleared), 0);
     EXPECT_EQ(env.at(16, 14, 47), window_row("Client:", ""));
     EXPECT_EQ(env.at(16, 15, 47), window_row("Date:", "00/00/00"));
 }

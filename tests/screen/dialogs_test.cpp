@@ -208,8 +208,7 @@ protected:
 
 TEST_F(AskLine, ShowsTheLabelAndTheOldValueSelected) {
     const Cells before = cells();
-    char buf[46] = "*.LOG";
-    ASSERT_EQ(run_keys([&] { screen::ask_line(s, "File Mask:", buf, 45); }), Ran::keys_ran_out);
+    ASSERT_EQ(run_keys([&] { screen::ask_line(s, "File Mask:", "*.LOG", 45); }), Ran::keys_ran_out);
     EXPECT_EQ(bytes(17, 12, 10), "File Mask:");
     EXPECT_EQ(bytes(17, 13, 6), "*.LOG ");
     EXPECT_EQ(attr(17, 13), s.colours.field_bar);
@@ -226,68 +225,53 @@ TEST_F(AskLine, ShowsTheLabelAndTheOldValueSelected) {
 
 TEST_F(AskLine, EnterAcceptsAndEscCancels) {
     const Cells before = cells();
-    char buf[46] = "OLD";
     h.push_text("NEW");
     h.push_keys({k::enter});
-    EXPECT_EQ(screen::ask_line(s, "Name:", buf, 20), 1);
-    EXPECT_STREQ(buf, "NEW");
+    EXPECT_EQ(screen::ask_line(s, "Name:", "OLD", 20), "NEW");
     EXPECT_EQ(changes_above_prompt(before), 0) << dump();
     EXPECT_FALSE(h.display.cursor_visible());
 
     h.push_text("XYZ");
     h.push_keys({k::backspace, k::esc});
-    EXPECT_EQ(screen::ask_line(s, "Name:", buf, 20), 0);
-    EXPECT_STREQ(buf, "NEW");
+    EXPECT_EQ(screen::ask_line(s, "Name:", "NEW", 20), std::nullopt);
     EXPECT_EQ(changes_above_prompt(before), 0) << dump();
 }
 
 TEST_F(AskLine, TheMaximumIsCappedAt45) {
-    char buf[81] = "";
     h.push_text(std::string(50, 'a'));
     h.push_keys({k::enter});
-    EXPECT_EQ(screen::ask_line(s, "Path:", buf, 80), 1);
-    EXPECT_EQ(std::string(buf), std::string(45, 'a'));
+    EXPECT_EQ(screen::ask_line(s, "Path:", "", 80), std::string(45, 'a'));
     EXPECT_EQ(h.tones, std::vector<Tone>(5, Tone{500, 80}));
 }
 
 TEST_F(AskLine, ALongOldValueStaysInsideTheBoxAndComesBackOnEsc) {
     const Cells before = cells();
     const std::string old = "C:\\" + std::string(57, 'D');  // 60 characters
-    char buf[81];
-    std::strcpy(buf, old.c_str());
-    ASSERT_EQ(run_keys([&] { screen::ask_line(s, "Drive/Path:", buf, 80); }), Ran::keys_ran_out);
+    ASSERT_EQ(run_keys([&] { screen::ask_line(s, "Drive/Path:", old, 80); }), Ran::keys_ran_out);
     EXPECT_EQ(bytes(17, 13, 45), old.substr(0, 45));
     EXPECT_EQ(ch(63, 13), 179);
     EXPECT_EQ(changes_outside(before, cells(), 15, 11, 63, 14, 24), 0) << dump();
 
     fill_pattern();
-    std::strcpy(buf, old.c_str());
     h.push_keys({k::end, 'x', k::esc});
-    EXPECT_EQ(screen::ask_line(s, "Drive/Path:", buf, 80), 0);
-    EXPECT_EQ(std::string(buf), old);
+    EXPECT_EQ(screen::ask_line(s, "Drive/Path:", old, 80), std::nullopt);
 }
 
 TEST_F(AskLine, EnterOnALongValueAsShownGivesTheWholeValueBack) {
     const std::string old = "C:\\" + std::string(57, 'D');  // 60 characters, 45 shown
-    char buf[81];
-    std::strcpy(buf, old.c_str());
     h.push_keys({k::enter});
-    EXPECT_EQ(screen::ask_line(s, "Drive/Path:", buf, 80), 1);
-    EXPECT_EQ(std::string(buf), old);
+    EXPECT_EQ(screen::ask_line(s, "Drive/Path:", old, 80), old);
 
     // An edit gives what was edited.
-    std::strcpy(buf, old.c_str());
     h.push_keys({k::end, k::backspace, k::enter});
-    EXPECT_EQ(screen::ask_line(s, "Drive/Path:", buf, 80), 1);
-    EXPECT_EQ(std::string(buf), old.substr(0, 44));
+    EXPECT_EQ(screen::ask_line(s, "Drive/Path:", old, 80), old.substr(0, 44));
 }
 
 TEST_F(AskLine, TheConfigurationProgramKeepsThePromptLine) {
     s.config_program = true;
     const Cells before = cells();
-    char buf[10] = "";
     h.push_keys({k::esc});
-    EXPECT_EQ(screen::ask_line(s, "Lines per page:", buf, 3), 0);
+    EXPECT_EQ(screen::ask_line(s, "Lines per page:", "", 3), std::nullopt);
     EXPECT_EQ(cells(), before);
 }
 
@@ -336,9 +320,9 @@ TEST(KeyIndex, FindsTheFirstEqualByte) {
     struct Case {
         int key;
         const char* keys;
-        int pos;
-    } cases[] = {{'A', "AM", 1},    {'M', "AM", 2}, {'X', "AM", 0}, {27, "MUHRSCE\x1b", 8},
-                 {'S', "SEDRS", 1}, {0, "AM", 0},   {'A', "", 0},   {0x141, "A", 0}};
+        std::optional<int> pos;
+    } cases[] = {{'A', "AM", 1},    {'M', "AM", 2},          {'X', "AM", std::nullopt}, {27, "MUHRSCE\x1b", 8},
+                 {'S', "SEDRS", 1}, {0, "AM", std::nullopt}, {'A', "", std::nullopt},   {0x141, "A", std::nullopt}};
     for (const Case& c : cases) EXPECT_EQ(screen::key_index(c.key, c.keys), c.pos) << c.key << " in " << c.keys;
 }
 
@@ -483,9 +467,8 @@ TEST_F(Menu, NestedBoxesRestoreExactly) {
     EXPECT_EQ(screen::ask_yes_no(s, 10), screen::Answer::no);
     EXPECT_EQ(cells(), with_sub) << dump();
 
-    char line[20] = "abc";
     h.push_keys({k::esc});
-    screen::ask_line(s, "Label:", line, 19);
+    screen::ask_line(s, "Label:", "abc", 19);
     for (int i = 0; i < 24 * 80; ++i) ASSERT_EQ(cells()[i], with_sub[i]) << i << dump();
     for (int i = 24 * 80; i < 25 * 80; ++i) h.display.put(i, with_sub[i]);  // the prompt line is the caller's
 
@@ -527,9 +510,7 @@ TEST_F(ScreenTest, NoRoomForASaveAreaShowsTheMessageAndAnswersNo) {
     EXPECT_EQ(screen::ask_yes_no(s, 0), screen::Answer::no);
     EXPECT_TRUE(s.box_failed);
     EXPECT_EQ(cells(), before);
-    char buf[8] = "ABC";
-    EXPECT_EQ(screen::ask_line(s, "Label:", buf, 5), 0);
-    EXPECT_STREQ(buf, "ABC");
+    EXPECT_EQ(screen::ask_line(s, "Label:", "ABC", 5), std::nullopt);
     EXPECT_FALSE(h.key_waiting());
 }
 

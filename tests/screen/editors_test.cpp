@@ -1,5 +1,6 @@
 // The line editor, the two-digit editor, cell shifting, path helpers and the free-space test.
 #include <cstring>
+#include <optional>
 
 #include "screen/editors.h"
 #include "screen/paths.h"
@@ -27,7 +28,7 @@ protected:
         screen::text_put(s, buf, x0, y0, N);
         screen::cursor_put(s, x0, y0);
     }
-    int run(int m, const std::vector<int>& keys, uint8_t pre = 0) {
+    std::optional<int> run(int m, const std::vector<int>& keys, uint8_t pre = 0) {
         h.push_keys(keys);
         return screen::line_edit(s, m, buf, N, pre);
     }
@@ -146,7 +147,7 @@ TEST_F(LineEdit, DeletingMovesNothingBeyondTheBlankAfterTheText) {
 
 TEST_F(LineEdit, EscGivesBackTheEntryTextButLeavesTheScreen) {
     field("REEL 1");
-    EXPECT_EQ(run(20, {k::end, k::backspace, '2', 'X', k::esc}), -1);
+    EXPECT_EQ(run(20, {k::end, k::backspace, '2', 'X', k::esc}), std::nullopt);
     EXPECT_STREQ(buf, "REEL 1");
     EXPECT_EQ(shown(7), "REEL 2X") << "the caller redraws the field";
 }
@@ -164,7 +165,7 @@ struct DigitCase {
     const char* name;
     int v;
     std::vector<int> keys;
-    int result;
+    std::optional<int> result;  // nothing after two digits
     int v_after;
     const char* shown;
 };
@@ -187,18 +188,20 @@ TEST_P(TwoDigitEdit, ResultValueAndScreen) {
     EXPECT_FALSE(h.key_waiting());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TwoDigitEdit,
-                         ::testing::Values(DigitCase{"TwoDigits", 5, {'3', '7'}, 0, 37, "37"},
-                                           DigitCase{"PlusStopsAt99", 99, {'+', '=', k::enter}, 13, 99, "99"},
-                                           DigitCase{"MinusStopsAt0", 0, {'-', '_', k::esc}, 27, 0, "00"},
-                                           DigitCase{"PlusAndEquals", 8, {'+', '=', k::enter}, 13, 10, "10"},
-                                           DigitCase{"MinusAndUnderscore", 10, {'-', '_', k::enter}, 13, 8, "08"},
-                                           DigitCase{"LeftEndsAtOnce", 12, {k::left}, 75, 12, "12"},
-                                           DigitCase{"LettersIgnored", 12, {'a', 'Z', ' ', k::right}, 77, 12, "12"},
-                                           DigitCase{"F2AfterTheTensDigit", 5, {'3', k::f2}, 60, 35, "35"},
-                                           DigitCase{"PlusAfterTheTensDigit", 5, {'3', '+', k::enter}, 13, 36, "36"},
-                                           DigitCase{"EscAfterTheTensDigitKeepsIt", 42, {'1', k::esc}, 27, 12, "12"}),
-                         [](const ::testing::TestParamInfo<DigitCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TwoDigitEdit,
+    ::testing::Values(DigitCase{"TwoDigits", 5, {'3', '7'}, std::nullopt, 37, "37"},
+                      DigitCase{"PlusStopsAt99", 99, {'+', '=', k::enter}, k::enter, 99, "99"},
+                      DigitCase{"MinusStopsAt0", 0, {'-', '_', k::esc}, k::esc, 0, "00"},
+                      DigitCase{"PlusAndEquals", 8, {'+', '=', k::enter}, k::enter, 10, "10"},
+                      DigitCase{"MinusAndUnderscore", 10, {'-', '_', k::enter}, k::enter, 8, "08"},
+                      DigitCase{"LeftEndsAtOnce", 12, {k::left}, k::left, 12, "12"},
+                      DigitCase{"LettersIgnored", 12, {'a', 'Z', ' ', k::right}, k::right, 12, "12"},
+                      DigitCase{"AltRightBracketIsNotEsc", 12, {k::ext(27)}, k::ext(27), 12, "12"},
+                      DigitCase{"F2AfterTheTensDigit", 5, {'3', k::f2}, k::f2, 35, "35"},
+                      DigitCase{"PlusAfterTheTensDigit", 5, {'3', '+', k::enter}, k::enter, 36, "36"},
+                      DigitCase{"EscAfterTheTensDigitKeepsIt", 42, {'1', k::esc}, k::esc, 12, "12"}),
+    [](const ::testing::TestParamInfo<DigitCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ScreenTest, TwoDigitEditEchoesTheTensDigitAndMovesOn) {
     screen::text_put(s, "05", 40, 10, 0x0E);
@@ -314,16 +317,16 @@ TEST(DiskFree, ClampsTo32BitsAndWritesDigits) {
 TEST(DiskFree, HasRoomComparesWithTheDriveOfThePath) {
     DriveHost h;
     screen::Screen s(h);
-    EXPECT_EQ(screen::disk_has_room(s, "C:\\LOGS\\A.LOG", 999), 1);
-    EXPECT_EQ(screen::disk_has_room(s, "c:\\A.LOG", 1000), 0) << "more than required, not equal";
-    EXPECT_EQ(screen::disk_has_room(s, "A:X.LOG", 0), 1);
-    EXPECT_EQ(screen::disk_has_room(s, "X.LOG", 10), 1);
-    EXPECT_EQ(screen::disk_has_room(s, "\\LOGS\\X.LOG", 10), 1);
-    EXPECT_EQ(screen::disk_has_room(s, "B:X.LOG", 0), 0) << "a drive the host rejects has no room";
+    EXPECT_TRUE(screen::disk_has_room(s, "C:\\LOGS\\A.LOG", 999));
+    EXPECT_FALSE(screen::disk_has_room(s, "c:\\A.LOG", 1000)) << "more than required, not equal";
+    EXPECT_TRUE(screen::disk_has_room(s, "A:X.LOG", 0));
+    EXPECT_TRUE(screen::disk_has_room(s, "X.LOG", 10));
+    EXPECT_TRUE(screen::disk_has_room(s, "\\LOGS\\X.LOG", 10));
+    EXPECT_FALSE(screen::disk_has_room(s, "B:X.LOG", 0)) << "a drive the host rejects has no room";
     EXPECT_EQ(h.asked, (std::vector<int>{3, 3, 1, 0, 0, 2}));
 
     h.free = 1ull << 40;  // a large disk is never nearly full
-    EXPECT_EQ(screen::disk_has_room(s, "C:\\Z", 4294967294u), 1);
+    EXPECT_TRUE(screen::disk_has_room(s, "C:\\Z", 4294967294u));
 }
 
 }  // namespace

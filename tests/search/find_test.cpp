@@ -2,7 +2,9 @@
 // highlight, the mark question and the messages.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "search/find.h"
@@ -12,6 +14,9 @@
 using namespace scntest;
 
 namespace {
+
+// Every switch of the program: the list's, the preferences and the search's.
+auto switches(const zemra::Zemra& z) { return std::tuple(z.doc.flags, z.prefs.flags, z.search.flags); }
 
 // A list of n scenes whose descriptions are "Scene i", with "tape" added to the scenes given
 // (indexes from 0).
@@ -64,12 +69,11 @@ TEST(FindInLog, BringsEachSceneFoundOntoTheScreen) {
     for (const Scroll& c : scrolls) {
         SceneEnv env;
         tape_list(env, c.count, {c.match});
-        env.L().top_scene = static_cast<int16_t>(c.top);
-        env.L().cursor_row = static_cast<int16_t>(c.cursor);
+        env.L().place(c.top, c.cursor);
         env.show();
         EXPECT_EQ(find(env, ks({"tape", key::enter, key::enter})), Ran::keys_ran_out) << c.name;
-        EXPECT_EQ(env.L().top_scene, c.want_top) << c.name;
-        EXPECT_EQ(env.L().cursor_row, c.want_cursor) << c.name;
+        EXPECT_EQ(env.L().top(), c.want_top) << c.name;
+        EXPECT_EQ(env.L().cursor_row(), c.want_cursor) << c.name;
         EXPECT_EQ(env.Z().cursor_scene(), c.match) << c.name;
         // Rows the box covers are not compared; the scene's own row is never covered.
         const int box = question_row(env);
@@ -89,8 +93,8 @@ TEST(FindInLog, MarksKeptAfterEscAndTheCursorStaysOnTheSceneAsked) {
     tape_list(env, 20, {2, 5, 9, 14});
     env.show();
     // From the editor: F, the text, Okay; Y for scene 3, N for 6, Y for 10, ESC at 15.
-    const int r = env.editor(ks({'F', "tape", key::enter, 'O', 'Y', 'N', 'Y', key::esc}));
-    EXPECT_EQ(r, -1);  // back in the editor, waiting
+    EXPECT_EQ(env.editor(ks({'F', "tape", key::enter, 'O', 'Y', 'N', 'Y', key::esc})),
+              std::nullopt);  // back in the editor, waiting
     const auto& scenes = env.L().scenes;
     EXPECT_TRUE(scenes[2].scene_flags & model::flag_marked);
     EXPECT_FALSE(scenes[5].scene_flags & model::flag_marked);
@@ -101,9 +105,9 @@ TEST(FindInLog, MarksKeptAfterEscAndTheCursorStaysOnTheSceneAsked) {
     EXPECT_EQ(env.at(59, 24, 2), "* ");
     EXPECT_EQ(env.Z().cursor_scene(), 14);
     // The scene asked last is drawn again without the highlight, and no box is left.
-    EXPECT_FALSE(highlighted(env, env.L().cursor_row));
+    EXPECT_FALSE(highlighted(env, env.L().cursor_row()));
     EXPECT_EQ(question_row(env), -1);
-    EXPECT_TRUE(env.shows_from(env.L().top_scene));
+    EXPECT_TRUE(env.shows_from(env.L().top()));
 }
 
 TEST(FindInLog, NoMoreMatchesAfterTheLastWithItsBeep) {
@@ -120,7 +124,7 @@ TEST(FindInLog, EndOfMatchesRedrawsListAndStatus) {
     tape_list(env, 15, {1, 13});
     env.show();
     EXPECT_EQ(find(env, ks({"tape", key::enter, key::enter, 'Y', 'N', ' '})), Ran::returned);
-    EXPECT_EQ(env.L().top_scene, 4);
+    EXPECT_EQ(env.L().top(), 4);
     EXPECT_EQ(env.Z().cursor_scene(), 13);  // the cursor stays on the last scene found
     EXPECT_TRUE(env.shows_from(4));
     EXPECT_EQ(env.at(59, 24, 2), "* ");
@@ -133,9 +137,9 @@ TEST(FindInLog, ADescriptionFillingItsFieldIsSearchedToItsEnd) {
     env.fill(3);
     const std::string full = std::string(55, 'w') + "END";
     std::memcpy(env.L().scenes[2].description, full.data(), full.size());
-    std::strcpy(env.Z().find_text, "END");
+    std::strcpy(env.Z().search.find_text, "END");
     EXPECT_EQ(zemra::find_next_match(env.Z(), 0), 2);
-    std::strcpy(env.Z().find_text, "ND");
+    std::strcpy(env.Z().search.find_text, "ND");
     EXPECT_EQ(zemra::find_next_match(env.Z(), 0), 2);
 }
 
@@ -153,28 +157,28 @@ TEST(FindInLog, NothingFoundAndTheEmptyText) {
         // An empty text with case ignored finds nothing; no beep with the sound off.
         SceneEnv env;
         tape_list(env, 12, {});
-        env.Z().flags |= model::pf_sound_off;
+        env.Z().prefs.flags.set(model::Preference::sound_off);
         env.show();
         EXPECT_EQ(find(env, ks({key::enter, key::enter})), Ran::keys_ran_out);
         EXPECT_EQ(env.message(), "No matches found." + std::string(22, ' '));
         EXPECT_EQ(env.tones_of(1000), 0);
         // Through to the end of the matches: still no beep, and the flags as they were.
-        const uint16_t flags = env.Z().flags;
+        const auto flags = switches(env.Z());
         EXPECT_EQ(find(env, ks({' ', key::enter, 'C', 'O', 'N', 'N'})), Ran::keys_ran_out);
         env.keys({' '});
         EXPECT_EQ(env.run([&] { zemra::find_in_log(env.Z()); }), Ran::keys_ran_out);
-        EXPECT_EQ(env.Z().flags, flags);
+        EXPECT_EQ(switches(env.Z()), flags);
         EXPECT_EQ(env.tones_of(1000), 0);
     }
     {
         // With case respected the empty text is in every scene, from the first one on.
         SceneEnv env;
         tape_list(env, 12, {});
-        env.L().top_scene = 1;
+        env.L().place(1, env.L().cursor_row());
         env.show();
         EXPECT_EQ(find(env, ks({key::enter, 'C', 'O'})), Ran::keys_ran_out);
         EXPECT_EQ(env.Z().cursor_scene(), 0);
-        EXPECT_EQ(env.L().top_scene, 0);
+        EXPECT_EQ(env.L().top(), 0);
         EXPECT_EQ(find(env, ks({'N'})), Ran::keys_ran_out);
     }
 }
@@ -185,11 +189,11 @@ TEST(FindInLog, EscAtTheTextOrTheOptionsEndsWithNothingChanged) {
     env.show();
     const std::string before = env.screen();
     EXPECT_EQ(find(env, ks({"tape", key::esc})), Ran::returned);
-    EXPECT_STREQ(env.Z().find_text, "");
+    EXPECT_STREQ(env.Z().search.find_text, "");
     EXPECT_EQ(find(env, ks({"tape", key::enter, 'W', key::esc})), Ran::returned);
-    EXPECT_STREQ(env.Z().find_text, "tape");
+    EXPECT_STREQ(env.Z().search.find_text, "tape");
     // The options keep the flip made before ESC.
-    EXPECT_TRUE(env.Z().find_options.whole_word);
+    EXPECT_TRUE(env.Z().search.find_options.whole_word);
     EXPECT_EQ(env.Z().cursor_scene(), 0);
     EXPECT_FALSE(env.Z().modified());
     const std::string after = env.screen();
@@ -235,7 +239,7 @@ TEST(FindOptionsMenu, OkayGivesTrueAndTheScreenUnderItBack) {
     env.keys({'C', 'C', 'W', 'O'});
     EXPECT_EQ(env.run([&] { okay = zemra::find_options_menu(env.Z()); }), Ran::returned);
     EXPECT_TRUE(okay);
-    EXPECT_EQ(env.Z().find_options, (model::MatchOptions{false, true}));  // C twice, W once
+    EXPECT_EQ(env.Z().search.find_options, (model::MatchOptions{false, true}));  // C twice, W once
     const std::string after = env.screen();
     EXPECT_EQ(after.substr(0, after.rfind("25|")), before.substr(0, before.rfind("25|")));
     EXPECT_EQ(env.Z().scr.menu_colours.frame, env.Z().scr.pulldown_colours.frame);
@@ -250,31 +254,32 @@ TEST(FindOptionsMenu, OkayGivesTrueAndTheScreenUnderItBack) {
 TEST(FindOptionsMenu, ItsOptionsAreNotTheSearchParameters) {
     SceneEnv env;
     env.fill(12);
-    const uint16_t flags = env.Z().flags;
+    const auto flags = switches(env.Z());
     env.keys({'C', 'W', 'O'});
     env.run([&] { zemra::find_options_menu(env.Z()); });
-    EXPECT_EQ(env.Z().find_options, (model::MatchOptions{true, true}));
-    EXPECT_EQ(env.Z().flags, flags);
+    EXPECT_EQ(env.Z().search.find_options, (model::MatchOptions{true, true}));
+    EXPECT_EQ(switches(env.Z()), flags);
 
     // Case and Words of the parameters leave Find's options alone.
     env.keys({'C', 'W', key::esc});
     env.run([&] { zemra::search_parameters_edit(env.Z(), nullptr); });
-    EXPECT_EQ(env.Z().flags, flags | model::pf_search_case | model::pf_search_words);
-    EXPECT_EQ(env.Z().find_options, (model::MatchOptions{true, true}));
+    const model::SearchFlags both{model::SearchFlag::match_case, model::SearchFlag::whole_words};
+    EXPECT_EQ(switches(env.Z()), std::tuple(std::get<0>(flags), std::get<1>(flags), std::get<2>(flags) | both));
+    EXPECT_EQ(env.Z().search.find_options, (model::MatchOptions{true, true}));
 }
 
 TEST(FindNextMatch, FromTheStartToTheLastSceneUnderFindsOptions) {
     SceneEnv env;
     tape_list(env, 6, {1, 4});
-    std::strcpy(env.Z().find_text, "TAPE");
+    std::strcpy(env.Z().search.find_text, "TAPE");
     EXPECT_EQ(zemra::find_next_match(env.Z(), 0), 1);
     EXPECT_EQ(zemra::find_next_match(env.Z(), 2), 4);
-    EXPECT_EQ(zemra::find_next_match(env.Z(), 5), -1);
-    env.Z().find_options.match_case = true;
-    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), -1);
+    EXPECT_EQ(zemra::find_next_match(env.Z(), 5), std::nullopt);
+    env.Z().search.find_options.match_case = true;
+    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), std::nullopt);
     // Scenes past the count are not looked at.
     std::strcpy(env.L().scenes[6].description, "TAPE");
-    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), -1);
+    EXPECT_EQ(zemra::find_next_match(env.Z(), 0), std::nullopt);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ std::string rule(const char* left, const char* right) {
 
 TEST(SearchParameters, InitialValues) {
     ParamsEnv env;
-    const model::SearchParameters& p = env.Z().search;
+    const model::SearchParameters& p = env.Z().search.params;
     EXPECT_STREQ(p.search_path, env.Z().startup_directory.c_str());
     EXPECT_STREQ(p.search_path, "C:\\");
     EXPECT_STREQ(p.search_mask, "*.LOG");
@@ -62,7 +62,7 @@ TEST(SearchParameters, InitialValues) {
     EXPECT_EQ(p.date_mode, DateMode::ignore);
     const model::ReelInfo zero{};
     EXPECT_EQ(std::memcmp(&p.search_template, &zero, sizeof zero), 0);
-    EXPECT_EQ(env.Z().flags & (model::pf_search_ask | model::pf_search_case | model::pf_search_words), 0);
+    EXPECT_TRUE(env.Z().search.flags.empty());
 }
 
 TEST(ParametersWindow, AFreshStartShowsTheInitialValues) {
@@ -70,7 +70,7 @@ TEST(ParametersWindow, AFreshStartShowsTheInitialValues) {
     env.fill(12);
     env.show();
     // A start directory longer than the column is shown by its first 22 characters.
-    std::strcpy(env.Z().search.search_path, "C:\\ARCHIVE\\PROJECTS\\1992\\HARBOUR\\");
+    std::strcpy(env.Z().search.params.search_path, "C:\\ARCHIVE\\PROJECTS\\1992\\HARBOUR\\");
     EXPECT_EQ(env.edit({}), Ran::keys_ran_out);
     const std::vector<std::string> want = {
         rule("╔", "╗"),
@@ -110,7 +110,7 @@ TEST(ParametersWindow, LogicCyclesThroughItsFourValues) {
         EXPECT_EQ(env.edit({'L'}), Ran::keys_ran_out);
         EXPECT_EQ(env.value(4), pad(w, 24)) << w;
     }
-    EXPECT_EQ(env.Z().search.search_logic, SearchLogic::ignore);
+    EXPECT_EQ(env.Z().search.params.search_logic, SearchLogic::ignore);
     EXPECT_EQ(zemra::search_logic_next(SearchLogic::or_), SearchLogic::not_);
 }
 
@@ -121,9 +121,9 @@ TEST(ParametersWindow, CaseWordsFindAndAskFlip) {
     EXPECT_EQ(env.value(7), pad("YES", 24));
     EXPECT_EQ(env.value(8), pad("ON", 24));
     EXPECT_EQ(env.value(10), pad("YES", 24));
-    EXPECT_TRUE(env.Z().search.search_find);
+    EXPECT_TRUE(env.Z().search.params.search_find);
     // The search then respects case.
-    const model::MatchOptions o = zemra::search_match_options(env.Z().flags);
+    const model::MatchOptions o = zemra::search_match_options(env.Z().search.flags);
     EXPECT_TRUE(o.match_case);
     EXPECT_EQ(zemra::match_text("old tape", "TAPE", o), std::nullopt);
 
@@ -132,7 +132,7 @@ TEST(ParametersWindow, CaseWordsFindAndAskFlip) {
     EXPECT_EQ(env.value(7), pad("NO ", 24));
     EXPECT_EQ(env.value(8), pad("OFF", 24));
     EXPECT_EQ(env.value(10), pad("NO", 24));
-    EXPECT_EQ(env.Z().flags & (model::pf_search_ask | model::pf_search_case | model::pf_search_words), 0);
+    EXPECT_TRUE(env.Z().search.flags.empty());
 }
 
 TEST(ParametersWindow, TextItemsAskWithTheirLabelsAndLengths) {
@@ -140,9 +140,9 @@ TEST(ParametersWindow, TextItemsAskWithTheirLabelsAndLengths) {
     // A 13th character of the mask is refused.
     EXPECT_EQ(env.edit(ks({'M', "ABCDEFGH.LOGX", key::enter, '1', "harbour", key::enter, '2', "dawn", key::enter})),
               Ran::keys_ran_out);
-    EXPECT_STREQ(env.Z().search.search_mask, "ABCDEFGH.LOG");
-    EXPECT_STREQ(env.Z().search.search_string1, "harbour");
-    EXPECT_STREQ(env.Z().search.search_string2, "dawn");
+    EXPECT_STREQ(env.Z().search.params.search_mask, "ABCDEFGH.LOG");
+    EXPECT_STREQ(env.Z().search.params.search_string1, "harbour");
+    EXPECT_STREQ(env.Z().search.params.search_string2, "dawn");
     EXPECT_EQ(env.value(2), pad("ABCDEFGH.LOG", 24));
     EXPECT_EQ(env.value(3), pad("harbour", 24));
     EXPECT_EQ(env.value(5), pad("dawn", 24));
@@ -150,7 +150,7 @@ TEST(ParametersWindow, TextItemsAskWithTheirLabelsAndLengths) {
 
     // The strings take 22 characters.
     EXPECT_EQ(env.edit(ks({'1', std::string(23, 'x').c_str(), key::enter})), Ran::keys_ran_out);
-    EXPECT_EQ(std::string(env.Z().search.search_string1), std::string(22, 'x'));
+    EXPECT_EQ(std::string(env.Z().search.params.search_string1), std::string(22, 'x'));
     const std::pair<int, const char*> labels[] = {
         {'M', "File Mask:"}, {'1', "Search String #1:"}, {'2', "Search String #2:"}};
     for (const auto& [k, label] : labels) {
@@ -159,8 +159,8 @@ TEST(ParametersWindow, TextItemsAskWithTheirLabelsAndLengths) {
         // ESC in the input box keeps the value.
         EXPECT_EQ(env.edit({k, key::esc}), Ran::keys_ran_out);
     }
-    EXPECT_EQ(std::string(env.Z().search.search_string1), std::string(22, 'x'));
-    EXPECT_STREQ(env.Z().search.search_string2, "dawn");
+    EXPECT_EQ(std::string(env.Z().search.params.search_string1), std::string(22, 'x'));
+    EXPECT_STREQ(env.Z().search.params.search_string2, "dawn");
 }
 
 TEST(ParametersWindow, PathThroughTheFilePicker) {
@@ -173,12 +173,12 @@ TEST(ParametersWindow, PathThroughTheFilePicker) {
     EXPECT_EQ(env.edit({'P', key::enter}), Ran::keys_ran_out);
     EXPECT_EQ(env.row(25).rfind("  SELECT PATH", 0), 0u) << env.row(25);
     EXPECT_EQ(env.edit({'P', key::enter, key::enter, key::enter}), Ran::keys_ran_out);
-    EXPECT_STREQ(env.Z().search.search_path, "C:\\LOGS\\");
+    EXPECT_STREQ(env.Z().search.params.search_path, "C:\\LOGS\\");
     EXPECT_EQ(env.value(1), pad("C:\\LOGS\\", 24));
     EXPECT_EQ(env.row(25).rfind(" \u2191\u2193 and ENTER", 0), 0u);
     // ESC in the picker leaves the path as it was.
     EXPECT_EQ(env.edit({'P', key::enter, key::esc}), Ran::keys_ran_out);
-    EXPECT_STREQ(env.Z().search.search_path, "C:\\LOGS\\");
+    EXPECT_STREQ(env.Z().search.params.search_path, "C:\\LOGS\\");
     // The picker starts in the search path.
     EXPECT_EQ(env.edit({'P', key::enter}), Ran::keys_ran_out);
     EXPECT_EQ(env.at(34, 7, 5), "A.LOG");
@@ -189,7 +189,7 @@ TEST(ParametersWindow, LeavingDrawsTheListStatusAndMenuPrompt) {
         ParamsEnv env;
         env.Z().scr.exit_keys = {scan::alt_f};
         env.fill(14);
-        env.L().top_scene = 2;
+        env.L().place(2, env.L().cursor_row());
         env.show();
         const std::string before = env.screen();
         EXPECT_EQ(env.edit({'C', k}), Ran::returned) << k;
@@ -198,7 +198,7 @@ TEST(ParametersWindow, LeavingDrawsTheListStatusAndMenuPrompt) {
         EXPECT_EQ(after.substr(0, after.rfind("25|")), before.substr(0, before.rfind("25|"))) << k;
         EXPECT_EQ(env.row(25).rfind(" F3-edit", 0), 0u) << env.row(25);
         EXPECT_EQ(env.Z().scr.menu_colours.frame, env.Z().scr.pulldown_colours.frame);
-        EXPECT_TRUE(env.Z().flags & model::pf_search_case);
+        EXPECT_TRUE(env.Z().search.flags.has(model::SearchFlag::match_case));
     }
 }
 
@@ -216,7 +216,7 @@ TEST(ParametersWindow, FromTheSearchMenu) {
     env.Z().scr.exit_keys = {scan::alt_f};
     env.keys({'P', 'L', key::esc});
     env.run([&] { zemra::search_commands(env.Z()); });
-    EXPECT_EQ(env.Z().search.search_logic, SearchLogic::and_);
+    EXPECT_EQ(env.Z().search.params.search_logic, SearchLogic::and_);
     // The Search menu is open again, with Parameters highlighted.
     EXPECT_EQ(env.at(21, 4, 10), "Parameters") << env.screen();
     EXPECT_EQ(env.attr(21, 4), env.Z().scr.pulldown_colours.bar);
@@ -241,7 +241,7 @@ TEST(FindByDate, TheBoxAndItsKeys) {
     EXPECT_EQ(env.attr(32, 16), env.Z().scr.colours.box_frame);
     EXPECT_EQ(env.attr(33, 17), env.Z().scr.colours.box_text);
     EXPECT_FALSE(env.host.display.cursor_visible());
-    EXPECT_EQ(env.Z().search.date_mode, DateMode::ignore);
+    EXPECT_EQ(env.Z().search.params.date_mode, DateMode::ignore);
 
     const std::pair<int, DateMode> keys[] = {{'a', DateMode::after},      {'B', DateMode::before},
                                              {'m', DateMode::match},      {key::enter, DateMode::match},
@@ -250,29 +250,29 @@ TEST(FindByDate, TheBoxAndItsKeys) {
         env.show();
         env.keys({k});
         EXPECT_EQ(env.run([&] { zemra::find_by_date_choice(env.Z()); }), Ran::returned) << k;
-        EXPECT_EQ(env.Z().search.date_mode, mode) << k;
+        EXPECT_EQ(env.Z().search.params.date_mode, mode) << k;
         EXPECT_EQ(env.screen(), before) << k;
     }
 }
 
 TEST(FindByDate, FollowsEveryDateEntryOfTheTemplateAndShowsAfterTheDate) {
     ParamsEnv env;
-    model::ReelInfo& t = env.Z().search.search_template;
+    model::ReelInfo& t = env.Z().search.params.search_template;
     // Set Find, up to the Date row, a confirmed date, then A in the box.
     EXPECT_EQ(env.edit(ks({'S', key::ext(scan::up), key::enter, "061592", key::enter, 'a'})), Ran::keys_ran_out);
     EXPECT_EQ(t.month, 6);
     EXPECT_EQ(t.day, 15);
     EXPECT_EQ(t.year, 92);
-    EXPECT_EQ(env.Z().search.date_mode, DateMode::after);
+    EXPECT_EQ(env.Z().search.params.date_mode, DateMode::after);
     EXPECT_EQ(env.at(31, 15, 16), "06/15/92  AFTER ") << env.screen();
     // ESC at the date entry: the box still comes, and the date stays.
     EXPECT_EQ(env.edit(ks({'S', key::enter, '1', key::esc})), Ran::keys_ran_out);
     EXPECT_EQ(env.at(33, 17, 14), "  Find By Date") << env.screen();
     EXPECT_EQ(env.edit(ks({'S', key::enter, key::esc, 'b', key::esc, key::esc})), Ran::returned);
     EXPECT_EQ(t.month, 6);
-    EXPECT_EQ(env.Z().search.date_mode, DateMode::before);
+    EXPECT_EQ(env.Z().search.params.date_mode, DateMode::before);
     // The template is not the log's reel information.
-    EXPECT_EQ(env.Z().reel.month, 0);
+    EXPECT_EQ(env.Z().doc.reel.month, 0);
     EXPECT_FALSE(env.Z().modified());
 }
 

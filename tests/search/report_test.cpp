@@ -44,7 +44,7 @@ std::string block(const std::string& path, int scenes, const char* type, const c
 // from the records before; files that are no log, too short, or of a version not read, left out.
 TEST(Report, BlocksByteForByte) {
     ReportEnv e;
-    std::strcpy(e.Z().search.search_mask, "*.*");
+    std::strcpy(e.Z().search.params.search_mask, "*.*");
     Image a = image(3);
     screen::copy_field(a.info.client, "ACME");
     e.put("A.LOG", a.bytes());
@@ -92,12 +92,12 @@ TEST(Report, NoFileFitsAndFindOn) {
     screen::copy_field(b.info.client, "Port Authority");
     e.put("A.LOG", a.bytes());
     e.put("B.LOG", b.bytes());
-    e.Z().search.search_find = true;
-    screen::copy_field(e.Z().search.search_template.client, "PORT");
+    e.Z().search.params.search_find = true;
+    screen::copy_field(e.Z().search.params.search_template.client, "PORT");
     EXPECT_EQ(e.report("R.TXT", {'Y'}), 1);
     EXPECT_EQ(e.text("R.TXT"), block("C:\\B.LOG", 2, "LOG", "R7", "CAM-A", "Harbour", "Port Authority", "12/20/26"));
     // Replacing is asked for: No leaves the file.
-    e.Z().search.search_find = false;
+    e.Z().search.params.search_find = false;
     EXPECT_EQ(e.report("R.TXT", {'N'}), 0);
     EXPECT_EQ(e.text("R.TXT").substr(0, 16), "\r\nFile:  C:\\B.LO");
 }
@@ -106,7 +106,7 @@ TEST(Report, NoFileFitsAndFindOn) {
 // what was written.
 TEST(Report, AskBeforeEachFile) {
     ReportEnv e;
-    e.Z().flags |= model::pf_search_ask;
+    e.Z().search.flags.set(model::SearchFlag::ask);
     for (const char* n : {"A.LOG", "B.LOG", "C.LOG"}) e.put(n, image(1).bytes());
     EXPECT_EQ(e.report("R.TXT", {'N'}), -1);
     EXPECT_NE(e.screen().find("Report on B.LOG?"), std::string::npos) << e.screen();

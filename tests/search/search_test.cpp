@@ -25,12 +25,13 @@ using zmtest::Ran;
 namespace {
 
 struct SearchEnv : LogEnv {
-    SearchEnv() { screen::copy_field(Z().search.search_string1, "cat"); }
-    // search_run on a key script; its answer, or -2 when the keys ran out.
+    SearchEnv() { screen::copy_field(Z().search.params.search_string1, "cat"); }
+    // search_run on a key script; the scenes it collected, -1 when it did not search, or -2 when
+    // the keys ran out.
     int search(const std::vector<int>& k = {}) {
         keys(k);
         int r = -2;
-        run([&] { r = zemra::search_run(Z()); });
+        run([&] { r = zemra::search_run(Z()).value_or(-1); });
         return r;
     }
     std::string description(int i) { return L().scenes[static_cast<size_t>(i)].description; }
@@ -40,7 +41,7 @@ struct SearchEnv : LogEnv {
 // mask takes every file; each scene keeps its record and is tagged with its reel.
 TEST(SearchRun, CollectsFromLogsOnlyAndTagsTheReel) {
     SearchEnv e;
-    std::strcpy(e.Z().search.search_mask, "*.*");
+    std::strcpy(e.Z().search.params.search_mask, "*.*");
     Image a = log_of(
         4, [](int i) { return i % 2 ? numbered("a cat", i) : numbered("a dog", i); }, "A1", "ROLL-A");
     a.scenes[1].scene_flags |= model::flag_marked;
@@ -59,7 +60,7 @@ TEST(SearchRun, CollectsFromLogsOnlyAndTagsTheReel) {
     e.dir("F.LOG");
 
     EXPECT_EQ(e.search(), 4) << e.screen();
-    EXPECT_EQ(e.L().scene_count, 4);
+    EXPECT_EQ(e.L().count(), 4);
     const char* const want[] = {"a cat 2", "a cat 4", "CAT 1", "CAT 2"};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(e.description(i), want[i]);
     const model::SceneRecord& s = e.L().scenes[0];
@@ -91,9 +92,9 @@ TEST(SearchRun, ADescriptionFillingItsFieldIsSearchedAndTakenWhole) {
 
 TEST(SearchRun, FindOnTakesOnlyTheReelsThatFit) {
     SearchEnv e;
-    e.Z().search.search_find = true;
-    e.Z().search.date_mode = DateMode::after;
-    e.Z().search.search_template = dated(6, 15, 92);
+    e.Z().search.params.search_find = true;
+    e.Z().search.params.date_mode = DateMode::after;
+    e.Z().search.params.search_template = dated(6, 15, 92);
     Image a = log_of(1, [](int) { return "cat A"; });
     a.info.month = 6, a.info.day = 15, a.info.year = 92;
     Image b = log_of(1, [](int) { return "cat B"; });
@@ -117,7 +118,7 @@ TEST(SearchRun, AFailedOpenEndsTheSearchAndAFailedReadPassesTheFileOver) {
         e.host.dos.test_fail_nth(host::DosFaultOp::open, 2, EACCES);  // B.LOG
         EXPECT_EQ(e.search(), -2);
         EXPECT_NE(e.message().find("File permission denied."), std::string::npos) << e.screen();
-        EXPECT_EQ(e.L().scene_count, 2) << "A.LOG's scenes are kept";
+        EXPECT_EQ(e.L().count(), 2) << "A.LOG's scenes are kept";
     }
     {
         SearchEnv e;
@@ -150,24 +151,24 @@ TEST(SearchRun, NothingFoundAndNoString1) {
     // An empty String 1 is asked for; still empty, nothing happens.
     SearchEnv f;
     f.fill(3);
-    f.Z().search.search_string1[0] = 0;
+    f.Z().search.params.search_string1[0] = 0;
     f.put("A.LOG", log_of(3, [](int i) { return numbered("cat", i); }).bytes());
     EXPECT_EQ(f.search(), -2);
     EXPECT_NE(f.screen().find("Search String #1:"), std::string::npos) << f.screen();
     EXPECT_EQ(f.search({key::enter}), -1);
     EXPECT_EQ(f.search({key::esc}), -1);
-    EXPECT_EQ(f.L().scene_count, 3);
+    EXPECT_EQ(f.L().count(), 3);
     EXPECT_EQ(f.description(0), "Scene 1");
     // Given at the question, it is searched for and kept.
     EXPECT_EQ(f.search({'c', 'a', 't', key::enter}), 3);
-    EXPECT_STREQ(f.Z().search.search_string1, "cat");
+    EXPECT_STREQ(f.Z().search.params.search_string1, "cat");
 }
 
 // With Ask on, each file is asked for by name: No passes it over, ESC ends the search at once
 // with what was collected, without a message.
 TEST(SearchRun, AskBeforeEachFile) {
     SearchEnv e;
-    e.Z().flags |= model::pf_search_ask;
+    e.Z().search.flags.set(model::SearchFlag::ask);
     for (const char* n : {"A.LOG", "B.LOG", "C.LOG"})
         e.put(n, log_of(2, [n](int i) { return numbered((std::string("cat ") + n[0]).c_str(), i); }).bytes());
     EXPECT_EQ(e.search(), -2);
@@ -197,16 +198,16 @@ TEST(SearchRun, LimitBothWays) {
         EXPECT_EQ(e.search(), -2);
         EXPECT_NE(e.screen().find("Reached limit. Save & continue?"), std::string::npos) << e.screen();
         EXPECT_EQ(e.search({'N'}), 500);
-        EXPECT_EQ(e.L().scene_count, 500);
+        EXPECT_EQ(e.L().count(), 500);
         EXPECT_EQ(e.description(499), "cat B 200");
         EXPECT_FALSE(e.has("TEMP.PIK"));
-        EXPECT_TRUE(e.Z().flags & model::pf_is_log);
+        EXPECT_TRUE(e.Z().doc.is_log());
     }
     {
         SearchEnv e;
         prepared(e);
-        e.L().scene_count = 0;
-        e.Z().reel = reel("LST", "SHOWN");
+        e.L().set_count(0);
+        e.Z().doc.reel = reel("LST", "SHOWN");
         // The question, then the name prompt with TEMP.PIK: both kept.
         EXPECT_EQ(e.search({'Y', key::enter, key::enter}), 105) << e.screen();
         EXPECT_EQ(e.description(0), "cat B 201");
@@ -224,7 +225,7 @@ TEST(SearchRun, LimitBothWays) {
         std::memcpy(&s, &saved[158 + 83 * 300], sizeof s);
         EXPECT_STREQ(s.description, "cat B 1");
         EXPECT_STREQ(s.reel_code, "ROLL-B");
-        EXPECT_FALSE(e.Z().flags & model::pf_is_log);
+        EXPECT_FALSE(e.Z().doc.is_log());
         EXPECT_FALSE(e.Z().modified());
         // A name without an extension is given .PIK; an existing file is replaced only on Yes.
         SearchEnv f;
@@ -260,20 +261,19 @@ TEST(SearchRun, LimitSaveOverTheLogBeingSearched) {
 // Search > Search: the list becomes an unsaved pick list NOFILE.PIK without reel information.
 TEST(SearchCommand, LeavesAnUnsavedPickList) {
     SearchEnv e;
-    std::strcpy(e.Z().current_file, "C:\\WORK\\REEL1.LOG");
-    e.Z().reel = reel("R1", "OLD");
+    std::strcpy(e.Z().doc.current_file, "C:\\WORK\\REEL1.LOG");
+    e.Z().doc.reel = reel("R1", "OLD");
     e.fill(20);
-    e.L().top_scene = 5;
-    e.L().cursor_row = 3;
+    e.L().place(5, 3);
     e.put("A.LOG", log_of(3, [](int i) { return numbered("cat", i); }).bytes());
     e.keys({'S'});
     EXPECT_EQ(e.run([&] { zemra::search_commands(e.Z()); }), Ran::keys_ran_out);
-    EXPECT_EQ(e.L().scene_count, 3);
-    EXPECT_EQ(e.L().top_scene, 0);
-    EXPECT_EQ(e.L().cursor_row, 1);
-    EXPECT_STREQ(e.Z().current_file, "C:\\WORK\\NOFILE.PIK");
-    EXPECT_EQ(e.Z().reel.id_number[0], 0);
-    EXPECT_FALSE(e.Z().flags & model::pf_is_log);
+    EXPECT_EQ(e.L().count(), 3);
+    EXPECT_EQ(e.L().top(), 0);
+    EXPECT_EQ(e.L().cursor_row(), 1);
+    EXPECT_STREQ(e.Z().doc.current_file, "C:\\WORK\\NOFILE.PIK");
+    EXPECT_EQ(e.Z().doc.reel.id_number[0], 0);
+    EXPECT_FALSE(e.Z().doc.is_log());
     EXPECT_TRUE(e.Z().modified());
     EXPECT_NE(e.row(24).find("* "), std::string::npos) << e.screen();
     EXPECT_EQ(e.shown_number(3), 3);
@@ -286,13 +286,13 @@ TEST(SearchCommand, LeavesAnUnsavedPickList) {
     f.Z().set_modified();
     f.keys({'S', key::esc});
     f.run([&] { zemra::search_commands(f.Z()); });
-    EXPECT_EQ(f.L().scene_count, 2);
+    EXPECT_EQ(f.L().count(), 2);
     EXPECT_TRUE(f.Z().modified());
     f.keys({'S', 'N', ' '});
     f.run([&] { zemra::search_commands(f.Z()); });
-    EXPECT_EQ(f.L().scene_count, 0);
+    EXPECT_EQ(f.L().count(), 0);
     EXPECT_FALSE(f.Z().modified());
-    EXPECT_NE(std::string(f.Z().current_file).find("NOFILE.PIK"), std::string::npos);
+    EXPECT_NE(std::string(f.Z().doc.current_file).find("NOFILE.PIK"), std::string::npos);
 }
 
 }  // namespace
@@ -328,10 +328,10 @@ struct Archive : SearchEnv {
             if (n % 151 == 3) b.resize(150);  // too short for the reel information
             put("ARCHIVE/" + std::string(name), b);
         }
-        Z().search.search_logic = logic;
-        screen::copy_field(Z().search.search_string2, "dog");
-        screen::copy_field(Z().search.search_path, "C:\\ARCHIVE\\");
-        screen::copy_field(Z().search.search_mask, "*.*");
+        Z().search.params.search_logic = logic;
+        screen::copy_field(Z().search.params.search_string2, "dog");
+        screen::copy_field(Z().search.params.search_path, "C:\\ARCHIVE\\");
+        screen::copy_field(Z().search.params.search_mask, "*.*");
     }
 
     // What a run came to: the search's answer, the list, each pick list saved, the screen, the
@@ -361,7 +361,7 @@ struct Archive : SearchEnv {
         for (int i = 0; has("S" + std::to_string(i) + ".PIK"); ++i)
             o.saves.push_back(get("S" + std::to_string(i) + ".PIK"));
         const auto* l = reinterpret_cast<const uint8_t*>(L().scenes.data());
-        o.list.assign(l, l + sizeof(model::SceneRecord) * static_cast<size_t>(L().scene_count));
+        o.list.assign(l, l + sizeof(model::SceneRecord) * static_cast<size_t>(L().count()));
         o.screen = screen();
         zemra::scan_threads_set(before);
         return o;

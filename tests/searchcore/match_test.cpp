@@ -128,10 +128,10 @@ TEST_P(TextScan, EveryPlaceInTurnAndNothingPastTheEnd) {
 }
 
 TEST(MatchText, SearchOptionsComeFromTheSearchBitsOnly) {
-    EXPECT_EQ(zemra::search_match_options(0), ignore_case);
-    EXPECT_EQ(zemra::search_match_options(model::pf_search_case), match_case);
-    EXPECT_EQ(zemra::search_match_options(model::pf_search_words), ignore_word);
-    EXPECT_EQ(zemra::search_match_options(0xFFFF & ~(model::pf_search_case | model::pf_search_words)), ignore_case);
+    EXPECT_EQ(zemra::search_match_options({}), ignore_case);
+    EXPECT_EQ(zemra::search_match_options({model::SearchFlag::match_case}), match_case);
+    EXPECT_EQ(zemra::search_match_options({model::SearchFlag::whole_words}), ignore_word);
+    EXPECT_EQ(zemra::search_match_options({model::SearchFlag::ask}), ignore_case);
 }
 
 }  // namespace

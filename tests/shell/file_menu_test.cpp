@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "logfile/logfile.h"
 #include "scenes/editor.h"
@@ -42,14 +43,14 @@ void log_file(const std::string& path, int n) {
 struct FileEnv : ZemraEnv {
     std::string file(const char* name) const { return host.host_root + "/" + name; }
     void open(screen::PopupMenu& m) {
-        z->open_menu = &m;
+        z->view.open_menu = &m;
         screen::menu_title_mark(z->scr, m);
-        screen::popup_open(z->scr, m, z->pulldown_save);
+        screen::popup_open(z->scr, m, z->view.pulldown_save);
     }
-    int file_menu(const std::vector<int>& k, Ran want = Ran::keys_ran_out) {
-        open(z->file_menu);
+    std::optional<zemra::MenuExit> file_menu(const std::vector<int>& k, Ran want = Ran::keys_ran_out) {
+        open(z->view.file_menu);
         keys(k);
-        int r = -1;
+        std::optional<zemra::MenuExit> r;
         EXPECT_EQ(run([&] { r = zemra::file_commands(*z); }), want) << screen();
         return r;
     }
@@ -59,19 +60,20 @@ TEST(FileLoad, LoadsTheFileAndLeavesForTheEditor) {
     FileEnv e;
     log_file(e.file("REEL1.LOG"), 3);
     log_file(e.file("REEL2.LOG"), 1);
-    const int r = e.file_menu({'l', key::enter, key::enter}, Ran::returned);
-    EXPECT_EQ(r, host::scan::f3);
-    EXPECT_EQ(e.z->open_menu, nullptr);
-    EXPECT_STREQ(e.z->current_file, "C:\\REEL1.LOG");
-    EXPECT_EQ(e.z->list.scene_count, 3);
-    EXPECT_EQ(e.z->list.cursor_row, 1);
-    EXPECT_EQ(e.z->timecode_hour, 2);
+    EXPECT_EQ(e.file_menu({'l', key::enter, key::enter}, Ran::returned), zemra::MenuExit::scene_editor);
+    EXPECT_EQ(e.z->view.open_menu, nullptr);
+    EXPECT_STREQ(e.z->doc.current_file, "C:\\REEL1.LOG");
+    EXPECT_EQ(e.z->doc.list.count(), 3);
+    EXPECT_EQ(e.z->doc.list.cursor_row(), 1);
+    EXPECT_EQ(e.z->prefs.timecode_hour, 2);
 
     // The screen is the main screen of the loaded list, with the banner on the prompt line.
     FileEnv want;
-    want.z->list = e.z->list;
-    want.z->flags = e.z->flags;
-    std::strcpy(want.z->current_file, "C:\\REEL1.LOG");
+    want.z->doc.list = e.z->doc.list;
+    want.z->doc.flags = e.z->doc.flags;
+    want.z->prefs.flags = e.z->prefs.flags;
+    want.z->search.flags = e.z->search.flags;
+    std::strcpy(want.z->doc.current_file, "C:\\REEL1.LOG");
     zemra::main_screen_draw(*want.z);
     for (int y = 1; y <= 24; ++y) EXPECT_EQ(e.row(y), want.row(y)) << "row " << y << "\n" << e.screen();
     EXPECT_EQ(e.row(24).substr(60, 14), "Log: REEL1.LOG");
@@ -86,7 +88,7 @@ TEST(FileLoad, TheSaveQuestionComesFirstAndEscKeepsEverything) {
     e.file_menu({'l'});
     EXPECT_EQ(e.at(18, 21, 16), "Save NOFILE.LOG?") << e.screen();
     e.file_menu({'l', key::esc});
-    EXPECT_EQ(e.z->list.scene_count, 2);
+    EXPECT_EQ(e.z->doc.list.count(), 2);
     EXPECT_TRUE(e.z->modified());
     EXPECT_EQ(e.at(5, 4, 4), "Load") << "the menu stays open";
 }
@@ -101,19 +103,19 @@ TEST(FileLoad, ANoThenNoLoadKeepsTheChangesUnsaved) {
         e.z->set_modified();
         zemra::status_line_draw(*e.z);
         e.file_menu(keys);
-        EXPECT_EQ(e.z->list.scene_count, 2);
+        EXPECT_EQ(e.z->doc.list.count(), 2);
         EXPECT_TRUE(e.z->modified());
         EXPECT_EQ(e.at(59, 24, 2), "* ");
-        EXPECT_STREQ(e.z->current_file, "C:\\NOFILE.LOG");
+        EXPECT_STREQ(e.z->doc.current_file, "C:\\NOFILE.LOG");
     }
 }
 
 TEST(FileNewLog, MakesThePickListALog) {
     FileEnv e;
-    e.z->flags &= static_cast<uint16_t>(~model::pf_is_log);
-    std::strcpy(e.z->current_file, "C:\\NOFILE.PIK");
+    e.z->doc.flags.clear(model::ListFlag::is_log);
+    std::strcpy(e.z->doc.current_file, "C:\\NOFILE.PIK");
     e.file_menu({'n'});
-    EXPECT_TRUE(e.z->flags & model::pf_is_log);
+    EXPECT_TRUE(e.z->doc.is_log());
     EXPECT_EQ(e.at(61, 24, 15), "Log: NOFILE.LOG");
 }
 
@@ -121,31 +123,31 @@ TEST(EditorReadFile, MarkedScenesAreAppendedAndTheListIsChanged) {
     FileEnv e;
     e.fill(2);
     log_file(e.file("MORE.LOG"), 5, [](int i) { return i == 1 || i == 4; });
-    e.open(e.z->editor_menu);
+    e.open(e.z->view.editor_menu);
     e.keys({'r'});
     ASSERT_EQ(e.run([&] { zemra::editor_commands(*e.z); }), Ran::keys_ran_out);
     EXPECT_EQ(e.row(24).substr(0, 40), "  All scenes or Marked scenes ... or ESC") << e.screen();
     e.keys({'r', 'm', key::enter, key::enter});
     ASSERT_EQ(e.run([&] { zemra::editor_commands(*e.z); }), Ran::keys_ran_out);
-    ASSERT_EQ(e.z->list.scene_count, 4) << e.screen();
-    EXPECT_STREQ(e.z->list.scenes[2].description, "Filed 2");
-    EXPECT_STREQ(e.z->list.scenes[3].description, "Filed 5");
+    ASSERT_EQ(e.z->doc.list.count(), 4) << e.screen();
+    EXPECT_STREQ(e.z->doc.list.scenes[2].description, "Filed 2");
+    EXPECT_STREQ(e.z->doc.list.scenes[3].description, "Filed 5");
     EXPECT_TRUE(e.z->modified());
-    EXPECT_FALSE(e.z->flags & model::pf_marked_only);
+    EXPECT_FALSE(e.z->prefs.flags.has(model::Preference::marked_only));
     EXPECT_EQ(e.at(12, 7, 9), "Read file") << "the menu is drawn again\n" << e.screen();
     EXPECT_EQ(e.row(24).substr(0, 9), "    4    ");
     EXPECT_EQ(e.at(59, 24, 2), "* ");
 
     e.keys({'r', key::esc});
     ASSERT_EQ(e.run([&] { zemra::editor_commands(*e.z); }), Ran::keys_ran_out);
-    EXPECT_EQ(e.z->list.scene_count, 4);
+    EXPECT_EQ(e.z->doc.list.count(), 4);
 }
 
 TEST(EditorCtrlS, SavesUnderTheCurrentFile) {
     FileEnv e;
     e.fill(2);
     e.z->set_modified();
-    std::strcpy(e.z->current_file, "C:\\QUICK.LOG");
+    std::strcpy(e.z->doc.current_file, "C:\\QUICK.LOG");
     e.keys({key::ctrl_s});
     ASSERT_EQ(e.run([&] { zemra::scene_editor(*e.z); }), Ran::keys_ran_out);
     EXPECT_EQ(std::filesystem::file_size(e.file("QUICK.LOG")), 158u + 2u * 83u);

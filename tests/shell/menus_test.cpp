@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "model/scene.h"
 #include "scenes/editor.h"
@@ -57,6 +58,11 @@ TEST(MainLoop, MovesBetweenMenus) {
         {{key::alt_u, key::alt_s}, 3},
         {{key::esc, key::esc}, 1},  // ESC does nothing in a pull-down menu
         {{key::alt_e, key::alt_f}, 1},
+        // From the editor, each menu's ALT key opens that menu.
+        {{key::f3, key::alt_e}, 2},
+        {{key::f3, key::alt_s}, 3},
+        {{key::f3, key::alt_u}, 4},
+        {{key::alt_u, key::f3, key::alt_f}, 1},
     };
     for (const auto& c : cases) {
         Program p(c.keys);
@@ -119,26 +125,26 @@ TEST(MainLoop, AutoHourTwiceShowsItOnAgain) {
 // From here on the state is set up directly.
 struct MenuEnv : ZemraEnv {
     void open(screen::PopupMenu& m) {
-        z->open_menu = &m;
+        z->view.open_menu = &m;
         screen::menu_title_mark(z->scr, m);
-        screen::popup_open(z->scr, m, z->pulldown_save);
+        screen::popup_open(z->scr, m, z->view.pulldown_save);
     }
 };
 
 TEST(Menus, F5InTheEditorMenuOpensTheSetMenuAndRestoresTheMenu) {
     MenuEnv e;
     e.fill(3);
-    e.open(e.z->editor_menu);
+    e.open(e.z->view.editor_menu);
     e.keys({key::down, key::down, key::f3});  // bar on "auto Hour"
-    e.run([&] { screen::popup_run(e.z->scr, e.z->editor_menu); });
+    e.run([&] { screen::popup_run(e.z->scr, e.z->view.editor_menu); });
     const auto before = e.host.display.cells();
-    int result = -1;
+    std::optional<zemra::MenuExit> result;
     e.keys({key::f5, key::esc, key::alt_s});
     e.run([&] { result = zemra::editor_commands(*e.z); });
-    EXPECT_EQ(result, 31);
+    EXPECT_EQ(result, zemra::MenuExit::search_menu);
     for (int i = 0; i < 2000; ++i)
         EXPECT_EQ(e.host.display.cell(i), before[i]) << "cell " << i % 80 + 1 << "," << i / 80 + 1 << e.screen();
-    EXPECT_EQ(e.z->editor_menu.current, 3);
+    EXPECT_EQ(e.z->view.editor_menu.current, 3);
 }
 
 TEST(Menus, SetMenuShowsItsItemsOnMarkEveryTime) {
@@ -170,7 +176,7 @@ TEST(Menus, F5WithAnEmptyListDoesNothing) {
 TEST(Menus, CalcDurationShowsTheTotals) {
     MenuEnv e;
     e.fill(3);
-    e.z->list.scenes[1].scene_flags |= model::flag_marked;
+    e.z->doc.list.scenes[1].scene_flags |= model::flag_marked;
     e.keys({'c'});
     e.run([&] { zemra::set_menu(*e.z, 0, 3); });
     EXPECT_EQ(e.at(21, 21, 35), "ALL 00:01:30:00  MARKED 00:00:30:00") << e.screen();
@@ -179,15 +185,15 @@ TEST(Menus, CalcDurationShowsTheTotals) {
 TEST(Menus, NewLogEmptiesTheList) {
     MenuEnv e;
     e.fill(4);
-    e.z->timecode_hour = 7;
-    std::strcpy(e.z->current_file, "C:\\LOGS\\REEL1.LOG");
+    e.z->prefs.timecode_hour = 7;
+    std::strcpy(e.z->doc.current_file, "C:\\LOGS\\REEL1.LOG");
     zemra::list_draw(*e.z, 0);
-    e.open(e.z->file_menu);
+    e.open(e.z->view.file_menu);
     e.keys({'n'});
     e.run([&] { zemra::file_commands(*e.z); });
-    EXPECT_EQ(e.z->list.scene_count, 0);
-    EXPECT_EQ(e.z->timecode_hour, 0);
-    EXPECT_STREQ(e.z->current_file, "C:\\LOGS\\NOFILE.LOG");
+    EXPECT_EQ(e.z->doc.list.count(), 0);
+    EXPECT_EQ(e.z->prefs.timecode_hour, 0);
+    EXPECT_STREQ(e.z->doc.current_file, "C:\\LOGS\\NOFILE.LOG");
     EXPECT_EQ(e.at(20, 4, 20), std::string(20, ' ')) << e.screen();
     EXPECT_EQ(e.at(5, 3, 7), "New log");  // the menu is drawn again
     EXPECT_EQ(e.at(61, 24, 15), "Log: NOFILE.LOG");
@@ -248,7 +254,7 @@ TEST(QuitQuestion, AYesWhoseSaveFailsKeepsTheList) {
     EXPECT_FALSE(leave);
     EXPECT_TRUE(e.z->modified());
     EXPECT_FALSE(std::filesystem::exists(e.host.host_root + "/X.LOG"));
-    EXPECT_STREQ(e.z->current_file, "C:\\NOFILE.LOG");
+    EXPECT_STREQ(e.z->doc.current_file, "C:\\NOFILE.LOG");
 }
 
 TEST(QuitQuestion, AQuestionThatCannotBeShownKeepsTheList) {
@@ -265,10 +271,11 @@ TEST(QuitQuestion, AQuestionThatCannotBeShownKeepsTheList) {
 TEST(StatusLine, FieldsFollowTheState) {
     MenuEnv e;
     e.fill(123);
-    e.z->flags &= static_cast<uint16_t>(~model::pf_is_log);
-    e.z->flags |= model::pf_auto_tag | model::pf_modified;
-    e.z->entry_mode = model::enter_duration | model::enter_out;
-    std::strcpy(e.z->current_file, "C:\\NOFILE.PIK");
+    e.z->doc.flags.clear(model::ListFlag::is_log);
+    e.z->prefs.flags.set(model::Preference::auto_tag);
+    e.z->set_modified();
+    e.z->prefs.entry_mode = model::entry_duration_out;
+    std::strcpy(e.z->doc.current_file, "C:\\NOFILE.PIK");
     zemra::status_line_draw(*e.z);
     EXPECT_EQ(e.row(24), "  123    AutoHr +   AutoTag +    DURATION-OUT   Trim -    * Pick: NOFILE.PIK    ");
 }

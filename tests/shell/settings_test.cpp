@@ -55,14 +55,54 @@ TEST(ConfigAtStart, AFileWrittenByTheEncoderGivesTheSameSettings) {
     EXPECT_EQ(h.out, "");
     // Where the main program keeps them.
     EXPECT_EQ(z.scr.palette, screen::palette_ega);
-    EXPECT_TRUE(z.flags & model::pf_sound_off);
-    EXPECT_FALSE(z.flags & model::pf_auto_hour);
+    EXPECT_TRUE(z.prefs.flags.has(model::Preference::sound_off));
+    EXPECT_FALSE(z.prefs.flags.has(model::Preference::auto_hour));
     EXPECT_EQ(z.scr.snow_check, 1);
-    EXPECT_EQ(z.printer_settings.printer_choice, print::printer_com2);
-    EXPECT_EQ(z.printer_settings.line_control(), 24 | 4 | 2);
-    EXPECT_EQ(z.printer_settings.baud_rate, 2400);
-    EXPECT_EQ(z.lines_per_page, 66);
-    EXPECT_EQ(z.page_format, 31);
+    EXPECT_EQ(z.prefs.printer_settings.printer_choice, print::printer_com2);
+    EXPECT_EQ(z.prefs.printer_settings.line_control(), 24 | 4 | 2);
+    EXPECT_EQ(z.prefs.printer_settings.baud_rate, 2400);
+    EXPECT_EQ(z.prefs.lines_per_page, 66);
+    EXPECT_EQ(z.prefs.page_format, 31);
+}
+
+// The settings file's words through the program's state and back: the sound and automatic-hour
+// bytes become preferences and come back as the same bytes, whatever else the preferences hold,
+// and the other preferences stay as they were.
+TEST(ConfigWords, RoundTripThroughThePreferencesToTheSameBytes) {
+    struct Case {
+        int8_t sound_on, auto_hour_on;
+        int16_t page_format, line_end;
+    };
+    const Case cases[] = {{1, 1, 7, 3}, {0, 1, 15, 1}, {1, 0, 31, 2}, {0, 0, 0, 3}, {1, 1, 16, 2}};
+    const model::Preferences before_sets[] = {
+        {},
+        {model::Preference::marked_only, model::Preference::auto_tag},
+        {model::Preference::auto_hour, model::Preference::sound_off, model::Preference::marked_only,
+         model::Preference::auto_tag},
+    };
+    for (const Case& c : cases) {
+        for (const model::Preferences& before : before_sets) {
+            config::ConfigRecord r = unusual();
+            r.sound_on = c.sound_on;
+            r.auto_hour_on = c.auto_hour_on;
+            r.page_format = c.page_format;
+            r.line_end = c.line_end;
+            const auto bytes = config::config_encode(r);
+            config::ConfigRecord read;
+            ASSERT_TRUE(config::config_check_apply(config::config_words(bytes), read));
+
+            host::HeadlessHost h;
+            zemra::Zemra z(h);
+            z.prefs.flags = before;
+            zemra::settings_apply(z, read);
+            EXPECT_EQ(z.prefs.flags.has(model::Preference::sound_off), c.sound_on == 0);
+            EXPECT_EQ(z.prefs.flags.has(model::Preference::auto_hour), c.auto_hour_on == 1);
+            const model::Preferences others{model::Preference::marked_only, model::Preference::auto_tag};
+            EXPECT_EQ(z.prefs.flags & others, before & others);
+            EXPECT_EQ(config::config_encode(zemra::settings_record(z)), bytes)
+                << int(c.sound_on) << int(c.auto_hour_on) << " " << c.page_format << " " << before.word();
+        }
+    }
 }
 
 TEST(ConfigAtStart, AVersion3000FileKeepsTheSerialSettings) {
@@ -72,11 +112,11 @@ TEST(ConfigAtStart, AVersion3000FileKeepsTheSerialSettings) {
     bytes[3] = static_cast<char>(3000 >> 8);
     write_file(h.host_root + "/ZM.CFG", bytes);
     zemra::Zemra z(h);
-    const print::PrinterSettings before = z.printer_settings;
+    const print::PrinterSettings before = z.prefs.printer_settings;
     zemra::settings_at_start(z, {});
-    EXPECT_EQ(z.lines_per_page, 66);
-    EXPECT_EQ(z.printer_settings.baud_rate, before.baud_rate);
-    EXPECT_EQ(z.printer_settings.line_control(), before.line_control());
+    EXPECT_EQ(z.prefs.lines_per_page, 66);
+    EXPECT_EQ(z.prefs.printer_settings.baud_rate, before.baud_rate);
+    EXPECT_EQ(z.prefs.printer_settings.line_control(), before.line_control());
 }
 
 TEST(ConfigAtStart, TheFileIsAppliedBeforeTheScreenIsSetUp) {
@@ -131,9 +171,9 @@ TEST(ConfigAtStart, OptionsOverrideTheFile) {
     zemra::settings_at_start(z, {"mono", "SNO_OFF", "lp2", "lfoff"});
     EXPECT_EQ(z.scr.palette, screen::palette_mono);
     EXPECT_EQ(z.scr.snow_check, 0);
-    EXPECT_EQ(z.printer_settings.printer_choice, print::printer_lpt2);
-    EXPECT_EQ(z.printer_settings.line_end, print::line_end_cr);
-    EXPECT_EQ(z.lines_per_page, 66);  // what no option touches stays the file's
+    EXPECT_EQ(z.prefs.printer_settings.printer_choice, print::printer_lpt2);
+    EXPECT_EQ(z.prefs.printer_settings.line_end, print::line_end_cr);
+    EXPECT_EQ(z.prefs.lines_per_page, 66);  // what no option touches stays the file's
 }
 
 // --- Utilities > Load CFG ----------------------------------------------------------------------
@@ -161,7 +201,7 @@ TEST(LoadCfg, ARejectedFileShowsTheErrorAndChangesNothing) {
     EXPECT_EQ(env.z->scr.colours.normal, colours);
     // The log commands keep their own mask.
     EXPECT_EQ(env.z->scr.picker_mask, "*.LOG");
-    EXPECT_EQ(env.z->cfg_picker_mask, "*.CFG");
+    EXPECT_EQ(env.z->view.cfg_picker_mask, "*.CFG");
 }
 
 // A host on which another program changes the disk while the user picks: `change` runs as the

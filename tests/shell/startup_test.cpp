@@ -28,8 +28,8 @@ TEST_P(OptionTest, AppliesWordsFoundAsSubstrings) {
     for (const auto& a : c.args) zemra::option_apply(z, a);
     EXPECT_EQ(z.scr.palette, c.palette);
     EXPECT_EQ(z.scr.snow_check, c.snow);
-    EXPECT_EQ(z.printer_settings.printer_choice, c.printer);
-    EXPECT_EQ(z.printer_settings.line_end, c.line_end);
+    EXPECT_EQ(z.prefs.printer_settings.printer_choice, c.printer);
+    EXPECT_EQ(z.prefs.printer_settings.line_end, c.line_end);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, OptionTest,

@@ -13,7 +13,7 @@ using namespace zmtest;
 
 TEST(SceneDraw, RowsMatchTheirFormatsForEverySignedByte) {
     ZemraEnv e;
-    model::SceneRecord& r = e.z->list.scenes[41];
+    model::SceneRecord& r = e.z->doc.list.scenes[41];
     std::strcpy(r.description, "a description");
     std::strcpy(r.reel_id, "R7");
     std::strcpy(r.reel_code, "CAM-A");

@@ -48,23 +48,21 @@ struct LogEnv : scntest::SceneEnv {
     }
     // The list filled with the scenes of an image, as the program would hold them.
     void hold(const Image& im) {
-        L().scene_count = 0;
-        for (const auto& s : im.scenes) {
-            L().scenes[L().scene_count] = s;
-            L().scenes[L().scene_count].file_colour =
-                (s.scene_flags & model::flag_marked) ? Z().scr.colours.marked : Z().scr.colours.normal;
-            ++L().scene_count;
+        L().set_count(0);
+        for (model::SceneRecord s : im.scenes) {
+            s.file_colour = (s.scene_flags & model::flag_marked) ? Z().scr.colours.marked : Z().scr.colours.normal;
+            L().append(s);
         }
-        Z().reel = im.info;
+        Z().doc.reel = im.info;
         if (im.kind == 26)
-            Z().flags |= model::pf_is_log;
+            Z().doc.flags.set(model::ListFlag::is_log);
         else
-            Z().flags &= static_cast<uint16_t>(~model::pf_is_log);
+            Z().doc.flags.clear(model::ListFlag::is_log);
     }
     // The scene list's records as the bytes of a file's records.
     Bytes records() const {
-        const auto* p = reinterpret_cast<const uint8_t*>(z->list.scenes.data());
-        return Bytes(p, p + 83 * z->list.scene_count);
+        const auto* p = reinterpret_cast<const uint8_t*>(z->doc.list.scenes.data());
+        return Bytes(p, p + 83 * z->doc.list.count());
     }
     // The message box's text while it waits for its key (trailing blanks cut).
     std::string message() const {

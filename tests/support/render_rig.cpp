@@ -44,7 +44,7 @@ std::string RenderRig::open(const char* term, bool utf8, int rows, int cols, hos
     o.colours = colours;
     o.colorterm = colorterm;
     if (!view_.open(o)) return std::string(term) + " is not known to terminfo here";
-    take();
+    opened_ = take();
     return {};
 }
 

@@ -34,6 +34,8 @@ public:
     Sent present(host::Display& d, bool blink_on = true);
     // What was sent since the last present or take.
     Sent take();
+    // What open sent (taking the terminal over).
+    const Sent& opened() const { return opened_; }
 
 private:
     void close();
@@ -42,6 +44,7 @@ private:
     FILE* out_ = nullptr;
     FILE* in_ = nullptr;
     host::TermRenderer view_;
+    Sent opened_;
 };
 
 // The bytes with ESC shown as "\e" and other control characters as ^X, for messages.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,21 +61,24 @@ inline std::string pad80(std::string s) {
 
 struct SceneEnv : zmtest::ZemraEnv {
     SceneEnv() {
-        Z().flags = model::pf_is_log;  // automatic hour and tag off unless a test sets them
+        // A log; automatic hour and tag off unless a test sets them.
+        Z().doc.flags = {model::ListFlag::is_log};
+        Z().prefs.flags = {};
+        Z().search.flags = {};
         zemra::status_line_draw(Z());
     }
     zemra::Zemra& Z() { return *z; }
-    model::SceneList& L() { return z->list; }
+    model::SceneList& L() { return z->doc.list; }
 
     void show() {
-        zemra::list_draw(Z(), L().top_scene);
+        zemra::list_draw(Z(), L().top());
         zemra::status_line_draw(Z());
     }
 
-    // The editor on a key script; its result, or -1 when the keys ran out inside it.
-    int editor(const std::vector<int>& k) {
+    // The editor on a key script; the way it was left, or nothing when the keys ran out inside it.
+    std::optional<zemra::MenuExit> editor(const std::vector<int>& k) {
         keys(k);
-        int r = -1;
+        std::optional<zemra::MenuExit> r;
         run([&] { r = zemra::scene_editor(Z()); });
         return r;
     }
@@ -88,7 +92,7 @@ struct SceneEnv : zmtest::ZemraEnv {
     ::testing::AssertionResult shows_from(int top) {
         for (int r = 1; r <= model::list_rows; ++r) {
             const int i = top + r - 1;
-            const int want = i < L().scene_count ? i + 1 : 0;
+            const int want = i < L().count() ? i + 1 : 0;
             if (shown_number(r) != want)
                 return ::testing::AssertionFailure()
                        << "list row " << r << " shows " << shown_number(r) << ", expected " << want << "\n"

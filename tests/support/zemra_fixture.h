@@ -30,8 +30,8 @@ struct ZemraEnv {
     // Appends a scene with the duration computed from its points.
     model::SceneRecord& add(const model::Timecode& in, const model::Timecode& out, const char* desc = "",
                             bool marked = false) {
-        model::SceneRecord& r = z->list.scenes[z->list.scene_count++];
-        r = model::SceneRecord{};
+        z->doc.list.append(model::SceneRecord{});
+        model::SceneRecord& r = z->doc.list.scenes[static_cast<size_t>(z->doc.list.count() - 1)];
         r.in_point = in;
         r.out_point = out;
         model::duration_from_points(r);

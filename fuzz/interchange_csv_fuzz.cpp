@@ -1,0 +1,78 @@
+// Arbitrary bytes as a CSV to import (the first byte chooses a log or a pick list): either a list
+// or one line of error, never both; at most 500 scenes, each with time codes a label holds, its
+// duration its out point less its in point, no bit but the mark and the tracks, its tag ended (and
+// empty in a log). Exported as CSV and imported again it gives the same scenes, nothing replaced.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "formats/fields.h"
+#include "interchange/interchange.h"
+#include "seeds.h"
+
+namespace {
+
+using zm_fuzz::check;
+
+bool label(const model::Timecode& t) {
+    return t.hours >= 0 && t.hours <= 99 && t.minutes >= 0 && t.minutes < 60 && t.seconds >= 0 && t.seconds < 60 &&
+           t.frames >= 0 && t.frames < 30;
+}
+
+void check_list(const interchange::Imported& got, bool as_log) {
+    check(got.file.has_value() != !got.error.empty(), "a list and an error, or neither");
+    check(got.error.find('\n') == std::string::npos, "an error of more than one line");
+    if (!got.file) return;
+    check(got.file->is_log == as_log, "not the kind asked for");
+    check(got.file->scenes.size() <= static_cast<size_t>(model::max_scenes), "more scenes than a list holds");
+    for (const model::SceneRecord& r : got.file->scenes) {
+        check(label(r.in_point) && label(r.out_point) && label(r.duration), "a time code no label holds");
+        model::SceneRecord d = r;
+        check(model::duration_from_points(d) && d.duration == r.duration, "a duration not out less in");
+        check((r.scene_flags & ~(model::flag_marked | model::record_mode_bits)) == 0, "a bit past the mark and tracks");
+        check(zm_fuzz::ended(r.reel_id, sizeof r.reel_id) && zm_fuzz::ended(r.reel_code, sizeof r.reel_code),
+              "a tag runs past its field");
+        if (as_log) check(r.reel_id[0] == 0 && r.reel_code[0] == 0, "a log's scene keeps a tag");
+    }
+    check(zm_fuzz::ended(got.file->reel.id_number, sizeof got.file->reel.id_number) &&
+              zm_fuzz::ended(got.file->reel.code, sizeof got.file->reel.code),
+          "the reel runs past its field");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::string head = "Scene,In,Out,Duration,Description,Tracks,Reel ID,Reel Code,Marked\r\n";
+    zm_fuzz::write_seeds_if_asked({
+        "\x01" + head + "1,01:02:03:04,01:02:13:04,00:00:10:00,Intro,VA1,R7,CAM-A,No\r\n" +
+            "2,01:02:13:04,01:02:18:19,00:00:05:15,\"Say \"\"hi\"\", Café\",VA1A2,R7,CAM-A,Yes\r\n",
+        std::string(1, '\0') + head +
+            "1,00:00:00:00,,00:00:01:00,\"two\nlines\",,7,B,\r\n3,00:00:01:00,00:00:02:00,,–“”,A2,8,B,1\r\n",
+        std::string(1, '\0') + "marked,in,duration,description\n1,00:00:00:00,00:00:00:01,x\n",
+        "\x01In,Out,Description\r\n00:00:00:00,00:00:00:00,\"unclosed\r\n",
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > 200000) return 0;
+    const bool as_log = data[0] & 1;
+    const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    const interchange::Imported got = interchange::import_csv(bytes, as_log);
+    check_list(got, as_log);
+    if (!got.file) return 0;
+
+    const interchange::Imported again = interchange::import_csv(interchange::export_csv({"F", *got.file}, {}), as_log);
+    check(again.file.has_value(), "an imported list does not import again");
+    check(again.replaced == 0, "characters replaced in a list exported");
+    const zemra::LogFile &a = *got.file, &b = *again.file;
+    check(a.scenes.size() == b.scenes.size(), "scenes lost in the round trip");
+    if (as_log && !a.scenes.empty())
+        check(std::memcmp(a.reel.id_number, b.reel.id_number, 4) == 0 && std::memcmp(a.reel.code, b.reel.code, 7) == 0,
+              "the tape changed in the round trip");
+    for (size_t i = 0; i < a.scenes.size(); ++i)
+        check(std::memcmp(&a.scenes[i], &b.scenes[i], sizeof a.scenes[i]) == 0, "a scene changed in the round trip");
+    return 0;
+}

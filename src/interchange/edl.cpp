@@ -1,0 +1,116 @@
+// CMX 3600 EDL: TITLE: and FCM: NON-DROP FRAME, then an event a scene, cut (C), its source in and
+// out from the scene, the record times laid end to end from 01:00:00:00, both outs one frame past
+// the last, and the description as a FROM CLIP NAME comment.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interchange/interchange.h"
+#include "interchange/rows.h"
+
+namespace interchange {
+
+namespace {
+
+constexpr long record_start = 108000;  // 01:00:00:00
+// The latest record out: 23:59:59:29, the day's last frame.
+constexpr long record_last = 24L * 3600 * model::frame_rate - 1;
+constexpr size_t edl_title_chars = 70;
+
+std::string one_line(std::string_view utf8) {
+    std::string c(detail::trim(utf8));
+    for (char& ch : c)
+        if (static_cast<unsigned char>(ch) < 32) ch = ' ';
+    return c;
+}
+
+// The reel of an event: upper-case letters and digits of the reel code, or of the ID when there
+// is no code, each other character '_', at most 8; AX when there is neither.
+std::string edl_reel(const detail::Tape& t) {
+    const std::string& from = t.code.empty() ? t.id : t.code;
+    std::string reel;
+    for (const char ch : from) {
+        if (reel.size() == 8) break;
+        const auto c = static_cast<unsigned char>(ch);
+        reel += (c < 128 && std::isalnum(c)) ? static_cast<char>(std::toupper(c)) : '_';
+    }
+    return reel.empty() ? "AX" : reel;
+}
+
+// The channel of a record mode; a scene with no track counts as one with all of them.
+const char* edl_channel(uint8_t flags) {
+    switch (flags & model::record_mode_bits) {
+        case model::flag_video: return "V";
+        case model::flag_audio1: return "A";
+        case model::flag_audio2: return "A2";
+        case model::flag_audio1 | model::flag_audio2: return "AA";
+        case model::flag_video | model::flag_audio1: return "B";
+        case model::flag_video | model::flag_audio2: return "A2/V";
+        default: return "AA/V";
+    }
+}
+
+}  // namespace
+
+EdlFiles export_edl(const Source& src, const ExportOptions& o, bool split) {
+    EdlFiles result;
+    const auto scenes = detail::exported_scenes(src.file, o);
+    // Each file's events: at most 999, their record times within the day from 01:00:00:00.
+    struct Event {
+        const model::SceneRecord* scene;
+        long in, length;
+    };
+    std::vector<std::vector<Event>> files(1);
+    long record = record_start;
+    for (const detail::Numbered& n : scenes) {
+        const model::SceneRecord& s = *n.scene;
+        const long in = std::max(0L, detail::frames_of(s.in_point));
+        const long length = std::max(0L, detail::end_frames(s) - in);
+        if (record_start + length > record_last) {
+            result.error = "scene " + std::to_string(n.position) + " runs " + detail::label_of_frames(length) +
+                           ", longer than the record time of an EDL from 01:00:00:00 to 23:59:59:29";
+            return result;
+        }
+        if (files.back().size() == static_cast<size_t>(edl_max_events) || record + length > record_last) {
+            if (!split) {
+                result.error = files.back().size() == static_cast<size_t>(edl_max_events)
+                                   ? std::to_string(scenes.size()) + " events, more than the " +
+                                         std::to_string(edl_max_events) +
+                                         " an EDL holds (split them into several files)"
+                                   : "the events run past 23:59:59:29 of record time from 01:00:00:00 at scene " +
+                                         std::to_string(n.position) + " (split them into several files)";
+                return result;
+            }
+            files.emplace_back();
+            record = record_start;
+        }
+        files.back().push_back({&s, in, length});
+        record += length;
+    }
+    const std::string title = one_line(src.name);
+    for (size_t k = 0; k < files.size(); ++k) {
+        std::string t = k == 0 ? title : title + " " + std::to_string(k + 1);
+        if (t.size() > edl_title_chars) t.resize(edl_title_chars);
+        std::string out = "TITLE: " + t + "\r\nFCM: NON-DROP FRAME\r\n";
+        record = record_start;
+        int event = 0;
+        for (const Event& e : files[k]) {
+            char line[160];
+            std::snprintf(line, sizeof line, "\r\n%03d  %-8s %-5s C        %s %s %s %s\r\n", ++event,
+                          edl_reel(detail::tape_of(src.file, *e.scene)).c_str(), edl_channel(e.scene->scene_flags),
+                          detail::label_of_frames(e.in).c_str(), detail::label_of_frames(e.in + e.length).c_str(),
+                          detail::label_of_frames(record).c_str(), detail::label_of_frames(record + e.length).c_str());
+            out += line;
+            const std::string name = one_line(pc_to_utf8(model::description_text(*e.scene)));
+            if (!name.empty()) out += "* FROM CLIP NAME: " + name + "\r\n";
+            record += e.length;
+        }
+        result.files.push_back(std::move(out));
+    }
+    return result;
+}
+
+}  // namespace interchange

@@ -1,0 +1,53 @@
+// What the subcommands share: the error lines, the logs read from host files, the records as the
+// program writes them, the names of the outputs, and writing an output whole.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "formats/log_format.h"
+#include "model/scene.h"
+#include "tool/options.h"
+#include "tool/tool.h"
+
+namespace tool {
+
+// The attributes the program writes into each record's byte at offset 13 on a colour display
+// (its default colour set): a normal, a marked and a selected scene.
+constexpr model::SceneColours scene_colours{0x0B, 0x0C, 0x0E};
+// How the tool writes records: those colours, no scene selected, no block bit.
+inline zemra::RecordStyle record_style() { return {scene_colours, {}, true}; }
+
+// "zemra-tool: SUBJECT: TEXT" on the error stream; exit_failed.
+int fail(ToolIo& io, const std::string& subject, const std::string& text);
+// "zemra-tool SUB: TEXT" and where the help is, on the error stream; exit_usage.
+int usage(ToolIo& io, const std::string& sub, const std::string& text);
+
+// A log or pick list read from a host file, with its header.
+struct ReadLog {
+    zemra::LogFileHeader header;
+    zemra::LogFileRead read;
+};
+// The file at path read whole and decoded, every whole record of it (a file may hold more
+// scenes than the program's list takes); nothing, after the error line, when it can not be
+// read or is no log or pick list.
+std::optional<ReadLog> log_read(ToolIo& io, const std::string& path);
+
+// The path of the nth (from 1) of several outputs given the path of the first: "OUT.PIK",
+// "OUT2.PIK", "OUT3.PIK", ... (the number before the extension of the last component).
+std::string numbered_path(const std::string& path, int n);
+
+// Where the outputs of the inputs go, each input with the extension ext: with -o a directory
+// (ending with "/", or one that is there) one file per input named after it, made when missing;
+// with -o a file (one input only) that file; without -o standard output (an empty path; one
+// input only). exit_ok, or after the error line exit_usage (the outputs can not be named so) or
+// exit_failed (the directory could not be made).
+int output_paths(ToolIo& io, const std::string& sub, const Parsed& p, const std::string& ext,
+                 std::vector<std::string>& out);
+
+// The bytes as the whole of the file at path (written whole or not at all), or on standard output
+// when path is empty. False after the error line.
+bool output_write(ToolIo& io, const std::string& path, const std::string& bytes);
+
+}  // namespace tool

@@ -1,0 +1,188 @@
+// export and import: logs and pick lists to and from the forms editing systems read, through the
+// interchange library.
+#include <algorithm>
+#include <atomic>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "interchange/interchange.h"
+#include "tool/common.h"
+#include "tool/host_files.h"
+#include "tool/tool.h"
+
+namespace tool {
+
+namespace {
+
+const char* const export_help =
+    "Usage: zemra-tool export FILE... --format csv|ale|edl|otio [--marked] [--split] [-o OUT]\n"
+    "Writes each log or pick list in UTF-8 for editing systems:\n"
+    "  csv    comma-separated values with a header row (RFC 4180)\n"
+    "  ale    an Avid Log Exchange file\n"
+    "  edl    a CMX 3600 edit decision list of up to 999 events\n"
+    "  otio   an OpenTimelineIO timeline\n"
+    "\n"
+    "  --marked   only the marked scenes\n"
+    "  --split    an EDL of more than 999 scenes as several files (OUT.edl, OUT2.edl, ...)\n"
+    "  -o OUT     write to the file OUT instead of standard output; with several inputs -o DIR/,\n"
+    "             one file in DIR for each input, named after it (A.LOG gives DIR/A.csv)\n"
+    "Each file is written whole or not at all.\n";
+
+const char* const import_help =
+    "Usage: zemra-tool import FILE [--format csv|ale] -o OUT.LOG|OUT.PIK\n"
+    "Reads a CSV file as export writes it, or an ALE file, into a log (OUT.LOG) or a pick list\n"
+    "(OUT.PIK). UTF-8 text becomes the PC character set: a character it lacks becomes its plain\n"
+    "form or ?, and standard error tells how many were. Without --format the extension of FILE\n"
+    "(.csv, .ale) tells. A bad time code, more than 500 rows or a missing column is refused with\n"
+    "the row or column named.\n";
+
+enum class Format { csv, ale, edl, otio };
+
+// Inputs converted, and their outputs flushed to the disk, at once.
+constexpr size_t batch_files = 512;
+
+// One export of many inputs.
+struct Export {
+    Format format;
+    interchange::ExportOptions options;
+    bool split = false;
+
+    // The files of the input (several for a split EDL); false after the error line.
+    bool convert(ToolIo& io, const std::string& in, std::vector<std::string>& files) const {
+        std::optional<ReadLog> r = log_read(io, in);
+        if (!r) return false;
+        const interchange::Source source{base_name(in), std::move(r->read.file)};
+        switch (format) {
+            case Format::csv: files.push_back(interchange::export_csv(source, options)); break;
+            case Format::ale: files.push_back(interchange::export_ale(source, options)); break;
+            case Format::otio: files.push_back(interchange::export_otio(source, options)); break;
+            case Format::edl: {
+                interchange::EdlFiles edl = interchange::export_edl(source, options, split);
+                if (!edl.error.empty()) {
+                    fail(io, in, edl.error);
+                    return false;
+                }
+                files = std::move(edl.files);
+                break;
+            }
+        }
+        return true;
+    }
+    // The input's files staged in the batch as out, out2, ...; the exit code.
+    int write(ToolIo& io, const std::string& in, const std::string& out, WholeFiles& batch) const {
+        std::vector<std::string> files;
+        if (!convert(io, in, files)) return exit_failed;
+        for (size_t n = 0; n < files.size(); ++n) {
+            const std::string path = numbered_path(out, static_cast<int>(n) + 1);
+            const std::string why = batch.stage(path, files[n]);
+            if (!why.empty()) return fail(io, path, why);
+        }
+        return exit_ok;
+    }
+};
+
+}  // namespace
+
+int tool_export(const std::vector<std::string>& args, ToolIo& io) {
+    const Parsed p = options_parse(args, {"--format", "-o"}, {"--marked", "--split"});
+    if (!p.error.empty()) return usage(io, "export", p.error);
+    if (p.has("--help")) {
+        io.out << export_help;
+        return exit_ok;
+    }
+    const std::string* f = p.value("--format");
+    if (!f) return usage(io, "export", "--format is needed (csv, ale, edl or otio)");
+    Format format;
+    if (*f == "csv")
+        format = Format::csv;
+    else if (*f == "ale")
+        format = Format::ale;
+    else if (*f == "edl")
+        format = Format::edl;
+    else if (*f == "otio")
+        format = Format::otio;
+    else
+        return usage(io, "export", "--format is one of csv, ale, edl, otio");
+    if (p.has("--split") && format != Format::edl) return usage(io, "export", "--split is for --format edl");
+    if (p.inputs.empty()) return usage(io, "export", "no file given");
+    std::vector<std::string> outs;
+    if (const int c = output_paths(io, "export", p, *f, outs); c != exit_ok) return c;
+    Export job{format, {}, p.has("--split")};
+    job.options.marked_only = p.has("--marked");
+    if (outs[0].empty()) {
+        // One input to standard output.
+        std::vector<std::string> files;
+        if (!job.convert(io, p.inputs[0], files)) return exit_failed;
+        if (files.size() > 1)
+            return fail(io, p.inputs[0], "the EDL takes " + std::to_string(files.size()) + " files: give -o OUT.edl");
+        return output_write(io, "", files[0]) ? exit_ok : exit_failed;
+    }
+    // Into files: the inputs converted by several workers a batch at a time, the files of each
+    // batch then going to the disk together, each whole or not at all; the lines of the failures
+    // in the order of the inputs.
+    int code = exit_ok;
+    const size_t workers = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    for (size_t first = 0; first < p.inputs.size(); first += batch_files) {
+        const size_t end = std::min(p.inputs.size(), first + batch_files);
+        WholeFiles batch;
+        std::vector<std::string> lines(end - first);
+        std::vector<int> codes(end - first, exit_ok);
+        std::atomic<size_t> next{first};
+        auto work = [&] {
+            for (size_t i = next++; i < end; i = next++) {
+                std::ostringstream out, err;
+                ToolIo mine{out, err, false};
+                codes[i - first] = job.write(mine, p.inputs[i], outs[i], batch);
+                lines[i - first] = err.str();
+            }
+        };
+        std::vector<std::thread> threads;
+        for (size_t w = 1; w < std::min(workers, end - first); ++w) threads.emplace_back(work);
+        work();
+        for (std::thread& t : threads) t.join();
+        for (size_t i = 0; i < lines.size(); ++i) {
+            io.err << lines[i];
+            if (codes[i] != exit_ok) code = exit_failed;
+        }
+        for (const WholeFiles::Failed& f : batch.commit()) code = fail(io, f.path, f.why);
+    }
+    return code;
+}
+
+int tool_import(const std::vector<std::string>& args, ToolIo& io) {
+    const Parsed p = options_parse(args, {"--format", "-o"}, {});
+    if (!p.error.empty()) return usage(io, "import", p.error);
+    if (p.has("--help")) {
+        io.out << import_help;
+        return exit_ok;
+    }
+    if (p.inputs.size() != 1) return usage(io, "import", "one file is imported at a time");
+    const std::string& in = p.inputs[0];
+    std::string format = p.value("--format") ? *p.value("--format") : "";
+    if (format.empty()) {
+        const std::string e = extension_upper(in);
+        if (e == "CSV") format = "csv";
+        if (e == "ALE") format = "ale";
+        if (format.empty()) return usage(io, "import", "--format is needed (csv or ale)");
+    }
+    if (format != "csv" && format != "ale") return usage(io, "import", "--format is csv or ale");
+    const std::string* o = p.value("-o");
+    if (!o) return usage(io, "import", "-o OUT.LOG or -o OUT.PIK is needed");
+    const std::string kind = extension_upper(*o);
+    if (kind != "LOG" && kind != "PIK") return usage(io, "import", "-o names a .LOG or a .PIK file");
+    std::string why;
+    const std::optional<std::string> bytes = file_read(in, &why);
+    if (!bytes) return fail(io, in, why);
+    const interchange::Imported imported = format == "csv" ? interchange::import_csv(*bytes, kind == "LOG")
+                                                           : interchange::import_ale(*bytes, kind == "LOG");
+    if (!imported.file) return fail(io, in, imported.error);
+    if (!output_write(io, *o, zemra::log_file_bytes(*imported.file, record_style()))) return exit_failed;
+    if (imported.replaced > 0)
+        io.err << "zemra-tool: " << in << ": " << imported.replaced
+               << (imported.replaced == 1 ? " character" : " characters")
+               << " the PC character set lacks replaced by plain ones or ?\n";
+    return exit_ok;
+}
+
+}  // namespace tool

@@ -1,0 +1,63 @@
+// The tool's files on the host: paths as the user gives them, read whole, and written whole
+// through a temporary file beside the target that takes its place only once all of it is on
+// the disk, so a failed or cut-short write leaves no half file and the old file as it was.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+// The bytes of a host file, or nothing with why in *error (the system's words).
+std::optional<std::string> file_read(const std::string& path, std::string* error);
+
+// The bytes as the whole of the file at path: written to a new temporary file in the target's
+// directory, flushed, renamed over the target, the directory flushed. Empty on success, else why
+// (the system's words); the target is then untouched and no temporary file is left.
+std::string file_write_whole(const std::string& path, const std::string& bytes);
+
+// Many files written whole at once: each staged as a temporary file beside its target, then all
+// of them flushed to the disk together (one flush of the file system, not one a file) and each
+// renamed over its target. A staged file that is never committed is removed.
+class WholeFiles {
+public:
+    WholeFiles() = default;
+    ~WholeFiles();
+    WholeFiles(const WholeFiles&) = delete;
+    WholeFiles& operator=(const WholeFiles&) = delete;
+
+    // The bytes staged for the file at path: empty on success, else why (nothing then stays).
+    // Several threads may stage at once.
+    std::string stage(const std::string& path, const std::string& bytes);
+    // Every staged file flushed and in its target's place; the targets that could not be put
+    // there (untouched, their temporary files removed), each with why.
+    struct Failed {
+        std::string path, why;
+    };
+    std::vector<Failed> commit();
+
+private:
+    struct Staged {
+        std::string temp, target;
+    };
+    std::mutex mutex_;
+    std::vector<Staged> staged_;
+};
+
+// True when path names a directory.
+bool is_directory(const std::string& path);
+// The directory made (one level); empty on success or when it is there, else why.
+std::string directory_make(const std::string& path);
+
+// The last component of a path ("logs/A.LOG" gives "A.LOG").
+std::string base_name(const std::string& path);
+// The name without its last extension ("A.LOG" gives "A"; ".hidden" stays).
+std::string stem(const std::string& name);
+// The last extension upper-cased, without the dot ("a.log" gives "LOG"), or "".
+std::string extension_upper(const std::string& name);
+// dir and name with one "/" between.
+std::string path_in(const std::string& dir, const std::string& name);
+
+}  // namespace tool

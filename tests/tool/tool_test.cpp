@@ -1,0 +1,351 @@
+// zemra-tool's command line, show and export: usage and exit codes, the one line a failure
+// writes, the outputs one per input, and the output written whole or not at all.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/log_format.h"
+#include "interchange/interchange.h"
+#include "model/scene.h"
+#include "tool/common.h"
+#include "tool/host_files.h"
+#include "tool/options.h"
+#include "tool_env.h"
+
+using namespace logtest;
+using tooltest::ToolEnv;
+
+namespace {
+
+bool contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// Bad usage answers 2 with one line naming what is wrong; --help and --version answer 0.
+TEST(ToolUsage, ExitCodesAndLines) {
+    ToolEnv e;
+    e.put("A.LOG", image(2).bytes());
+    const std::string a = e.path("A.LOG");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;  // on standard error for 2, standard output for 0
+    };
+    const Case cases[] = {
+        {{}, 2, "a command is needed"},
+        {{"frobnicate"}, 2, "unknown command frobnicate"},
+        {{"--version"}, 0, "zemra-tool 3.01"},
+        {{"--help"}, 0, "Usage: zemra-tool COMMAND"},
+        {{"show", "--help"}, 0, "Usage: zemra-tool show"},
+        {{"export", "--help"}, 0, "Usage: zemra-tool export"},
+        {{"search", "--help"}, 0, "Usage: zemra-tool search"},
+        {{"report", "--help"}, 0, "Usage: zemra-tool report"},
+        {{"import", "--help"}, 0, "Usage: zemra-tool import"},
+        {{"show"}, 2, "no file given"},
+        {{"show", a, "--bogus"}, 2, "unknown option --bogus"},
+        {{"show", a, "-o"}, 2, "-o needs a value"},
+        {{"export", a}, 2, "--format is needed"},
+        {{"export", a, "--format", "xml"}, 2, "--format is one of csv, ale, edl, otio"},
+        {{"export", a, "--format", "csv", "--format=ale"}, 2, "--format is given twice"},
+        {{"export", a, "--format", "csv", "--split"}, 2, "--split is for --format edl"},
+        {{"export", a, a, "--format", "csv"}, 2, "several inputs need -o DIR/"},
+        {{"export", a, a, "--format", "csv", "-o", e.path("X.csv")}, 2, "several inputs need -o DIR/"},
+        {{"export", a, a, "--format", "csv", "-o", e.path("OUT") + "/"}, 2, "two inputs named A.LOG"},
+        {{"export", a, "--marked=yes", "--format", "csv"}, 2, "--marked takes no value"},
+        {{"search", e.path()}, 2, "--string1 is needed"},
+        {{"search", e.path(), "--string1", "x"}, 2, "the pick list needs -o OUT.PIK"},
+        {{"search", e.path(), "--string1", "x", "--logic", "xor", "-o", "P.PIK"}, 2, "--logic is one of"},
+        {{"search", e.path(), "--string1", "x", "--case", "yes", "-o", "P.PIK"}, 2, "--case is match or ignore"},
+        {{"search", e.path(), "--string1", "x", "--words", "on", "-o", "P.PIK"}, 2, "--words is yes or no"},
+        {{"search", e.path(), "--string1", std::string(23, 'x'), "-o", "P.PIK"}, 2, "at most 22 characters"},
+        {{"search", e.path(), "--string1", "x", "--id", "ABCD", "-o", "P.PIK"}, 2, "--id takes at most 3"},
+        {{"search", e.path(), "--string1", "x", "--mask", "ABCDEFGH.LOGX", "-o", "P.PIK"}, 2, "--mask takes 1 to 12"},
+        {{"search", e.path(), "--string1", "x", "--date", "after:13/01/92", "-o", "P.PIK"}, 2, "--date is MODE:"},
+        {{"search", e.path(), "--string1", "x", "--format", "ale"}, 2, "--format is pik or csv"},
+        {{"search", e.path(), e.path(), "--string1", "x", "-o", "P.PIK"}, 2, "one directory is searched"},
+        {{"report", e.path(), "--string1", "x"}, 2, "unknown option --string1"},
+        {{"import", a}, 2, "--format is needed"},
+        {{"import", a, "--format", "csv"}, 2, "-o OUT.LOG or -o OUT.PIK is needed"},
+        {{"import", a, "--format", "csv", "-o", e.path("X.TXT")}, 2, "-o names a .LOG or a .PIK file"},
+        {{"import", a, a, "--format", "csv", "-o", e.path("X.LOG")}, 2, "one file is imported at a time"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& s : c.args) line += s + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(e.run(c.args), c.code) << e.err;
+        if (c.code == 0) {
+            EXPECT_TRUE(contains(e.out, c.says)) << e.out;
+            EXPECT_EQ(e.err, "");
+        } else {
+            EXPECT_TRUE(contains(e.err, c.says)) << e.err;
+            EXPECT_EQ(e.err_lines(), 1) << e.err;
+            EXPECT_EQ(e.out, "");
+        }
+    }
+    EXPECT_EQ(e.names(), std::vector<std::string>{"A.LOG"}) << "bad usage writes nothing";
+}
+
+// A failure answers 1 with one line that names the file; the other inputs are still done.
+TEST(ToolFailures, OneLineNamingTheFile) {
+    ToolEnv e;
+    e.put("A.LOG", image(2).bytes());
+    e.put("NOT.LOG", std::string(300, 'x'));
+    e.put("FILE", std::string("plain"));
+    e.mkdir("EMPTY");
+    struct Case {
+        std::vector<std::string> args;
+        std::string names;  // in the line
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"show", e.path("MISSING.LOG")}, e.path("MISSING.LOG"), "No such file or directory"},
+        {{"show", e.path("NOT.LOG")}, e.path("NOT.LOG"), "not a log or pick list"},
+        {{"show", e.path("EMPTY")}, e.path("EMPTY"), "Is a directory"},
+        {{"export", e.path("NOT.LOG"), "--format", "ale"}, e.path("NOT.LOG"), "not a log or pick list"},
+        {{"export", e.path("A.LOG"), "--format", "ale", "-o", e.path("FILE") + "/X.ale"},
+         e.path("FILE") + "/X.ale",
+         "Not a directory"},
+        {{"export", e.path("A.LOG"), e.path("NOT.LOG"), "--format", "csv", "-o", e.path("FILE") + "/"},
+         e.path("FILE") + "/",
+         "Not a directory"},
+        {{"search", e.path("MISSING"), "--string1", "x", "-o", e.path("P.PIK")},
+         e.path("MISSING"),
+         "no such directory"},
+        {{"search", e.path("EMPTY"), "--string1", "x", "-o", e.path("P.PIK")}, e.path("EMPTY"), "no file fits *.LOG"},
+        {{"search", e.path(), "--string1", "x", "--mask", "*.XYZ", "-o", e.path("P.PIK")},
+         e.path(),
+         "no file fits *.XYZ"},
+        {{"search", e.path(), "--string1", "nowhere", "-o", e.path("P.PIK")}, e.path(), "no scene found"},
+        {{"report", e.path("MISSING")}, e.path("MISSING"), "no such directory"},
+        {{"report", e.path("EMPTY"), "-o", e.path("R.TXT")}, e.path("EMPTY"), "no file fits *.LOG"},
+        {{"report", e.path(), "-o", e.path("FILE") + "/R.TXT"}, e.path("FILE") + "/R.TXT", "Not a directory"},
+        {{"import", e.path("MISSING.csv"), "-o", e.path("X.LOG")}, e.path("MISSING.csv"), "No such file"},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& s : c.args) line += s + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(e.run(c.args), 1) << e.err;
+        EXPECT_EQ(e.err.rfind("zemra-tool: " + c.names + ": ", 0), 0u) << e.err;
+        EXPECT_TRUE(contains(e.err, c.says)) << e.err;
+        EXPECT_EQ(e.err_lines(), 1) << e.err;
+    }
+    EXPECT_EQ(e.names(), (std::vector<std::string>{"A.LOG", "EMPTY", "FILE", "NOT.LOG"})) << "nothing was written";
+
+    // Of two inputs the good one is written, the bad one named; the answer is 1.
+    EXPECT_EQ(e.run({"export", e.path("A.LOG"), e.path("NOT.LOG"), "--format", "ale", "-o", e.path("OUT/")}), 1);
+    EXPECT_EQ(e.err, "zemra-tool: " + e.path("NOT.LOG") + ": not a log or pick list\n");
+    EXPECT_EQ(e.names("OUT"), std::vector<std::string>{"A.ale"});
+    // Many inputs are converted side by side; the lines come in the order of the inputs.
+    std::vector<std::string> args{"export"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "M" + std::to_string(i) + ".LOG";
+        e.put(name, i % 13 == 5 ? Bytes(10, 'x') : image(i % 5).bytes());
+        args.push_back(e.path(name));
+    }
+    args.insert(args.end(), {"--format", "csv", "-o", e.path("MANY") + "/"});
+    EXPECT_EQ(e.run(args), 1);
+    EXPECT_EQ(e.err, "zemra-tool: " + e.path("M5.LOG") + ": not a log or pick list\nzemra-tool: " + e.path("M18.LOG") +
+                         ": not a log or pick list\nzemra-tool: " + e.path("M31.LOG") + ": not a log or pick list\n");
+    EXPECT_EQ(e.names("MANY").size(), 37u);
+    EXPECT_EQ(e.get("MANY/M7.csv"),
+              interchange::export_csv({"M7.LOG", zemra::log_file_read(image(2).bytes())->file}, {}));
+}
+
+// A write that fails part way (the file size limit stands in for a full disk) leaves the old file
+// as it was and no temporary file beside it; the next write of the same file goes through.
+TEST(ToolFiles, WrittenWholeOrNotAtAll) {
+    ToolEnv e;
+    Image big = image(200);
+    e.put("A.LOG", big.bytes());
+    e.put("OUT.TXT", std::string("old contents"));
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit small = was;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    e.mkdir("ALE");
+    e.put("ALE/A.ale", std::string("old ale"));
+    const int code = e.run({"show", e.path("A.LOG"), "-o", e.path("OUT.TXT")});
+    const std::string err = e.err;
+    // An export's batch, the same.
+    const int export_code = e.run({"export", e.path("A.LOG"), "--format", "ale", "-o", e.path("ALE/")});
+    setrlimit(RLIMIT_FSIZE, &was);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err, "zemra-tool: " + e.path("OUT.TXT") + ": File too large\n");
+    EXPECT_EQ(e.get("OUT.TXT"), "old contents");
+    EXPECT_EQ(e.names(), (std::vector<std::string>{"A.LOG", "ALE", "OUT.TXT"})) << "no temporary file left";
+    EXPECT_EQ(export_code, 1);
+    EXPECT_EQ(e.err, "zemra-tool: " + e.path("ALE/A.ale") + ": File too large\n");
+    EXPECT_EQ(e.get("ALE/A.ale"), "old ale");
+    EXPECT_EQ(e.names("ALE"), std::vector<std::string>{"A.ale"});
+    EXPECT_EQ(e.run({"show", e.path("A.LOG"), "-o", e.path("OUT.TXT")}), 0);
+    EXPECT_EQ(e.get("OUT.TXT").substr(0, e.path("A.LOG").size() + 6), e.path("A.LOG") + ": log,");
+    EXPECT_EQ(e.names(), (std::vector<std::string>{"A.LOG", "ALE", "OUT.TXT"}));
+}
+
+TEST(ToolFiles, NumberedOutputsAndNames) {
+    const struct {
+        const char* path;
+        int n;
+        const char* want;
+    } cases[] = {
+        {"OUT.PIK", 1, "OUT.PIK"},
+        {"OUT.PIK", 2, "OUT2.PIK"},
+        {"dir/OUT.PIK", 12, "dir/OUT12.PIK"},
+        {"a.b/OUT", 3, "a.b/OUT3"},
+        {"OUT.tar.edl", 2, "OUT.tar2.edl"},
+        {".edl", 2, ".edl2"},
+        {"out/.x/A.edl", 2, "out/.x/A2.edl"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tool::numbered_path(c.path, c.n), c.want) << c.path << " " << c.n;
+    EXPECT_EQ(tool::stem(tool::base_name("logs/A.LOG")), "A");
+    EXPECT_EQ(tool::stem(tool::base_name("logs/.hidden")), ".hidden");
+    EXPECT_EQ(tool::extension_upper("x.y/file.pik"), "PIK");
+    EXPECT_EQ(tool::extension_upper("x.y/file"), "");
+}
+
+TEST(ToolOptions, DateOption) {
+    const struct {
+        const char* text;
+        bool ok;
+        model::DateMode mode;
+        int m, d, y;
+    } cases[] = {
+        {"after:06/15/92", true, model::DateMode::after, 6, 15, 92},
+        {"BEFORE:1/2/3", true, model::DateMode::before, 1, 2, 3},
+        {"Match:12/31/99", true, model::DateMode::match, 12, 31, 99},
+        {"ignore:00/00/00", true, model::DateMode::ignore, 0, 0, 0},
+        {"after:13/01/92", false, {}, 0, 0, 0},
+        {"after:12/32/92", false, {}, 0, 0, 0},
+        {"after:12/31/100", false, {}, 0, 0, 0},
+        {"after:12/31", false, {}, 0, 0, 0},
+        {"after:12/31/9x", false, {}, 0, 0, 0},
+        {"after:/1/2", false, {}, 0, 0, 0},
+        {"later:01/01/92", false, {}, 0, 0, 0},
+        {"01/01/92", false, {}, 0, 0, 0},
+        {"after:1/2/3/4", false, {}, 0, 0, 0},
+        {"after:-1/2/3", false, {}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const auto d = tool::date_option_parse(c.text);
+        ASSERT_EQ(d.has_value(), c.ok) << c.text;
+        if (!d) continue;
+        EXPECT_EQ(d->mode, c.mode) << c.text;
+        EXPECT_EQ(d->month, c.m) << c.text;
+        EXPECT_EQ(d->day, c.d) << c.text;
+        EXPECT_EQ(d->year, c.y) << c.text;
+    }
+}
+
+// show: the kind, version, reel information and every scene; several files one after another.
+TEST(ToolShow, KindVersionReelAndScenes) {
+    ToolEnv e;
+    Image log = image(2);
+    log.scenes[1].scene_flags = model::flag_video | model::flag_marked;
+    text_put(log.scenes[0].description, "Scene\t1");  // shown on its one line
+    text_put(log.info.client, "ACME");
+    e.put("A.LOG", log.bytes());
+    Image pick = image(1, 53);
+    pick.minor = 0;
+    text_put(pick.scenes[0].reel_id, "R9");
+    text_put(pick.scenes[0].reel_code, "ROLL-9");
+    e.put("B.PIK", pick.bytes());
+    ASSERT_EQ(e.run({"show", e.path("A.LOG"), e.path("B.PIK")}), 0) << e.err;
+    const std::string want = e.path("A.LOG") +
+                             ": log, version 3.1, 2 scenes\n"
+                             "ID #:     R7\n"
+                             "Code:     CAM-A\n"
+                             "Project:  Harbour\n"
+                             "Producer:\n"
+                             "Location:\n"
+                             "Client:   ACME\n"
+                             "Date:     12/20/26\n"
+                             "\n"
+                             "  #  In           Out          Duration     Mode     Mark  Description\n"
+                             "  1  00:00:00:00  00:00:30:00  00:00:30:00  V A1 A2        Scene 1\n"
+                             "  2  01:01:00:00  01:01:30:00  00:00:30:00  V        *     Scene 2\n"
+                             "\n" +
+                             e.path("B.PIK") +
+                             ": pick list, version 3.0, 1 scene\n"
+                             "ID #:     R7\n"
+                             "Code:     CAM-A\n"
+                             "Project:  Harbour\n"
+                             "Producer:\n"
+                             "Location:\n"
+                             "Client:\n"
+                             "Date:     12/20/26\n"
+                             "\n"
+                             "  #  In           Out          Duration     Mode     Mark  Reel        Description\n"
+                             "  1  00:00:00:00  00:00:30:00  00:00:30:00  V A1 A2        R9/ROLL-9   Scene 1\n";
+    EXPECT_EQ(e.out, want);
+    EXPECT_EQ(e.err, "");
+    // To a file instead.
+    ASSERT_EQ(e.run({"show", e.path("A.LOG"), e.path("B.PIK"), "-o", e.path("SHOW.TXT")}), 0) << e.err;
+    EXPECT_EQ(e.out, "");
+    EXPECT_EQ(e.get("SHOW.TXT"), want);
+}
+
+// export: one input to standard output or a file, several to a directory one each; the
+// library's bytes as they are, the marked scenes only with --marked.
+TEST(ToolExport, OnePerInputThroughTheLibrary) {
+    ToolEnv e;
+    Image a = image(3);
+    a.scenes[1].scene_flags |= model::flag_marked;
+    e.put("A.LOG", a.bytes());
+    Image b = image(2, 53);
+    e.mkdir("sub");
+    e.put("sub/B.PIK", b.bytes());
+    const auto source = [&](const Image& im, const char* name) {
+        return interchange::Source{name, zemra::log_file_read(im.bytes())->file};
+    };
+    interchange::ExportOptions marked;
+    marked.marked_only = true;
+
+    ASSERT_EQ(e.run({"export", e.path("A.LOG"), "--format", "csv"}), 0) << e.err;
+    EXPECT_EQ(e.out, interchange::export_csv(source(a, "A.LOG"), {}));
+    ASSERT_EQ(e.run({"export", e.path("A.LOG"), "--format", "otio", "--marked", "-o", e.path("a.otio")}), 0) << e.err;
+    EXPECT_EQ(e.out, "");
+    EXPECT_EQ(e.get("a.otio"), interchange::export_otio(source(a, "A.LOG"), marked));
+
+    e.mkdir("OUT");
+    for (const char* f : {"csv", "ale", "edl", "otio"}) {
+        SCOPED_TRACE(f);
+        ASSERT_EQ(e.run({"export", e.path("A.LOG"), e.path("sub/B.PIK"), "--format", f, "-o", e.path("OUT")}), 0)
+            << e.err;
+        EXPECT_EQ(e.out + e.err, "");
+    }
+    EXPECT_EQ(e.names("OUT"),
+              (std::vector<std::string>{"A.ale", "A.csv", "A.edl", "A.otio", "B.ale", "B.csv", "B.edl", "B.otio"}));
+    EXPECT_EQ(e.get("OUT/A.ale"), interchange::export_ale(source(a, "A.LOG"), {}));
+    EXPECT_EQ(e.get("OUT/B.edl"), interchange::export_edl(source(b, "B.PIK"), {}, false).files.at(0));
+    // A directory named with a trailing "/" is made.
+    ASSERT_EQ(e.run({"export", e.path("A.LOG"), "--format", "ale", "-o", e.path("NEW") + "/"}), 0) << e.err;
+    EXPECT_EQ(e.names("NEW"), std::vector<std::string>{"A.ale"});
+}
+
+// The tool reads every whole record of a file, so an EDL can run past its 999 events: refused
+// without --split, several files with it.
+TEST(ToolExport, EdlSplitPastTheEvents) {
+    ToolEnv e;
+    Image big = image(1000);
+    e.put("BIG.LOG", big.bytes());
+    EXPECT_EQ(e.run({"export", e.path("BIG.LOG"), "--format", "edl", "-o", e.path("BIG.edl")}), 1);
+    EXPECT_EQ(e.err.rfind("zemra-tool: " + e.path("BIG.LOG") + ": ", 0), 0u) << e.err;
+    EXPECT_EQ(e.err_lines(), 1);
+    EXPECT_FALSE(e.has("BIG.edl"));
+    ASSERT_EQ(e.run({"export", e.path("BIG.LOG"), "--format", "edl", "--split"}), 1);
+    EXPECT_TRUE(contains(e.err, "give -o OUT.edl")) << e.err;
+    ASSERT_EQ(e.run({"export", e.path("BIG.LOG"), "--format", "edl", "--split", "-o", e.path("BIG.edl")}), 0) << e.err;
+    zemra::LogFile all = zemra::log_file_read(big.bytes(), 1000)->file;
+    const interchange::EdlFiles want = interchange::export_edl({"BIG.LOG", all}, {}, true);
+    ASSERT_EQ(want.files.size(), 2u);
+    EXPECT_EQ(e.get("BIG.edl"), want.files[0]);
+    EXPECT_EQ(e.get("BIG2.edl"), want.files[1]);
+}
+
+}  // namespace
