@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     if (settings.meta_key) h.set_meta_key(*settings.meta_key);
     if (settings.colours) h.set_colours(*settings.colours);
     if (settings.mouse) h.set_mouse(*settings.mouse);
+    host::player_configure(h, settings, std::getenv("ZEMRA_PLAYER"));
 
     // A hang-up or a request to end writes unsaved changes to a recovery file first: the program
     // itself when it next looks for input, else the host, from the list as it was at the last

@@ -241,6 +241,23 @@ public:
     // How many times a drive's root was opened (a test's count of the work a hold saves).
     int test_root_opens() const { return root_opens_; }
 
+    // --- reading on other threads -------------------------------------------------------------
+    // Where detached_file found a file: another thread opens and reads it with DetachedIn, which
+    // calls nothing of the DosFs (the DosFs itself serves one thread).
+    struct DetachedFile {
+        int root_fd = -1;  // the drive's root, kept open by the RootHold; -1: `host` is opened as it is
+        std::string rel;   // the file's path from the root
+        std::string host;  // its host path
+    };
+    // The file a DOS path names, found as open() finds a file for reading, for a read on another
+    // thread while a RootHold lives. Nothing, and no error kept, when only open() can answer:
+    // no hold, no handle free, a name that is not there or is no file, links that only the walk
+    // can check, or a test fault pending (every host call then goes through the services, where it is counted).
+    std::optional<DetachedFile> detached_file(const std::string& path);
+    // True while a file can still be opened (fewer than max_open files are open): a file read on
+    // another thread is one that open() would have opened now.
+    bool can_open() const { return handle_free(); }
+
     // --- test-only switches -------------------------------------------------------------------
     // From now on, the nth (1 = next) host call of the kind fails with the host error `err`
     // (EIO, ENOSPC, ...). One pending fault per kind; test_clear_faults() removes them.
@@ -328,6 +345,14 @@ private:
     // leads out of the drive, or nowhere): the file is then not made, and the link stays. Never
     // with DriveLinks::follow.
     bool link_in_the_way(int drive, const std::string& host_dir, const std::string& name);
+    // The entry of a file that the kept listings alone name, with the drive and the host
+    // directory it is in; nothing when they can not answer.
+    struct KeptPlace {
+        int drive = 0;
+        std::string host_dir;
+        const Entry* entry = nullptr;
+    };
+    std::optional<KeptPlace> kept_place(const std::string& path);
     // A read-only open through the kept listings alone: -1 (nothing reported) when they can not
     // answer or the host's open fails, and the full open then decides.
     int open_trusting_kept(const std::string& path);
@@ -411,6 +436,18 @@ private:
         const DirCache* listing = nullptr;
     };
     std::optional<TrustedDir> trusted_dir_;
+    // The directory part of the path detached_file last found a file by, as typed, with the
+    // host directory it came to: kept while the RootHold lives (nothing the program does during
+    // it moves a directory), so that a save elsewhere on the path does not make every later file
+    // look its way down from the root again.
+    struct DetachedDirMemo {
+        std::string typed;
+        int current_drive = 0;
+        std::string cwd;
+        int drive = 0;
+        std::string host_dir;
+    };
+    std::optional<DetachedDirMemo> detached_dir_;
     std::vector<Entry> listed_;  // the last listing list() gave that is not kept
     std::map<std::string, DirCache> dir_cache_;
     int last_error_ = 0;

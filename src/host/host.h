@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dosfs/dos_fs.h"
 #include "host/mouse.h"
+#include "host/player_link.h"
 #include "printer/printer.h"
 
 namespace host {
@@ -110,6 +112,12 @@ public:
 
     // The printers by name, at their defaults until the host settings configure them.
     Printers printers;
+
+    // The video player the log is taken from; none until the program sets one.
+    PlayerLink player;
+    // Called now and then while key_read waits for a key, when set (a live display of the
+    // player's position); it may draw but reads no keys.
+    std::function<void()> on_idle;
 
     // --- keyboard: the PC key stream -------------------------------------------------------
     // Next byte of the key stream: an ordinary character, or 0 followed (on the next call) by

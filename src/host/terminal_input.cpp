@@ -189,8 +189,18 @@ int TerminalHost::Impl::read_byte() {
             waited = true;
             key_wait_begins();
         }
+        // The idle call runs at once and then every idle_period_ms while no key comes.
+        int limit = -1;
+        if (owner.on_idle && !terminating) {
+            const long long now = monotonic_ms();
+            if (now >= next_idle) {
+                owner.on_idle();
+                next_idle = now + idle_period_ms;
+            }
+            limit = static_cast<int>(std::max(0LL, next_idle - monotonic_ms()));
+        }
         flush();
-        wait_input(wait_limit(-1));
+        wait_input(wait_limit(limit));
     }
     const int b = bytes.front();
     bytes.pop_front();

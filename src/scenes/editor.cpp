@@ -11,6 +11,7 @@
 #include "scenes/blocks.h"
 #include "scenes/editor_mouse.h"
 #include "scenes/entry.h"
+#include "scenes/player.h"
 #include "scenes/set_menu.h"
 #include "screen/dialogs.h"
 #include "screen/help.h"
@@ -158,8 +159,9 @@ EditorRedraw quick_save(EditorContext& c) {
 }
 
 const EditorBinding* binding_of(int k) {
-    for (const EditorBinding& b : editor_bindings())
-        if (std::find(b.keys.begin(), b.keys.end(), k) != b.keys.end()) return &b;
+    for (const auto* table : {&editor_bindings(), &player_editor_bindings()})
+        for (const EditorBinding& b : *table)
+            if (std::find(b.keys.begin(), b.keys.end(), k) != b.keys.end()) return &b;
     return nullptr;
 }
 
@@ -192,6 +194,7 @@ const std::vector<EditorBinding>& editor_bindings() {
 
 MenuExit scene_editor(Zemra& z) {
     model::SceneList& l = z.doc.list;
+    const PlayerWatch watch(z);
     z.scr.current_prompt = screen::prompt_editor;
     screen::prompt_show(z.scr, screen::prompt_editor);
 

@@ -7,6 +7,7 @@
 
 #include "host/keys.h"
 #include "scenes/editor.h"
+#include "scenes/player.h"
 #include "screen/dialogs.h"
 #include "screen/editors.h"
 #include "screen/help.h"
@@ -98,6 +99,8 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
         }
         if (k == key::esc) return TimecodeEnd::escape;
         if (k == key::f2) return TimecodeEnd::tag;
+        if (k == key::f4 && player_set(z)) return TimecodeEnd::player;
+        if (k == key::f9) player_play_pause(z);
 
         switch (p) {
             case 0:
@@ -150,8 +153,9 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
 bool point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, model::Preferences prefs) {
     const int row = 2 * z.doc.list.cursor_row() + (row_out ? 1 : 0);
     screen::prompt_show(z.scr, screen::prompt_time_code);
+    bool from_player = false;  // automatic tag does not take back the player's time code
     for (;;) {
-        if (prefs.has(model::Preference::auto_tag)) {
+        if (prefs.has(model::Preference::auto_tag) && !from_player) {
             t = tag;
             timecode_show(z, t, 5, row);
         }
@@ -162,11 +166,15 @@ bool point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, model::Pref
                 t = tag;
                 timecode_show(z, t, 5, row);
                 break;
+            case TimecodeEnd::player:
+                from_player = player_fill(z, t);
+                if (from_player) timecode_show(z, t, 5, row);
+                break;
         }
     }
 }
 
-bool duration_entry(Zemra& z, Timecode& d) {
+bool duration_entry(Zemra& z, Timecode& d, const Timecode* in) {
     const int row = 2 * z.doc.list.cursor_row() + 1;
     screen::prompt_show(z.scr, screen::prompt_duration);
     for (;;) {
@@ -174,6 +182,9 @@ bool duration_entry(Zemra& z, Timecode& d) {
             case TimecodeEnd::accepted: return true;
             case TimecodeEnd::escape: return false;
             case TimecodeEnd::tag: break;  // F2 does nothing here
+            case TimecodeEnd::player:
+                if (in && player_duration_fill(z, *in, d)) timecode_show(z, d, 20, row);
+                break;
         }
     }
 }
@@ -196,7 +207,8 @@ bool scene_entry(Zemra& z, int index, model::Preferences prefs) {
         }
         if (mode.has(model::EntryFlag::enter_duration)) {
             Timecode w = er.duration;
-            if (!duration_entry(z, w)) return false;
+            const Timecode* in = mode.has(model::EntryFlag::enter_in) ? &er.in_point : nullptr;
+            if (!duration_entry(z, w, in)) return false;
             er.duration = w;
         }
         if (mode.has(model::EntryFlag::enter_out)) {
@@ -331,7 +343,7 @@ void scene_edit(Zemra& z, int index) {
 // ---------------------------------------------------------------------------------------------
 // Trim
 
-bool trim_amount_entry(Zemra& z, Timecode& a) {
+bool trim_amount_entry(Zemra& z, Timecode& a, const Timecode* point) {
     const screen::ScreenWindow w{17, 8, 63, 11};
     screen::SaveBuffer saved;
     screen::window_save(z.scr, w, saved);
@@ -342,7 +354,8 @@ bool trim_amount_entry(Zemra& z, Timecode& a) {
     TimecodeEnd end;
     do {
         end = timecode_edit(z, a, {}, 20, 10, screen::HelpPlace::trim);
-    } while (end == TimecodeEnd::tag);
+        if (end == TimecodeEnd::player && point && player_trim_fill(z, *point, a)) timecode_show(z, a, 20, 10);
+    } while (end == TimecodeEnd::tag || end == TimecodeEnd::player);
     screen::window_restore(z.scr, w, saved);
     return end == TimecodeEnd::accepted;
 }
@@ -357,7 +370,7 @@ void scene_trim(Zemra& z, int index) {
     const std::optional<int> c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
     if (c == 1 || c == 2) {
         z.view.entry_record = s;
-        if (trim_amount_entry(z, amount)) {
+        if (trim_amount_entry(z, amount, c == 1 ? &s.in_point : &s.out_point)) {
             SceneRecord& er = z.view.entry_record;
             Timecode& point = (c == 1) ? er.in_point : er.out_point;
             if (z.prefs.entry_mode.has(model::EntryFlag::trim_add))

@@ -83,6 +83,8 @@ Lines entry(const char* first, const char* second, const char* computed) {
                    text("The description comes last: type it, Left Right Home End move,"),
                    text("BKSP and DEL delete, ENTER adds the scene, ESC cancels it."),
                    text("Appending goes on with the next scene until ESC."),
+                   text("With a video player set, F4 takes its position as the time code and"),
+                   text("F9 plays or pauses; without one they do nothing."),
                };
 }
 
@@ -181,6 +183,8 @@ std::map<HelpPlace, HelpPage> pages() {
                             {
                                 text("The list: each scene's in point, out point, duration, description"),
                                 text("and record mode (V A1 A2). Row 25 names the main keys."),
+                                text("With a video player set, F4 plays this scene from its in point to"),
+                                text("its out point and F9 plays or pauses; without one they do nothing."),
                                 gap(),
                                 {"A", "append scenes after the last", {'A'}},
                                 {"I", "insert a scene before this one", {'I'}},
@@ -219,6 +223,8 @@ std::map<HelpPlace, HelpPage> pages() {
                           Lines{
                               text("The amount is added to the chosen point with Trim +, taken from it"),
                               text("with Trim - (F7 changes it); the other point stays."),
+                              text("With a video player set, F4 takes the amount that moves the point"),
+                              text("onto its position and F9 plays or pauses; without one neither acts."),
                               gap(),
                           } + timecode_typing(false) +
                               Lines{

@@ -79,6 +79,28 @@ TEST(TerminalHost, ATypedKeyEndsATone) {
     EXPECT_LE(count(r.out, '\a'), 4u) << r.err;
 }
 
+// While no key comes, the idle call runs at once and then again and again (a live display of the
+// video player's position is drawn so); a key that comes is read as ever.
+TEST(TerminalHost, TheIdleCallRunsWhileAKeyIsAwaited) {
+    Options o;
+    o.input = "k";
+    const Result r = pty_test::run(o, [] {
+        host::TerminalHost h;
+        if (!h.screen_begin()) return 10;
+        pty_test::ready();
+        if (!wait_for_keys(h)) return 11;
+        int calls = 0;
+        h.on_idle = [&calls] {
+            if (++calls == 3) throw host::ProgramExit{42};
+        };
+        if (h.key_read() != 'k') return 12;
+        h.key_read();  // nothing more is typed: only the third idle call ends the wait
+        return 13;
+    });
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.code, 42) << r.err;
+}
+
 // Recurses until the stack is gone (the limit is never reached).
 volatile long overflow_limit = 1L << 40;
 long overflow(long depth) {

@@ -61,10 +61,14 @@ bool HeadlessHost::mouse_skip() {
 }
 
 int HeadlessHost::key_read() {
+    // Every wait for a key is one idle moment, so a live display is drawn before each key (not
+    // between the two bytes of an extended key).
+    if (on_idle && !after_zero_) on_idle();
     while (!pending_.empty() && pending_.front() == pace_mark) pending_.pop_front();
     if (pending_.empty()) throw ScriptEnd{};
     int b = pending_.front();
     pending_.pop_front();
+    after_zero_ = (b == 0);
     return b;
 }
 

@@ -73,6 +73,7 @@ public:
 private:
     static constexpr int pace_mark = -1;
     std::deque<int> pending_;
+    bool after_zero_ = false;
 };
 
 }  // namespace host
