@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/keys.h"
+#include "screen/mouse.h"
 
 namespace screen {
 
@@ -62,7 +63,11 @@ void help_show(Screen& s, HelpPlace place) {
     int top = 0;
     page_draw(s, page, top);
     for (;;) {
-        const int k = key_read(s);
+        // The wheel scrolls the page; a click outside the box closes it as ESC does.
+        const int k = key_read(s, [&](const host::MouseEvent& e) {
+            std::vector<int> wheel = mouse_wheel(e);
+            return wheel.empty() ? box_mouse(w, e) : wheel;
+        });
         if (k == key::esc || k == key::f1) break;
         int t = top;
         if (k == key::up)

@@ -6,6 +6,7 @@
 
 #include "screen/dialogs.h"
 #include "screen/help.h"
+#include "support/mouse_script.h"
 #include "support/screen_fixture.h"
 
 using namespace zmtest;
@@ -47,6 +48,28 @@ TEST_F(HelpWindow, ShowsThePageInTheBoxColoursAndScrollsALongOne) {
     h.push_keys({k::down});
     run_keys([&] { screen::help_show(s, HelpPlace::editor); });
     EXPECT_EQ(text_at(h.display, 7, 4, static_cast<int>(std::strlen(page.lines[1].text))), page.lines[1].text);
+}
+
+// The wheel scrolls the page three lines a notch; a click inside the box does nothing, one
+// outside it closes the window as ESC does.
+TEST_F(HelpWindow, TheWheelScrollsAndAClickOutsideCloses) {
+    const screen::HelpPage& page = screen::help_page(HelpPlace::editor);
+    ASSERT_GT(static_cast<int>(page.lines.size()), screen::help_rows + 3);
+    fill_pattern();
+    screen::cursor_put(s, 12, 7);
+    const Cells before = h.display.cells();
+    wheel(h, false);
+    ASSERT_EQ(run_keys([&] { screen::help_show(s, HelpPlace::editor); }), Ran::keys_ran_out);
+    EXPECT_EQ(text_at(h.display, 7, 4, static_cast<int>(std::strlen(page.lines[3].text))), page.lines[3].text);
+
+    fill_pattern();
+    screen::cursor_put(s, 12, 7);
+    click(h, 40, 10);
+    click(h, 1, 24);
+    ASSERT_EQ(run_keys([&] { screen::help_show(s, HelpPlace::editor); }), Ran::returned);
+    EXPECT_EQ(h.display.cells(), before);
+    EXPECT_EQ(screen::cursor_x(s), 12);
+    EXPECT_EQ(screen::cursor_y(s), 7);
 }
 
 TEST_F(HelpWindow, APlaceWithoutHelpReadsNoKey) {
