@@ -115,7 +115,8 @@ void read_table(const uint8_t* data, std::size_t size, std::size_t& i, host::Key
     if (i >= size) return;
     const int count = data[i++] % 8 + 1;
     for (int e = 0; e < count && i < size; ++e) {
-        const std::size_t len = std::min<std::size_t>(data[i++] % 16, size - i);
+        const std::size_t want = data[i++] % 16;
+        const std::size_t len = std::min<std::size_t>(want, size - i);
         const std::string bytes(reinterpret_cast<const char*>(data + i), len);
         i += len;
         if (i >= size) return;
