@@ -58,8 +58,8 @@ TEST(FrameRateArith, AddsAndSubtractsAtTheRate) {
 
 TEST(FrameRateArith, ThirtyIsTheThirtyFrameArithmetic) {
     // Every pair of a spread of time codes, the negative and wrapping ones included.
-    const Timecode some[] = {tc(0, 0, 0, 0),   tc(0, 0, 59, 29), tc(1, 59, 59, 29), tc(10, 30, 30, 15),
-                             tc(127, 0, 0, 0), tc(-1, 59, 59, 0), tc(0, 0, 0, 45),  tc(99, 59, 59, 29)};
+    const Timecode some[] = {tc(0, 0, 0, 0),   tc(0, 0, 59, 29),  tc(1, 59, 59, 29), tc(10, 30, 30, 15),
+                             tc(127, 0, 0, 0), tc(-1, 59, 59, 0), tc(0, 0, 0, 45),   tc(99, 59, 59, 29)};
     for (const Timecode& x : some) {
         for (const Timecode& y : some) {
             Timecode a = x, b = x;
@@ -113,10 +113,10 @@ TEST(FrameRateLabels, DropFrameSkipsTwoLabelsEachMinuteButTheTenth) {
         bool exists;
         const char* fixed;
     } cases[] = {
-        {tc(0, 1, 0, 0), false, "00:01:00;02"}, {tc(0, 1, 0, 1), false, "00:01:00;02"},
-        {tc(0, 1, 0, 2), true, "00:01:00;02"},  {tc(0, 10, 0, 0), true, "00:10:00;00"},
-        {tc(0, 0, 0, 0), true, "00:00:00;00"},  {tc(5, 59, 0, 1), false, "05:59:00;02"},
-        {tc(5, 50, 0, 1), true, "05:50:00;01"}, {tc(0, 1, 1, 0), true, "00:01:01;00"},
+        {tc(0, 1, 0, 0), false, "00:01:00;02"},  {tc(0, 1, 0, 1), false, "00:01:00;02"},
+        {tc(0, 1, 0, 2), true, "00:01:00;02"},   {tc(0, 10, 0, 0), true, "00:10:00;00"},
+        {tc(0, 0, 0, 0), true, "00:00:00;00"},   {tc(5, 59, 0, 1), false, "05:59:00;02"},
+        {tc(5, 50, 0, 1), true, "05:50:00;01"},  {tc(0, 1, 1, 0), true, "00:01:01;00"},
         {tc(0, 0, 0, 30), false, "00:00:00;30"},
     };
     for (const Case& c : cases) {
