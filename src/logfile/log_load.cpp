@@ -60,14 +60,13 @@ std::optional<uint8_t> header_read(Zemra& z, ReadFile& f, uint8_t (&bytes)[heade
     return kind;
 }
 
-// The end of a read that left out the scenes of another frame rate than the list's.
-std::string other_rate_message(int skipped) {
-    return std::to_string(skipped) + (skipped == 1 ? " scene" : " scenes") + " of another frame rate skipped.";
-}
-
 void read_error(Zemra& z) { screen::message_box(z.scr, "Error reading file."); }
 
 }  // namespace
+
+std::string other_rate_message(int skipped) {
+    return std::to_string(skipped) + (skipped == 1 ? " scene" : " scenes") + " of another frame rate skipped.";
+}
 
 void list_kind_set(Zemra& z, bool is_log) { z.doc.flags.set(model::ListFlag::is_log, is_log); }
 

@@ -157,7 +157,9 @@ FileScan search_scan_file(host::DosFs& dos, const SearchTest& t, const std::stri
     const uint8_t* p = in.data();
     uint8_t head[header_size];
     std::memcpy(head, p, sizeof head);
-    if (header_check(header_decode(head)) != kind_log) return FileScan::skipped;
+    const LogFileHeader header = header_decode(head);
+    if (header_check(header) != kind_log) return FileScan::skipped;
+    const bool other_rate = header_rate(header).rate != t.rate;
     model::ReelInfo reel;
     reel_from_disk(p + header_size, static_cast<size_t>(reel_info_size), reel);
     if (!reel_passes(t, reel)) return FileScan::skipped;
@@ -168,6 +170,10 @@ FileScan search_scan_file(host::DosFs& dos, const SearchTest& t, const std::stri
     auto record = [&](const uint8_t* rec) {
         const auto* d = reinterpret_cast<const char*>(rec + description_offset);
         if (!t.description_passes({d, strnlen(d, description_size)})) return true;
+        if (other_rate) {
+            c.other_rate();
+            return true;
+        }
         model::SceneRecord r;
         scene_from_bytes(rec, r);
         scene_retag(r, reel, true);
@@ -246,6 +252,7 @@ class SinkCollector : public SceneCollector {
 public:
     SinkCollector(ScanSink& sink, int limit) : sink_(sink), limit_(limit) {}
     void file_searched(const std::string& path) override { sink_.file_started(path); }
+    void other_rate() override { sink_.other_rate(); }
     bool take(model::SceneRecord& r) override {
         sink_.found(r);
         if (++since_limit_ < limit_) return true;
