@@ -50,8 +50,7 @@ TEST(RateEntry, DropFrameScenesAreComputedAndShownWithASemicolon) {
     env.Z().prefs.entry_mode = model::entry_in_duration | model::EntryMode{model::EntryFlag::trim_add};
     env.show();
     // in 00:00:59;28 and a duration of 4 frames: the out point skips the two labels of minute 1
-    EXPECT_EQ(env.editor(ks({'A', "28590000", "04000000", "Dissolve", 13, key::esc, key::esc})),
-              zemra::MenuExit::back);
+    EXPECT_EQ(env.editor(ks({'A', "28590000", "04000000", "Dissolve", 13, key::esc, key::esc})), zemra::MenuExit::back);
     ASSERT_EQ(env.L().count(), 1);
     EXPECT_EQ(env.L().scenes[0].out_point, tc(0, 1, 0, 4));
     EXPECT_EQ(env.row(2), pad80("  1 00:00:59;28   Dissolve"));
