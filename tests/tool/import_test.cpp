@@ -124,6 +124,15 @@ TEST(ToolImport, TheRateGoesOutAndComesBack) {
     }
     ToolEnv e;
     e.put("A.LOG", image(1).bytes());
+    // show names a rate that is not 30 frames and writes drop-frame's ';'
+    Image df = image(1);
+    df.rate = 3;
+    e.put("DF.LOG", df.bytes());
+    ASSERT_EQ(e.run({"show", e.path("DF.LOG")}), 0) << e.err;
+    EXPECT_NE(e.out.find("1 scene, frame rate 29.97 DF\n"), std::string::npos) << e.out;
+    EXPECT_NE(e.out.find("00:00:00;00  00:00:30;00  00:00:30;00"), std::string::npos) << e.out;
+    ASSERT_EQ(e.run({"show", e.path("A.LOG")}), 0) << e.err;
+    EXPECT_EQ(e.out.find("frame rate"), std::string::npos) << e.out;
     ASSERT_EQ(e.run({"export", e.path("A.LOG"), "--format", "ale", "-o", e.path("a.ale")}), 0) << e.err;
     EXPECT_EQ(e.run({"import", e.path("a.ale"), "--rate", "25", "-o", e.path("B.LOG")}), 2);
     EXPECT_EQ(e.run({"export", e.path("A.LOG"), "--format", "ale", "--film-rate", "25"}), 2);
