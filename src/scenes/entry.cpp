@@ -88,7 +88,11 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
         screen::cursor_put(z.scr, cx, y);
         const uint8_t attr = screen::cell_attr_get(z.scr, cx, y);
         screen::attrs_fill(z.scr, cx, y, 2, z.scr.colours.selection);
-        const std::optional<int> k = screen::two_digit_edit(z.scr, v);
+        // At 25 and 24 frames '+' stops at the last frame of a second; at 30 (and in drop-frame)
+        // it steps on to 99 as it always has, and the part is refused when taken.
+        const bool short_seconds = rate == model::FrameRate::fps25 || rate == model::FrameRate::fps24;
+        const std::optional<int> k =
+            screen::two_digit_edit(z.scr, v, p == 3 && short_seconds ? model::frames_per_second(rate) - 1 : 99);
         screen::attrs_fill(z.scr, cx, y, 2, attr);
 
         if (k == key::esc) return TimecodeEnd::escape;

@@ -23,6 +23,9 @@ TEST(RateEntry, TheEditorTakesOnlyLabelsTheRateHas) {
     const RateEdit cases[] = {
         {"25 ends its seconds at 24", FrameRate::fps25, tc(0, 0, 0, 0), ks({"2524", 13}), tc(0, 0, 0, 24), 1},
         {"24 ends its seconds at 23", FrameRate::fps24, tc(0, 0, 0, 0), ks({"2423", 13}), tc(0, 0, 0, 23), 1},
+        {"plus stops at frame 24 at 25", FrameRate::fps25, tc(0, 0, 0, 23), ks({"+", "+", 13}), tc(0, 0, 0, 24), 0},
+        {"plus stops at frame 23 at 24", FrameRate::fps24, tc(0, 0, 0, 22), ks({"+", "+", 13}), tc(0, 0, 0, 23), 0},
+        {"minus steps down to frame 0", FrameRate::fps24, tc(0, 0, 0, 1), ks({"-", "-", 13}), tc(0, 0, 0, 0), 0},
         {"30 takes frame 0 of any minute", FrameRate::fps30, tc(0, 1, 0, 2), ks({"00", 13}), tc(0, 1, 0, 0), 0},
         {"drop-frame refuses frame 0 of minute 1", FrameRate::fps2997df, tc(0, 1, 0, 2), ks({"00", "01", "05", 13}),
          tc(0, 1, 0, 5), 2},
