@@ -95,7 +95,9 @@ TEST(RateExports, AleAndCsvReadBackTheSameScenesAtEachRate) {
         ASSERT_TRUE(ale.file) << name << ": " << ale.error;
         expect_same_scenes(*ale.file, f, "ALE");
         const std::string csv = interchange::export_csv({"A.LOG", f}, o);
-        if (model::is_drop_frame(c.rate)) EXPECT_NE(csv.find("00:00:59;29"), std::string::npos) << csv;
+        if (model::is_drop_frame(c.rate)) {
+            EXPECT_NE(csv.find("00:00:59;29"), std::string::npos) << csv;
+        }
         const interchange::Imported back = interchange::import_csv(csv, true, c.rate);
         ASSERT_TRUE(back.file) << name << ": " << back.error;
         expect_same_scenes(*back.file, f, "CSV");

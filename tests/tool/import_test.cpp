@@ -110,7 +110,9 @@ TEST(ToolImport, TheRateGoesOutAndComesBack) {
                 e.run({"export", e.path("A.LOG"), "--format", format, "--film-rate", c.film, "-o", e.path(exported)}),
                 0)
                 << e.err;
-            if (std::string(format) == "ale") EXPECT_NE(e.get(exported).find(c.fps), std::string::npos);
+            if (std::string(format) == "ale") {
+                EXPECT_NE(e.get(exported).find(c.fps), std::string::npos);
+            }
             std::vector<std::string> args = {"import", e.path(exported), "-o", e.path("B.LOG")};
             if (std::string(format) == "csv") args.insert(args.end(), {"--rate", c.rate});
             ASSERT_EQ(e.run(args), 0) << e.err;
