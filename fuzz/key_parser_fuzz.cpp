@@ -8,12 +8,15 @@
 // length byte (0 to 15), its bytes and a key byte (the key's name and Shift / Alt / Ctrl).
 // Then every byte is typed, except FFh, which lets the ESC wait run out, and FEh n, which lets
 // n milliseconds pass.
-// Checked: every key is a code of the PC keyboard; the parser never holds more than max_held
-// bytes; the work per byte stays bounded; once the wait has run out nothing is held.
+// Checked: every key is a code of the PC keyboard or key::mouse, and each key::mouse has its
+// report (a cell from 1,1 on, a named action and button, only the three modifiers); the parser
+// never holds more than max_held bytes; the work per byte stays bounded; once the wait has run
+// out nothing is held.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@ bool pc_extended(int scan) {
 
 bool known(int k) {
     if (k >= 1 && k <= 255) return true;  // an ordinary character (never a bare 0)
+    if (k == host::key::mouse) return true;
     return host::key::is_ext(k) && k < 0x200 && pc_extended(host::key::scan(k));
 }
 
@@ -153,6 +157,12 @@ std::vector<std::string> seeds() {
         std::string("\x18", 1) + "\x02\x03\x1bO5\x0a\x04\x1bO5Q\x0b\x03\x1b[P\x2a" + "\x1bO5\x1bO5Q\x1bO5x\x1b[P" +
             wait,
         std::string("\x1c", 1) + "\x01\x02\x1b[\x4a" + "\x1b[\x1b[A\x1b[3~" + wait,
+        // Mouse reports: whole, beyond 223, malformed, cut, and the old form.
+        std::string("\x00", 1) + "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<32;11;5M\x1b[<64;1;1M\x1b[<65;300;240M" + wait,
+        std::string("\x00", 1) + "\x1b[<0;1M\x1b[<0;0;1M\x1b[<35;1;1M\x1b[<0:1;1;1M\x1b[<0;1;1 M\x1b[<0;12" + wait +
+            "\x1b[<2;3" + "\xfe\x10" + ";4M\x1b\x1b[<0;1;1M",
+        std::string("\x00", 1) + "\x1b[M !!\x1b[M#\xff\xff\x1b[M`!!\x1b[M " + wait,
+        std::string("\x10", 1) + "\x1b[M !!\x1b[<0;1;1M" + wait,
     };
     return s;
 }
@@ -182,8 +192,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         // Each parse looks at no more than max_held bytes and either ends a key or stops; each
         // byte and each wait starts at most one more parse.
         if (p.work() > KeyParser::max_held * (2 * typed + waits) + typed) fail("work per byte is unbounded");
-        for (int k = p.next_key(); k >= 0; k = p.next_key())
+        for (int k = p.next_key(); k >= 0; k = p.next_key()) {
             if (!known(k)) fail("a key that is no PC key code");
+            const std::optional<host::MouseEvent> e = p.take_mouse();
+            if (k != host::key::mouse) {
+                if (e) fail("a mouse report with a key");
+                continue;
+            }
+            if (!e) fail("key::mouse without its report");
+            if (e->col < 1 || e->row < 1) fail("a report off the screen's top or left");
+            if (static_cast<int>(e->action) > static_cast<int>(host::MouseAction::wheel_down) ||
+                static_cast<int>(e->button) > static_cast<int>(host::MouseButton::none))
+                fail("a report of no named action or button");
+            if (e->mods & ~(host::mod_shift | host::mod_alt | host::mod_ctrl)) fail("a report with other modifiers");
+        }
     };
     for (; i < size; ++i) {
         const uint8_t b = data[i];

@@ -11,9 +11,11 @@
 #include "shell/shell.h"
 #include "support/headless.h"
 
-// A few everyday sessions: entering scenes, moving through the menus, the Set menu, quitting.
+// A few everyday sessions: entering scenes, moving through the menus, the Set menu, the help
+// windows, quitting.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const std::string f3 = "\xF0\x3D", f5 = "\xF0\x3F", down = "\xF0\x50", right = "\xF0\x4D", alt_x = "\xF0\x2D";
+    const std::string f1 = "\xF0\x3B", f3 = "\xF0\x3D", f5 = "\xF0\x3F", down = "\xF0\x50", right = "\xF0\x4D",
+                      alt_x = "\xF0\x2D";
     zm_fuzz::write_seeds_if_asked({
         " " + f3 + "A0102030401020305\rscene one\r\x1b\x1b" + alt_x + "n",
         " " + right + right + down + "\r" + alt_x,
@@ -21,6 +23,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             "A0000000000001000\rx\r\x1b"
             "B" +
             down + "\rC\x1b" + f5 + "S\x1b" + alt_x + "\x1b",
+        " " + f1 + down + "\xF0\x51" + f1 + f3 + f1 + "\xF0\x4F\x1b" + "A" + f1 + "\x1b\x1b" + f5 + f1 + "\x1b\x1b" +
+            alt_x,
     });
     return 0;
 }

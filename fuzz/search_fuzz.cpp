@@ -4,7 +4,9 @@
 // their fields and carries the file's reel tag; no more scenes come than the file has records;
 // the scan of the directory hears the same scenes; the search on the screen leaves at most 500
 // scenes in the list; the report's count is the header's (version 3 on) or at most the records
-// there are.
+// there are; read ahead on threads, the sinks hear what they hear from one thread.
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -142,5 +144,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(z.doc.list.count() >= 0 && z.doc.list.count() <= model::max_scenes, "scene count out of range");
         if (n >= 0) check(n == std::min<long long>(c.scenes, model::max_scenes), "not the scenes the reader found");
     }
+
+    // Read ahead on threads, two files of those bytes with a file of another kind between: the
+    // sinks hear what they hear when one thread reads them, byte for byte, in the same order.
+    ::mkdir((h.host_root + "/TWO").c_str(), 0755);
+    for (const char* name : {"/TWO/F.LOG", "/TWO/G.LOG", "/TWO/H.LOG"}) {
+        std::ofstream f(h.host_root + name, std::ios::binary);
+        if (name[5] == 'G')
+            f << "not a log";
+        else
+            f.write(reinterpret_cast<const char*>(file), static_cast<std::streamsize>(file_size));
+    }
+    struct Told : zemra::ScanSink, zemra::ReportSink {
+        std::string events;
+        void file_started(const std::string& path) override { events += "started " + path + "\n"; }
+        void found(const model::SceneRecord& r) override {
+            events += "found " + std::string(reinterpret_cast<const char*>(&r), sizeof r) + "\n";
+        }
+        zemra::ScanStep limit_reached() override { return events += "limit\n", zemra::ScanStep::go_on; }
+        void reported(const std::string& path, const zemra::ReportEntry& e) override {
+            events += "reported " + path + zemra::report_block_first(path, e) + zemra::report_block_second(e);
+        }
+        zemra::ScanStep file_failed(const std::string& path, zemra::FileScan) override {
+            return events += "failed " + path + "\n", zemra::ScanStep::go_on;
+        }
+        void file_done(const std::string& path) override { events += "done " + path + "\n"; }
+    };
+    std::string told[2];
+    for (const int threads : {1, 3}) {
+        const int before = zemra::scan_threads_set(threads);
+        Told heard_by;
+        zemra::search_scan(h.dos, t, "C:\\TWO\\*.LOG", heard_by, limit);
+        zemra::report_scan(h.dos, t, "C:\\TWO\\", zemra::pattern_files(h.dos, "C:\\TWO\\*.LOG"), heard_by);
+        told[threads == 1 ? 0 : 1] = heard_by.events;
+        zemra::scan_threads_set(before);
+    }
+    check(told[0] == told[1], "the threads reading ahead told the sinks otherwise than one thread");
     return 0;
 }

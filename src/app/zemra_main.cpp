@@ -2,23 +2,31 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/command_line.h"
 #include "host/host_start.h"
 #include "host/terminal.h"
 #include "logfile/logfile.h"
 #include "shell/shell.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    // --help and --version before anything else; the words and a log are the program's.
+    const host::CommandLine cl = host::command_line_read(std::vector<std::string>(argv + 1, argv + argc));
+    if (const int code = host::command_line_answer(cl, "zemra", zemra::usage_text, zemra::version_text); code >= 0)
+        return code;
+    const std::vector<std::string>& args = cl.args;
     host::TerminalHost h;
     char cwd[4096];
     const std::string start = getcwd(cwd, sizeof cwd) ? cwd : "";
     const host::HostSettings settings = host::host_configure(h, host::host_settings_default_path(), start);
     if (settings.meta_key) h.set_meta_key(*settings.meta_key);
     if (settings.colours) h.set_colours(*settings.colours);
+    if (settings.mouse) h.set_mouse(*settings.mouse);
+    host::player_configure(h, settings, std::getenv("ZEMRA_PLAYER"));
 
     // A hang-up or a request to end writes unsaved changes to a recovery file first: the program
     // itself when it next looks for input, else the host, from the list as it was at the last

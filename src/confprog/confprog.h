@@ -67,6 +67,9 @@ struct ConfProg {
 // --- the program -------------------------------------------------------------------------------
 // Runs the whole program and gives its exit code: 0 after the user left, 1 when start-up failed.
 int program_main(ConfProg& p);
+// What --help writes, and --version.
+extern const char* const usage_text;
+extern const char* const version_text;
 // Start-up before the settings loop: the break handler, the start-up directory, "ZM.CFG", the
 // display check, colours, menus, the settings screen. False after the start-up message (exit 1).
 bool settings_prepare(ConfProg& p);

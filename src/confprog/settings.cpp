@@ -224,6 +224,18 @@ void palette_apply(ConfProg& p, int palette) {
     menu_colour_records_build(p);
 }
 
+const char* const usage_text =
+    "Usage: zemraconf [OPTION]...\n"
+    "Edits ZM.CFG in the current directory, the settings zemra reads at its start.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help and end\n"
+    "  -V, --version  show the name and version and end\n"
+    "\n"
+    "F1 shows the keys of the menu where it is pressed.\n";
+
+const char* const version_text = "zemraconf 3.01\n";
+
 void settings_menus_build(ConfProg& p) {
     p.settings_menu = menu_make({
         .box = {.left = 1, .top = 2, .right = 21, .bottom = 11},
@@ -258,6 +270,12 @@ void settings_menus_build(ConfProg& p) {
         .hot_keys = "CBPSDTE\x1b",
         .count = 7,
     });
+    // F1 in each menu shows its keys.
+    p.settings_menu.help = HelpPlace::conf_settings;
+    p.video_menu.help = HelpPlace::conf_video;
+    p.line_end_menu.help = HelpPlace::conf_line_end;
+    p.format_menu.help = HelpPlace::conf_format;
+    p.printer_menu.help = HelpPlace::conf_printer;
 }
 
 // ---------------------------------------------------------------------------------------------

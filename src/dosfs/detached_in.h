@@ -1,0 +1,49 @@
+// Reading a file on a thread other than the DosFs's own: DosFs::detached_file finds it on the
+// DosFs's thread, and DetachedIn opens and reads it anywhere with plain host calls, touching
+// nothing of the DosFs. Whatever fails is left to DosFs::open on the DosFs's thread, which then
+// tells what it is (its error, its critical-error text).
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+#include "dosfs/dos_fs.h"
+
+namespace host {
+
+// Which file a DetachedIn read: its identity, size and time of its last write.
+struct DetachedId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    DosFileStamp stamp;
+    bool operator==(const DetachedId&) const = default;
+};
+
+class DetachedIn {
+public:
+    // Opens the file read-only, from the root only beneath it (as open() does for a drive whose
+    // links stay beneath its root).
+    explicit DetachedIn(const DosFs::DetachedFile& f);
+    ~DetachedIn();
+    DetachedIn(const DetachedIn&) = delete;
+    DetachedIn& operator=(const DetachedIn&) = delete;
+
+    // The file is open and is a regular file.
+    bool is_open() const { return fd_ >= 0; }
+    // Its length when it was opened, or -1 when it is not open.
+    long long length_at_open() const { return fd_ >= 0 ? id_.stamp.size : -1; }
+    // Bytes read (fewer than n only at the end of the file), or -1.
+    long long read(void* buffer, size_t n);
+    const DetachedId& id() const { return id_; }
+
+private:
+    int fd_ = -1;
+    DetachedId id_;
+};
+
+// True when the file's path still names the file a DetachedIn read as id (the same file, its
+// size and the time of its last write unchanged).
+bool detached_unchanged(const DosFs::DetachedFile& f, const DetachedId& id);
+
+}  // namespace host

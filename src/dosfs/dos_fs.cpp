@@ -193,6 +193,7 @@ DosStart DosFs::start(const std::string& startup_dir) {
     };
     std::string here = real(startup_dir);
     if (here.empty()) here = startup_dir;
+    startup_dir_ = here;
     dir_cache_.clear();  // the drives' roots, and so the links each may follow, may change
     Drive& c = drives_[2];
     for (Drive& d : drives_) {
@@ -310,6 +311,7 @@ int DosFs::open_dir(int drive, const std::string& host_dir) {
 }
 
 void DosFs::held_roots_release() {
+    detached_dir_.reset();
     for (Drive& d : drives_) {
         if (d.held_root >= 0) ::close(d.held_root);
         d.held_root = -1;
@@ -811,15 +813,14 @@ int DosFs::release(int handle) {
 // costs the host's open alone. Should a kept listing be out of date, the name it gives is gone
 // (the open fails and the full open looks again) or still names that file: either way the file
 // opened is the one the path names now.
-int DosFs::open_trusting_kept(const std::string& path) {
-    if (dir_cache_.empty()) return -1;
-    if (!handle_free()) return -1;
+std::optional<DosFs::KeptPlace> DosFs::kept_place(const std::string& path) {
+    if (dir_cache_.empty()) return std::nullopt;
     // File after file of one directory: its part of the path is taken apart once.
     size_t cut = path.size();
     while (cut > 0 && !is_sep(path[cut - 1])) --cut;
     if (cut == 0 && path.size() >= 2 && path[1] == ':') cut = 2;  // "C:NAME": the drive's current directory
     const std::string_view typed(path.data(), cut), last(path.data() + cut, path.size() - cut);
-    if (last.empty() || last == "." || last == ".." || dos_has_wildcards(last)) return -1;
+    if (last.empty() || last == "." || last == ".." || dos_has_wildcards(last)) return std::nullopt;
     const int drive = cut >= 2 && path[1] == ':' ? upper(path[0]) - 'A' + 1 : current_drive_;
     const std::string& cwd = drive >= 1 && drive <= drive_count ? drives_[drive - 1].cwd : std::string();
     const bool same_dir = trusted_dir_ && trusted_dir_->typed == typed &&
@@ -834,14 +835,22 @@ int DosFs::open_trusting_kept(const std::string& path) {
         trust_kept_ = false;
         trust_missed_ = false;
         last_error_ = error_before;
-        if (!c || r->last != last) return -1;
+        if (!c || r->last != last) return std::nullopt;
         trusted_dir_ = TrustedDir{std::string(typed), current_drive_, cwd, *r, c};
     }
     const TrustedDir& t = *trusted_dir_;
     const Entry* e = kept_entry(*t.listing, last);
-    if (!e || e->is_dir) return -1;
-    const std::string host_dir = t.resolved.host_dir;
-    const int file_drive = t.resolved.drive;
+    if (!e || e->is_dir) return std::nullopt;
+    return KeptPlace{t.resolved.drive, t.resolved.host_dir, e};
+}
+
+int DosFs::open_trusting_kept(const std::string& path) {
+    if (!handle_free()) return -1;
+    const std::optional<KeptPlace> place = kept_place(path);
+    if (!place) return -1;
+    const Entry* e = place->entry;
+    const std::string host_dir = place->host_dir;
+    const int file_drive = place->drive;
     // A kept listing that named what is not there (or not a file) is out of date: it and those
     // of the directories above it are read again by the full open.
     auto forget = [&] {

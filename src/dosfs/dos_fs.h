@@ -146,6 +146,15 @@ public:
     // The host path of an existing file or directory named by a DOS path (its alias resolved);
     // empty when there is none.
     std::string host_path(const std::string& path);
+    // The other way: the DOS path of a host file named on the command line (relative to the
+    // start-up directory unless it starts with a slash). It lies on C: when it is beneath C:'s
+    // root, else on the first of A:, B:, D:, E: that holds it; its directories and an existing
+    // file go by their DOS names, a file that does not exist yet by its name upper-cased, which
+    // must be a DOS name. Nothing when no drive holds its directory, the name is no DOS name, or
+    // the path would pass 80 characters.
+    std::optional<std::string> dos_path_of_host(const std::string& host_file);
+    // Whether a host path (relative to the start-up directory) names an existing regular file.
+    bool host_file_exists(const std::string& host_file) const;
 
     // --- files --------------------------------------------------------------------------------
     // A handle (5 and above), or -1.
@@ -231,6 +240,23 @@ public:
     };
     // How many times a drive's root was opened (a test's count of the work a hold saves).
     int test_root_opens() const { return root_opens_; }
+
+    // --- reading on other threads -------------------------------------------------------------
+    // Where detached_file found a file: another thread opens and reads it with DetachedIn, which
+    // calls nothing of the DosFs (the DosFs itself serves one thread).
+    struct DetachedFile {
+        int root_fd = -1;  // the drive's root, kept open by the RootHold; -1: `host` is opened as it is
+        std::string rel;   // the file's path from the root
+        std::string host;  // its host path
+    };
+    // The file a DOS path names, found as open() finds a file for reading, for a read on another
+    // thread while a RootHold lives. Nothing, and no error kept, when only open() can answer:
+    // no hold, no handle free, a name that is not there or is no file, links that only the walk
+    // can check, or a test fault pending (every host call then goes through the services, where it is counted).
+    std::optional<DetachedFile> detached_file(const std::string& path);
+    // True while a file can still be opened (fewer than max_open files are open): a file read on
+    // another thread is one that open() would have opened now.
+    bool can_open() const { return handle_free(); }
 
     // --- test-only switches -------------------------------------------------------------------
     // From now on, the nth (1 = next) host call of the kind fails with the host error `err`
@@ -319,6 +345,14 @@ private:
     // leads out of the drive, or nowhere): the file is then not made, and the link stays. Never
     // with DriveLinks::follow.
     bool link_in_the_way(int drive, const std::string& host_dir, const std::string& name);
+    // The entry of a file that the kept listings alone name, with the drive and the host
+    // directory it is in; nothing when they can not answer.
+    struct KeptPlace {
+        int drive = 0;
+        std::string host_dir;
+        const Entry* entry = nullptr;
+    };
+    std::optional<KeptPlace> kept_place(const std::string& path);
     // A read-only open through the kept listings alone: -1 (nothing reported) when they can not
     // answer or the host's open fails, and the full open then decides.
     int open_trusting_kept(const std::string& path);
@@ -337,6 +371,8 @@ private:
     }
     std::optional<Entry> lookup(int drive, const std::string& host_dir, const std::string& component);
     int drive_of(int drive) const;  // 0 = current; 0 again when out of range
+    std::string startup_dir_;       // the host directory of the run's start, as start() found it
+    std::string host_absolute(const std::string& host_file) const;
     Handle* handle_of(int handle);
     bool handle_free() const;  // a handle can still be given out
     int handle_new(const Handle& h);
@@ -400,6 +436,18 @@ private:
         const DirCache* listing = nullptr;
     };
     std::optional<TrustedDir> trusted_dir_;
+    // The directory part of the path detached_file last found a file by, as typed, with the
+    // host directory it came to: kept while the RootHold lives (nothing the program does during
+    // it moves a directory), so that a save elsewhere on the path does not make every later file
+    // look its way down from the root again.
+    struct DetachedDirMemo {
+        std::string typed;
+        int current_drive = 0;
+        std::string cwd;
+        int drive = 0;
+        std::string host_dir;
+    };
+    std::optional<DetachedDirMemo> detached_dir_;
     std::vector<Entry> listed_;  // the last listing list() gave that is not kept
     std::map<std::string, DirCache> dir_cache_;
     int last_error_ = 0;

@@ -6,11 +6,16 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "dosfs/dos_fs.h"
+#include "host/mouse.h"
+#include "host/player_link.h"
 #include "printer/printer.h"
 
 namespace host {
@@ -108,12 +113,39 @@ public:
     // The printers by name, at their defaults until the host settings configure them.
     Printers printers;
 
+    // The video player the log is taken from; none until the program sets one.
+    PlayerLink player;
+    // Called now and then while key_read waits for a key, when set (a live display of the
+    // player's position); it may draw but reads no keys.
+    std::function<void()> on_idle;
+
     // --- keyboard: the PC key stream -------------------------------------------------------
     // Next byte of the key stream: an ordinary character, or 0 followed (on the next call) by
     // the PC scan code of an extended key. Blocks; the screen is shown before waiting.
     virtual int key_read() = 0;
     // True when a key byte is waiting.
     virtual bool key_waiting() = 0;
+
+    // --- mouse -------------------------------------------------------------------------------
+    // A mouse report comes in the key stream as the extended key key::mouse (0, then FFh); its
+    // event waits here, one for each such key, in the stream's order. mouse_take gives the event
+    // of the key::mouse just read (nothing when none is queued). A host queues at most
+    // max_mouse_queued events: false when the event is dropped (then no key::mouse goes into
+    // the stream for it).
+    bool mouse_queue(const MouseEvent& e) {
+        if (mouse_.size() >= max_mouse_queued) return false;
+        mouse_.push_back(e);
+        return true;
+    }
+    std::optional<MouseEvent> mouse_take() {
+        if (mouse_.empty()) return std::nullopt;
+        const MouseEvent e = mouse_.front();
+        mouse_.pop_front();
+        return e;
+    }
+    // Drops the mouse reports that stand first in the key stream, with their events, for a look
+    // at the stream by a place that does not read the mouse; true when it dropped any.
+    virtual bool mouse_skip() { return false; }
 
     // --- speaker, time -----------------------------------------------------------------------
     virtual void tone(int hz, int ms) = 0;
@@ -146,6 +178,9 @@ public:
     BreakAction break_action() const { return break_action_; }
     // Standard output for messages written before (or after) the screen is up.
     virtual void stdout_write(const std::string& text) = 0;
+    // Standard error, for a start that can not go on (a log named on the command line that lies
+    // on no drive).
+    virtual void stderr_write(const std::string& text) { std::fputs(text.c_str(), stderr); }
     // Wait for one key on the plain console (before the screen is set up).
     virtual int console_key_read() { return key_read(); }
 
@@ -155,8 +190,11 @@ public:
     // Gives the terminal back in its normal mode.
     virtual void screen_end() {}
 
+    static constexpr std::size_t max_mouse_queued = 256;
+
 protected:
     BreakAction break_action_ = BreakAction::Continue;
+    std::deque<MouseEvent> mouse_;
 };
 
 }  // namespace host

@@ -82,7 +82,8 @@ public:
         const bool is_drive = name.size() == 7 && name.compare(0, 6, "drive_") == 0 && name[6] >= 'a' && name[6] <= 'e';
         bool is_printer = false;
         for (const char* p : printer_names) is_printer = is_printer || name == p;
-        if (!is_drive && !is_printer && name != "meta_key" && name != "links" && name != "colours")
+        if (!is_drive && !is_printer && name != "meta_key" && name != "links" && name != "colours" && name != "mouse" &&
+            name != "player" && name != "player_start")
             return fault(where + "unknown name " + shown(name));
         if (value.empty()) return fault(where + name + " has no value");
 
@@ -116,6 +117,20 @@ public:
                 s.colours = ColourChoice::terminal;
             else
                 return fault(where + "colours: " + shown(value) + " is not pc or terminal");
+        } else if (name == "mouse") {
+            if (value == "on")
+                s.mouse = true;
+            else if (value == "off")
+                s.mouse = false;
+            else
+                return fault(where + "mouse: " + shown(value) + " is not on or off");
+        } else if (name == "player") {
+            s.player = player_socket_of(value);
+            if (!s.player) return fault(where + "player: " + shown(value) + " is not mpv:SOCKET");
+        } else if (name == "player_start") {
+            s.player_start = player_start_of(value);
+            if (!s.player_start)
+                return fault(where + "player_start: " + shown(value) + " is not a time code HH:MM:SS:FF");
         } else {
             if (!printer_value_ok(value)) {
                 return fault(where + name + ": " + shown(value) +

@@ -1,8 +1,8 @@
 // The host settings file that both programs read at start: $XDG_CONFIG_HOME/zemra/host.conf
 // (~/.config/zemra/host.conf when the variable is unset). It says what the machine looks like
 // to the programs: which host directories are the drives A: to E:, whether host links may lead
-// out of a drive, how the Meta key arrives, which colours the screen is drawn in, and where each
-// printer goes.
+// out of a drive, how the Meta key arrives, which colours the screen is drawn in, whether the
+// program takes the mouse, where each printer goes, and which video player the log is taken from.
 //
 // Lines "name = value"; "#" at the start of a line, or after a blank, begins a comment; blank
 // lines are ignored. A faulty line is ignored and gives one fault line naming the file, the
@@ -19,6 +19,7 @@
 #include "dosfs/drive_links.h"
 #include "host/colour_choice.h"
 #include "host/meta_key.h"
+#include "host/player_link.h"
 
 namespace host {
 
@@ -27,9 +28,14 @@ struct HostSettings {
     std::optional<DriveLinks> links;    // "links = beneath | follow"
     std::optional<MetaKey> meta_key;
     std::optional<ColourChoice> colours;  // "pc" or "terminal"
+    std::optional<bool> mouse;            // "on" or "off": whether the program takes the mouse
     // Printer name ("lpt1" ... "lpt3", "com1" ... "com4", "prn") to its value as written:
     // "cups", "cups:QUEUE", "parallel:DEVICE", "serial:DEVICE" or "file:PATH".
     std::map<std::string, std::string> printers;
+    // "player = mpv:SOCKET": the player's socket; "player_start = HH:MM:SS:FF": the time code of
+    // the media's start when the media has none of its own.
+    std::optional<std::string> player;
+    std::optional<PlayerStart> player_start;
 };
 
 struct HostSettingsLoad {

@@ -16,4 +16,19 @@ HostSettings host_configure(Host& h, const std::string& settings_path, const std
     return load.settings;
 }
 
+void player_configure(Host& h, const HostSettings& settings, const char* environment_value) {
+    std::optional<std::string> socket = settings.player;
+    if (environment_value && environment_value[0]) {
+        if (const auto from_env = player_socket_of(environment_value)) {
+            socket = from_env;
+        } else {
+            h.stdout_write("ZEMRA_PLAYER: \"" + printable_text(environment_value) + "\" is not mpv:SOCKET\n");
+            h.stdout_write("Press a key to continue..\n");
+            h.console_key_read();
+        }
+    }
+    h.player.configure(socket.value_or(""));
+    h.player.start = settings.player_start.value_or(PlayerStart{});
+}
+
 }  // namespace host

@@ -14,4 +14,9 @@ namespace host {
 // key to continue.." and a wait for a key, before the screen is set up. Gives the settings read.
 HostSettings host_configure(Host& h, const std::string& settings_path, const std::string& startup_dir);
 
+// Sets the host's video player from ZEMRA_PLAYER ("mpv:SOCKET"; environment_value, null when
+// unset), which wins, or else from the settings' player and player_start. A faulty environment
+// value is written to standard output like a fault of the file, and the settings' player is used.
+void player_configure(Host& h, const HostSettings& settings, const char* environment_value);
+
 }  // namespace host

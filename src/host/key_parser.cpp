@@ -154,6 +154,85 @@ std::vector<int> split_params(std::string_view p) {
     return out;
 }
 
+// ESC [ < b ; x ; y M (press, drag, wheel) or m (release): the terminal's SGR mouse report; b
+// starts with ESC '[' '<'. b's bits: 0-1 the button (3 none), 4 Shift, 8 Meta, 16 Ctrl, 32 a
+// move, 64 the wheel, 128 the buttons beyond the wheel. A report that is not whole and well
+// formed is dropped whole (up to its final byte), so none of its bytes is typed.
+ParsedKey parse_sgr_mouse(std::string_view b, bool final) {
+    const auto byte = [&](std::size_t j) { return static_cast<uint8_t>(b[j]); };
+    std::size_t i = 3;
+    while (i < b.size() && byte(i) >= 0x20 && byte(i) <= 0x3F) {
+        ++i;
+        if (i - 3 > max_sequence) return make_drop(i);
+    }
+    if (i == b.size()) return final ? make_drop(i) : make_incomplete();
+    const uint8_t f = byte(i);
+    if (f < 0x40 || f > 0x7E) return make_drop(i);  // the odd byte is read on its own
+    const std::size_t used = i + 1;
+    const std::string_view params = b.substr(3, i - 3);
+    if ((f != 'M' && f != 'm') || params.find_first_not_of("0123456789;") != std::string_view::npos)
+        return make_drop(used);
+    const std::vector<int> p = split_params(params);
+    if (p.size() != 3 || p[0] < 0 || p[1] < 1 || p[2] < 1) return make_drop(used);
+    const int code = p[0];
+    MouseEvent e;
+    e.col = p[1];
+    e.row = p[2];
+    if (code & 4) e.mods |= mod_shift;
+    if (code & 8) e.mods |= mod_alt;
+    if (code & 16) e.mods |= mod_ctrl;
+    const int low = code & 3;
+    if (code & 128) return make_drop(used);  // buttons 8 to 11
+    if (code & 64) {
+        // The wheel: a notch up or down (no release); 66 and 67 are the sideways wheel.
+        if (f == 'm' || (code & 32) || low > 1) return make_drop(used);
+        e.action = low == 0 ? MouseAction::wheel_up : MouseAction::wheel_down;
+        e.button = MouseButton::none;
+    } else {
+        if (low == 3) return make_drop(used);  // a move with no button held
+        e.button = static_cast<MouseButton>(low);
+        if (code & 32)
+            e.action = f == 'm' ? MouseAction::release : MouseAction::drag;
+        else
+            e.action = f == 'm' ? MouseAction::release : MouseAction::press;
+    }
+    ParsedKey k = make_key(KeyName::mouse, e.mods, used);
+    k.mouse = e;
+    return k;
+}
+
+// ESC [ M b x y: the old form of the report, three bytes each 32 more than the value (a terminal
+// that does not know the SGR form sends it); b's bits as above, 3 in bits 0-1 a release.
+ParsedKey parse_old_mouse(std::string_view b, bool final) {
+    if (b.size() < 6) return final ? make_drop(b.size()) : make_incomplete();
+    const int code = static_cast<uint8_t>(b[3]) - 32;
+    const int col = static_cast<uint8_t>(b[4]) - 32, row = static_cast<uint8_t>(b[5]) - 32;
+    if (code < 0 || col < 1 || row < 1) return make_drop(3);  // not a report: the rest is read anew
+    MouseEvent e;
+    e.col = col;
+    e.row = row;
+    if (code & 4) e.mods |= mod_shift;
+    if (code & 8) e.mods |= mod_alt;
+    if (code & 16) e.mods |= mod_ctrl;
+    const int low = code & 3;
+    if (code & 128) return make_drop(6);
+    if (code & 64) {
+        if ((code & 32) || low > 1) return make_drop(6);
+        e.action = low == 0 ? MouseAction::wheel_up : MouseAction::wheel_down;
+        e.button = MouseButton::none;
+    } else if (low == 3) {
+        if (code & 32) return make_drop(6);  // a move with no button held
+        e.action = MouseAction::release;
+        e.button = MouseButton::none;
+    } else {
+        e.button = static_cast<MouseButton>(low);
+        e.action = (code & 32) ? MouseAction::drag : MouseAction::press;
+    }
+    ParsedKey k = make_key(KeyName::mouse, e.mods, 6);
+    k.mouse = e;
+    return k;
+}
+
 // ESC [ ... : b starts with ESC '['. Parameter bytes (30h-3Fh), intermediate bytes (20h-2Fh),
 // then one final byte (40h-7Eh); rxvt also ends its modified keys with '$'.
 ParsedKey parse_csi(std::string_view b, bool final) {
@@ -166,6 +245,8 @@ ParsedKey parse_csi(std::string_view b, bool final) {
             return make_key(static_cast<KeyName>(static_cast<int>(KeyName::f1) + (f - 'A')), 0, 4);
         return make_drop(3);
     }
+    if (b[2] == '<') return parse_sgr_mouse(b, final);
+    if (b[2] == 'M') return parse_old_mouse(b, final);
     const auto byte = [&](std::size_t j) { return static_cast<uint8_t>(b[j]); };
     std::size_t i = 2;
     while (i < b.size() && byte(i) >= 0x30 && byte(i) <= 0x3F) ++i;
@@ -344,6 +425,7 @@ ParsedKey parse_text(std::string_view b, const Decoding& dec, bool final) {
 ParsedKey alt_of(ParsedKey inner) {
     if (inner.status == ParsedKey::need_more) return inner;
     if (inner.status != ParsedKey::got_key) return make_drop(1 + inner.used);
+    if (inner.key.name == KeyName::mouse) return make_char(esc, 0, 1);  // ESC, then the report
     inner.key.mods |= mod_alt;
     inner.used += 1;
     return inner;
@@ -433,6 +515,7 @@ ParsedKey parse_key(std::string_view b, const Decoding& dec, bool final, const K
 
 int pc_key(const TermKey& k) {
     using namespace key;
+    if (k.name == KeyName::mouse) return mouse;
     const bool alt = k.mods & mod_alt;
     const bool ctrl = k.mods & mod_ctrl;
     const bool shift = k.mods & mod_shift;
@@ -560,7 +643,17 @@ int KeyParser::next_key() {
     if (keys_.empty()) return -1;
     const int k = keys_.front();
     keys_.pop_front();
+    if (k == key::mouse && !mice_.empty()) {
+        taken_ = mice_.front();
+        mice_.pop_front();
+    }
     return k;
+}
+
+std::optional<MouseEvent> KeyParser::take_mouse() {
+    std::optional<MouseEvent> e = taken_;
+    taken_.reset();
+    return e;
 }
 
 std::optional<ReportedColour> background_reply(std::string_view s) {
@@ -605,6 +698,8 @@ std::optional<ReportedColour> background_reply(std::string_view s) {
 void KeyParser::clear() {
     held_.clear();
     keys_.clear();
+    mice_.clear();
+    taken_.reset();
     idle_ms_ = 0;
     skipping_ = skip_esc_ = false;
 }
@@ -619,6 +714,7 @@ void KeyParser::run(bool final) {
         if (p.status == ParsedKey::got_key) {
             const int k = pc_key(p.key);
             if (k >= 0) keys_.push_back(k);
+            if (k == key::mouse) mice_.push_back(p.mouse);
         } else if (p.status == ParsedKey::dropped && p.used > 2 && rest[1] == ']') {
             if (const auto c = background_reply(rest.substr(0, p.used))) background_ = c;
         }

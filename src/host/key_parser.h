@@ -4,6 +4,8 @@
 //     (KeyTable), then a built-in table folding the xterm, rxvt and Linux console variants
 //     together;
 //  2. pc_key: a logical key to the PC code (an ordinary character, or key::ext(scan code)).
+// Mouse reports (the SGR form ESC [ < b ; x ; y M / m, and the old ESC [ M b x y) are read as
+// the key KeyName::mouse with their event; a report that is cut or malformed is dropped whole.
 // KeyParser is the push parser on top: bytes and elapsed time in, whole PC keys out. A lone ESC
 // (or an unfinished UTF-8 character) is told from the start of a sequence by a short wait.
 // The parser holds at most max_held bytes and looks at each byte a bounded number of times, so a
@@ -11,6 +13,7 @@
 #pragma once
 
 #include "host/meta_key.h"
+#include "host/mouse.h"
 
 #include <array>
 #include <cstddef>
@@ -66,6 +69,7 @@ enum class KeyName : uint8_t {
     f11,
     f12,
     back_tab,
+    mouse,  // a mouse report: ParsedKey::mouse holds it
 };
 
 struct TermKey {
@@ -86,6 +90,7 @@ struct ParsedKey {
     Status status = need_more;
     TermKey key{};
     std::size_t used = 0;
+    MouseEvent mouse{};  // when key.name is KeyName::mouse
 };
 
 // Reads one key from the front of `bytes`. final: no more bytes will follow for now (the wait
@@ -136,8 +141,8 @@ private:
 // `keys` is Alt with its key.
 ParsedKey parse_key(std::string_view bytes, const Decoding& dec, bool final, const KeyTable* keys);
 
-// The PC code of a logical key: 0-255 an ordinary character, key::ext(scan) an extended key;
-// -1 when the PC keyboard has no such key (the key is dropped).
+// The PC code of a logical key: 0-255 an ordinary character, key::ext(scan) an extended key,
+// key::mouse a mouse report; -1 when the PC keyboard has no such key (the key is dropped).
 int pc_key(const TermKey& k);
 
 // A colour the terminal reports ("rgb:R/G/B" with 1 to 4 hex digits a part), each part scaled to
@@ -175,8 +180,12 @@ public:
     int wait_ms() const;
 
     bool has_key() const { return !keys_.empty(); }
-    // The next whole PC key (see keys.h); -1 when none.
+    // The next whole PC key (see keys.h); -1 when none. After key::mouse, take_mouse gives the
+    // report.
     int next_key();
+    // The report of the key::mouse that next_key gave last (reports are kept in order, one for
+    // each key::mouse).
+    std::optional<MouseEvent> take_mouse();
     // Forgets held bytes and keys.
     void clear();
     // The terminal's answer to the background colour question, once it came (then forgotten).
@@ -201,8 +210,10 @@ private:
     int idle_ms_ = 0;
     std::string held_;
     std::deque<int> keys_;
-    bool skipping_ = false;  // inside a long terminal string: bytes are dropped up to its end
-    bool skip_esc_ = false;  // the last skipped byte was an ESC (maybe the start of ST)
+    std::deque<MouseEvent> mice_;
+    std::optional<MouseEvent> taken_;  // the report of the key::mouse given last
+    bool skipping_ = false;            // inside a long terminal string: bytes are dropped up to its end
+    bool skip_esc_ = false;            // the last skipped byte was an ESC (maybe the start of ST)
     uint64_t work_ = 0;
     std::optional<ReportedColour> background_;
 };

@@ -25,6 +25,10 @@ constexpr int home = ext(71), up = ext(72), pgup = ext(73), left = ext(75), righ
 constexpr int end = ext(79), down = ext(80), pgdn = ext(81), ins = ext(82), del = ext(83);
 constexpr int ctrl_left = ext(115), ctrl_right = ext(116);
 
+// Not a key of the PC keyboard: a mouse report, which the host's mouse queue holds (the scan
+// code FFh is no key's).
+constexpr int mouse = ext(0xFF);
+
 }  // namespace host::key
 
 // The same extended keys as plain scan codes, the form in which menus and editors report them.

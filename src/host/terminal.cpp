@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "host/keys.h"
 #include "host/terminal_impl.h"
 #include "host/terminal_signals.h"
 
@@ -40,6 +41,7 @@ void TerminalHost::set_meta_key(MetaKey m) {
 MetaKey TerminalHost::meta_key() const { return impl_->meta_key; }
 
 void TerminalHost::set_colours(ColourChoice c) { impl_->colours = c; }
+void TerminalHost::set_mouse(bool on) { impl_->mouse_wanted = on; }
 
 void TerminalHost::set_end_grace_seconds(unsigned s) { g.grace_seconds = s < 1 ? 1 : s; }
 
@@ -106,6 +108,18 @@ bool TerminalHost::video_is_ega() { return video_mode() == 3; }
 void TerminalHost::stdout_write(const std::string& text) {
     std::fflush(stdout);
     tty::write_all(1, text.data(), text.size());
+}
+
+bool TerminalHost::mouse_skip() {
+    std::deque<uint8_t>& b = impl_->bytes;
+    bool dropped = false;
+    while (b.size() >= 2 && b[0] == 0 && b[1] == key::scan(key::mouse)) {
+        b.pop_front();
+        b.pop_front();
+        mouse_take();
+        dropped = true;
+    }
+    return dropped;
 }
 
 int TerminalHost::console_key_read() {

@@ -3,9 +3,11 @@
 // The display cells reach the terminal whenever the program waits for a key or sleeps, and at
 // most every 100 ms during long work. Terminal input is read in raw mode, with the keypad in
 // application mode where the terminal description says how, and becomes the PC key stream
-// (the key strings of the description, read when the screen is taken, come first). Drive C: is
+// (the key strings of the description, read when the screen is taken, come first); where the
+// terminal reports the mouse (term_mouse.h) its clicks and wheel come as key::mouse with the
+// event in the mouse queue, and the reports are on only while the screen is up. Drive C: is
 // the directory the program was started in. The terminal is given back in its normal mode (the
-// keypad's included) on every way out (normal end, ProgramExit, SIGTERM / SIGHUP, crashes and
+// keypad's and the mouse's included) on every way out (normal end, ProgramExit, SIGTERM / SIGHUP, crashes and
 // every other signal that ends the process), and around a stop (Ctrl Z, SIGTSTP); a terminal
 // without an alternate screen is cleared, with the cursor at the start of its bottom row.
 // When the terminal can not be used, one line on standard error says why.
@@ -29,6 +31,7 @@ public:
 
     int key_read() override;
     bool key_waiting() override;
+    bool mouse_skip() override;
     void tone(int hz, int ms) override;
     void delay_ms(int ms) override;
     void work_tick() override;
@@ -44,6 +47,10 @@ public:
     // above are ALT only with MetaKey::eight_bit, otherwise characters of the locale.
     void set_meta_key(MetaKey m);
     MetaKey meta_key() const;
+    // Whether the mouse's clicks and wheel come to the program where the terminal reports them
+    // (the host settings' mouse), from the next time the terminal is taken over; on until set.
+    // Off, the terminal keeps its clicks for its own selection.
+    void set_mouse(bool on);
     // Which colours the screen is drawn in (the host settings' colours), from the next time the
     // terminal is taken over; ColourChoice::pc until set.
     void set_colours(ColourChoice c);

@@ -30,6 +30,12 @@ struct TerminalHost::Impl {
     bool terminating = false;
     long long last_input_ms = 0;
     long long last_bell_ms = -1000000;
+    bool mouse_wanted = true;  // the host settings' mouse (on until set)
+    bool mouse_on = false;     // the terminal reports the mouse now
+    ClickCounter clicks;
+    // The owner's on_idle: when it runs next, and how often while no key comes.
+    static constexpr int idle_period_ms = 250;
+    long long next_idle = 0;
 
     void push_key(int k);
     void take_keys();

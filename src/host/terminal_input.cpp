@@ -45,7 +45,17 @@ void TerminalHost::Impl::push_key(int k) {
 }
 
 void TerminalHost::Impl::take_keys() {
-    for (int k = parser.next_key(); k >= 0; k = parser.next_key()) push_key(k);
+    for (int k = parser.next_key(); k >= 0; k = parser.next_key()) {
+        if (k == key::mouse) {
+            std::optional<MouseEvent> e = parser.take_mouse();
+            // Reports come only while the screen is up and the mouse is on; a press counts the
+            // clicks of a double click here, where the clock is.
+            if (!e || !mouse_on || !up) continue;
+            clicks.count(*e, monotonic_ms());
+            if (!owner.mouse_queue(*e)) continue;
+        }
+        push_key(k);
+    }
 }
 
 // Reads whatever input is there without waiting, and lets the ESC wait run.
@@ -179,8 +189,18 @@ int TerminalHost::Impl::read_byte() {
             waited = true;
             key_wait_begins();
         }
+        // The idle call runs at once and then every idle_period_ms while no key comes.
+        int limit = -1;
+        if (owner.on_idle && !terminating) {
+            const long long now = monotonic_ms();
+            if (now >= next_idle) {
+                owner.on_idle();
+                next_idle = now + idle_period_ms;
+            }
+            limit = static_cast<int>(std::max(0LL, next_idle - monotonic_ms()));
+        }
         flush();
-        wait_input(wait_limit(-1));
+        wait_input(wait_limit(limit));
     }
     const int b = bytes.front();
     bytes.pop_front();

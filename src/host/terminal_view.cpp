@@ -13,6 +13,7 @@
 
 #include "host/host_settings.h"
 #include "host/term_keys.h"
+#include "host/term_mouse.h"
 #include "host/terminal_impl.h"
 #include "host/terminal_signals.h"
 
@@ -56,7 +57,9 @@ void TerminalHost::Impl::flush() {
 void TerminalHost::Impl::update_sequences() {
     std::string restore = renderer.restore_sequence();
     if (xterm) restore += "\x1b[?1036l";
-    const std::string enter = xterm ? "\x1b[?1036h" : "";
+    if (mouse_on) restore += mouse_off_sequence;
+    std::string enter = xterm ? "\x1b[?1036h" : "";
+    if (mouse_on) enter += mouse_on_sequence;
     const std::string enter_screen = term::cap("smcup");
     tty::SignalBlock block;
     copy_into(g.restore, sizeof g.restore, g.restore_len, restore);
@@ -140,6 +143,8 @@ bool TerminalHost::Impl::begin() {
     }
     // The keys the terminal's description names, read while it is the current one.
     parser.set_keys(term_keys([](const char* name) { return term::cap(name); }));
+    // The mouse's reports, where the terminal sends them in a form the parser reads.
+    mouse_on = mouse_wanted && mouse_reporting(std::getenv("TERM"), [](const char* name) { return term::cap(name); });
     update_sequences();
     tty::write_all(1, g.enter, g.enter_len);
     // Terminals that read OSC strings are asked for their background colour: where it is black,
@@ -164,6 +169,8 @@ void TerminalHost::Impl::end() {
         up = false;
         renderer.close();
         if (xterm) tty::write_all(1, "\x1b[?1036l", 8);
+        if (mouse_on) tty::write_all(1, mouse_off_sequence.data(), mouse_off_sequence.size());
+        mouse_on = false;
         if (g.have_orig) tcsetattr(0, TCSANOW, &g.orig);
     }
     tty::stderr_release();

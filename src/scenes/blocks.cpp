@@ -12,6 +12,7 @@
 #include "scenes/editor.h"
 #include "scenes/set_menu.h"
 #include "screen/dialogs.h"
+#include "screen/help.h"
 #include "screen/text.h"
 #include "state/status.h"
 
@@ -119,6 +120,17 @@ BlockRedraw print(BlockContext& c) {
 
 BlockRedraw leave(BlockContext&) { return BlockRedraw::finish; }
 
+// F1: the help of the loop's keys; the window gives back what it covered.
+BlockRedraw help_block_end(BlockContext& c) {
+    screen::help_show(c.z.scr, screen::HelpPlace::block_end);
+    return BlockRedraw::nothing;
+}
+
+BlockRedraw help_block(BlockContext& c) {
+    screen::help_show(c.z.scr, screen::HelpPlace::block);
+    return BlockRedraw::nothing;
+}
+
 }  // namespace
 
 const std::vector<BlockBinding>& block_select_bindings() {
@@ -130,6 +142,7 @@ const std::vector<BlockBinding>& block_select_bindings() {
         {{key::f6}, "next entry mode", navigate},
         {{key::f7}, "trim direction", navigate},
         {{key::f8}, "print the list", navigate},
+        {{key::f1}, "help on these keys", help_block_end},
     };
     return table;
 }
@@ -146,6 +159,7 @@ const std::vector<BlockBinding>& block_command_bindings() {
         {{key::f7}, "trim direction", navigate},
         {{key::up, key::down, key::pgup, key::pgdn, key::home, key::end}, "move over the list", navigate},
         {{key::esc}, "back to the editor", leave},
+        {{key::f1}, "help on these keys", help_block},
     };
     return table;
 }

@@ -9,9 +9,12 @@
 #include "host/keys.h"
 #include "logfile/logfile.h"
 #include "scenes/blocks.h"
+#include "scenes/editor_mouse.h"
 #include "scenes/entry.h"
+#include "scenes/player.h"
 #include "scenes/set_menu.h"
 #include "screen/dialogs.h"
+#include "screen/help.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "search/find.h"
@@ -145,14 +148,20 @@ EditorRedraw find(EditorContext& c) {
     return EditorRedraw::prompt;
 }
 
+EditorRedraw help(EditorContext& c) {
+    screen::help_show(c.z.scr, screen::HelpPlace::editor);
+    return EditorRedraw::nothing;
+}
+
 EditorRedraw quick_save(EditorContext& c) {
     log_quick_save(c.z);
     return EditorRedraw::prompt;
 }
 
 const EditorBinding* binding_of(int k) {
-    for (const EditorBinding& b : editor_bindings())
-        if (std::find(b.keys.begin(), b.keys.end(), k) != b.keys.end()) return &b;
+    for (const auto* table : {&editor_bindings(), &player_editor_bindings()})
+        for (const EditorBinding& b : *table)
+            if (std::find(b.keys.begin(), b.keys.end(), k) != b.keys.end()) return &b;
     return nullptr;
 }
 
@@ -178,19 +187,22 @@ const std::vector<EditorBinding>& editor_bindings() {
         // The extended keys that end the editor; F10 is not one of them.
         {{key::alt_f, key::alt_e, key::alt_s, key::alt_u}, "that menu", false, leave},
         {{key::alt_x}, "quit", false, leave},
+        {{key::f1}, "help on these keys", false, help},
     };
     return table;
 }
 
 MenuExit scene_editor(Zemra& z) {
     model::SceneList& l = z.doc.list;
+    const PlayerWatch watch(z);
     z.scr.current_prompt = screen::prompt_editor;
     screen::prompt_show(z.scr, screen::prompt_editor);
 
     std::optional<MenuExit> result;
+    const screen::MouseMap mouse = editor_mouse(z);
     while (!result) {
         cursor_to_row(z);
-        const int k = screen::upper_key(screen::key_read(z.scr));
+        const int k = screen::upper_key(screen::key_read(z.scr, mouse));
 
         // The scene under the cursor, when one stands there.
         std::optional<int> scene;

@@ -7,8 +7,10 @@
 
 #include "host/keys.h"
 #include "scenes/editor.h"
+#include "scenes/player.h"
 #include "screen/dialogs.h"
 #include "screen/editors.h"
+#include "screen/help.h"
 #include "screen/screen.h"
 #include "screen/text.h"
 #include "state/list_view.h"
@@ -68,7 +70,19 @@ void new_scene_rows_draw(Zemra& z) {
 // ---------------------------------------------------------------------------------------------
 // The time-code field editor
 
-TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y) {
+namespace {
+
+// The help of an entry in the current entry mode.
+screen::HelpPlace entry_help(const Zemra& z) {
+    const model::EntryMode mode = z.prefs.entry_mode & model::entry_mode_points;
+    if (mode == model::entry_in_duration) return screen::HelpPlace::entry_in_duration;
+    if (mode == model::entry_duration_out) return screen::HelpPlace::entry_duration_out;
+    return screen::HelpPlace::entry_in_out;
+}
+
+}  // namespace
+
+TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y, screen::HelpPlace help) {
     const bool auto_hour = prefs.has(model::Preference::auto_hour);
     const model::FrameRate rate = z.doc.rate;
     // A part is taken when it is within its limit and, in drop-frame, does not make one of the
@@ -95,8 +109,14 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
             screen::two_digit_edit(z.scr, v, p == 3 && short_seconds ? model::frames_per_second(rate) - 1 : 99);
         screen::attrs_fill(z.scr, cx, y, 2, attr);
 
+        if (k == key::f1 && help != screen::HelpPlace::none) {
+            screen::help_show(z.scr, help);
+            continue;
+        }
         if (k == key::esc) return TimecodeEnd::escape;
         if (k == key::f2) return TimecodeEnd::tag;
+        if (k == key::f4 && player_set(z)) return TimecodeEnd::player;
+        if (k == key::f9) player_play_pause(z);
 
         switch (p) {
             case 0:
@@ -149,30 +169,38 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
 bool point_entry(Zemra& z, Timecode& t, Timecode& tag, bool row_out, model::Preferences prefs) {
     const int row = 2 * z.doc.list.cursor_row() + (row_out ? 1 : 0);
     screen::prompt_show(z.scr, screen::prompt_time_code);
+    bool from_player = false;  // automatic tag does not take back the player's time code
     for (;;) {
-        if (prefs.has(model::Preference::auto_tag)) {
+        if (prefs.has(model::Preference::auto_tag) && !from_player) {
             t = tag;
             timecode_show(z, t, 5, row);
         }
-        switch (timecode_edit(z, t, z.prefs.flags, 5, row)) {
+        switch (timecode_edit(z, t, z.prefs.flags, 5, row, entry_help(z))) {
             case TimecodeEnd::accepted: return true;
             case TimecodeEnd::escape: return false;
             case TimecodeEnd::tag:
                 t = tag;
                 timecode_show(z, t, 5, row);
                 break;
+            case TimecodeEnd::player:
+                from_player = player_fill(z, t);
+                if (from_player) timecode_show(z, t, 5, row);
+                break;
         }
     }
 }
 
-bool duration_entry(Zemra& z, Timecode& d) {
+bool duration_entry(Zemra& z, Timecode& d, const Timecode* in) {
     const int row = 2 * z.doc.list.cursor_row() + 1;
     screen::prompt_show(z.scr, screen::prompt_duration);
     for (;;) {
-        switch (timecode_edit(z, d, z.prefs.flags, 20, row)) {
+        switch (timecode_edit(z, d, z.prefs.flags, 20, row, entry_help(z))) {
             case TimecodeEnd::accepted: return true;
             case TimecodeEnd::escape: return false;
             case TimecodeEnd::tag: break;  // F2 does nothing here
+            case TimecodeEnd::player:
+                if (in && player_duration_fill(z, *in, d)) timecode_show(z, d, 20, row);
+                break;
         }
     }
 }
@@ -195,7 +223,8 @@ bool scene_entry(Zemra& z, int index, model::Preferences prefs) {
         }
         if (mode.has(model::EntryFlag::enter_duration)) {
             Timecode w = er.duration;
-            if (!duration_entry(z, w)) return false;
+            const Timecode* in = mode.has(model::EntryFlag::enter_in) ? &er.in_point : nullptr;
+            if (!duration_entry(z, w, in)) return false;
             er.duration = w;
         }
         if (mode.has(model::EntryFlag::enter_out)) {
@@ -330,7 +359,7 @@ void scene_edit(Zemra& z, int index) {
 // ---------------------------------------------------------------------------------------------
 // Trim
 
-bool trim_amount_entry(Zemra& z, Timecode& a) {
+bool trim_amount_entry(Zemra& z, Timecode& a, const Timecode* point) {
     const screen::ScreenWindow w{17, 8, 63, 11};
     screen::SaveBuffer saved;
     screen::window_save(z.scr, w, saved);
@@ -340,8 +369,9 @@ bool trim_amount_entry(Zemra& z, Timecode& a) {
     screen::text_put(z.scr, model::timecode_text(a, z.doc.rate).c_str(), 20, 10, text);
     TimecodeEnd end;
     do {
-        end = timecode_edit(z, a, {}, 20, 10);
-    } while (end == TimecodeEnd::tag);
+        end = timecode_edit(z, a, {}, 20, 10, screen::HelpPlace::trim);
+        if (end == TimecodeEnd::player && point && player_trim_fill(z, *point, a)) timecode_show(z, a, 20, 10);
+    } while (end == TimecodeEnd::tag || end == TimecodeEnd::player);
     screen::window_restore(z.scr, w, saved);
     return end == TimecodeEnd::accepted;
 }
@@ -356,7 +386,7 @@ void scene_trim(Zemra& z, int index) {
     const std::optional<int> c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
     if (c == 1 || c == 2) {
         z.view.entry_record = s;
-        if (trim_amount_entry(z, amount)) {
+        if (trim_amount_entry(z, amount, c == 1 ? &s.in_point : &s.out_point)) {
             SceneRecord& er = z.view.entry_record;
             Timecode& point = (c == 1) ? er.in_point : er.out_point;
             if (z.prefs.entry_mode.has(model::EntryFlag::trim_add))

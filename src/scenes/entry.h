@@ -19,17 +19,22 @@ bool scene_entry(Zemra& z, int index, model::Preferences prefs);
 // True when the time code was accepted with ENTER, false on ESC. row_out: the out row (2r + 1)
 // instead of the in row (2r).
 bool point_entry(Zemra& z, model::Timecode& t, model::Timecode& tag, bool row_out, model::Preferences prefs);
-bool duration_entry(Zemra& z, model::Timecode& d);
+// in: the in point typed before the duration, from which F4 measures to the player's time code.
+bool duration_entry(Zemra& z, model::Timecode& d, const model::Timecode* in = nullptr);
 // How the time-code field editor ended.
 enum class TimecodeEnd : uint8_t {
     accepted,  // ENTER, or the part that completes the entry
     escape,    // ESC
     tag,       // F2: the caller offers the tag
+    player,    // F4 with a video player set: the caller offers the player's time code
 };
-TimecodeEnd timecode_edit(Zemra& z, model::Timecode& t, model::Preferences prefs, int x, int y);
+// F1 shows the help of the place given, and the part stays open.
+TimecodeEnd timecode_edit(Zemra& z, model::Timecode& t, model::Preferences prefs, int x, int y,
+                          screen::HelpPlace help = screen::HelpPlace::none);
 void entry_record_prepare(Zemra& z);
 int new_scene_row(Zemra& z, int n);
-bool trim_amount_entry(Zemra& z, model::Timecode& a);
+// point: the point being trimmed, which F4 moves onto the player's time code.
+bool trim_amount_entry(Zemra& z, model::Timecode& a, const model::Timecode* point = nullptr);
 // The byte with its record-mode bits as chosen; nothing when cancelled.
 std::optional<uint8_t> record_mode_choose(Zemra& z, uint8_t b);
 bool record_mode_set_range(Zemra& z, int first, int end);

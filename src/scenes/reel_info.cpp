@@ -10,6 +10,7 @@
 #include "listing/listing.h"
 #include "screen/dialogs.h"
 #include "screen/editors.h"
+#include "screen/help.h"
 #include "search/parameters.h"
 
 namespace zemra {
@@ -125,6 +126,8 @@ int reel_info_edit(Zemra& z, ReelInfo& r, ReelInfoMode mode) {
             row = row > 1 ? row - 1 : rows;
         } else if (k == key::down) {
             row = row < rows ? row + 1 : 1;
+        } else if (k == key::f1) {
+            screen::help_show(s, screen::HelpPlace::reel_info);
         } else if (k == key::f8) {
             reel_info_print(z, r);
             screen::prompt_show(s, screen::prompt_reel_info);

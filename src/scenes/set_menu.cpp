@@ -20,6 +20,7 @@ void set_menu_fill(Zemra& z) {
         .box = {.left = 31, .top = 13, .right = 48, .bottom = 21},
         .items = "Mark\nUnmark\nHour\nRecord mode\nSort\nCalc duration\nESCape",
         .hot_keys = "MUHRSCE\x1b",
+        .help = HelpPlace::set_menu,
     });
 }
 

@@ -10,6 +10,8 @@
 
 #include "host/keys.h"
 #include "screen/editors.h"
+#include "screen/help.h"
+#include "screen/mouse.h"
 #include "screen/text.h"
 
 namespace screen {
@@ -102,6 +104,7 @@ PopupMenu menu_make(const MenuDecl& decl) {
     m.title_width = static_cast<uint8_t>(decl.title.width);
     m.items = items;
     m.hot_keys = decl.hot_keys ? decl.hot_keys : "";
+    m.help = decl.help;
     return m;
 }
 
@@ -143,7 +146,7 @@ void message_box_in(Screen& s, const char* text, const ScreenWindow& w, int room
     text_put(s, t.c_str(), w.left + 1, 21, s.colours.message_text);
     cursor_hide(s);
     if (!sound_is_off(s)) tone(s, 1000, 300);
-    key_read(s);
+    key_read(s, any_click_mouse);
     window_restore(s, w, save);
 }
 
@@ -203,8 +206,9 @@ Answer ask_yes_no(Screen& s, int row) {
     s.question_text[0] = 0;
 
     Answer result = Answer::no;
+    const MouseMap mouse = [&](const host::MouseEvent& e) { return yes_no_mouse(w, hint_x, w.bottom, e); };
     for (;;) {
-        const int k = key_read(s);
+        const int k = key_read(s, mouse);
         if (host::key::is_ext(k)) continue;
         const int c = upper_key(k);
         if (c == 'Y' || c == key::enter) {
@@ -257,7 +261,9 @@ std::optional<std::string> ask_line(Screen& s, const char* label, std::string_vi
 
     text_put(s, buf, 17, 13, s.colours.box_text);
     cursor_put(s, 17, 13);
-    const bool accepted = line_edit(s, m, buf, s.colours.box_text, s.colours.field_bar).has_value();
+    const bool accepted = line_edit(s, m, buf, s.colours.box_text, s.colours.field_bar, [&](const host::MouseEvent& e) {
+                              return box_mouse(w, e);
+                          }).has_value();
 
     cursor_hide(s);
     window_restore(s, w, save);
@@ -326,8 +332,9 @@ MenuResult popup_run(Screen& s, PopupMenu& m) {
     };
 
     std::optional<MenuResult> result;
+    const MouseMap mouse = [&](const host::MouseEvent& e) { return popup_mouse(s, m, cur, e); };
     while (!result) {
-        const int k = key_read(s);
+        const int k = key_read(s, mouse);
         if (!host::key::is_ext(k)) {
             const int ch = upper_key(k);
             if (ch == key::enter) {
@@ -346,7 +353,9 @@ MenuResult popup_run(Screen& s, PopupMenu& m) {
             continue;
         }
         const int code = host::key::scan(k);
-        if (code == scan::up) {
+        if (k == key::f1 && m.help != HelpPlace::none) {
+            help_show(s, m.help);
+        } else if (code == scan::up) {
             if (m.count) move_to(cur > 1 ? cur - 1 : m.count);
         } else if (code == scan::down) {
             if (m.count) move_to(cur < m.count ? cur + 1 : 1);

@@ -30,6 +30,8 @@ struct MenuDecl {
     MenuTitle title{};          // pull-down menus only
     int count = 0;              // the number of items; 0 counts the rows of items (a menu whose owner
                                 // draws the items itself gives it)
+    // The help window F1 shows in the menu; none: F1 does nothing there.
+    HelpPlace help = HelpPlace::none;
 };
 
 // The descriptor of a declared menu.

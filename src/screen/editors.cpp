@@ -22,7 +22,8 @@ namespace scan = host::scan;
 // ---------------------------------------------------------------------------------------------
 // Line editor
 
-std::optional<int> line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect) {
+std::optional<int> line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect,
+                             const MouseMap& mouse) {
     max_length = std::clamp(max_length, 0, line_edit_max);
     const std::string entry = buf;  // given back on ESC
     std::string text = entry;
@@ -45,7 +46,7 @@ std::optional<int> line_edit(Screen& s, int max_length, char* buf, uint8_t norma
 
     for (;;) {
         cursor_put(s, x0 + e, y0);
-        const int k = key_read(s);
+        const int k = key_read(s, mouse);
         if (k == key::enter) {
             std::memcpy(buf, text.c_str(), text.size() + 1);
             return len;

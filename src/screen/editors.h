@@ -13,8 +13,9 @@ constexpr int line_edit_max = 85;
 
 // Edits the text in buf (at most max_length characters, at most line_edit_max) in place on the
 // screen from the cursor. The new length on ENTER; nothing on ESC (buf then holds the entry text
-// again).
-std::optional<int> line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect);
+// again). mouse: what the mouse does meanwhile (nothing when not given).
+std::optional<int> line_edit(Screen& s, int max_length, char* buf, uint8_t normal, uint8_t preselect,
+                             const MouseMap& mouse = {});
 // Edits a two-digit value at the cursor. Nothing when two digits were typed; otherwise the key that
 // ended it: key::enter, key::esc or an extended key (host::key names).
 // '+' steps the value up to step_max (99 unless told), '-' down to 0.

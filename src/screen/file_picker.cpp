@@ -8,6 +8,8 @@
 #include "dosfs/dos_fs.h"
 #include "host/keys.h"
 #include "screen/dialogs.h"
+#include "screen/help.h"
+#include "screen/mouse.h"
 #include "screen/paths.h"
 #include "screen/text.h"
 
@@ -207,6 +209,19 @@ struct Picker {
         }
     }
 
+    // A click on a name moves the bar there, a double click chooses it (ENTER); the wheel moves
+    // the bar three names a notch; a click outside the window is ESC.
+    std::vector<int> mouse_keys(const host::MouseEvent& e) const {
+        if (const std::vector<int> w = mouse_wheel(e); !w.empty()) return w;
+        if (!mouse_click(e)) return {};
+        if (!mouse_inside(e, picker_window)) return {key::esc};
+        const ScreenWindow names_area{bar_x, first_row, bar_x + bar_width - 1, last_row};
+        if (!mouse_inside(e, names_area) || top + e.row - first_row >= count()) return {};
+        std::vector<int> keys = mouse_moves(row, e.row);
+        if (e.clicks >= 2) keys.push_back(key::enter);
+        return keys;
+    }
+
     void move(int code) {
         const int n = count();
         switch (code) {
@@ -298,8 +313,9 @@ bool file_picker(Screen& s, std::string& path, int prompt_index) {
     p.bar_draw();
 
     bool chosen = false;
+    const MouseMap mouse = [&p](const host::MouseEvent& e) { return p.mouse_keys(e); };
     for (;;) {
-        const int k = upper_key(key_read(s));
+        const int k = upper_key(key_read(s, mouse));
         if (k == key::esc) break;
         if (k == key::enter) {
             if (p.count() == 0) {
@@ -323,6 +339,8 @@ bool file_picker(Screen& s, std::string& path, int prompt_index) {
         } else if (k == 'M') {
             if (p.mask_question()) p.listing();
             p.show_prompt();
+        } else if (k == key::f1) {
+            help_show(s, s.config_program ? HelpPlace::conf_file_picker : HelpPlace::file_picker);
         } else if (key::is_ext(k)) {
             p.move(key::scan(k));
         }

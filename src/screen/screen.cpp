@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "host/keys.h"
+
 namespace screen {
 
 ColourSet colour_set_mono() {
@@ -20,13 +22,41 @@ ColourSet colour_set_ega() {
 // ---------------------------------------------------------------------------------------------
 // Keys
 
-int key_read(Screen& s) {
+namespace {
+
+int host_key_read(Screen& s) {
     int b = s.host.key_read();
     if (b != 0) return b;
     return 0x100 | (s.host.key_read() & 0xFF);
 }
 
-bool key_waiting(Screen& s) { return s.host.key_waiting(); }
+}  // namespace
+
+int key_read(Screen& s, const MouseMap& map) {
+    for (;;) {
+        if (!s.pending_keys.empty()) {
+            const int k = s.pending_keys.front();
+            s.pending_keys.pop_front();
+            return k;
+        }
+        const int k = host_key_read(s);
+        if (k != host::key::mouse) return k;
+        const std::optional<host::MouseEvent> e = s.host.mouse_take();
+        if (!e || !map) continue;
+        for (int m : map(*e)) s.pending_keys.push_back(m);
+    }
+}
+
+int key_read(Screen& s) { return key_read(s, MouseMap()); }
+
+bool key_waiting(Screen& s) {
+    if (!s.pending_keys.empty()) return true;
+    // Mouse reports first in the stream are no key to wait for: no place reads them here.
+    for (;;) {
+        if (!s.host.key_waiting()) return false;
+        if (!s.host.mouse_skip()) return true;
+    }
+}
 
 // ---------------------------------------------------------------------------------------------
 // Set-up and colours

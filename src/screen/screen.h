@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,6 +44,32 @@ struct ScreenWindow {
 // A saved rectangle: its cells, two bytes each, row by row.
 using SaveBuffer = std::vector<uint16_t>;
 
+// The places of both programs that have a help window on F1 (screen/help.h holds their texts).
+enum class HelpPlace : uint8_t {
+    none,
+    menu_file,
+    menu_editor,
+    menu_search,
+    menu_utilities,
+    set_menu,
+    parameters,
+    editor,
+    entry_in_out,
+    entry_in_duration,
+    entry_duration_out,
+    trim,
+    block_end,
+    block,
+    reel_info,
+    file_picker,
+    conf_file_picker,
+    conf_settings,
+    conf_video,
+    conf_line_end,
+    conf_format,
+    conf_printer,
+};
+
 // A pull-down or pop-up menu.
 struct PopupMenu {
     int16_t left, top, right, bottom;
@@ -50,8 +77,9 @@ struct PopupMenu {
     uint8_t current;
     uint8_t title_column;
     uint8_t title_width;
-    std::string items;     // item texts separated by newlines
-    std::string hot_keys;  // one hot character per item, optionally followed by ESC (27)
+    std::string items;                 // item texts separated by newlines
+    std::string hot_keys;              // one hot character per item, optionally followed by ESC (27)
+    HelpPlace help = HelpPlace::none;  // F1 shows this place's help window; none: F1 does nothing
 };
 
 // The main program's prompt lines, by what they prompt for; each is an index into
@@ -76,6 +104,17 @@ enum Prompt : int {
     prompt_record_mode = 16,
     prompt_error = 17,
 };
+
+// A title of the menu bar on row 1 and the key that opens its menu.
+struct MenuBarTitle {
+    int column = 0;
+    int width = 0;
+    int key = 0;  // a whole key (keys.h)
+};
+
+// What a mouse event stands for at the place that reads keys: the keys, in order (none: the
+// event does nothing there).
+using MouseMap = std::function<std::vector<int>(const host::MouseEvent&)>;
 
 // The library's state for one program run. Everything the library keeps between calls is here.
 struct Screen {
@@ -121,12 +160,20 @@ struct Screen {
     // F8 in the file picker (main program): prints the working path and the listed names.
     std::function<void(const std::string& path, const std::vector<std::string>& names)> picker_print;
 
+    // The menu bar's titles, for the mouse (none in a program without a menu bar).
+    std::vector<MenuBarTitle> menu_bar_titles;
+    // Keys that stand for a mouse event, read before the host's.
+    std::deque<int> pending_keys;
+
     // Counts retrace polls (snow checking); there is no CGA status port here.
     uint64_t retrace_polls = 0;
 };
 
 // --- key input (whole keys: characters 0-255, extended keys 256 + scan code) ---
+// Mouse events are dropped, except where a place reads with its MouseMap: then each event
+// becomes the keys it stands for there (screen/mouse.h).
 int key_read(Screen& s);
+int key_read(Screen& s, const MouseMap& map);
 bool key_waiting(Screen& s);
 
 // --- set-up and colours ---

@@ -13,26 +13,47 @@ namespace zemra {
 
 namespace {
 
-// One file with the report's test made once for the whole run; a file that does not open ends
-// the report.
-ScanStep file_report(Zemra& z, const SearchTest& t, OutputFile& out, const std::string& path) {
-    ReportEntry e;
-    switch (report_scan_file(z.host.dos, t, path, e)) {
-        case FileScan::open_failed:
-            critical_error_handler(z.scr);
-            open_error_report(z, -1);
-            return ScanStep::stop;
-        case FileScan::read_failed:
-            // Left out of the report, and the user is told why.
-            critical_error_handler(z.scr);
-            screen::message_box(z.scr, "Error reading file.");
-            return ScanStep::go_on;
-        case FileScan::skipped: return ScanStep::go_on;
-        case FileScan::searched: break;
+// The report on the screen and into the file: the question before each file, the two texts of
+// each file reported, the messages of a failed file.
+class ReportFileSink : public ReportSink {
+public:
+    ReportFileSink(Zemra& z, OutputFile& out) : z_(z), out_(out) {}
+
+    bool asks_before_each_file() const override { return z_.search.flags.has(model::SearchFlag::ask); }
+    FileChoice file_offered(const std::string& name) override {
+        if (!z_.search.flags.has(model::SearchFlag::ask)) return FileChoice::search;
+        screen::question_set(z_.scr, "Report on " + name + "?");
+        const screen::Answer a = screen::ask_yes_no(z_.scr, 0);
+        if (a == screen::Answer::escape) {
+            escaped_ = true;
+            return FileChoice::stop;
+        }
+        return a == screen::Answer::yes ? FileChoice::search : FileChoice::pass_over;
     }
-    if (output_line(z, out, report_block_first(path, e))) output_line(z, out, report_block_second(e));
-    return ScanStep::go_on;
-}
+    void reported(const std::string& path, const ReportEntry& e) override {
+        if (!output_line(z_, out_, report_block_first(path, e))) return;
+        output_line(z_, out_, report_block_second(e));
+    }
+    ScanStep file_failed(const std::string&, FileScan error) override {
+        critical_error_handler(z_.scr);
+        if (error == FileScan::open_failed) {
+            open_error_report(z_, -1);
+            return ScanStep::stop;
+        }
+        // Left out of the report, and the user is told why.
+        screen::message_box(z_.scr, "Error reading file.");
+        return ScanStep::go_on;
+    }
+    void file_done(const std::string&) override { z_.host.work_tick(); }
+    void waiting() override { z_.host.work_tick(); }
+
+    bool escaped() const { return escaped_; }
+
+private:
+    Zemra& z_;
+    OutputFile& out_;
+    bool escaped_ = false;  // ESC at the question before a file
+};
 
 }  // namespace
 
@@ -53,23 +74,10 @@ bool report_run(Zemra& z) {
     const std::vector<std::string> names = pattern_files(z.host.dos, pattern);
     if (!names.empty())
         screen::prompt_text(s, " Producing report file ...", static_cast<uint8_t>(s.colours.prompt | 0x80));
-    const SearchTest t(z.search.params, search_match_options(z.search.flags));
-    for (const std::string& name : names) {
-        if (z.search.flags.has(model::SearchFlag::ask)) {
-            screen::question_set(s, "Report on " + name + "?");
-            const screen::Answer a = screen::ask_yes_no(s, 0);
-            if (a == screen::Answer::escape) {
-                output_close(z, out);
-                return false;
-            }
-            if (a != screen::Answer::yes) continue;
-        }
-        const ScanStep step = file_report(z, t, out, dir + name);
-        z.host.work_tick();
-        if (step == ScanStep::stop) break;
-    }
+    ReportFileSink sink(z, out);
+    report_scan(z.host.dos, SearchTest(z.search.params, search_match_options(z.search.flags)), dir, names, sink);
     output_close(z, out);
-    return true;
+    return !sink.escaped();
 }
 
 }  // namespace zemra

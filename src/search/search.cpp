@@ -24,6 +24,9 @@ class ListSink : public ScanSink {
 public:
     explicit ListSink(Zemra& z) : z_(z) {}
 
+    bool asks_before_each_file() const override { return z_.search.flags.has(model::SearchFlag::ask); }
+    // While the files being read ahead are not in yet, the screen still reaches the terminal.
+    void waiting() override { z_.host.work_tick(); }
     FileChoice file_offered(const std::string& name) override {
         if (!z_.search.flags.has(model::SearchFlag::ask)) return FileChoice::search;
         screen::question_set(z_.scr, "Search " + name + "?");

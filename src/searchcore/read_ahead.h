@@ -1,0 +1,121 @@
+// Jobs done by a few threads ahead of the one thread that takes them, in the order it opened
+// them, at most a window of jobs ahead of it: the multi-file search and the report read and test
+// the next files while the results of the one before go to the screen. The taker opens a job
+// (its input filled), the threads do it, the taker takes it when it is its turn, waiting for it
+// when it is not done yet. A job passes between the taker and a thread through its slot's state
+// alone (released when it changes hands, acquired when it is seen); nobody sleeps while there is
+// work, and a wake-up costs a call of the kernel only when somebody sleeps.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zemra {
+
+template <class Job>
+class ReadAhead {
+public:
+    // work(job, stop) runs on the threads; stop is set when the taker goes (a job then may end
+    // early, its result unused).
+    ReadAhead(int threads, size_t window, std::function<void(Job&, const std::atomic<bool>&)> work)
+        : work_(std::move(work)), window_(window), slots_(std::make_unique<Slot[]>(window)) {
+        for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+    }
+    ~ReadAhead() {
+        stop_ = true;
+        signal_.fetch_add(1);
+        signal_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // Jobs opened and not taken.
+    size_t ahead() const { return opened_.load(std::memory_order_relaxed) - taken_; }
+    size_t window() const { return window_; }
+    // Opens a job; the threads see it at the next publish().
+    void open(Job&& job) {
+        const size_t n = opened_.load(std::memory_order_relaxed);
+        slots_[n % window_].job = std::move(job);
+        opened_.store(n + 1, std::memory_order_release);
+    }
+    // Wakes the threads that sleep for want of jobs.
+    void publish() {
+        signal_.fetch_add(1);
+        signal_.notify_all();
+    }
+    // The oldest job opened and not taken, once it is done; wait() is called about every
+    // wait_step while it is not. It stays the taker's until done().
+    Job& next(const std::function<void()>& wait, std::chrono::milliseconds wait_step) {
+        Slot& s = slots_[taken_ % window_];
+        for (int spins = 0; !s.ready.load(std::memory_order_acquire); ++spins) {
+            if (spins < 2000) {
+                std::this_thread::yield();
+                continue;
+            }
+            std::unique_lock<std::mutex> l(m_);
+            taker_sleeps_ = true;
+            const bool ready = done_cv_.wait_for(l, wait_step, [&] { return s.ready.load(); });
+            taker_sleeps_ = false;
+            l.unlock();
+            if (!ready) wait();
+        }
+        return s.job;
+    }
+    // The job next() gave is finished with; its slot takes a job again.
+    void done() {
+        Slot& s = slots_[taken_ % window_];
+        s.job = Job{};
+        s.ready.store(false, std::memory_order_relaxed);
+        ++taken_;
+    }
+
+private:
+    struct Slot {
+        Job job{};
+        std::atomic<bool> ready{false};
+    };
+
+    void run() {
+        for (;;) {
+            const uint64_t signal = signal_.load();
+            if (stop_) return;
+            size_t c = started_.load();
+            if (c < opened_.load(std::memory_order_acquire)) {
+                if (!started_.compare_exchange_weak(c, c + 1)) continue;
+                Slot& s = slots_[c % window_];
+                work_(s.job, stop_);
+                s.ready.store(true);
+                if (taker_sleeps_.load()) {
+                    std::lock_guard<std::mutex> l(m_);
+                    done_cv_.notify_one();
+                }
+                continue;
+            }
+            signal_.wait(signal);
+        }
+    }
+
+    std::function<void(Job&, const std::atomic<bool>&)> work_;
+    const size_t window_;
+    std::unique_ptr<Slot[]> slots_;
+    std::vector<std::thread> threads_;
+    // Jobs counted from the first: opened by the taker, started by a thread, taken back.
+    std::atomic<size_t> opened_{0}, started_{0};
+    size_t taken_ = 0;
+    std::atomic<uint64_t> signal_{0};  // changes when there are jobs to start, or at the end
+    std::atomic<bool> stop_{false};
+    std::mutex m_;
+    std::condition_variable done_cv_;
+    std::atomic<bool> taker_sleeps_{false};
+};
+
+}  // namespace zemra

@@ -1,11 +1,18 @@
 #include "searchcore/search_scan.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <thread>
+
+#include "dosfs/detached_in.h"
 
 #include "formats/log_format.h"
 #include "searchcore/match.h"
+#include "searchcore/read_ahead.h"
 
 namespace zemra {
 
@@ -23,19 +30,45 @@ bool found(std::string_view text, std::string_view search, model::MatchOptions o
 
 std::string_view field(const char* p, size_t size) { return {p, strnlen(p, size)}; }
 
-// One file open for reading, closed on every way out. Reads go to one buffer kept for the run
-// (reused from file to file, so no file costs an allocation of its own).
+// A file open for reading through the DOS file services, closed on every way out.
+class DosIn {
+public:
+    DosIn(host::DosFs& dos, int handle) : dos_(dos), handle_(handle) {}
+    ~DosIn() { dos_.close(handle_); }
+    DosIn(const DosIn&) = delete;
+    DosIn& operator=(const DosIn&) = delete;
+    long long length_at_open() const { return dos_.length_at_open(handle_); }
+    long long read(void* buffer, size_t n) { return dos_.read(handle_, buffer, n); }
+
+private:
+    host::DosFs& dos_;
+    int handle_;
+};
+
+// A file read on a thread of the read-ahead, which may be told to stop: its reads then end as
+// at the end of the file (what was read is not used).
+class AheadIn {
+public:
+    AheadIn(host::DetachedIn& in, const std::atomic<bool>& stop) : in_(in), stop_(stop) {}
+    long long length_at_open() const { return in_.length_at_open(); }
+    long long read(void* buffer, size_t n) { return stop_ ? 0 : in_.read(buffer, n); }
+
+private:
+    host::DetachedIn& in_;
+    const std::atomic<bool>& stop_;
+};
+
+// The reads of one file. They go to one buffer kept for the run on each thread (reused from file
+// to file, so no file costs an allocation of its own).
+template <class In>
 class FileIn {
 public:
-    FileIn(host::DosFs& dos, int handle) : dos_(dos), handle_(handle) {}
-    ~FileIn() { dos_.close(handle_); }
-    FileIn(const FileIn&) = delete;
-    FileIn& operator=(const FileIn&) = delete;
+    explicit FileIn(In& in) : in_(in) {}
 
     // The file's first bytes, at most cap of them (the header and reel information at least),
     // in one read: a file no longer than cap is then read whole. -1 when the read failed.
     long long first(size_t cap) {
-        const long long len = dos_.length_at_open(handle_);
+        const long long len = in_.length_at_open();
         if (len < 0) return -1;
         whole_ = static_cast<size_t>(len) <= cap;
         return fill(std::max(std::min(static_cast<size_t>(len), cap), head_size));
@@ -55,13 +88,12 @@ private:
     long long fill(size_t n) {
         std::vector<uint8_t>& b = buffer();
         if (b.size() < n) b.resize(n);
-        const long long got = dos_.read(handle_, b.data(), n);
+        const long long got = in_.read(b.data(), n);
         if (got >= 0 && static_cast<size_t>(got) < n) at_end_ = true;
         return got;
     }
 
-    host::DosFs& dos_;
-    int handle_;
+    In& in_;
     bool whole_ = false;
     bool at_end_ = false;
 };
@@ -147,10 +179,11 @@ std::vector<std::string> pattern_files(host::DosFs& dos, const std::string& patt
     return names;
 }
 
-FileScan search_scan_file(host::DosFs& dos, const SearchTest& t, const std::string& path, SceneCollector& c) {
-    const int h = dos.open(path, host::OpenMode::read_only);
-    if (h < 0) return FileScan::open_failed;
-    FileIn in(dos, h);
+namespace {
+
+template <class In>
+FileScan search_records(In& source, const SearchTest& t, const std::string& path, SceneCollector& c) {
+    FileIn<In> in(source);
     long long got = in.first(head_size + chunk_size);
     if (got < 0) return FileScan::read_failed;
     if (static_cast<size_t>(got) < head_size) return FileScan::skipped;
@@ -211,10 +244,20 @@ FileScan search_scan_file(host::DosFs& dos, const SearchTest& t, const std::stri
     }
 }
 
-FileScan report_scan_file(host::DosFs& dos, const SearchTest& t, const std::string& path, ReportEntry& e) {
+}  // namespace
+
+FileScan search_scan_file(host::DosFs& dos, const SearchTest& t, const std::string& path, SceneCollector& c) {
     const int h = dos.open(path, host::OpenMode::read_only);
     if (h < 0) return FileScan::open_failed;
-    FileIn in(dos, h);
+    DosIn in(dos, h);
+    return search_records(in, t, path, c);
+}
+
+namespace {
+
+template <class In>
+FileScan report_records(In& source, const SearchTest& t, ReportEntry& e) {
+    FileIn<In> in(source);
     long long got = in.first(head_size);
     if (got < 0) return FileScan::read_failed;
     // The header and at least a byte of the reel information (the rest of it zero).
@@ -245,6 +288,15 @@ FileScan report_scan_file(host::DosFs& dos, const SearchTest& t, const std::stri
     return FileScan::searched;
 }
 
+}  // namespace
+
+FileScan report_scan_file(host::DosFs& dos, const SearchTest& t, const std::string& path, ReportEntry& e) {
+    const int h = dos.open(path, host::OpenMode::read_only);
+    if (h < 0) return FileScan::open_failed;
+    DosIn in(dos, h);
+    return report_records(in, t, e);
+}
+
 namespace {
 
 // Hands the scenes of each file to the sink and counts them against the limit.
@@ -256,6 +308,7 @@ public:
     bool take(model::SceneRecord& r) override {
         sink_.found(r);
         if (++since_limit_ < limit_) return true;
+        ++limits_;
         if (sink_.limit_reached() == ScanStep::stop) {
             stopped_ = true;
             return false;
@@ -264,31 +317,253 @@ public:
         return true;
     }
     bool stopped() const { return stopped_; }
+    // How many times the limit was reached: the sink may have written a file each time.
+    int limits() const { return limits_; }
 
 private:
     ScanSink& sink_;
     const int limit_;
     int since_limit_ = 0;
+    int limits_ = 0;
     bool stopped_ = false;
 };
 
+int threads_setting = 0;  // 0: as the machine's cores
+
+// How long the taker waits for a file before the sink hears of the wait again.
+constexpr std::chrono::milliseconds wait_step{10};
+// Files read ahead per thread at most.
+constexpr size_t window_per_thread = 4;
+// Scenes a thread keeps of one file at most; a file with more is read again by the taker.
+constexpr size_t ahead_scene_cap = 4 * static_cast<size_t>(model::max_scenes);
+
+// One file of the search read ahead.
+struct SearchJob {
+    enum class Outcome : uint8_t { by_services, skipped, searched };
+    std::string path;
+    std::optional<host::DosFs::DetachedFile> file;  // nothing: read by the taker
+    int opened_at = 0;                              // the limits reached when it was opened
+    Outcome outcome = Outcome::by_services;
+    host::DetachedId id;
+    std::vector<model::SceneRecord> scenes;
+    int other_rate = 0;  // scenes that passed in a log at another rate than the search's
+};
+
+// The scenes of a file read ahead, kept for the taker.
+class KeepCollector : public SceneCollector {
+public:
+    KeepCollector(std::vector<model::SceneRecord>& scenes, int& other_rate)
+        : scenes_(scenes), other_rate_(other_rate) {}
+    void file_searched(const std::string&) override {}
+    void other_rate() override { ++other_rate_; }
+    bool take(model::SceneRecord& r) override {
+        if (scenes_.size() >= ahead_scene_cap) {
+            over_ = true;
+            return false;
+        }
+        scenes_.push_back(r);
+        return true;
+    }
+    bool over() const { return over_; }
+
+private:
+    std::vector<model::SceneRecord>& scenes_;
+    int& other_rate_;
+    bool over_ = false;
+};
+
+void search_ahead(const SearchTest& t, SearchJob& j, const std::atomic<bool>& stop) {
+    if (!j.file) return;
+    host::DetachedIn file(*j.file);
+    if (!file.is_open()) return;
+    j.id = file.id();
+    AheadIn in(file, stop);
+    KeepCollector c(j.scenes, j.other_rate);
+    const FileScan r = search_records(in, t, j.path, c);
+    if (stop || c.over() || (r != FileScan::searched && r != FileScan::skipped)) {
+        j.scenes = {};
+        j.other_rate = 0;
+        return;
+    }
+    j.outcome = r == FileScan::searched ? SearchJob::Outcome::searched : SearchJob::Outcome::skipped;
+}
+
+// One file of the report read ahead.
+struct ReportJob {
+    enum class Outcome : uint8_t { by_services, skipped, reported };
+    std::string path;
+    std::optional<host::DosFs::DetachedFile> file;
+    Outcome outcome = Outcome::by_services;
+    ReportEntry entry;
+};
+
+void report_ahead(const SearchTest& t, ReportJob& j, const std::atomic<bool>& stop) {
+    if (!j.file) return;
+    host::DetachedIn file(*j.file);
+    if (!file.is_open()) return;
+    AheadIn in(file, stop);
+    const FileScan r = report_records(in, t, j.entry);
+    if (stop || (r != FileScan::searched && r != FileScan::skipped)) return;
+    j.outcome = r == FileScan::searched ? ReportJob::Outcome::reported : ReportJob::Outcome::skipped;
+}
+
+// The files of a scan, read ahead on the threads: each is opened as soon as the window has room,
+// found on the taker's thread (where the DOS file services are), and taken in order.
+template <class Job>
+class Ahead {
+public:
+    Ahead(host::DosFs& dos, const std::string& dir, const std::vector<std::string>& names, int threads,
+          std::function<void(Job&, const std::atomic<bool>&)> work)
+        : dos_(dos),
+          dir_(dir),
+          names_(names),
+          pool_(threads, window_per_thread * static_cast<size_t>(threads), std::move(work)) {}
+    // Opens the files the window has room for once it is half empty, so that the threads are
+    // woken for many files at a time; opened_at goes with each.
+    void fill(int opened_at) {
+        if (pool_.ahead() > pool_.window() / 2) return;
+        bool opened = false;
+        while (opened_ < names_.size() && pool_.ahead() < pool_.window()) {
+            Job j;
+            j.path = dir_ + names_[opened_++];
+            j.file = dos_.detached_file(j.path);
+            if constexpr (requires { j.opened_at; }) j.opened_at = opened_at;
+            pool_.open(std::move(j));
+            opened = true;
+        }
+        if (opened) pool_.publish();
+    }
+    Job& next(ScanWaiter& w) {
+        return pool_.next([&w] { w.waiting(); }, wait_step);
+    }
+    void done() { pool_.done(); }
+
+private:
+    host::DosFs& dos_;
+    const std::string& dir_;
+    const std::vector<std::string>& names_;
+    size_t opened_ = 0;
+    ReadAhead<Job> pool_;
+};
+
 }  // namespace
+
+int scan_threads() {
+    if (threads_setting > 0) return threads_setting;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, 8u));
+}
+
+int scan_threads_set(int n) {
+    const int before = threads_setting;
+    threads_setting = std::max(n, 0);
+    return before;
+}
 
 void search_scan(host::DosFs& dos, const SearchTest& t, const std::string& pattern, ScanSink& sink, int limit) {
     const host::DosFs::RootHold hold(dos);  // one opening of the drive's root for every file
     const std::string dir = pattern_directory(pattern);
     SinkCollector c(sink, limit);
-    for (const std::string& name : pattern_files(dos, pattern)) {
+    const std::vector<std::string> names = pattern_files(dos, pattern);
+    const int threads = scan_threads();
+    if (threads <= 1 || names.size() < 2 || sink.asks_before_each_file()) {
+        for (const std::string& name : names) {
+            const FileChoice choice = sink.file_offered(name);
+            if (choice == FileChoice::stop) return;
+            if (choice == FileChoice::pass_over) continue;
+            const std::string path = dir + name;
+            const FileScan r = search_scan_file(dos, t, path, c);
+            bool stop = c.stopped();
+            if ((r == FileScan::open_failed || r == FileScan::read_failed) &&
+                sink.file_failed(path, r) == ScanStep::stop)
+                stop = true;
+            sink.file_done(path);
+            if (stop) return;
+        }
+        return;
+    }
+    Ahead<SearchJob> ahead(dos, dir, names, threads,
+                           [&t](SearchJob& j, const std::atomic<bool>& stop) { search_ahead(t, j, stop); });
+    for (const std::string& name : names) {
+        ahead.fill(c.limits());
         const FileChoice choice = sink.file_offered(name);
         if (choice == FileChoice::stop) return;
-        if (choice == FileChoice::pass_over) continue;
-        const std::string path = dir + name;
-        const FileScan r = search_scan_file(dos, t, path, c);
+        SearchJob& j = ahead.next(sink);
+        if (choice == FileChoice::pass_over) {
+            ahead.done();
+            continue;
+        }
+        const std::string& path = j.path;
+        // A save at the limit since the file was read may have replaced it: then it is read again
+        // unless it is still the file that was read.
+        if (j.outcome != SearchJob::Outcome::by_services &&
+            (!dos.can_open() || (j.opened_at != c.limits() && !host::detached_unchanged(*j.file, j.id))))
+            j.outcome = SearchJob::Outcome::by_services;
+        FileScan r = FileScan::searched;
+        switch (j.outcome) {
+            case SearchJob::Outcome::by_services: r = search_scan_file(dos, t, path, c); break;
+            case SearchJob::Outcome::skipped: r = FileScan::skipped; break;
+            case SearchJob::Outcome::searched:
+                c.file_searched(path);
+                for (int k = 0; k < j.other_rate; ++k) c.other_rate();
+                for (model::SceneRecord& s : j.scenes)
+                    if (!c.take(s)) break;
+                break;
+        }
         bool stop = c.stopped();
         if ((r == FileScan::open_failed || r == FileScan::read_failed) && sink.file_failed(path, r) == ScanStep::stop)
             stop = true;
         sink.file_done(path);
+        ahead.done();
         if (stop) return;
+    }
+}
+
+void report_scan(host::DosFs& dos, const SearchTest& t, const std::string& dir, const std::vector<std::string>& names,
+                 ReportSink& sink) {
+    const host::DosFs::RootHold hold(dos);
+    auto one = [&](const std::string& path, FileScan r, const ReportEntry& e) {
+        bool stop = false;
+        if (r == FileScan::searched) sink.reported(path, e);
+        if ((r == FileScan::open_failed || r == FileScan::read_failed) && sink.file_failed(path, r) == ScanStep::stop)
+            stop = true;
+        sink.file_done(path);
+        return !stop;
+    };
+    const int threads = scan_threads();
+    if (threads <= 1 || names.size() < 2 || sink.asks_before_each_file()) {
+        for (const std::string& name : names) {
+            const FileChoice choice = sink.file_offered(name);
+            if (choice == FileChoice::stop) return;
+            if (choice == FileChoice::pass_over) continue;
+            const std::string path = dir + name;
+            ReportEntry e;
+            if (!one(path, report_scan_file(dos, t, path, e), e)) return;
+        }
+        return;
+    }
+    Ahead<ReportJob> ahead(dos, dir, names, threads,
+                           [&t](ReportJob& j, const std::atomic<bool>& stop) { report_ahead(t, j, stop); });
+    for (const std::string& name : names) {
+        ahead.fill(0);
+        const FileChoice choice = sink.file_offered(name);
+        if (choice == FileChoice::stop) return;
+        ReportJob& j = ahead.next(sink);
+        bool go_on = true;
+        if (choice == FileChoice::search) {
+            if (!dos.can_open()) j.outcome = ReportJob::Outcome::by_services;
+            switch (j.outcome) {
+                case ReportJob::Outcome::by_services: {
+                    ReportEntry e;
+                    go_on = one(j.path, report_scan_file(dos, t, j.path, e), e);
+                    break;
+                }
+                case ReportJob::Outcome::skipped: go_on = one(j.path, FileScan::skipped, j.entry); break;
+                case ReportJob::Outcome::reported: go_on = one(j.path, FileScan::searched, j.entry); break;
+            }
+        }
+        ahead.done();
+        if (!go_on) return;
     }
 }
 

@@ -90,10 +90,28 @@ enum class ScanStep { go_on, stop };
 // What a sink makes of a file the pattern names, before it is opened.
 enum class FileChoice { search, pass_over, stop };
 
-// Hears the scan of a directory, file by file in the order of the directory search.
-class ScanSink {
+// The multi-file search and the report read and test the files on a few threads ahead of the
+// sink, which hears everything on the calling thread, in the order and with the results of a
+// reading one file after the other.
+// The threads that read ahead: as many as the machine has cores, at most 8; 1 reads every file
+// on the calling thread alone, when it is its turn.
+int scan_threads();
+// Test-only: sets that number (0: as the machine's cores again); the setting before.
+int scan_threads_set(int n);
+
+// Hears that the scan waits for a file the threads have not finished yet: about every 10 ms of
+// waiting, so that the screen and the signals are seen to.
+class ScanWaiter {
 public:
-    virtual ~ScanSink() = default;
+    virtual ~ScanWaiter() = default;
+    virtual void waiting() {}
+};
+
+// Hears the scan of a directory, file by file in the order of the directory search.
+class ScanSink : public ScanWaiter {
+public:
+    // True when file_offered asks the user: each file is then read only once it is chosen.
+    virtual bool asks_before_each_file() const { return false; }
     // A file the pattern names (its name as the directory search gives it), before it is opened:
     // search it, pass it over, or end the scan.
     virtual FileChoice file_offered(const std::string& name) {
@@ -127,5 +145,26 @@ void search_scan(host::DosFs& dos, const SearchTest& t, const std::string& patte
 // there (at least one byte of it) and passes reel_passes. The number of scenes is the header's
 // for version 3 and up; for older files the whole records to the end of the file are counted.
 FileScan report_scan_file(host::DosFs& dos, const SearchTest& t, const std::string& path, ReportEntry& e);
+
+// Hears the report's reading of the files, file by file in the order given.
+class ReportSink : public ScanWaiter {
+public:
+    // As ScanSink's.
+    virtual bool asks_before_each_file() const { return false; }
+    virtual FileChoice file_offered(const std::string& name) {
+        (void)name;
+        return FileChoice::search;
+    }
+    // The file at path is a log or pick list that passed, as report_scan_file read it.
+    virtual void reported(const std::string& path, const ReportEntry& e) = 0;
+    // As ScanSink's (the report's read of the file failed).
+    virtual ScanStep file_failed(const std::string& path, FileScan error) = 0;
+    // Ends every file the sink chose, whatever came of it.
+    virtual void file_done(const std::string& path) { (void)path; }
+};
+
+// The report's reading of the files of dir named (in their order), each with report_scan_file.
+void report_scan(host::DosFs& dos, const SearchTest& t, const std::string& dir, const std::vector<std::string>& names,
+                 ReportSink& sink);
 
 }  // namespace zemra

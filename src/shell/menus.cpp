@@ -73,6 +73,7 @@ void menus_build(Zemra& z) {
         .box = {.left = 21, .top = 12, .right = 33, .bottom = 23},
         .items = "Path:\nMask:\nString 1:\nLogic:\nString 2:\nCase:\nWords:\nFind:\nSet Find\nAsk:",
         .hot_keys = "PM1L2CWFSA\x1b",
+        .help = HelpPlace::parameters,
     });
 }
 
@@ -86,6 +87,7 @@ const std::vector<MenuBarEntry>& menu_bar() {
              .items = "New log\nLoad\nSave\nReel info\nPrint queue\nText output\nMerge output\nQuit   ALT X",
              .hot_keys = "NLSRPTMQ",
              .current = 2,
+             .help = HelpPlace::menu_file,
          },
          [](Zemra& z) -> PopupMenu& { return z.view.file_menu; },
          file_commands},
@@ -96,6 +98,7 @@ const std::vector<MenuBarEntry>& menu_bar() {
              .box = {.left = 10, .top = 2, .right = 22, .bottom = 9},
              .items = "Edit   F3\nSet    F5\nauto Hour\nauto Tag\nRead file\nPrint  F8",
              .hot_keys = "ESHTRP",
+             .help = HelpPlace::menu_editor,
          },
          [](Zemra& z) -> PopupMenu& { return z.view.editor_menu; },
          editor_commands},
@@ -106,6 +109,7 @@ const std::vector<MenuBarEntry>& menu_bar() {
              .box = {.left = 19, .top = 2, .right = 34, .bottom = 6},
              .items = "Search\nParameters\nZemra report",
              .hot_keys = "SPZ",
+             .help = HelpPlace::menu_search,
          },
          [](Zemra& z) -> PopupMenu& { return z.view.search_menu; },
          search_commands},
@@ -116,6 +120,7 @@ const std::vector<MenuBarEntry>& menu_bar() {
              .box = {.left = 28, .top = 2, .right = 40, .bottom = 8},
              .items = "File info\nRename\nMove\nDelete\nLoad CFG",
              .hot_keys = "FRMDL",
+             .help = HelpPlace::menu_utilities,
          },
          [](Zemra& z) -> PopupMenu& { return z.view.utilities_menu; },
          utilities_commands},

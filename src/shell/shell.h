@@ -16,6 +16,9 @@ namespace zemra {
 
 // The help text of the command line.
 extern const char* const help_text;
+// What --help writes, and --version.
+extern const char* const usage_text;
+extern const char* const version_text;
 
 // --- start-up and main loop ---
 void option_apply(Zemra& z, const std::string& arg);  // may throw host::ProgramExit (HELP)
@@ -23,6 +26,20 @@ void option_apply(Zemra& z, const std::string& arg);  // may throw host::Program
 // so that the options override the file.
 void settings_at_start(Zemra& z, const std::vector<std::string>& args);
 bool startup_init(Zemra& z);  // false after a start-up failure (exit code 1)
+
+// A log named on the command line: an argument that names an existing file, or ends in .LOG or
+// .PIK. It is opened once the main screen is up and is not searched for option words.
+bool is_log_argument(Zemra& z, const std::string& arg);
+struct StartLog {
+    std::optional<std::string> path;  // its DOS path
+    std::optional<int> exit_code;     // the start ends: a line on standard error said why
+};
+// The log among the arguments, mapped to its drive; two logs, or one that lies on no drive or
+// has no DOS name, end the start with a line on standard error (exit code 2 or 1).
+StartLog start_log_find(Zemra& z, const std::vector<std::string>& args);
+// Loads the log as File > Load does, with its messages; a file that is not there yet becomes
+// the name of the empty list, which Save then offers (a pick list for .PIK).
+void start_log_open(Zemra& z, const std::string& dos_path);
 // Everything of startup_init before the title screen; false after a failure.
 bool startup_prepare(Zemra& z);
 void title_screen_show(Zemra& z);

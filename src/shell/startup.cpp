@@ -36,6 +36,29 @@ const char* const help_text =
     "HELP displays this help screen.\n"
     "\n";
 
+const char* const usage_text =
+    "Usage: zemra [OPTION]... [WORD]... [FILE]\n"
+    "The scene log: the scenes of one reel or tape, full-screen in this terminal.\n"
+    "FILE, a file that exists or a name ending in .LOG or .PIK, is loaded at the\n"
+    "start; a name that does not exist yet starts an empty list that Save offers\n"
+    "to that name. It lies on C: (the start-up directory) or a drive of host.conf.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     show this help and end\n"
+    "  -V, --version  show the name and version and end\n"
+    "\n"
+    "Words, in any letter case, found anywhere inside an argument:\n"
+    "  HELP           list the words and end\n"
+    "  MONO           monochrome colours, no display mode test\n"
+    "  SNO_ON         snow checking on\n"
+    "  SNO_OFF        snow checking off\n"
+    "  LP1, LP2, LP3  print on LPT1, LPT2 or LPT3\n"
+    "  LFOFF          no line feed after printed lines\n"
+    "\n"
+    "F1 shows the keys of the place where it is pressed.\n";
+
+const char* const version_text = "zemra 3.01\n";
+
 namespace {
 
 // The extended-key codes that end any menu of the main program, in their order.
@@ -64,7 +87,8 @@ void option_apply(Zemra& z, const std::string& arg) {
 
 void settings_at_start(Zemra& z, const std::vector<std::string>& args) {
     startup_config_read(z);
-    for (const auto& a : args) option_apply(z, a);
+    for (const auto& a : args)
+        if (!is_log_argument(z, a)) option_apply(z, a);
 }
 
 bool startup_prepare(Zemra& z) {
@@ -111,6 +135,12 @@ bool startup_prepare(Zemra& z) {
     // Menus and the exit keys.
     menus_build(z);
     z.scr.exit_keys = main_exit_keys;
+    // A click on a title opens its menu, as its ALT key does.
+    z.scr.menu_bar_titles.clear();
+    for (const MenuBarEntry& e : menu_bar())
+        for (const int alt : {host::key::alt_f, host::key::alt_e, host::key::alt_s, host::key::alt_u})
+            if (menu_exit_of(alt) == e.opened_by)
+                z.scr.menu_bar_titles.push_back({e.column, static_cast<int>(std::strlen(e.title)), alt});
 
     // The whole screen, cleared; the cursor parked.
     screen_clear(z.scr, z.scr.colours.normal);
@@ -238,7 +268,10 @@ int program_main(host::Host& h, const std::vector<std::string>& args, const std:
     if (started) started(z);
     try {
         settings_at_start(z, args);
+        const StartLog log = start_log_find(z, args);
+        if (log.exit_code) return *log.exit_code;
         if (!startup_init(z)) return 1;
+        if (log.path) start_log_open(z, *log.path);
         main_loop(z);
         program_end(z, 0);
     } catch (const host::ProgramExit& e) {

@@ -124,6 +124,16 @@ TEST_F(HostSettingsTest, ColoursArePcOrTerminal) {
     EXPECT_EQ(r.settings.colours, host::ColourChoice::terminal);
 }
 
+TEST_F(HostSettingsTest, MouseIsOnOrOff) {
+    EXPECT_EQ(load("colours = pc\n").settings.mouse, std::nullopt);
+    EXPECT_EQ(load("mouse = off\n").settings.mouse, false);
+    EXPECT_EQ(load("mouse=on # clicks to the program\n").settings.mouse, true);
+    const auto r = load("mouse = no\nmouse = off\nmouse = on\n");
+    EXPECT_EQ(r.faults, (std::vector<std::string>{file + ":1: mouse: \"no\" is not on or off",
+                                                  file + ":3: mouse is set twice (first on line 2)"}));
+    EXPECT_EQ(r.settings.mouse, false);
+}
+
 TEST_F(HostSettingsTest, MissingIsSilentUnreadableIsOneFault) {
     auto r = host::host_settings_load(dir + "/none.conf");
     EXPECT_TRUE(r.faults.empty());

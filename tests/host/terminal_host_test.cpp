@@ -79,6 +79,28 @@ TEST(TerminalHost, ATypedKeyEndsATone) {
     EXPECT_LE(count(r.out, '\a'), 4u) << r.err;
 }
 
+// While no key comes, the idle call runs at once and then again and again (a live display of the
+// video player's position is drawn so); a key that comes is read as ever.
+TEST(TerminalHost, TheIdleCallRunsWhileAKeyIsAwaited) {
+    Options o;
+    o.input = "k";
+    const Result r = pty_test::run(o, [] {
+        host::TerminalHost h;
+        if (!h.screen_begin()) return 10;
+        pty_test::ready();
+        if (!wait_for_keys(h)) return 11;
+        int calls = 0;
+        h.on_idle = [&calls] {
+            if (++calls == 3) throw host::ProgramExit{42};
+        };
+        if (h.key_read() != 'k') return 12;
+        h.key_read();  // nothing more is typed: only the third idle call ends the wait
+        return 13;
+    });
+    ASSERT_TRUE(r.exited) << r.err;
+    EXPECT_EQ(r.code, 42) << r.err;
+}
+
 // Recurses until the stack is gone (the limit is never reached).
 volatile long overflow_limit = 1L << 40;
 long overflow(long depth) {
@@ -90,6 +112,8 @@ long overflow(long depth) {
 
 // xterm's smkx and rmkx.
 const std::string xterm_keypad_on = "\x1b[?1h\x1b=", xterm_keypad_off = "\x1b[?1l\x1b>";
+// The mouse's reports on and off.
+const std::string mouse_on = "\x1b[?1000h\x1b[?1002h\x1b[?1006h", mouse_off = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 TEST(TerminalHost, EveryWayOutGivesTheTerminalBack) {
     struct Way {
@@ -139,6 +163,9 @@ TEST(TerminalHost, EveryWayOutGivesTheTerminalBack) {
         EXPECT_NE(r.out.substr(0, ready_at).find(xterm_keypad_on), std::string::npos) << w.what;
         EXPECT_NE(after.find(xterm_keypad_off), std::string::npos)
             << w.what << ": the keypad stays in application mode";
+        // The mouse's reports: on while the screen is up, off after.
+        EXPECT_NE(r.out.substr(0, ready_at).find(mouse_on), std::string::npos) << w.what;
+        EXPECT_NE(after.find(mouse_off), std::string::npos) << w.what << ": the terminal keeps reporting the mouse";
     }
 }
 
@@ -344,6 +371,7 @@ TEST(TerminalHost, TheSequencesOfAResumeGoOutWithTheNextFrame) {
                 << c.what << ": the stop gives the terminal back";
             EXPECT_NE(in_signal.find("\x1b[?1036l"), std::string::npos) << c.what;
             EXPECT_NE(in_signal.find(xterm_keypad_off), std::string::npos) << c.what;
+            EXPECT_NE(in_signal.find(mouse_off), std::string::npos) << c.what << ": the stop leaves the mouse on";
         } else {
             EXPECT_EQ(in_signal, "") << c.what << ": the handler writes nothing";
         }
@@ -355,10 +383,67 @@ TEST(TerminalHost, TheSequencesOfAResumeGoOutWithTheNextFrame) {
         EXPECT_LT(meta, drawn) << c.what;
         EXPECT_LT(frame.find(xterm_keypad_on), drawn) << c.what << ": the keypad's application mode is set again";
         EXPECT_EQ(in_signal.find(xterm_keypad_on), std::string::npos) << c.what;
+        EXPECT_LT(frame.find(mouse_on), drawn) << c.what << ": the mouse's reports are on again";
+        EXPECT_EQ(in_signal.find(mouse_on), std::string::npos) << c.what;
         if (c.given_back)
             EXPECT_LT(screen_back, meta) << c.what;
         else
             EXPECT_EQ(screen_back, std::string::npos) << c.what;
+    }
+}
+
+TEST(TerminalHost, MouseReportsComeAsKeysWhereTheTerminalHasThemAndTheSettingAllows) {
+    struct Case {
+        const char* what;
+        const char* term;
+        bool setting;
+        bool reports;  // whether the reports are turned on and read
+    };
+    const Case cases[] = {
+        {"xterm", "xterm", true, true},
+        {"xterm with the mouse off", "xterm", false, false},
+        {"the Linux console", "linux", true, false},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        o.term = c.term;
+        // A click and its release, a key, a second press on the cell (a double click), a key, and
+        // a report cut short.
+        o.input = "\x1b[<0;300;7M\x1b[<0;300;7mq\x1b[<0;300;7Mx\x1b[<0;3";
+        const bool setting = c.setting;
+        const Result r = pty_test::run(o, [setting] {
+            host::TerminalHost h;
+            h.set_mouse(setting);
+            if (!h.screen_begin()) return 10;
+            pty_test::ready();
+            if (!wait_for_keys(h)) return 11;
+            h.delay_ms(100);  // the ESC wait of the cut report runs out
+            std::string seen;
+            while (h.key_waiting()) {
+                const int b = h.key_read();
+                if (b != 0) {
+                    seen += static_cast<char>(b);
+                    continue;
+                }
+                const int scan = h.key_read();
+                if (scan != host::key::scan(host::key::mouse)) {
+                    seen += "<key>";
+                    continue;
+                }
+                const auto e = h.mouse_take();
+                if (!e) return 12;
+                seen += "<" + std::to_string(static_cast<int>(e->action)) + " " + std::to_string(e->col) + "," +
+                        std::to_string(e->row) + " x" + std::to_string(e->clicks) + ">";
+            }
+            h.screen_end();
+            std::fprintf(stderr, "[%s]", seen.c_str());
+            return 0;
+        });
+        ASSERT_EQ(r.code, 0) << c.what << r.err;
+        EXPECT_EQ(r.out.find(mouse_on) != std::string::npos, c.reports) << c.what;
+        EXPECT_EQ(r.out.find(mouse_off) != std::string::npos, c.reports) << c.what;
+        // Reports are dropped whole where they are not wanted: never a byte of one typed.
+        EXPECT_EQ(r.err, c.reports ? "[<0 300,7 x1><1 300,7 x1>q<0 300,7 x2>x]" : "[qx]") << c.what;
     }
 }
 

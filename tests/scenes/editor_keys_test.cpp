@@ -98,6 +98,8 @@ const std::map<int, Effect>& effects() {
         {key::alt_u,
          {"the editor ends for the Utilities menu", [](KeyEnv&, Result r) { return r == MenuExit::utilities_menu; }}},
         {key::alt_x, {"the editor ends to quit", [](KeyEnv&, Result r) { return r == MenuExit::quit; }}},
+        {key::f1,
+         {"the help window open", [](KeyEnv& e, Result) { return e.at(7, 3, 25) == " Help: Scene list editor "; }}},
     };
     return table;
 }

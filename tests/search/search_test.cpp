@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "formats/log_format.h"
+#include "search/report.h"
 #include "search/search.h"
 #include "searchcore/search_scan.h"
 #include "support/log_env.h"
@@ -319,3 +322,106 @@ TEST(SearchCommand, LeavesAnUnsavedPickList) {
 }
 
 }  // namespace
+
+// The search and the report read their files on a few threads: whatever their number, the list,
+// every pick list saved at the limit, the screen and the report come out byte for byte as when
+// one thread reads file after file. A random archive of 2,000 logs with a few pick lists, foreign
+// and short files, an older log and one longer than a read, for each logic.
+namespace threads {
+
+struct Archive : SearchEnv {
+    explicit Archive(SearchLogic logic) {
+        host.dos.test_settle_seconds = 0;  // the listing of the archive is kept at once
+        dir("ARCHIVE");
+        std::mt19937 rnd(20261220);
+        const char* const words[] = {"cat", "dog", "Cat", "boat", "pier", "gull", "net", "rain"};
+        auto description = [&] {
+            std::string d;
+            for (int w = 0, n = 1 + static_cast<int>(rnd() % 5); w < n; ++w)
+                d += std::string(w ? " " : "") + words[rnd() % 8];
+            return d;
+        };
+        for (int n = 0; n < 2000; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "R%04d.%s", n, n % 97 == 5 ? "PIK" : n % 131 == 7 ? "TXT" : "LOG");
+            const int scenes = n == 1234 ? zemra::scan_read_records + 40 : static_cast<int>(rnd() % 12);
+            Image im = log_of(
+                scenes, [&](int) { return description(); }, std::to_string(n % 1000).c_str());
+            if (n % 97 == 5) im.kind = 53;
+            if (n % 173 == 11) im.major = 2;
+            Bytes b = im.bytes();
+            if (n % 131 == 7) b.assign(b.size(), 'x');
+            if (n % 151 == 3) b.resize(150);  // too short for the reel information
+            put("ARCHIVE/" + std::string(name), b);
+        }
+        Z().search.params.search_logic = logic;
+        screen::copy_field(Z().search.params.search_string2, "dog");
+        screen::copy_field(Z().search.params.search_path, "C:\\ARCHIVE\\");
+        screen::copy_field(Z().search.params.search_mask, "*.*");
+    }
+
+    // What a run came to: the search's answer, the list, each pick list saved, the screen, the
+    // report (made first: the keys of the search's limits are typed ahead).
+    struct Outcome {
+        int found = 0;
+        Bytes list;
+        std::vector<Bytes> saves;
+        std::string screen;
+        Bytes report;
+        bool operator==(const Outcome&) const = default;
+    };
+    Outcome run_with(int threads) {
+        const int before = zemra::scan_threads_set(threads);
+        Outcome o;
+        keys({key::enter, 'R', 'E', 'P', '.', 'T', 'X', 'T', key::enter});
+        run([&] { zemra::report_run(Z()); });
+        o.report = get("REP.TXT");
+        // At each limit: Yes, the directory kept, and a new name.
+        std::vector<int> k;
+        for (int i = 0; i < 60; ++i) {
+            k.insert(k.end(), {'Y', key::enter});
+            for (char c : "S" + std::to_string(i) + ".PIK") k.push_back(static_cast<unsigned char>(c));
+            k.push_back(key::enter);
+        }
+        o.found = search(k);
+        for (int i = 0; has("S" + std::to_string(i) + ".PIK"); ++i)
+            o.saves.push_back(get("S" + std::to_string(i) + ".PIK"));
+        const auto* l = reinterpret_cast<const uint8_t*>(L().scenes.data());
+        o.list.assign(l, l + sizeof(model::SceneRecord) * static_cast<size_t>(L().count()));
+        o.screen = screen();
+        zemra::scan_threads_set(before);
+        return o;
+    }
+};
+
+// A save at the limit over a log later in the directory, read ahead before it was replaced: the
+// search finds the pick list the save left there, and passes it over.
+TEST(SearchThreads, ALaterLogReplacedAtTheLimitIsReadAsItIsThen) {
+    for (const int n : {1, 4}) {
+        SearchEnv e;
+        e.put("A.LOG", log_of(505, [](int i) { return numbered("cat", i); }).bytes());
+        e.put("B.LOG", log_of(3, [](int i) { return numbered("cat B", i); }).bytes());
+        const int before = zemra::scan_threads_set(n);
+        EXPECT_EQ(e.search({'Y', key::enter, 'B', '.', 'L', 'O', 'G', key::enter, 'Y'}), 5) << n << " threads";
+        zemra::scan_threads_set(before);
+        EXPECT_EQ(e.description(4), "cat 505");
+        EXPECT_EQ(e.get("B.LOG")[2], 53);
+    }
+}
+
+TEST(SearchThreads, ThreadedRunsGiveWhatOneThreadGives) {
+    for (const SearchLogic logic : {SearchLogic::ignore, SearchLogic::and_, SearchLogic::or_, SearchLogic::not_}) {
+        Archive one(logic), many(logic);
+        const Archive::Outcome a = one.run_with(1), b = many.run_with(6);
+        EXPECT_GE(a.saves.size(), 2u) << "the limit reached several times, logic " << static_cast<int>(logic);
+        EXPECT_GT(a.report.size(), 100000u);
+        EXPECT_EQ(a.found, b.found);
+        EXPECT_EQ(a.saves.size(), b.saves.size());
+        EXPECT_TRUE(a.saves == b.saves) << "logic " << static_cast<int>(logic);
+        EXPECT_TRUE(a.list == b.list);
+        EXPECT_EQ(a.screen, b.screen);
+        EXPECT_TRUE(a.report == b.report);
+    }
+}
+
+}  // namespace threads

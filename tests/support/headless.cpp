@@ -43,11 +43,32 @@ void HeadlessHost::push_text(const std::string& text) {
     for (unsigned char c : text) pending_.push_back(c);
 }
 
+void HeadlessHost::push_mouse(const MouseEvent& e) {
+    if (!mouse_queue(e)) return;
+    pending_.push_back(pace_mark);
+    push_keys({key::mouse});
+}
+
+bool HeadlessHost::mouse_skip() {
+    bool dropped = false;
+    while (pending_.size() >= 2 && pending_[0] == 0 && pending_[1] == key::scan(key::mouse)) {
+        pending_.pop_front();
+        pending_.pop_front();
+        mouse_take();
+        dropped = true;
+    }
+    return dropped;
+}
+
 int HeadlessHost::key_read() {
+    // Every wait for a key is one idle moment, so a live display is drawn before each key (not
+    // between the two bytes of an extended key).
+    if (on_idle && !after_zero_) on_idle();
     while (!pending_.empty() && pending_.front() == pace_mark) pending_.pop_front();
     if (pending_.empty()) throw ScriptEnd{};
     int b = pending_.front();
     pending_.pop_front();
+    after_zero_ = (b == 0);
     return b;
 }
 

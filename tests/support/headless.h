@@ -37,6 +37,10 @@ public:
 
     int key_read() override;
     bool key_waiting() override { return !pending_.empty() && pending_.front() != pace_mark; }
+    bool mouse_skip() override;
+    // Appends a mouse event (key::mouse in the stream, the event in the mouse queue), typed
+    // only once the program waits for a key, as push_keys_paced does.
+    void push_mouse(const MouseEvent& e);
     void tone(int hz, int ms) override;
     void delay_ms(int ms) override { clock_ms += ms; }
     DateTime now() override { return clock; }
@@ -44,6 +48,7 @@ public:
     bool video_is_ega() override { return ega; }
     int dos_version_major() override { return dos_major; }
     void stdout_write(const std::string& text) override { out += text; }
+    void stderr_write(const std::string& text) override { err += text; }
     int console_key_read() override { return key_read(); }
     bool screen_begin() override {
         screen_up = screen_usable;
@@ -61,12 +66,14 @@ public:
     long long clock_ms = 0;  // total of all delays and tones
     std::vector<Tone> tones;
     std::string out;  // standard output
+    std::string err;  // standard error
     bool screen_up = false;
     bool screen_usable = true;  // whether screen_begin succeeds
 
 private:
     static constexpr int pace_mark = -1;
     std::deque<int> pending_;
+    bool after_zero_ = false;
 };
 
 }  // namespace host

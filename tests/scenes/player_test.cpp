@@ -1,0 +1,303 @@
+// F4 and F9 with a video player (a fake one on a socket): the player's position in the point
+// fields and the trim, playing a scene from the list, and the position on the menu bar. Without
+// a player both keys do what they did before.
+#include <gtest/gtest.h>
+
+#include "scenes/entry.h"
+#include "scenes/player.h"
+#include "support/fake_player.h"
+#include "support/scene_env.h"
+
+using namespace scntest;
+using model::timecode_text;
+using zmtest::FakePlayer;
+
+namespace {
+
+constexpr model::EntryMode trim_add{model::EntryFlag::trim_add};
+constexpr model::EntryMode in_out = model::entry_in_out | trim_add;
+constexpr model::EntryMode in_duration = model::entry_in_duration | trim_add;
+constexpr model::EntryMode duration_out = model::entry_duration_out | trim_add;
+
+struct PlayerEnv : SceneEnv {
+    FakePlayer player;
+    explicit PlayerEnv(std::optional<double> time_pos = 12.52) {
+        host.player.configure(player.socket_path());
+        FakePlayer::State s;
+        s.time_pos = time_pos;
+        player.set_state(s);
+    }
+    void state(void (*f)(FakePlayer::State&)) {
+        FakePlayer::State s = player.state();
+        f(s);
+        player.set_state(s);
+    }
+};
+
+// One scene appended with F4 in a point field: what the field takes from the player.
+TEST(PlayerKeys, F4FillsThePointFieldWithThePlayersTimeCode) {
+    struct Case {
+        const char* name;
+        model::EntryMode mode;
+        bool auto_tag;
+        host::PlayerStart start;
+        std::optional<std::string> media_timecode;
+        std::vector<int> keys;  // after A
+        Timecode in, out;
+    };
+    const Case cases[] = {
+        // 12.52 s is frame 375.6 at 30 a second: rounded down, 00:00:12:15.
+        {"in point", in_out, false, {}, {}, ks({key::f4, 13, "00200000"}), tc(0, 0, 12, 15), tc(0, 0, 20, 0)},
+        {"out point, ENTER takes it",
+         in_out,
+         false,
+         {},
+         {},
+         ks({"00100000", key::f4, 13}),
+         tc(0, 0, 10, 0),
+         tc(0, 0, 12, 15)},
+        {"edited after F4",
+         in_out,
+         false,
+         {},
+         {},
+         ks({key::f4, "14", 13, "00200000"}),
+         tc(0, 0, 12, 14),
+         tc(0, 0, 20, 0)},
+        {"player_start",
+         in_out,
+         false,
+         {1, 0, 0, 0},
+         {},
+         ks({key::f4, 13, "00200001"}),
+         tc(1, 0, 12, 15),
+         tc(1, 0, 20, 0)},
+        // The media's own time code wins; its 10 frames at 25 a second are 12 at 30.
+        {"media time code",
+         in_out,
+         false,
+         {1, 0, 0, 0},
+         "02:00:00:10",
+         ks({key::f4, 13, "00200002"}),
+         tc(2, 0, 12, 27),
+         tc(2, 0, 20, 0)},
+        {"automatic tag keeps the player's",
+         in_out,
+         true,
+         {},
+         {},
+         ks({key::f4, 13, 13}),
+         tc(0, 0, 12, 15),
+         tc(0, 0, 12, 15)},
+        {"duration-out",
+         duration_out,
+         false,
+         {},
+         {},
+         ks({"00020000", key::f4, 13}),
+         tc(0, 0, 10, 15),
+         tc(0, 0, 12, 15)},
+        // The duration after an in point runs to the player's time code.
+        {"in-duration", in_duration, false, {}, {}, ks({"00100000", key::f4, 13}), tc(0, 0, 10, 0), tc(0, 0, 12, 15)},
+        {"duration-out: F4 in the duration does nothing",
+         duration_out,
+         false,
+         {},
+         {},
+         ks({"000200", key::f4, "00", key::f4, 13, key::f4, 13}),
+         tc(0, 0, 10, 15),
+         tc(0, 0, 12, 15)},
+    };
+    for (const Case& c : cases) {
+        PlayerEnv env;
+        env.Z().prefs.entry_mode = c.mode;
+        if (c.auto_tag) env.Z().prefs.flags.set(model::Preference::auto_tag);
+        env.host.player.start = c.start;
+        FakePlayer::State s = env.player.state();
+        s.timecode = c.media_timecode;
+        env.player.set_state(s);
+        env.show();
+        std::vector<int> k = ks({"A"});
+        k.insert(k.end(), c.keys.begin(), c.keys.end());
+        k.push_back(13);  // the description
+        k.push_back(key::esc);
+        k.push_back(key::esc);
+        EXPECT_EQ(env.editor(k), zemra::MenuExit::back) << c.name << "\n" << env.screen();
+        ASSERT_EQ(env.L().count(), 1) << c.name << "\n" << env.screen();
+        EXPECT_EQ(timecode_text(env.L().scenes[0].in_point), timecode_text(c.in)) << c.name;
+        EXPECT_EQ(timecode_text(env.L().scenes[0].out_point), timecode_text(c.out)) << c.name;
+    }
+}
+
+TEST(PlayerKeys, F9PlaysAndPausesInTheFieldsAndTheList) {
+    PlayerEnv env;
+    env.show();
+    env.editor(ks({key::f9}));
+    EXPECT_FALSE(env.player.state().pause);
+    // In a field the part being typed stays as it was.
+    env.editor(ks({"A", "1", key::f9, "2"}));
+    EXPECT_TRUE(env.player.state().pause);
+    EXPECT_EQ(env.at(14, 2, 2), "20");
+}
+
+TEST(PlayerKeys, F4InTheListPlaysTheSceneFromItsInToItsOutPoint) {
+    PlayerEnv env;
+    env.add(tc(0, 0, 1, 0), tc(0, 0, 2, 0), "first");
+    env.add(tc(1, 0, 10, 0), tc(1, 0, 12, 15), "second");
+    env.host.player.start = {1, 0, 0, 0};
+    env.show();
+    env.editor(ks({key::down, key::f4}));
+    FakePlayer::State s = env.player.state();
+    EXPECT_EQ(s.time_pos, 10.0);
+    EXPECT_EQ(s.end, "12.500");
+    EXPECT_EQ(s.keep_open, "yes");
+    EXPECT_FALSE(s.pause);
+    // F9 then lets the media play on past the out point.
+    env.editor(ks({key::f9}));
+    EXPECT_EQ(env.player.state().end, "none");
+    EXPECT_TRUE(env.player.state().pause);
+
+    // A scene before the media's start is not played.
+    env.editor(ks({key::up, key::f4}));
+    EXPECT_EQ(env.message().find("The scene starts before the media."), 0u) << env.screen();
+}
+
+TEST(PlayerKeys, F4InTheTrimMovesThePointOntoThePlayer) {
+    PlayerEnv env(15.0);
+    env.add(tc(0, 0, 10, 0), tc(0, 0, 20, 0), "trimmed");
+    env.Z().prefs.entry_mode = in_out;  // Trim +
+    env.show();
+    env.editor(ks({"T", "O", key::f4, 13}));
+    EXPECT_EQ(timecode_text(env.L().scenes[0].out_point), "00:00:15:00");
+    EXPECT_EQ(timecode_text(env.L().scenes[0].duration), "00:00:05:00");
+    EXPECT_EQ(env.at(49, 24, 6), "Trim -");  // the player stood before the out point
+    env.editor(ks({"T", "I", key::f4, 13}));
+    EXPECT_EQ(timecode_text(env.L().scenes[0].in_point), "00:00:15:00");
+    EXPECT_EQ(env.at(49, 24, 6), "Trim +");
+}
+
+// A player that fails gives one message, and the field keeps its value.
+TEST(PlayerKeys, AFailingPlayerGivesOneMessage) {
+    struct Case {
+        const char* name;
+        void (*set)(PlayerEnv&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"not running", [](PlayerEnv& e) { e.player.stop(); }, "No player at the socket."},
+        {"slow",
+         [](PlayerEnv& e) {
+             FakePlayer::Behaviour b;
+             b.delay_ms = 300;
+             e.player.set_behaviour(b);
+         },
+         "The player does not answer."},
+        {"no media", [](PlayerEnv& e) { e.state([](FakePlayer::State& s) { s.time_pos.reset(); }); },
+         "The player has no media position."},
+    };
+    for (const Case& c : cases) {
+        PlayerEnv env;
+        env.show();
+        c.set(env);
+        EXPECT_EQ(env.editor(ks({"A", key::f4})), std::nullopt) << c.name;
+        EXPECT_EQ(env.message().find(c.message), 0u) << c.name << "\n" << env.screen();
+        EXPECT_EQ(env.at(5, 2, 11), "00:00:00:00") << c.name;
+    }
+}
+
+TEST(PlayerKeys, F4InTheListWithAFailingPlayerGivesOneMessage) {
+    for (const bool slow : {false, true}) {
+        PlayerEnv env;
+        env.add(tc(0, 0, 10, 0), tc(0, 0, 12, 0), "scene");
+        env.show();
+        if (slow) {
+            FakePlayer::Behaviour b;
+            b.delay_ms = 300;
+            env.player.set_behaviour(b);
+        } else {
+            env.player.stop();
+        }
+        EXPECT_EQ(env.editor(ks({key::f4})), std::nullopt);
+        const char* want = slow ? "The player does not answer." : "No player at the socket.";
+        EXPECT_EQ(env.message().find(want), 0u) << env.screen();
+        if (slow) {
+            EXPECT_EQ(env.player.state().end, "none");  // nothing was asked after the first
+        }
+    }
+}
+
+TEST(PlayerKeys, TheMenuBarShowsTheLiveLinkWhileTheEditorRuns) {
+    PlayerEnv env;
+    env.show();
+    const std::string bar = env.row(1);
+    env.editor(ks({}));  // the keys run out while the editor waits
+    EXPECT_EQ(env.at(61, 1, 7), "player ");
+    EXPECT_EQ(zmtest::char_at(env.host.display, 68, 1), 0xBA);  // paused
+    EXPECT_EQ(env.at(70, 1, 11), "00:00:12:15");
+    EXPECT_EQ(env.row(1).substr(0, 60), bar.substr(0, 60));
+
+    env.state([](FakePlayer::State& s) { s.pause = false; });
+    env.editor(ks({key::esc}));
+    EXPECT_EQ(env.row(1), bar);  // the editor has ended
+    env.editor(ks({}));
+    EXPECT_EQ(zmtest::char_at(env.host.display, 68, 1), 0x10);  // playing
+
+    // Where something else covers the place, the indicator leaves it alone; with the player gone
+    // the menu bar is blank there again.
+    screen::text_put(env.Z().scr, "box", 62, 1, env.Z().scr.colours.box_frame);
+    const std::string covered = env.row(1);
+    env.editor(ks({}));
+    EXPECT_EQ(env.row(1), covered);
+    for (int x = 61; x <= 80; ++x)
+        screen::cell_put(env.Z().scr, screen::cell_index(x, 1), env.Z().scr.menu_bar_row[static_cast<size_t>(x - 1)]);
+    env.player.stop();
+    env.editor(ks({}));
+    EXPECT_EQ(env.row(1), bar);
+}
+
+// Without a player F4 and F9 change nothing: the same keys with and without them give the
+// same screen and the same list.
+TEST(PlayerKeys, WithoutAPlayerF4AndF9DoNothing) {
+    const std::vector<std::vector<int>> scripts = {
+        ks({"A", "00100000", "00200000", "x", 13, key::esc, "T", "O", "01000000", 13}),
+        ks({"A", "00100000", "00200000", "x", 13, key::esc, key::esc}),
+    };
+    const std::vector<std::vector<int>> with = {
+        ks({"A", key::f4, "00100000", key::f9, "00200000", "x", 13, key::esc, key::f4, key::f9, "T", "O", key::f4,
+            "01000000", 13}),
+        ks({"A", "00", key::f4, "100000", "00200000", "x", 13, key::esc, key::f9, key::f4, key::esc}),
+    };
+    for (size_t i = 0; i < scripts.size(); ++i) {
+        SceneEnv a, b;
+        a.show();
+        b.show();
+        const auto ra = a.editor(scripts[i]);
+        const auto rb = b.editor(with[i]);
+        EXPECT_EQ(ra, rb) << i;
+        EXPECT_EQ(a.screen(), b.screen()) << i;
+        ASSERT_EQ(a.L().count(), b.L().count()) << i;
+        EXPECT_EQ(timecode_text(a.L().scenes[0].out_point), timecode_text(b.L().scenes[0].out_point)) << i;
+        EXPECT_TRUE(b.host.tones.empty()) << i;
+    }
+}
+
+TEST(PlayerKeys, FramesRoundDown) {
+    const std::pair<double, int> cases[] = {{0.0, 0},    {-0.5, 0},  {12.5, 375},     {12.52, 375}, {12.499999999, 375},
+                                            {0.0333, 0}, {0.034, 1}, {3600.0, 108000}};
+    for (const auto& [seconds, frames] : cases) EXPECT_EQ(zemra::player_frames_of(seconds), frames) << seconds;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlayerKeys, F4InTheDurationNeedsThePlayerAfterTheInPoint) {
+    PlayerEnv env;
+    env.Z().prefs.entry_mode = in_duration;
+    env.show();
+    EXPECT_EQ(env.editor(ks({"A", "00200000", key::f4})), std::nullopt);
+    EXPECT_EQ(env.message().find("The player stands before the IN point."), 0u) << env.screen();
+    EXPECT_EQ(env.at(20, 3, 11), "00:00:00:00");
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The read-ahead of the multi-file search and the report: jobs are taken in the order opened
+// whatever thread did them and however long each took, the taker hears of its waiting while a
+// job is slow, and a taker that leaves early stops the threads at once.
+#include "searchcore/read_ahead.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Job {
+    int n = -1;
+    int result = -1;
+};
+
+// Jobs of uneven lengths, taken in order as the window allows, whatever the number of threads.
+TEST(ReadAhead, JobsAreTakenInTheOrderOpened) {
+    for (const int threads : {1, 3, 8}) {
+        zemra::ReadAhead<Job> pool(threads, 4, [](Job& j, const std::atomic<bool>&) {
+            if (j.n % 7 == 0) std::this_thread::sleep_for(1ms);
+            j.result = j.n * j.n;
+        });
+        int opened = 0;
+        std::vector<int> got;
+        for (int taken = 0; taken < 200; ++taken) {
+            while (opened < 200 && pool.ahead() < pool.window()) pool.open(Job{opened++});
+            pool.publish();
+            ASSERT_LE(pool.ahead(), pool.window());
+            Job& j = pool.next([] {}, 10ms);
+            got.push_back(j.result);
+            EXPECT_EQ(j.n, taken);
+            pool.done();
+        }
+        for (int i = 0; i < 200; ++i) ASSERT_EQ(got[static_cast<size_t>(i)], i * i) << threads << " threads";
+    }
+}
+
+// A job far slower than the wait step: the taker hears of its waiting over and over meanwhile
+// (the flows see to the screen and the signals then).
+TEST(ReadAhead, TheTakerHearsOfItsWaitingWhileAJobIsSlow) {
+    zemra::ReadAhead<Job> pool(2, 2, [](Job& j, const std::atomic<bool>&) {
+        std::this_thread::sleep_for(120ms);
+        j.result = 1;
+    });
+    pool.open(Job{0});
+    pool.publish();
+    int waits = 0;
+    EXPECT_EQ(pool.next([&] { ++waits; }, 10ms).result, 1);
+    pool.done();
+    EXPECT_GE(waits, 3);
+}
+
+// The taker leaves while jobs are under way and queued: the jobs under way are told to stop,
+// the queued ones never start, and the pool ends without waiting for them.
+TEST(ReadAhead, LeavingEarlyStopsTheThreads) {
+    std::atomic<int> started{0}, ran_out{0};
+    {
+        zemra::ReadAhead<Job> pool(2, 8, [&](Job&, const std::atomic<bool>& stop) {
+            ++started;
+            int i = 0;
+            while (i < 5000 && !stop) ++i, std::this_thread::sleep_for(1ms);
+            if (i == 5000) ++ran_out;
+        });
+        for (int i = 0; i < 8; ++i) pool.open(Job{i});
+        pool.publish();
+        while (started < 2) std::this_thread::yield();
+    }
+    EXPECT_EQ(ran_out.load(), 0);
+    EXPECT_EQ(started.load(), 2);
+}
+
+}  // namespace
