@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (config::config_load("ZM.CFG", read, r)) {
             require(size == config::file_size);
             check_reloads(r);
+            // The rate of new logs is always a rate: 0 to 3.
+            require(r.new_log_rate >= 0 && r.new_log_rate <= 3);
             // A version-3000 file keeps the serial settings it found.
             const int version = data[2] | (data[3] << 8);
             if (version == config::oldest_version) {

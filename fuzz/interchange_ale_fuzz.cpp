@@ -15,9 +15,9 @@ namespace {
 
 using zm_fuzz::check;
 
-bool label(const model::Timecode& t) {
-    return t.hours >= 0 && t.hours <= 99 && t.minutes >= 0 && t.minutes < 60 && t.seconds >= 0 && t.seconds < 60 &&
-           t.frames >= 0 && t.frames < 30;
+// A label of the rate: hours 0-99, the rate's frames, none of drop-frame's skipped labels.
+bool label(const model::Timecode& t, model::FrameRate rate) {
+    return t.hours >= 0 && t.hours <= 99 && model::timecode_label_exists(t, rate);
 }
 
 std::string blanked(std::string_view s) {
@@ -56,9 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(a.is_log == as_log, "not the kind asked for");
     check(a.scenes.size() <= static_cast<size_t>(model::max_scenes), "more scenes than a list holds");
     for (const model::SceneRecord& r : a.scenes) {
-        check(label(r.in_point) && label(r.out_point) && label(r.duration), "a time code no label holds");
+        const model::FrameRate rate = got.file->rate;
+        check(label(r.in_point, rate) && label(r.out_point, rate) && label(r.duration, rate),
+              "a time code no label holds");
         model::SceneRecord d = r;
-        check(model::duration_from_points(d) && d.duration == r.duration, "a duration not out less in");
+        check(model::duration_from_points(d, rate) && d.duration == r.duration, "a duration not out less in");
         check((r.scene_flags & ~model::record_mode_bits) == 0, "a bit past the tracks");
         check(zm_fuzz::ended(r.reel_id, sizeof r.reel_id) && zm_fuzz::ended(r.reel_code, sizeof r.reel_code),
               "a tag runs past its field");
@@ -68,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const interchange::Imported again = interchange::import_ale(interchange::export_ale({"F", a}, {}), as_log);
     check(again.file.has_value(), "an imported list does not import again");
     const zemra::LogFile& b = *again.file;
+    if (!a.scenes.empty()) check(b.rate == a.rate, "the rate changed in the round trip");
     check(a.scenes.size() == b.scenes.size(), "scenes lost in the round trip");
     for (size_t i = 0; i < a.scenes.size(); ++i) {
         const model::SceneRecord &x = a.scenes[i], &y = b.scenes[i];

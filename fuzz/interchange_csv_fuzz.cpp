@@ -1,4 +1,5 @@
-// Arbitrary bytes as a CSV to import (the first byte chooses a log or a pick list): either a list
+// Arbitrary bytes as a CSV to import (the first byte chooses a log or a pick list and, in its bits
+// 1 and 2, the frame rate of the time codes): either a list
 // or one line of error, never both; at most 500 scenes, each with time codes a label holds, its
 // duration its out point less its in point, no bit but the mark and the tracks, its tag ended (and
 // empty in a log). Exported as CSV and imported again it gives the same scenes, nothing replaced.
@@ -16,9 +17,9 @@ namespace {
 
 using zm_fuzz::check;
 
-bool label(const model::Timecode& t) {
-    return t.hours >= 0 && t.hours <= 99 && t.minutes >= 0 && t.minutes < 60 && t.seconds >= 0 && t.seconds < 60 &&
-           t.frames >= 0 && t.frames < 30;
+// A label of the rate: hours 0-99, the rate's frames, none of drop-frame's skipped labels.
+bool label(const model::Timecode& t, model::FrameRate rate) {
+    return t.hours >= 0 && t.hours <= 99 && model::timecode_label_exists(t, rate);
 }
 
 void check_list(const interchange::Imported& got, bool as_log) {
@@ -28,9 +29,11 @@ void check_list(const interchange::Imported& got, bool as_log) {
     check(got.file->is_log == as_log, "not the kind asked for");
     check(got.file->scenes.size() <= static_cast<size_t>(model::max_scenes), "more scenes than a list holds");
     for (const model::SceneRecord& r : got.file->scenes) {
-        check(label(r.in_point) && label(r.out_point) && label(r.duration), "a time code no label holds");
+        const model::FrameRate rate = got.file->rate;
+        check(label(r.in_point, rate) && label(r.out_point, rate) && label(r.duration, rate),
+              "a time code no label holds");
         model::SceneRecord d = r;
-        check(model::duration_from_points(d) && d.duration == r.duration, "a duration not out less in");
+        check(model::duration_from_points(d, rate) && d.duration == r.duration, "a duration not out less in");
         check((r.scene_flags & ~(model::flag_marked | model::record_mode_bits)) == 0, "a bit past the mark and tracks");
         check(zm_fuzz::ended(r.reel_id, sizeof r.reel_id) && zm_fuzz::ended(r.reel_code, sizeof r.reel_code),
               "a tag runs past its field");
@@ -59,12 +62,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 200000) return 0;
     const bool as_log = data[0] & 1;
+    const auto rate = static_cast<model::FrameRate>(data[0] >> 1 & 3);
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    const interchange::Imported got = interchange::import_csv(bytes, as_log);
+    const interchange::Imported got = interchange::import_csv(bytes, as_log, rate);
     check_list(got, as_log);
     if (!got.file) return 0;
+    check(got.file->rate == rate, "not the rate asked for");
 
-    const interchange::Imported again = interchange::import_csv(interchange::export_csv({"F", *got.file}, {}), as_log);
+    const interchange::Imported again =
+        interchange::import_csv(interchange::export_csv({"F", *got.file}, {}), as_log, rate);
     check(again.file.has_value(), "an imported list does not import again");
     check(again.replaced == 0, "characters replaced in a list exported");
     const zemra::LogFile &a = *got.file, &b = *again.file;

@@ -64,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(f.scenes.size() == std::min(records, limit), "not the whole records up to the limit");
     check(got->more == (records > limit), "records past the limit not said");
     check(f.is_log == (file[2] == zemra::kind_log), "the kind is not the header's");
+    check(got->rate_unknown == (file[5] > 3), "a rate byte no rate has not said");
+    check(static_cast<uint8_t>(f.rate) == (file[5] > 3 ? 0 : file[5]), "the rate is not the header's");
     for (const model::SceneRecord& r : f.scenes) {
         check(!(r.scene_flags & model::flag_in_block), "a scene read holds the block bit");
         check(ended(r.reel_id, sizeof r.reel_id) && ended(r.reel_code, sizeof r.reel_code),
@@ -76,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(bytes.size() == zemra::log_file_size(static_cast<int>(f.scenes.size())), "not the size of the scenes");
     const auto back = zemra::log_file_read({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     check(back && back->file.is_log == f.is_log && !back->more, "a written file does not read back");
+    check(back->file.rate == f.rate && !back->rate_unknown && static_cast<uint8_t>(bytes[5]) == uint8_t(f.rate),
+          "the rate changed in writing");
     check(std::memcmp(&back->file.reel, &f.reel, sizeof f.reel) == 0, "the reel information changed");
     check(back->file.scenes.size() == f.scenes.size(), "scenes lost in writing");
     for (size_t i = 0; i < f.scenes.size(); ++i) {

@@ -12,7 +12,8 @@ namespace {
 // Word numbers of the binary form.
 constexpr int w_mark = 0, w_version = 1, w_id = 2, w_mark2 = 3;
 constexpr int w_palette = 16, w_sound = 17, w_auto_hour = 18, w_snow = 19, w_printer = 20, w_lines = 21, w_format = 22,
-              w_line_end = 23, w_baud = 24, w_parity = 25, w_stop = 26, w_data = 27;
+              w_line_end = 23, w_baud = 24, w_parity = 25, w_stop = 26, w_data = 27, w_rate = 28;
+constexpr int16_t rate_last = 3;  // model::FrameRate::fps2997df
 
 bool palette_valid(int p) { return p == 1 || p == 2 || p == 3 || p == 7; }
 bool flag_valid(int v) { return v == 0 || v == 1; }
@@ -100,6 +101,7 @@ bool config_check_apply(const ConfigWords& w, ConfigRecord& rec) {
         rec.stop_bits = w[w_stop];
         rec.data_bits = w[w_data];
     }
+    rec.new_log_rate = w[w_rate] >= 0 && w[w_rate] <= rate_last ? w[w_rate] : int16_t{0};
     return true;
 }
 
@@ -121,6 +123,7 @@ std::array<uint8_t, file_size> config_encode(const ConfigRecord& rec) {
     put_word(b, w_parity, rec.parity);
     put_word(b, w_stop, rec.stop_bits);
     put_word(b, w_data, rec.data_bits);
+    put_word(b, w_rate, rec.new_log_rate);
     return b;
 }
 

@@ -28,6 +28,9 @@
 //   stop_bits      0 one, 4 two.
 //   data_bits      2 seven, 3 eight.
 //   The four serial fields go to the driver's serial settings; they are never checked.
+//   new_log_rate   the model::FrameRate that New log gives a list: 0 30 frames, 1 25, 2 24,
+//                  3 29.97 drop-frame.  Word 28, a word older files hold as 0; a value no rate
+//                  has is taken as 0.  Main: the rate of New log.
 #pragma once
 
 #include <array>
@@ -59,6 +62,7 @@ struct ConfigRecord {
     int16_t parity = 0;
     int16_t stop_bits = 0;
     int16_t data_bits = 3;
+    int16_t new_log_rate = 0;
     bool operator==(const ConfigRecord&) const = default;
 };
 
@@ -75,12 +79,13 @@ ConfigWords config_words(std::span<const uint8_t, file_size> bytes);
 
 // Checks the words in order (mark, version, mark, palette, sound, automatic hour, snow check,
 // lines per page, line end). At the first failure answers false and leaves rec as it was.
-// Otherwise stores words 16 to 23 into rec (snow check -1 as 0), and words 24 to 27 when the
-// version is above 3000 (a 3000 file keeps rec's serial settings), and answers true.
+// Otherwise stores words 16 to 23 into rec (snow check -1 as 0), words 24 to 27 when the
+// version is above 3000 (a 3000 file keeps rec's serial settings) and word 28 (the rate of new
+// logs, 0 for a value no rate has), and answers true.
 bool config_check_apply(const ConfigWords& w, ConfigRecord& rec);
 
 // The binary form of rec: marks, version 3010, id word, the twelve settings in words 16 to 27
-// (the byte fields widened with their sign), every other byte 0.
+// (the byte fields widened with their sign), the rate of new logs in word 28, every other byte 0.
 std::array<uint8_t, file_size> config_encode(const ConfigRecord& rec);
 
 // What a program's file layer gives for one file.

@@ -27,8 +27,15 @@ const char* const main_prompt = " ENTER-change    F6 defaults    F7 load    F8 s
 const char* const submenu_prompt = " \x18\x19 and ENTER, or First Letter...";
 
 // The keys that end any menu of this program.
-const std::vector<uint8_t> confprog_exit_keys = {scan::right, scan::left, scan::f6,   scan::f7,
-                                                 scan::f8,    scan::f10,  scan::alt_x};
+const std::vector<uint8_t> confprog_exit_keys = {scan::right, scan::left, scan::f5,  scan::f6,
+                                                 scan::f7,    scan::f8,   scan::f10, scan::alt_x};
+
+// The rate of new logs, on row 12 above the nine settings and changed by F5: each press the next
+// of 30, 25, 24 and 29.97 drop-frame (the values of the record's new_log_rate, 0 to 3).
+const char* const rate_label = "Frame Rate (F5):";
+const char* const rate_names[] = {"30", "25", "24", "29.97 DF"};
+constexpr int16_t rate_count = 4;
+const char* rate_text(int16_t r) { return rate_names[r >= 0 && r < rate_count ? r : 0]; }
 
 enum SettingsItem : int {
     item_video = 1,
@@ -299,6 +306,14 @@ void page_format_marks_draw(ConfProg& p) {
     }
 }
 
+void rate_draw(ConfProg& p) {
+    cells_fill(p.scr, ' ', p.scr.colours.normal, 22, 12, 41);
+    text_put(p.scr, rate_label, 22, 12, p.scr.colours.normal);
+    char text[16];
+    std::snprintf(text, sizeof text, "%-8s", rate_text(p.cfg.new_log_rate));
+    text_put(p.scr, text, 42, 12, p.scr.colours.choice_hot);
+}
+
 void settings_values_draw(ConfProg& p) {
     const uint8_t attr = p.scr.colours.choice_hot;
     window_clear(p.scr, 42, 14, 62, 24, attr);
@@ -309,6 +324,7 @@ void settings_values_draw(ConfProg& p) {
                   on_off(p.cfg.auto_hour_on));
     text_put(p.scr, text, 42, 15, attr);
     page_format_marks_draw(p);
+    rate_draw(p);
 }
 
 void settings_screen_draw(ConfProg& p) {
@@ -375,6 +391,11 @@ void settings_item(ConfProg& p, int item) {
 // A key that ended the settings menu (scan code); true when the program is to end.
 bool settings_key(ConfProg& p, int code) {
     switch (code) {
+        case scan::f5:
+            p.cfg.new_log_rate = static_cast<int16_t>((p.cfg.new_log_rate + 1) % rate_count);
+            modified(p);
+            settings_values_draw(p);
+            break;
         case scan::f6: settings_reset(p); break;
         case scan::f7:
             if (config_load_command(p)) {

@@ -7,7 +7,7 @@
 
 namespace zemra {
 
-void header_encode(uint8_t (&buf)[header_size], int count, bool is_log) {
+void header_encode(uint8_t (&buf)[header_size], int count, bool is_log, model::FrameRate rate) {
     std::memset(buf, 0, sizeof buf);
     buf[0] = 3;
     buf[1] = 1;
@@ -15,6 +15,7 @@ void header_encode(uint8_t (&buf)[header_size], int count, bool is_log) {
     const auto n = static_cast<uint16_t>(count);
     buf[3] = static_cast<uint8_t>(n & 0xFF);
     buf[4] = static_cast<uint8_t>(n >> 8);
+    buf[5] = static_cast<uint8_t>(rate);
 }
 
 LogFileHeader header_decode(const uint8_t (&bytes)[header_size]) {
@@ -23,6 +24,8 @@ LogFileHeader header_decode(const uint8_t (&bytes)[header_size]) {
     h.version_minor = static_cast<int8_t>(bytes[1]);
     h.kind = bytes[2];
     h.scenes_written = static_cast<uint16_t>(bytes[3] | bytes[4] << 8);
+    h.rate = bytes[5];
+    std::memcpy(h.reserved, bytes + 6, sizeof h.reserved);
     return h;
 }
 
@@ -30,6 +33,12 @@ std::optional<uint8_t> header_check(const LogFileHeader& h) {
     if (h.version_major < 2 || h.version_minor > 13) return std::nullopt;
     if (h.kind == kind_log || h.kind == kind_pick) return h.kind;
     return std::nullopt;
+}
+
+HeaderRate header_rate(const LogFileHeader& h) {
+    const std::optional<model::FrameRate> r = model::frame_rate_of_byte(h.rate);
+    if (!r) return {model::FrameRate::fps30, false};
+    return {*r, true};
 }
 
 void scene_from_bytes(const uint8_t* bytes, model::SceneRecord& r) {
@@ -81,11 +90,15 @@ std::optional<LogFileRead> log_file_read(std::span<const uint8_t> bytes, size_t 
     if (bytes.size() < static_cast<size_t>(header_size)) return std::nullopt;
     uint8_t head[header_size];
     std::memcpy(head, bytes.data(), sizeof head);
-    const std::optional<uint8_t> kind = header_check(header_decode(head));
+    const LogFileHeader header = header_decode(head);
+    const std::optional<uint8_t> kind = header_check(header);
     if (!kind) return std::nullopt;
     LogFileRead got;
     LogFile& f = got.file;
     f.is_log = *kind == kind_log;
+    const HeaderRate rate = header_rate(header);
+    f.rate = rate.rate;
+    got.rate_unknown = !rate.known;
     const std::span<const uint8_t> rest = bytes.subspan(header_size);
     reel_from_disk(rest.data(), std::min(rest.size(), static_cast<size_t>(reel_info_size)), f.reel);
     if (rest.size() <= static_cast<size_t>(reel_info_size)) return got;
@@ -99,11 +112,11 @@ std::optional<LogFileRead> log_file_read(std::span<const uint8_t> bytes, size_t 
 }
 
 std::string log_file_bytes(std::span<const model::SceneRecord> scenes, const model::ReelInfo& reel, bool is_log,
-                           const RecordStyle& style) {
+                           const RecordStyle& style, model::FrameRate rate) {
     std::string b;
     b.reserve(log_file_size(static_cast<int>(scenes.size())));
     uint8_t header[header_size];
-    header_encode(header, static_cast<int>(scenes.size()), is_log);
+    header_encode(header, static_cast<int>(scenes.size()), is_log, rate);
     b.append(reinterpret_cast<const char*>(header), sizeof header);
     b.append(reinterpret_cast<const char*>(&reel), sizeof reel);
     uint8_t record[scene_size];
@@ -115,7 +128,7 @@ std::string log_file_bytes(std::span<const model::SceneRecord> scenes, const mod
 }
 
 std::string log_file_bytes(const LogFile& f, const RecordStyle& style) {
-    return log_file_bytes(f.scenes, f.reel, f.is_log, style);
+    return log_file_bytes(f.scenes, f.reel, f.is_log, style, f.rate);
 }
 
 }  // namespace zemra

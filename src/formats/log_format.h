@@ -32,15 +32,24 @@ struct LogFileHeader {
     int8_t version_minor = 0;
     uint8_t kind = 0;
     uint16_t scenes_written = 0;  // read by the report only; loading goes by the file's length
-    uint8_t reserved[15] = {};
+    uint8_t rate = 0;             // byte 5: the model::FrameRate of the scenes' time codes
+    uint8_t reserved[14] = {};
 };
 
-// The header written for count scenes of a log (is_log) or a pick list: version 3.1.
-void header_encode(uint8_t (&buf)[header_size], int count, bool is_log);
+// The header written for count scenes of a log (is_log) or a pick list: version 3.1, the rate in
+// byte 5 (0, every file's byte, for 30 frames).
+void header_encode(uint8_t (&buf)[header_size], int count, bool is_log,
+                   model::FrameRate rate = model::FrameRate::fps30);
 LogFileHeader header_decode(const uint8_t (&bytes)[header_size]);
 // The kind, kind_log (26) or kind_pick (53), of a header this program reads; nothing for any
 // other: major version at least 2, minor at most 13 (both signed), kind 26 or 53.
 std::optional<uint8_t> header_check(const LogFileHeader& h);
+// The rate of a header; a byte no rate has reads as 30 frames (known false).
+struct HeaderRate {
+    model::FrameRate rate = model::FrameRate::fps30;
+    bool known = true;
+};
+HeaderRate header_rate(const LogFileHeader& h);
 
 // A scene record from the 83 bytes read: the description as read (58 characters when no zero ends
 // it), the reel tag's texts ended within their fields, the block bit cleared; the file_colour
@@ -72,12 +81,14 @@ struct LogFile {
     bool is_log = true;
     model::ReelInfo reel{};
     std::vector<model::SceneRecord> scenes;
+    model::FrameRate rate = model::FrameRate::fps30;
 };
 
 // A whole file as read from its bytes.
 struct LogFileRead {
     LogFile file;
-    bool more = false;  // the file holds more whole records than the limit; only those are taken
+    bool more = false;          // the file holds more whole records than the limit; only those are taken
+    bool rate_unknown = false;  // byte 5 of the header names no rate: read as 30 frames
 };
 // The file in bytes: the header checked (header_check), the reel information from what there is
 // of its 138 bytes, then every whole record up to limit of them, each as scene_from_disk (a
@@ -88,7 +99,7 @@ std::optional<LogFileRead> log_file_read(std::span<const uint8_t> bytes, size_t 
 // The bytes of a whole file of the scenes: the header (version 3.1, the kind, their number), the
 // reel information as it is held, each record as scene_to_bytes.
 std::string log_file_bytes(std::span<const model::SceneRecord> scenes, const model::ReelInfo& reel, bool is_log,
-                           const RecordStyle& style);
+                           const RecordStyle& style, model::FrameRate rate = model::FrameRate::fps30);
 std::string log_file_bytes(const LogFile& f, const RecordStyle& style);
 
 }  // namespace zemra

@@ -46,12 +46,12 @@ std::string text_reel_block(const model::ReelInfo& r) {
            format("\nDate: %02d/%02d/%02d\n", int{r.month}, int{r.day}, int{r.year});
 }
 
-std::string text_scene_first_line(const model::SceneRecord& s, int position) {
-    return format("%3d\t", position) + timecode_text(s.in_point) + "\t" + description_of(s) + "\n";
+std::string text_scene_first_line(const model::SceneRecord& s, int position, model::FrameRate rate) {
+    return format("%3d\t", position) + timecode_text(s.in_point, rate) + "\t" + description_of(s) + "\n";
 }
 
-std::string text_scene_second_line(const model::SceneRecord& s) {
-    return "\t" + timecode_text(s.out_point) + "\t-" + timecode_text(s.duration) + "-\t" +
+std::string text_scene_second_line(const model::SceneRecord& s, model::FrameRate rate) {
+    return "\t" + timecode_text(s.out_point, rate) + "\t-" + timecode_text(s.duration, rate) + "-\t" +
            model::record_mode_text(s.scene_flags) + "\t" + reel_id_of(s) + "\t" + reel_code_of(s) + "\n";
 }
 
@@ -62,12 +62,12 @@ std::string merge_scene_line(const model::SceneRecord& s) {
 }
 
 std::vector<std::string> text_file_texts(std::span<const model::SceneRecord> scenes, const model::ReelInfo& reel,
-                                         bool marked_only) {
+                                         bool marked_only, model::FrameRate rate) {
     std::vector<std::string> t{text_reel_block(reel)};
     for (size_t i = 0; i < scenes.size(); ++i) {
         if (!taken(scenes[i], marked_only)) continue;
-        t.push_back(text_scene_first_line(scenes[i], static_cast<int>(i) + 1));
-        t.push_back(text_scene_second_line(scenes[i]));
+        t.push_back(text_scene_first_line(scenes[i], static_cast<int>(i) + 1, rate));
+        t.push_back(text_scene_second_line(scenes[i], rate));
     }
     return t;
 }

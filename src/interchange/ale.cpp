@@ -45,10 +45,37 @@ std::vector<std::string_view> split_tabs(std::string_view line) {
 
 }  // namespace
 
+// The FPS line's value for a log's rate: 29.97 for 30 frames and drop-frame (whose labels have
+// ';'), 25, and 24 or 23.976 for film.
+const char* ale_fps(model::FrameRate r, bool film_23976) {
+    switch (r) {
+        case model::FrameRate::fps25: return "25";
+        case model::FrameRate::fps24: return film_23976 ? "23.976" : "24";
+        case model::FrameRate::fps30:
+        case model::FrameRate::fps2997df: break;
+    }
+    return "29.97";
+}
+
+// The rate an FPS value names; nothing for one a log can not be at. 29.97 is 30 frames here;
+// drop-frame is told by its labels.
+std::optional<model::FrameRate> ale_rate(std::string_view fps) {
+    for (const char* v : {"29.97", "30", "30.00", "29.970"})
+        if (fps == v) return model::FrameRate::fps30;
+    for (const char* v : {"25", "25.00"})
+        if (fps == v) return model::FrameRate::fps25;
+    for (const char* v : {"24", "24.00", "23.976", "23.98"})
+        if (fps == v) return model::FrameRate::fps24;
+    return std::nullopt;
+}
+
 std::string export_ale(const Source& src, const ExportOptions& o) {
-    std::string out =
-        "Heading\r\nFIELD_DELIM\tTABS\r\nVIDEO_FORMAT\tNTSC\r\nAUDIO_FORMAT\t48kHz\r\nFPS\t29.97\r\n\r\n"
-        "Column\r\nName\tTracks\tStart\tEnd\tDuration\tTape\tDescription\r\n\r\nData\r\n";
+    const model::FrameRate rate = src.file.rate;
+    std::string out = std::string("Heading\r\nFIELD_DELIM\tTABS\r\nVIDEO_FORMAT\t") +
+                      (rate == model::FrameRate::fps25 ? "PAL" : "NTSC") + "\r\nAUDIO_FORMAT\t48kHz\r\nFPS\t" +
+                      ale_fps(rate, o.film_23976) +
+                      "\r\n\r\n"
+                      "Column\r\nName\tTracks\tStart\tEnd\tDuration\tTape\tDescription\r\n\r\nData\r\n";
     const auto scenes = detail::exported_scenes(src.file, o);
     out.reserve(out.size() + scenes.size() * 150);
     std::string description, tape;
@@ -64,15 +91,15 @@ std::string export_ale(const Source& src, const ExportOptions& o) {
             out += name;
         }
         const uint8_t tracks = (s.scene_flags & model::record_mode_bits) ? s.scene_flags : model::default_record_mode;
-        const long in = detail::frames_of(s.in_point), end = detail::end_frames(s);
+        const long in = detail::frames_of(s.in_point, rate), end = detail::end_frames(s, rate);
         out += '\t';
         out += detail::tracks_word(tracks);
         out += '\t';
-        detail::append_label(out, in);
+        detail::append_label(out, in, rate);
         out += '\t';
-        detail::append_label(out, end);
+        detail::append_label(out, end, rate);
         out += '\t';
-        detail::append_label(out, end - in);
+        detail::append_label(out, end - in, rate);
         out += '\t';
         tape.clear();
         detail::append_pc_utf8(tape, scene_tape(src.file, s));
@@ -92,6 +119,7 @@ Imported import_ale(std::string_view bytes, bool as_log) {
     Section section = Section::before;
     std::vector<std::string> names;
     int start = -1, end = -1, duration = -1, desc = -1, tape = -1, tracks = -1;
+    model::FrameRate rate = model::FrameRate::fps30;
     std::vector<detail::RowCells> rows;
     int line_no = 0;
     size_t i = 0;
@@ -134,8 +162,14 @@ Imported import_ale(std::string_view bytes, bool as_log) {
                 const std::string_view value = cells.size() > 1 ? detail::trim(cells[1]) : std::string_view{};
                 if (detail::same_name(key, "FIELD_DELIM") && !detail::same_name(value, "TABS"))
                     return fail("FIELD_DELIM " + detail::quoted(value) + " is not TABS");
-                if (detail::same_name(key, "FPS") && value != "29.97" && value != "30" && value != "30.00")
-                    return fail("FPS " + detail::quoted(value) + ": the time codes of a log are at 29.97 (30 frames)");
+                if (detail::same_name(key, "FPS")) {
+                    const std::optional<model::FrameRate> r = ale_rate(value);
+                    if (!r)
+                        return fail(
+                            "FPS " + detail::quoted(value) +
+                            ": the time codes of a log are at 29.97 (30 frames or drop-frame), 25, 24 or 23.976");
+                    rate = *r;
+                }
                 break;
             }
             case Section::column: {
@@ -190,7 +224,10 @@ Imported import_ale(std::string_view bytes, bool as_log) {
                                                : "no Data section after the Heading and the Column names";
         return bad;
     }
-    return detail::rows_to_file(rows, as_log, {"line", "Start", "End", "Duration", "Tape ID", "Tape code"});
+    // At 29.97, labels with ';' before their frames are drop-frame.
+    if (rate == model::FrameRate::fps30 && !rows.empty() && rows.front().in.find(';') != std::string::npos)
+        rate = model::FrameRate::fps2997df;
+    return detail::rows_to_file(rows, as_log, {"line", "Start", "End", "Duration", "Tape ID", "Tape code"}, rate);
 }
 
 }  // namespace interchange

@@ -114,7 +114,7 @@ std::string export_csv(const Source& src, const ExportOptions& o) {
         out += std::to_string(n.position);
         for (const model::Timecode* tc : {&s.in_point, &s.out_point, &s.duration}) {
             out += ',';
-            detail::append_timecode(out, *tc);
+            detail::append_timecode(out, *tc, src.file.rate);
         }
         const auto put_text = [&](std::string_view pc) {
             out += ',';
@@ -132,7 +132,7 @@ std::string export_csv(const Source& src, const ExportOptions& o) {
     return out;
 }
 
-Imported import_csv(std::string_view bytes, bool as_log) {
+Imported import_csv(std::string_view bytes, bool as_log, model::FrameRate rate) {
     Imported bad;
     Records recs = read_records(bytes, model::max_scenes + 2);
     if (!recs.error.empty()) {
@@ -185,7 +185,7 @@ Imported import_csv(std::string_view bytes, bool as_log) {
         r.has_out = out >= 0, r.has_duration = duration >= 0, r.has_tracks = tracks >= 0, r.has_marked = marked >= 0;
         rows.push_back(std::move(r));
     }
-    return detail::rows_to_file(rows, as_log, {"row", "In", "Out", "Duration", "Reel ID", "Reel Code"});
+    return detail::rows_to_file(rows, as_log, {"row", "In", "Out", "Duration", "Reel ID", "Reel Code"}, rate);
 }
 
 }  // namespace interchange

@@ -15,9 +15,10 @@ namespace interchange {
 
 namespace {
 
-constexpr long record_start = 108000;  // 01:00:00:00
-// The latest record out: 23:59:59:29, the day's last frame.
-constexpr long record_last = 24L * 3600 * model::frame_rate - 1;
+// The record times run from 01:00:00:00 to the day's last frame (23:59:59:29 at 30) at the log's
+// rate.
+long record_start_of(model::FrameRate r) { return model::frames_per_hour(r); }
+long record_last_of(model::FrameRate r) { return 24L * model::frames_per_hour(r) - 1; }
 constexpr size_t edl_title_chars = 70;
 
 std::string one_line(std::string_view utf8) {
@@ -64,24 +65,27 @@ EdlFiles export_edl(const Source& src, const ExportOptions& o, bool split) {
         long in, length;
     };
     std::vector<std::vector<Event>> files(1);
+    const model::FrameRate rate = src.file.rate;
+    const long record_start = record_start_of(rate), record_last = record_last_of(rate);
+    const std::string last_label = detail::label_of_frames(record_last, rate);
     long record = record_start;
     for (const detail::Numbered& n : scenes) {
         const model::SceneRecord& s = *n.scene;
-        const long in = std::max(0L, detail::frames_of(s.in_point));
-        const long length = std::max(0L, detail::end_frames(s) - in);
+        const long in = std::max(0L, detail::frames_of(s.in_point, rate));
+        const long length = std::max(0L, detail::end_frames(s, rate) - in);
         if (record_start + length > record_last) {
-            result.error = "scene " + std::to_string(n.position) + " runs " + detail::label_of_frames(length) +
-                           ", longer than the record time of an EDL from 01:00:00:00 to 23:59:59:29";
+            result.error = "scene " + std::to_string(n.position) + " runs " + detail::label_of_frames(length, rate) +
+                           ", longer than the record time of an EDL from 01:00:00:00 to " + last_label;
             return result;
         }
         if (files.back().size() == static_cast<size_t>(edl_max_events) || record + length > record_last) {
             if (!split) {
-                result.error = files.back().size() == static_cast<size_t>(edl_max_events)
-                                   ? std::to_string(scenes.size()) + " events, more than the " +
-                                         std::to_string(edl_max_events) +
-                                         " an EDL holds (split them into several files)"
-                                   : "the events run past 23:59:59:29 of record time from 01:00:00:00 at scene " +
-                                         std::to_string(n.position) + " (split them into several files)";
+                result.error =
+                    files.back().size() == static_cast<size_t>(edl_max_events)
+                        ? std::to_string(scenes.size()) + " events, more than the " + std::to_string(edl_max_events) +
+                              " an EDL holds (split them into several files)"
+                        : "the events run past " + last_label + " of record time from 01:00:00:00 at scene " +
+                              std::to_string(n.position) + " (split them into several files)";
                 return result;
             }
             files.emplace_back();
@@ -94,15 +98,18 @@ EdlFiles export_edl(const Source& src, const ExportOptions& o, bool split) {
     for (size_t k = 0; k < files.size(); ++k) {
         std::string t = k == 0 ? title : title + " " + std::to_string(k + 1);
         if (t.size() > edl_title_chars) t.resize(edl_title_chars);
-        std::string out = "TITLE: " + t + "\r\nFCM: NON-DROP FRAME\r\n";
+        std::string out =
+            "TITLE: " + t + (model::is_drop_frame(rate) ? "\r\nFCM: DROP FRAME\r\n" : "\r\nFCM: NON-DROP FRAME\r\n");
         record = record_start;
         int event = 0;
         for (const Event& e : files[k]) {
             char line[160];
             std::snprintf(line, sizeof line, "\r\n%03d  %-8s %-5s C        %s %s %s %s\r\n", ++event,
                           edl_reel(detail::tape_of(src.file, *e.scene)).c_str(), edl_channel(e.scene->scene_flags),
-                          detail::label_of_frames(e.in).c_str(), detail::label_of_frames(e.in + e.length).c_str(),
-                          detail::label_of_frames(record).c_str(), detail::label_of_frames(record + e.length).c_str());
+                          detail::label_of_frames(e.in, rate).c_str(),
+                          detail::label_of_frames(e.in + e.length, rate).c_str(),
+                          detail::label_of_frames(record, rate).c_str(),
+                          detail::label_of_frames(record + e.length, rate).c_str());
             out += line;
             const std::string name = one_line(pc_to_utf8(model::description_text(*e.scene)));
             if (!name.empty()) out += "* FROM CLIP NAME: " + name + "\r\n";

@@ -23,6 +23,9 @@ struct Source {
 
 struct ExportOptions {
     bool marked_only = false;  // only the marked scenes
+    // A log at 24 frames as film transferred to video at 23.976 a second (ALE FPS 23.976, OTIO
+    // rate 24000/1001) in place of 24.
+    bool film_23976 = false;
 };
 
 // The tape of a scene: its reel tag in a pick list, the reel information's ID # / Code in a log.
@@ -62,7 +65,8 @@ struct Imported {
     std::string error;
     int replaced = 0;
 };
-Imported import_csv(std::string_view bytes, bool as_log);
+// The CSV's time codes are at rate (the CSV names none); the ALE's at the rate its FPS names.
+Imported import_csv(std::string_view bytes, bool as_log, model::FrameRate rate = model::FrameRate::fps30);
 Imported import_ale(std::string_view bytes, bool as_log);
 
 }  // namespace interchange

@@ -13,12 +13,22 @@ namespace interchange {
 namespace {
 
 using Json = nlohmann::json;
-constexpr double otio_rate = 29.97;
+// The rate of a clip's times: 29.97 for the 30-frame labels, 25, 24 (or 24000/1001 for film at
+// 23.976) and 30000/1001 for drop-frame.
+double otio_rate(model::FrameRate r, bool film_23976) {
+    switch (r) {
+        case model::FrameRate::fps25: return 25;
+        case model::FrameRate::fps24: return film_23976 ? 24000.0 / 1001.0 : 24;
+        case model::FrameRate::fps2997df: return 30000.0 / 1001.0;
+        case model::FrameRate::fps30: break;
+    }
+    return 29.97;
+}
 
-Json rational_time(long frames) {
+Json rational_time(long frames, double rate) {
     Json t(Json::value_t::object);
     t["OTIO_SCHEMA"] = "RationalTime.1";
-    t["rate"] = otio_rate;
+    t["rate"] = rate;
     t["value"] = static_cast<double>(frames);
     return t;
 }
@@ -62,13 +72,14 @@ std::string export_otio(const Source& src, const ExportOptions& o) {
     for (const detail::Numbered& n : detail::exported_scenes(src.file, o)) {
         const model::SceneRecord& s = *n.scene;
         const detail::Tape t = detail::tape_of(src.file, s);
-        const long in = std::max(0L, detail::frames_of(s.in_point));
-        const long length = std::max(0L, detail::end_frames(s) - in);
+        const long in = std::max(0L, detail::frames_of(s.in_point, src.file.rate));
+        const long length = std::max(0L, detail::end_frames(s, src.file.rate) - in);
         Json clip = item("Clip.1", pc_to_utf8(model::description_text(s)));
         Json& range = clip["source_range"];
         range["OTIO_SCHEMA"] = "TimeRange.1";
-        range["start_time"] = rational_time(in);
-        range["duration"] = rational_time(length);
+        const double rate = otio_rate(src.file.rate, o.film_23976);
+        range["start_time"] = rational_time(in, rate);
+        range["duration"] = rational_time(length, rate);
         Json& reference = clip["media_reference"];
         reference["OTIO_SCHEMA"] = "MissingReference.1";
         reference["metadata"] = Json::object();

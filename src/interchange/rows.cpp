@@ -35,7 +35,8 @@ Tape tape_of(const zemra::LogFile& f, const model::SceneRecord& s) {
     return {zemra::field_string(s.reel_id, sizeof s.reel_id), zemra::field_string(s.reel_code, sizeof s.reel_code)};
 }
 
-long frames_of(const model::Timecode& t) {
+long frames_of(const model::Timecode& t, model::FrameRate rate) {
+    if (rate != model::FrameRate::fps30) return model::timecode_frames(t, rate);
     return ((static_cast<long>(t.hours) * 60 + t.minutes) * 60 + t.seconds) * model::frame_rate + t.frames;
 }
 
@@ -48,8 +49,24 @@ void append_two(std::string& out, long v) {
 
 }  // namespace
 
-void append_label(std::string& out, long frames) {
+void append_label(std::string& out, long frames, model::FrameRate rate) {
     if (frames < 0) frames = 0;
+    if (rate != model::FrameRate::fps30) {
+        const long per_hour = model::frames_per_hour(rate), hours = frames / per_hour;
+        const model::Timecode t = model::timecode_of_frames(frames - hours * per_hour, rate);
+        if (hours < 100) {
+            append_two(out, hours);
+        } else {
+            out += std::to_string(hours);
+        }
+        out += ':';
+        append_two(out, t.minutes);
+        out += ':';
+        append_two(out, t.seconds);
+        out += model::frames_separator(rate);
+        append_two(out, t.frames);
+        return;
+    }
     const long fps = model::frame_rate, h = frames / fps / 3600;
     if (h < 100) {
         append_two(out, h);
@@ -64,15 +81,15 @@ void append_label(std::string& out, long frames) {
     append_two(out, frames % fps);
 }
 
-std::string label_of_frames(long frames) {
+std::string label_of_frames(long frames, model::FrameRate rate) {
     std::string s;
-    append_label(s, frames);
+    append_label(s, frames, rate);
     return s;
 }
 
-void append_timecode(std::string& out, const model::Timecode& t) {
-    if (!timecode_valid(t)) {
-        out += model::timecode_text(t);
+void append_timecode(std::string& out, const model::Timecode& t, model::FrameRate rate) {
+    if (!timecode_valid(t, rate)) {
+        out += model::timecode_text(t, rate);
         return;
     }
     append_two(out, t.hours);
@@ -80,13 +97,15 @@ void append_timecode(std::string& out, const model::Timecode& t) {
     append_two(out, t.minutes);
     out += ':';
     append_two(out, t.seconds);
-    out += ':';
+    out += model::frames_separator(rate);
     append_two(out, t.frames);
 }
 
-long end_frames(const model::SceneRecord& s) { return frames_of(s.in_point) + frames_of(s.duration); }
+long end_frames(const model::SceneRecord& s, model::FrameRate rate) {
+    return frames_of(s.in_point, rate) + frames_of(s.duration, rate);
+}
 
-std::optional<model::Timecode> parse_timecode(std::string_view text) {
+std::optional<model::Timecode> parse_timecode(std::string_view text, model::FrameRate rate) {
     text = trim(text);
     if (text.size() != 11) return std::nullopt;
     int v[4];
@@ -94,21 +113,22 @@ std::optional<model::Timecode> parse_timecode(std::string_view text) {
         const char a = text[k * 3], b = text[k * 3 + 1];
         if (!std::isdigit(static_cast<unsigned char>(a)) || !std::isdigit(static_cast<unsigned char>(b)))
             return std::nullopt;
-        if (k < 3 && text[k * 3 + 2] != ':') return std::nullopt;
+        const bool drop_mark = k == 2 && model::is_drop_frame(rate) && text[k * 3 + 2] == ';';
+        if (k < 3 && text[k * 3 + 2] != ':' && !drop_mark) return std::nullopt;
         v[k] = (a - '0') * 10 + (b - '0');
     }
     const model::Timecode t{static_cast<int8_t>(v[0]), static_cast<int8_t>(v[1]), static_cast<int8_t>(v[2]),
                             static_cast<int8_t>(v[3])};
-    if (!timecode_valid(t)) return std::nullopt;
+    if (!timecode_valid(t, rate)) return std::nullopt;
     return t;
 }
 
-bool timecode_valid(const model::Timecode& t) {
-    return t.hours >= 0 && t.hours <= 99 && t.minutes >= 0 && t.minutes < 60 && t.seconds >= 0 && t.seconds < 60 &&
-           t.frames >= 0 && t.frames < model::frame_rate;
+bool timecode_valid(const model::Timecode& t, model::FrameRate rate) {
+    return t.hours >= 0 && t.hours <= 99 && model::timecode_label_exists(t, rate);
 }
 
-model::Timecode timecode_of_frames(long frames) {
+model::Timecode timecode_of_frames(long frames, model::FrameRate rate) {
+    if (rate != model::FrameRate::fps30) return model::timecode_of_frames(frames, rate);
     const long fps = model::frame_rate;
     return {static_cast<int8_t>(frames / fps / 3600), static_cast<int8_t>(frames / fps / 60 % 60),
             static_cast<int8_t>(frames / fps % 60), static_cast<int8_t>(frames % fps)};
@@ -190,7 +210,7 @@ std::string at(const char* what, int row) { return std::string(what) + " " + std
 
 }  // namespace
 
-Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const CellNames& names) {
+Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const CellNames& names, model::FrameRate rate) {
     const char* what = names.row;
     const std::string in_name = names.in, out_name = names.out, duration_name = names.duration;
     Imported result;
@@ -201,6 +221,7 @@ Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const Cell
     }
     zemra::LogFile f;
     f.is_log = as_log;
+    f.rate = rate;
     f.scenes.reserve(rows.size());
     int replaced = 0;
     std::optional<Tape> log_tape;
@@ -211,32 +232,33 @@ Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const Cell
             return result;
         };
         model::SceneRecord r;
-        const auto in = parse_timecode(c.in);
+        const auto in = parse_timecode(c.in, rate);
         if (!in) return fail(in_name + " " + quoted(c.in) + " is not a time code HH:MM:SS:FF");
         r.in_point = *in;
         std::optional<model::Timecode> out, duration;
         if (c.has_out && !trim(c.out).empty()) {
-            out = parse_timecode(c.out);
+            out = parse_timecode(c.out, rate);
             if (!out) return fail(out_name + " " + quoted(c.out) + " is not a time code HH:MM:SS:FF");
         }
         if (c.has_duration && !trim(c.duration).empty()) {
-            duration = parse_timecode(c.duration);
+            duration = parse_timecode(c.duration, rate);
             if (!duration) return fail(duration_name + " " + quoted(c.duration) + " is not a time code HH:MM:SS:FF");
         }
         if (!out && !duration) return fail("neither " + out_name + " nor " + duration_name + " is given");
         if (out) {
             r.out_point = *out;
-            if (!model::duration_from_points(r))
+            if (!model::duration_from_points(r, rate))
                 return fail(out_name + " " + quoted(c.out) + " lies before " + in_name);
             if (duration && !(*duration == r.duration))
                 return fail(duration_name + " " + quoted(c.duration) + " is not " + out_name + " - " + in_name + " (" +
-                            model::timecode_text(r.duration) + ")");
+                            model::timecode_text(r.duration, rate) + ")");
         } else {
             r.duration = *duration;
-            const long end = frames_of(r.in_point) + frames_of(r.duration);
-            if (end > frames_of({99, 59, 59, 29}))
-                return fail(in_name + " + " + duration_name + " runs past 99:59:59:29");
-            r.out_point = timecode_of_frames(end);
+            const long end = frames_of(r.in_point, rate) + frames_of(r.duration, rate);
+            const model::Timecode last{99, 59, 59, static_cast<int8_t>(model::frames_per_second(rate) - 1)};
+            if (end > frames_of(last, rate))
+                return fail(in_name + " + " + duration_name + " runs past " + model::timecode_text(last, rate));
+            r.out_point = detail::timecode_of_frames(end, rate);
         }
 
         uint8_t flags = model::default_record_mode;

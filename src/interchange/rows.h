@@ -30,23 +30,25 @@ Tape tape_of(const zemra::LogFile& f, const model::SceneRecord& s);
 // pc_to_utf8 of pc at the end of out.
 void append_pc_utf8(std::string& out, std::string_view pc);
 
-// A time code as a count of frames at 30 a second, and back as the label HH:MM:SS:FF (a count
-// below zero as 00:00:00:00; hours beyond 99 with all their digits).
-long frames_of(const model::Timecode& t);
-std::string label_of_frames(long frames);
-void append_label(std::string& out, long frames);
-// timecode_text of t at the end of out.
-void append_timecode(std::string& out, const model::Timecode& t);
+// A time code as a count of frames at the log's rate (30 a second unless told), and back as the
+// label HH:MM:SS:FF, HH:MM:SS;FF in drop-frame (a count below zero as 00:00:00:00; hours beyond
+// 99 with all their digits).
+long frames_of(const model::Timecode& t, model::FrameRate rate = model::FrameRate::fps30);
+std::string label_of_frames(long frames, model::FrameRate rate = model::FrameRate::fps30);
+void append_label(std::string& out, long frames, model::FrameRate rate = model::FrameRate::fps30);
+// timecode_text of t at the rate at the end of out.
+void append_timecode(std::string& out, const model::Timecode& t, model::FrameRate rate = model::FrameRate::fps30);
 // The scene's end as an editing system counts it: in point + duration, one frame past the last.
-long end_frames(const model::SceneRecord& s);
+long end_frames(const model::SceneRecord& s, model::FrameRate rate = model::FrameRate::fps30);
 
-// "HH:MM:SS:FF" with two digits each, minutes and seconds below 60, frames below 30; nothing for
-// any other text.
-std::optional<model::Timecode> parse_timecode(std::string_view text);
-// A time code whose fields are what a label can hold (hours 0-99).
-bool timecode_valid(const model::Timecode& t);
-// The time code that is frames from 00:00:00:00 (frames 0 to 99:59:59:29).
-model::Timecode timecode_of_frames(long frames);
+// "HH:MM:SS:FF" with two digits each, minutes and seconds below 60, frames below the rate's (in
+// drop-frame ';' or ':' before the frames, and only a label drop-frame has); nothing for any
+// other text.
+std::optional<model::Timecode> parse_timecode(std::string_view text, model::FrameRate rate = model::FrameRate::fps30);
+// A time code whose fields are what a label of the rate can hold (hours 0-99).
+bool timecode_valid(const model::Timecode& t, model::FrameRate rate = model::FrameRate::fps30);
+// The time code that is frames from 00:00:00:00 (frames 0 to 99:59:59:29 at 30).
+model::Timecode timecode_of_frames(long frames, model::FrameRate rate = model::FrameRate::fps30);
 
 // The tracks of a record mode as one word: V, A1, A2 in this order, no blank (VA1A2; "" for none).
 std::string tracks_word(uint8_t flags);
@@ -83,7 +85,8 @@ struct CellNames {
 };
 // The rows as a log (the tapes of all rows one, into the reel information) or a pick list (each
 // scene its tape as its tag).
-Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const CellNames& names);
+Imported rows_to_file(const std::vector<RowCells>& rows, bool as_log, const CellNames& names,
+                      model::FrameRate rate = model::FrameRate::fps30);
 
 // Messages: text quoted for a message of one line (control characters as blanks, cut after 40
 // bytes).

@@ -73,19 +73,22 @@ int body_lines_per_page(int lines_per_page, print::PageFormat format) {
     return body;
 }
 
-std::string scene_line_1(const model::SceneRecord& r, int index) {
+std::string scene_line_1(const model::SceneRecord& r, int index, model::FrameRate rate) {
     char t[96];
-    std::snprintf(t, sizeof t, "%3d %02d:%02d:%02d:%02d    %s", index + 1, r.in_point.hours, r.in_point.minutes,
-                  r.in_point.seconds, r.in_point.frames, std::string(model::description_text(r)).c_str());
+    std::snprintf(t, sizeof t, "%3d %02d:%02d:%02d%c%02d    %s", index + 1, r.in_point.hours, r.in_point.minutes,
+                  r.in_point.seconds, model::frames_separator(rate), r.in_point.frames,
+                  std::string(model::description_text(r)).c_str());
     return t;
 }
 
-std::string scene_line_2(const model::SceneRecord& r) {
+std::string scene_line_2(const model::SceneRecord& r, model::FrameRate rate) {
     char t[96];
-    std::snprintf(t, sizeof t, "    %02d:%02d:%02d:%02d    -%02d:%02d:%02d:%02d-    %s    %s    %s", r.out_point.hours,
-                  r.out_point.minutes, r.out_point.seconds, r.out_point.frames, r.duration.hours, r.duration.minutes,
-                  r.duration.seconds, r.duration.frames, model::record_mode_text(r.scene_flags).c_str(),
-                  field_text(r.reel_id, sizeof r.reel_id).c_str(), field_text(r.reel_code, sizeof r.reel_code).c_str());
+    const char f = model::frames_separator(rate);
+    std::snprintf(t, sizeof t, "    %02d:%02d:%02d%c%02d    -%02d:%02d:%02d%c%02d-    %s    %s    %s",
+                  r.out_point.hours, r.out_point.minutes, r.out_point.seconds, f, r.out_point.frames, r.duration.hours,
+                  r.duration.minutes, r.duration.seconds, f, r.duration.frames,
+                  model::record_mode_text(r.scene_flags).c_str(), field_text(r.reel_id, sizeof r.reel_id).c_str(),
+                  field_text(r.reel_code, sizeof r.reel_code).c_str());
     return t;
 }
 
@@ -125,7 +128,7 @@ bool print_scene_listing(Zemra& z, int first, int end, bool marked_only, const s
     for (int i = first; ok && i < end; ++i) {
         const model::SceneRecord& r = l.scenes[i];
         if (!printable(r, marked_only)) continue;
-        ok = z.printer.print_line(scene_line_1(r, i)) && z.printer.print_line(scene_line_2(r));
+        ok = z.printer.print_line(scene_line_1(r, i, z.doc.rate)) && z.printer.print_line(scene_line_2(r, z.doc.rate));
         if (!ok) break;
         lines += 2;
         if (lines < body) continue;

@@ -38,8 +38,9 @@ bool print_page_header(Zemra& z, const std::string& path, int page);
 // line, less one for a file name or page number line.
 int body_lines_per_page(int lines_per_page, print::PageFormat format);
 // The two printed lines of scene index.
-std::string scene_line_1(const model::SceneRecord& r, int index);
-std::string scene_line_2(const model::SceneRecord& r);
+// Drop-frame time codes (rate) have ';' before their frames.
+std::string scene_line_1(const model::SceneRecord& r, int index, model::FrameRate rate = model::FrameRate::fps30);
+std::string scene_line_2(const model::SceneRecord& r, model::FrameRate rate = model::FrameRate::fps30);
 
 // F8 in the reel information window (and the search template after the search parameters).
 void print_reel_info(Zemra& z, const model::ReelInfo& r);

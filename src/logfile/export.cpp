@@ -99,8 +99,9 @@ bool export_run(Zemra& z, int count, model::Preferences options, Export kind) {
     const std::span<const model::SceneRecord> scenes(z.doc.list.scenes.data(),
                                                      static_cast<size_t>(std::clamp(count, 0, model::max_scenes)));
     const bool marked_only = options.has(model::Preference::marked_only);
-    const std::vector<std::string> texts =
-        kind == Export::text ? text_file_texts(scenes, z.doc.reel, marked_only) : merge_file_texts(scenes, marked_only);
+    const std::vector<std::string> texts = kind == Export::text
+                                               ? text_file_texts(scenes, z.doc.reel, marked_only, z.doc.rate)
+                                               : merge_file_texts(scenes, marked_only);
     for (const std::string& t : texts)
         if (!output_line(z, out, t)) break;
     output_close(z, out);

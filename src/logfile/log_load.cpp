@@ -64,6 +64,10 @@ void read_error(Zemra& z) { screen::message_box(z.scr, "Error reading file."); }
 
 }  // namespace
 
+std::string other_rate_message(int skipped) {
+    return std::to_string(skipped) + (skipped == 1 ? " scene" : " scenes") + " of another frame rate skipped.";
+}
+
 void list_kind_set(Zemra& z, bool is_log) { z.doc.flags.set(model::ListFlag::is_log, is_log); }
 
 const char* list_extension(const Zemra& z) { return z.doc.is_log() ? ".LOG" : ".PIK"; }
@@ -107,9 +111,11 @@ std::optional<int> log_load(Zemra& z, const char* path) {
     const bool is_log = got->file.is_log;
     const model::ReelInfo reel = got->file.reel;
     if (more) screen::message_box(z.scr, "List is full..load incomplete.");
+    if (got->rate_unknown) screen::message_box(z.scr, "Unknown frame rate..loaded as 30 fps.");
 
     std::copy(scenes.begin(), scenes.end(), z.doc.list.scenes.begin());
     z.doc.reel = reel;
+    z.doc.rate = got->file.rate;
     list_kind_set(z, is_log);
     file_seen_note(z, path, stamp);
     status_file_show(z, path);
@@ -139,6 +145,9 @@ std::optional<int> log_read_into(Zemra& z, int count) {
         return std::nullopt;
     }
     const bool file_is_log = *kind == kind_log;
+    // The list's rate wins: the scenes of a file at another rate are not taken, and counted.
+    const bool other_rate = header_rate(header_decode(head)).rate != z.doc.rate;
+    int skipped = 0;
     const bool differs = file_is_log != z.doc.is_log();
     const bool marked_only = z.prefs.flags.has(model::Preference::marked_only);
 
@@ -153,7 +162,12 @@ std::optional<int> log_read_into(Zemra& z, int count) {
             model::SceneRecord r;
             scene_from_disk(file_is_log, record, r);
             if (differs) scene_retag(r, file_reel, file_is_log);
-            if (!marked_only || (r.scene_flags & model::flag_marked)) z.doc.list.scenes[static_cast<size_t>(n++)] = r;
+            if (marked_only && !(r.scene_flags & model::flag_marked)) continue;
+            if (other_rate) {
+                ++skipped;
+                continue;
+            }
+            z.doc.list.scenes[static_cast<size_t>(n++)] = r;
         }
     }
     f.close();
@@ -163,6 +177,7 @@ std::optional<int> log_read_into(Zemra& z, int count) {
         return std::nullopt;
     }
     if (n >= model::max_scenes) screen::message_box(z.scr, "Editor full.");
+    if (skipped > 0) screen::message_box(z.scr, other_rate_message(skipped).c_str());
     return n;
 }
 

@@ -67,7 +67,7 @@ RecordStyle list_style(const Zemra& z, bool clear_block) {
 std::string list_bytes(const Zemra& z, int count, bool clear_block) {
     const std::span<const model::SceneRecord> scenes(z.doc.list.scenes.data(),
                                                      static_cast<size_t>(std::clamp(count, 0, model::max_scenes)));
-    return log_file_bytes(scenes, z.doc.reel, z.doc.is_log(), list_style(z, clear_block));
+    return log_file_bytes(scenes, z.doc.reel, z.doc.is_log(), list_style(z, clear_block), z.doc.rate);
 }
 
 // The scenes among the first count whose flags share a bit with mask, as a file of the list's
@@ -86,7 +86,7 @@ std::string block_bytes(const Zemra& z, int count, uint8_t mask) {
         }
         scenes.push_back(r);
     }
-    return log_file_bytes(scenes, z.doc.reel, z.doc.is_log(), style);
+    return log_file_bytes(scenes, z.doc.reel, z.doc.is_log(), style, z.doc.rate);
 }
 
 // A file's bytes written as the file is laid out: the header, the reel information, then one

@@ -28,6 +28,9 @@ std::optional<int> log_load(Zemra& z, const char* path);
 // marked_only is set) are appended after the first count scenes, retagged to the list's kind.
 // Gives the new count, or nothing with nothing added.
 std::optional<int> log_read_into(Zemra& z, int count);
+// The message at the end of a read or search that left out scenes of another frame rate than
+// the list's: "N scenes of another frame rate skipped.".
+std::string other_rate_message(int skipped);
 
 // Writes the first count scenes to path, replacing the file only once all of it is written.
 // True when saved; false when nothing was (no room, no open, "Error writing file."). Success

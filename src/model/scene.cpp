@@ -140,7 +140,14 @@ WindowChange SceneList::page_down() {
     return WindowChange::none;
 }
 
-bool duration_from_points(SceneRecord& r) {
+bool duration_from_points(SceneRecord& r, FrameRate rate) {
+    if (is_drop_frame(rate)) {
+        const long d = timecode_frames(r.out_point, rate) - timecode_frames(r.in_point, rate);
+        if (d < 0) return false;
+        r.duration = timecode_of_frames(d, rate);
+        return true;
+    }
+    const int fps = frames_per_second(rate);
     Timecode o = r.out_point;
     const Timecode& in = r.in_point;
     Timecode& d = r.duration;
@@ -150,7 +157,7 @@ bool duration_from_points(SceneRecord& r) {
     } else {
         if (o.frames < in.frames) {
             o.seconds = wrap_byte(o.seconds - 1);
-            o.frames = wrap_byte(o.frames + frame_rate);
+            o.frames = wrap_byte(o.frames + fps);
         }
         d.frames = wrap_byte(o.frames - in.frames);
     }
@@ -181,14 +188,19 @@ bool duration_from_points(SceneRecord& r) {
     return true;
 }
 
-bool out_from_duration(SceneRecord& r) {
+bool out_from_duration(SceneRecord& r, FrameRate rate) {
+    if (is_drop_frame(rate)) {
+        r.out_point = timecode_of_frames(timecode_frames(r.in_point, rate) + timecode_frames(r.duration, rate), rate);
+        return true;
+    }
+    const int fps = frames_per_second(rate);
     const Timecode& in = r.in_point;
     const Timecode& d = r.duration;
     Timecode out;
     int8_t carry = 0;
     out.frames = wrap_byte(in.frames + d.frames);
-    if (out.frames >= frame_rate) {
-        out.frames = wrap_byte(out.frames - frame_rate);
+    if (out.frames >= fps) {
+        out.frames = wrap_byte(out.frames - fps);
         out.seconds = 1;
     }
     out.seconds = wrap_byte(out.seconds + in.seconds + d.seconds);
@@ -206,13 +218,20 @@ bool out_from_duration(SceneRecord& r) {
     return true;
 }
 
-bool in_from_duration(SceneRecord& r) {
+bool in_from_duration(SceneRecord& r, FrameRate rate) {
+    if (is_drop_frame(rate)) {
+        const long in = timecode_frames(r.out_point, rate) - timecode_frames(r.duration, rate);
+        if (in < 0) return false;
+        r.in_point = timecode_of_frames(in, rate);
+        return true;
+    }
+    const int fps = frames_per_second(rate);
     Timecode o = r.out_point;
     const Timecode& d = r.duration;
     Timecode in = r.in_point;
 
     if (d.frames > o.frames) {
-        o.frames = wrap_byte(o.frames + frame_rate);
+        o.frames = wrap_byte(o.frames + fps);
         o.seconds = wrap_byte(o.seconds - 1);
     }
     in.frames = wrap_byte(o.frames - d.frames);

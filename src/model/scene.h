@@ -144,9 +144,12 @@ private:
 };
 
 // The third time code of a scene from the other two; false when the pair is impossible.
-bool duration_from_points(SceneRecord& r);
-bool out_from_duration(SceneRecord& r);
-bool in_from_duration(SceneRecord& r);
+// At 30 frames field by field as the scene's time codes are kept; at 25 and 24 the same way at
+// their frame counts; in drop-frame on frame counts, failing where the field-wise rules fail (an
+// out point before the in point, an in point before 00:00:00;00).
+bool duration_from_points(SceneRecord& r, FrameRate rate = FrameRate::fps30);
+bool out_from_duration(SceneRecord& r, FrameRate rate = FrameRate::fps30);
+bool in_from_duration(SceneRecord& r, FrameRate rate = FrameRate::fps30);
 
 // A scene's description: its text up to the first zero, or all 58 bytes of the field when no zero
 // ends it (a file may hold such a record).

@@ -1,7 +1,9 @@
-// Time codes: hours, minutes, seconds and frames at 30 frames per second, their arithmetic and text.
+// Time codes: hours, minutes, seconds and frames, their arithmetic and text. A log runs at one
+// FrameRate; the functions without a rate are the 30-frame ones every log had at first.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace model {
@@ -25,6 +27,39 @@ bool timecode_compare(const Timecode& a, const Timecode& b);  // a after b
 // A time code as "%02d:%02d:%02d:%02d".
 std::string timecode_text(const Timecode& t);
 
+// The frame rate of a log, as byte 5 of a file's header keeps it.
+enum class FrameRate : uint8_t { fps30 = 0, fps25 = 1, fps24 = 2, fps2997df = 3 };
+constexpr FrameRate frame_rate_last = FrameRate::fps2997df;
+// The rate of a header byte; nothing for a value no rate has.
+std::optional<FrameRate> frame_rate_of_byte(uint8_t b);
+// Frames per labelled second: 30, 25, 24, and 30 for drop-frame (whose labels count 30 a second).
+int frames_per_second(FrameRate r);
+// Drop-frame labels skip frames 0 and 1 of each minute except every tenth minute.
+bool is_drop_frame(FrameRate r);
+// The frames of one hour: 3600 seconds of the rate's frames, 107892 in drop-frame.
+long frames_per_hour(FrameRate r);
+// The rate's short name: "30", "25", "24", "29.97 DF".
+const char* frame_rate_name(FrameRate r);
+
+// The frame count of a label, from 00:00:00:00 (hours may be negative or above 23).
+long timecode_frames(const Timecode& t, FrameRate r);
+// The label of a frame count (negative counts give negative hours, as subtraction does).
+Timecode timecode_of_frames(long frames, FrameRate r);
+// Whether a label's minutes, seconds and frames are within the rate's limits and, in drop-frame,
+// not one of the skipped labels.
+bool timecode_label_exists(const Timecode& t, FrameRate r);
+// The label that a label skipped in drop-frame stands for: the next one that exists.
+Timecode timecode_label_fixed(const Timecode& t, FrameRate r);
+
+// The arithmetic at a rate: fps30 is exactly the 30-frame arithmetic above; 25 and 24 carry and
+// borrow field by field the same way at their frame counts; drop-frame works on frame counts.
+void timecode_add(Timecode& t, const Timecode& a, FrameRate r);
+void timecode_subtract(Timecode& t, const Timecode& a, FrameRate r);
+// A time code at a rate: drop-frame with ';' before the frames.
+std::string timecode_text(const Timecode& t, FrameRate r);
+// The separator before the frames: ';' in drop-frame, ':' otherwise.
+char frames_separator(FrameRate r);
+
 // Wide totals of the durations: hours are not limited to 8 bits.
 struct WideTimecode {
     long hours = 0;
@@ -32,5 +67,7 @@ struct WideTimecode {
 };
 void wide_timecode_add(WideTimecode& t, const Timecode& a);
 std::string wide_timecode_text(const WideTimecode& t);
+void wide_timecode_add(WideTimecode& t, const Timecode& a, FrameRate r);
+std::string wide_timecode_text(const WideTimecode& t, FrameRate r);
 
 }  // namespace model

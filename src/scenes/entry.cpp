@@ -36,7 +36,7 @@ void reject_beep(Zemra& z) {
 }
 
 void timecode_show(Zemra& z, const Timecode& t, int x, int y) {
-    screen::text_put(z.scr, model::timecode_text(t).c_str(), x, y, screen::cell_attr_get(z.scr, x, y));
+    screen::text_put(z.scr, model::timecode_text(t, z.doc.rate).c_str(), x, y, screen::cell_attr_get(z.scr, x, y));
 }
 
 int8_t part_value(const Timecode& t, int p) {
@@ -54,10 +54,12 @@ bool hours_in_range(const Timecode& t) { return t.hours >= 0 && t.hours <= max_h
 void new_scene_rows_draw(Zemra& z) {
     const int r = z.doc.list.cursor_row();
     const uint8_t normal = z.scr.colours.normal;
+    const char f = model::frames_separator(z.doc.rate);
     char first[40];
-    std::snprintf(first, sizeof first, "    %02d:00:00:00", z.view.entry_record.in_point.hours);
+    std::snprintf(first, sizeof first, "    %02d:00:00%c00", z.view.entry_record.in_point.hours, f);
     char second[80];
-    std::snprintf(second, sizeof second, "    %02d:00:00:00   -00:00:00:00-    %s", z.view.entry_record.out_point.hours,
+    std::snprintf(second, sizeof second, "    %02d:00:00%c00   -00:00:00%c00-    %s",
+                  z.view.entry_record.out_point.hours, f, f,
                   model::record_mode_text(model::default_record_mode).c_str());
     screen::text_put_padded(z.scr, first, 1, 2 * r, normal);
     screen::text_put_padded(z.scr, second, 1, 2 * r + 1, normal);
@@ -82,6 +84,16 @@ screen::HelpPlace entry_help(const Zemra& z) {
 
 TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y, screen::HelpPlace help) {
     const bool auto_hour = prefs.has(model::Preference::auto_hour);
+    const model::FrameRate rate = z.doc.rate;
+    // A part is taken when it is within its limit and, in drop-frame, does not make one of the
+    // labels drop-frame skips (frames 0 and 1 of a minute's second 0, but every tenth minute's).
+    auto label_with = [&](int part, int8_t value) {
+        Timecode c = t;
+        if (part == 1) c.minutes = value;
+        if (part == 2) c.seconds = value;
+        if (part == 3) c.frames = value;
+        return model::timecode_label_fixed(c, rate) == c;
+    };
     int p = 3;
     int8_t v = t.frames;
     int e = 0;
@@ -90,7 +102,11 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
         screen::cursor_put(z.scr, cx, y);
         const uint8_t attr = screen::cell_attr_get(z.scr, cx, y);
         screen::attrs_fill(z.scr, cx, y, 2, z.scr.colours.selection);
-        const std::optional<int> k = screen::two_digit_edit(z.scr, v);
+        // At 25 and 24 frames '+' stops at the last frame of a second; at 30 (and in drop-frame)
+        // it steps on to 99 as it always has, and the part is refused when taken.
+        const bool short_seconds = rate == model::FrameRate::fps25 || rate == model::FrameRate::fps24;
+        const std::optional<int> k =
+            screen::two_digit_edit(z.scr, v, p == 3 && short_seconds ? model::frames_per_second(rate) - 1 : 99);
         screen::attrs_fill(z.scr, cx, y, 2, attr);
 
         if (k == key::f1 && help != screen::HelpPlace::none) {
@@ -108,7 +124,7 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
                 if (k != key::right) return TimecodeEnd::accepted;
                 break;
             case 1:
-                if (v < 60) {
+                if (v < 60 && label_with(1, v)) {
                     t.minutes = v;
                     e = 0;
                     if (auto_hour) return TimecodeEnd::accepted;
@@ -117,7 +133,7 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
                 }
                 break;
             case 2:
-                if (v < 60) {
+                if (v < 60 && label_with(2, v)) {
                     t.seconds = v;
                     e = 0;
                 } else {
@@ -125,7 +141,7 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
                 }
                 break;
             default:
-                if (v < model::frame_rate) {
+                if (v < model::frames_per_second(rate) && label_with(3, v)) {
                     t.frames = v;
                     e = 0;
                 } else {
@@ -218,19 +234,19 @@ bool scene_entry(Zemra& z, int index, model::Preferences prefs) {
         }
 
         if (mode == model::entry_in_out) {
-            if (model::duration_from_points(er)) break;
+            if (model::duration_from_points(er, z.doc.rate)) break;
             screen::message_box(z.scr, "Invalid Duration");
         } else if (mode == model::entry_in_duration) {
             // The computed out point must stay a time code that can be typed: hours 0-99.
             SceneRecord c = er;
-            model::out_from_duration(c);
+            model::out_from_duration(c, z.doc.rate);
             if (hours_in_range(c.out_point)) {
                 er.out_point = c.out_point;
                 break;
             }
             screen::message_box(z.scr, "Invalid Duration");
         } else {
-            if (model::in_from_duration(er)) break;
+            if (model::in_from_duration(er, z.doc.rate)) break;
             screen::message_box(z.scr, "Invalid IN Point");
         }
     }
@@ -350,7 +366,7 @@ bool trim_amount_entry(Zemra& z, Timecode& a, const Timecode* point) {
     const uint8_t text = z.scr.colours.box_text;
     screen::box_single(z.scr, w.left, w.top, w.right, w.bottom, z.scr.colours.box_frame, text);
     screen::text_put(z.scr, "Enter amount to trim:", 20, 9, text);
-    screen::text_put(z.scr, model::timecode_text(a).c_str(), 20, 10, text);
+    screen::text_put(z.scr, model::timecode_text(a, z.doc.rate).c_str(), 20, 10, text);
     TimecodeEnd end;
     do {
         end = timecode_edit(z, a, {}, 20, 10, screen::HelpPlace::trim);
@@ -374,11 +390,11 @@ void scene_trim(Zemra& z, int index) {
             SceneRecord& er = z.view.entry_record;
             Timecode& point = (c == 1) ? er.in_point : er.out_point;
             if (z.prefs.entry_mode.has(model::EntryFlag::trim_add))
-                model::timecode_add(point, amount);
+                model::timecode_add(point, amount, z.doc.rate);
             else
-                model::timecode_subtract(point, amount);
+                model::timecode_subtract(point, amount, z.doc.rate);
             // A trimmed point keeps hours 0-99, and the out point may not fall before the in point.
-            if (!hours_in_range(point) || !model::duration_from_points(er)) {
+            if (!hours_in_range(point) || !model::duration_from_points(er, z.doc.rate)) {
                 screen::message_box(z.scr, "Invalid Trim Amount");
             } else {
                 s = er;
@@ -517,10 +533,11 @@ void durations_total(Zemra& z, int first, int end) {
     model::WideTimecode all, marked;
     for (int i = first; i < end; ++i) {
         const SceneRecord& r = z.doc.list.scenes[i];
-        model::wide_timecode_add(all, r.duration);
-        if (r.scene_flags & model::flag_marked) model::wide_timecode_add(marked, r.duration);
+        model::wide_timecode_add(all, r.duration, z.doc.rate);
+        if (r.scene_flags & model::flag_marked) model::wide_timecode_add(marked, r.duration, z.doc.rate);
     }
-    const std::string text = "ALL " + model::wide_timecode_text(all) + "  MARKED " + model::wide_timecode_text(marked);
+    const std::string text = "ALL " + model::wide_timecode_text(all, z.doc.rate) + "  MARKED " +
+                             model::wide_timecode_text(marked, z.doc.rate);
     screen::message_box_whole(z.scr, text.c_str());
 }
 

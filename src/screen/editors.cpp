@@ -123,7 +123,7 @@ std::optional<int> line_edit(Screen& s, int max_length, char* buf, uint8_t norma
 // ---------------------------------------------------------------------------------------------
 // Two-digit editor
 
-std::optional<int> two_digit_edit(Screen& s, int8_t& v) {
+std::optional<int> two_digit_edit(Screen& s, int8_t& v, int step_max) {
     const int x = cursor_x(s);
     const int y = cursor_y(s);
     const uint8_t a = cell_attr_get(s, x, y);
@@ -148,7 +148,7 @@ std::optional<int> two_digit_edit(Screen& s, int8_t& v) {
             const int k = key_read(s);
             if (key::is_ext(k) || k == key::enter || k == key::esc) return k;
             if (k == '+' || k == '=') {
-                if (v < 99) ++v;
+                if (v < step_max) ++v;
                 reprint();
                 text_put(s, t, x, y, a);
             } else if (k == '-' || k == '_') {

@@ -18,7 +18,8 @@ std::optional<int> line_edit(Screen& s, int max_length, char* buf, uint8_t norma
                              const MouseMap& mouse = {});
 // Edits a two-digit value at the cursor. Nothing when two digits were typed; otherwise the key that
 // ended it: key::enter, key::esc or an extended key (host::key names).
-std::optional<int> two_digit_edit(Screen& s, int8_t& v);
+// '+' steps the value up to step_max (99 unless told), '-' down to 0.
+std::optional<int> two_digit_edit(Screen& s, int8_t& v, int step_max = 99);
 
 void cells_insert(Screen& s, uint8_t ch, uint8_t attr, int c, int n);
 void cells_delete(Screen& s, int c, int n);

@@ -311,6 +311,7 @@ std::map<HelpPlace, HelpPage> pages() {
             {"F", "Format: what the page header holds", {'F'}},
             {"C", "Configure the printer, a test page", {'C'}},
             {"A", "Automatic hour on or off", {'A'}},
+            {"F5", "the frame rate of new logs: 30, 25, 24, 29.97 DF", {key::f5}},
             {"F6", "all the defaults again", {key::f6}},
             {"F7", "load another settings file", {key::f7}},
             {"F8", "save ZM.CFG", {key::f8}},

@@ -45,6 +45,7 @@ public:
         z_.doc.list.scenes[static_cast<size_t>(found_++)] = r;
         collected_ = true;
     }
+    void other_rate() override { ++other_rate_; }
     ScanStep limit_reached() override {
         // Saved, the list starts again from the top; else the 500 scenes stand and the search ends.
         found_ = search_limit_save(z_) == LimitSave::saved ? 0 : model::max_scenes;
@@ -83,12 +84,14 @@ public:
     int found_count() const { return found_; }
     bool collected() const { return collected_; }
     bool escaped() const { return escaped_; }
+    int other_rate_count() const { return other_rate_; }
 
 private:
     Zemra& z_;
     int found_ = 0;
     bool collected_ = false;  // a scene was found (also when saved at the limit since)
     bool escaped_ = false;    // ESC at the question before a file
+    int other_rate_ = 0;      // scenes that passed in logs at another rate than the list's
     std::array<model::SceneRecord, model::list_rows> drawn_{};  // what the list window shows
     int drawn_count_ = -1;
 };
@@ -124,7 +127,10 @@ std::optional<int> search_run(Zemra& z) {
     const std::string pattern = search_pattern(p);
     screen::window_clear(s, 1, 2, 80, 23, s.colours.normal);
     ListSink sink(z);
-    search_scan(z.host.dos, SearchTest(p, search_match_options(z.search.flags)), pattern, sink);
+    SearchTest test(p, search_match_options(z.search.flags));
+    test.rate = z.doc.rate;
+    search_scan(z.host.dos, test, pattern, sink);
+    if (sink.other_rate_count() > 0) screen::message_box(s, other_rate_message(sink.other_rate_count()).c_str());
     if (!sink.escaped() && !sink.collected() && sink.found_count() == 0) screen::message_box(s, "Search unsuccessful!");
     return sink.found_count();
 }

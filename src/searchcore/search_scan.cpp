@@ -190,7 +190,9 @@ FileScan search_records(In& source, const SearchTest& t, const std::string& path
     const uint8_t* p = in.data();
     uint8_t head[header_size];
     std::memcpy(head, p, sizeof head);
-    if (header_check(header_decode(head)) != kind_log) return FileScan::skipped;
+    const LogFileHeader header = header_decode(head);
+    if (header_check(header) != kind_log) return FileScan::skipped;
+    const bool other_rate = header_rate(header).rate != t.rate;
     model::ReelInfo reel;
     reel_from_disk(p + header_size, static_cast<size_t>(reel_info_size), reel);
     if (!reel_passes(t, reel)) return FileScan::skipped;
@@ -201,6 +203,10 @@ FileScan search_records(In& source, const SearchTest& t, const std::string& path
     auto record = [&](const uint8_t* rec) {
         const auto* d = reinterpret_cast<const char*>(rec + description_offset);
         if (!t.description_passes({d, strnlen(d, description_size)})) return true;
+        if (other_rate) {
+            c.other_rate();
+            return true;
+        }
         model::SceneRecord r;
         scene_from_bytes(rec, r);
         scene_retag(r, reel, true);
@@ -298,6 +304,7 @@ class SinkCollector : public SceneCollector {
 public:
     SinkCollector(ScanSink& sink, int limit) : sink_(sink), limit_(limit) {}
     void file_searched(const std::string& path) override { sink_.file_started(path); }
+    void other_rate() override { sink_.other_rate(); }
     bool take(model::SceneRecord& r) override {
         sink_.found(r);
         if (++since_limit_ < limit_) return true;
@@ -339,13 +346,16 @@ struct SearchJob {
     Outcome outcome = Outcome::by_services;
     host::DetachedId id;
     std::vector<model::SceneRecord> scenes;
+    int other_rate = 0;  // scenes that passed in a log at another rate than the search's
 };
 
 // The scenes of a file read ahead, kept for the taker.
 class KeepCollector : public SceneCollector {
 public:
-    explicit KeepCollector(std::vector<model::SceneRecord>& scenes) : scenes_(scenes) {}
+    KeepCollector(std::vector<model::SceneRecord>& scenes, int& other_rate)
+        : scenes_(scenes), other_rate_(other_rate) {}
     void file_searched(const std::string&) override {}
+    void other_rate() override { ++other_rate_; }
     bool take(model::SceneRecord& r) override {
         if (scenes_.size() >= ahead_scene_cap) {
             over_ = true;
@@ -358,6 +368,7 @@ public:
 
 private:
     std::vector<model::SceneRecord>& scenes_;
+    int& other_rate_;
     bool over_ = false;
 };
 
@@ -367,10 +378,11 @@ void search_ahead(const SearchTest& t, SearchJob& j, const std::atomic<bool>& st
     if (!file.is_open()) return;
     j.id = file.id();
     AheadIn in(file, stop);
-    KeepCollector c(j.scenes);
+    KeepCollector c(j.scenes, j.other_rate);
     const FileScan r = search_records(in, t, j.path, c);
     if (stop || c.over() || (r != FileScan::searched && r != FileScan::skipped)) {
         j.scenes = {};
+        j.other_rate = 0;
         return;
     }
     j.outcome = r == FileScan::searched ? SearchJob::Outcome::searched : SearchJob::Outcome::skipped;
@@ -493,6 +505,7 @@ void search_scan(host::DosFs& dos, const SearchTest& t, const std::string& patte
             case SearchJob::Outcome::skipped: r = FileScan::skipped; break;
             case SearchJob::Outcome::searched:
                 c.file_searched(path);
+                for (int k = 0; k < j.other_rate; ++k) c.other_rate();
                 for (model::SceneRecord& s : j.scenes)
                     if (!c.take(s)) break;
                 break;

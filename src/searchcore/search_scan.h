@@ -33,6 +33,8 @@ struct SearchTest {
     // When every description that passes holds String 1 (all logics but OR, String 1 not
     // empty): where String 1 occurs, so a file's records need be tested only there.
     std::optional<TextScan> string1_scan;
+    // The list's frame rate: the scenes of a log at another rate are not taken, only counted.
+    model::FrameRate rate = model::FrameRate::fps30;
 };
 
 // True when the scene's description passes the String 1 / Logic / String 2 test; nothing else
@@ -75,6 +77,8 @@ public:
     // A scene that passed, with its texts ended within their fields and the log's ID # and Code
     // as its reel tag (file_colour as read). False stops the reading of this file.
     virtual bool take(model::SceneRecord& r) = 0;
+    // A scene that passed in a log at another frame rate than the search's: not taken.
+    virtual void other_rate() {}
 };
 
 // Reads the log at path for the search: its header must be a log's, its reel information whole
@@ -118,6 +122,8 @@ public:
     virtual void file_started(const std::string& path) { (void)path; }
     // A scene that passed, as SceneCollector::take has it.
     virtual void found(const model::SceneRecord& r) = 0;
+    // A scene that passed in a log at another frame rate than the search's, left out.
+    virtual void other_rate() {}
     // The scan's limit of scenes was found (since the start, or since the last go on): go on,
     // counting again from none, or stop.
     virtual ScanStep limit_reached() { return ScanStep::stop; }

@@ -195,6 +195,7 @@ MenuExit file_commands(Zemra& z) {
                     popup_open(s, m, z.view.pulldown_save);
                     list_kind_set(z, true);
                     model::reel_info_clear(z.doc.reel);
+                    z.doc.rate = z.prefs.new_log_rate;
                     status_line_draw(z);
                 }
                 return MenuAnswer::stay;

@@ -29,6 +29,7 @@ config::ConfigRecord settings_record(const Zemra& z) {
     r.parity = p.parity;
     r.stop_bits = p.stop_bits;
     r.data_bits = p.data_bits;
+    r.new_log_rate = static_cast<int16_t>(z.prefs.new_log_rate);
     return r;
 }
 
@@ -46,6 +47,8 @@ void settings_apply(Zemra& z, const config::ConfigRecord& r) {
     p.parity = static_cast<uint8_t>(r.parity);
     p.stop_bits = static_cast<uint8_t>(r.stop_bits);
     p.data_bits = static_cast<uint8_t>(r.data_bits);
+    z.prefs.new_log_rate =
+        model::frame_rate_of_byte(static_cast<uint8_t>(r.new_log_rate)).value_or(model::FrameRate::fps30);
 }
 
 config::FileBytes config_file_read(host::DosFs& dos, const std::string& path, std::size_t limit) {

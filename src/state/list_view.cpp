@@ -21,13 +21,13 @@ void put_02d(std::string& out, int v) {
     out.append(buf, r.ptr);
 }
 
-void put_timecode(std::string& out, const model::Timecode& t) {
+void put_timecode(std::string& out, const model::Timecode& t, char frames_separator) {
     put_02d(out, t.hours);
     out += ':';
     put_02d(out, t.minutes);
     out += ':';
     put_02d(out, t.seconds);
-    out += ':';
+    out += frames_separator;
     put_02d(out, t.frames);
 }
 
@@ -47,20 +47,22 @@ uint8_t scene_attr(const Zemra& z, int index) {
 void scene_draw(Zemra& z, int row, int index) {
     if (row < 1 || row > list_rows || index < 0 || index >= model::max_scenes) return;
     const model::SceneRecord& r = z.doc.list.scenes[index];
+    // Drop-frame time codes have ';' before their frames.
+    const char f = model::frames_separator(z.doc.rate);
     std::string first;
     first.reserve(96);
     char number[8];
     std::snprintf(number, sizeof number, "%3d ", index + 1);
     first += number;
-    put_timecode(first, r.in_point);
+    put_timecode(first, r.in_point, f);
     first += "   ";
     first += model::description_text(r);
 
     std::string second = "    ";
     second.reserve(96);
-    put_timecode(second, r.out_point);
+    put_timecode(second, r.out_point, f);
     second += "   -";
-    put_timecode(second, r.duration);
+    put_timecode(second, r.duration, f);
     second += "-    ";
     second += model::record_mode_text(r.scene_flags);
     second += "    ";

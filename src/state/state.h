@@ -35,6 +35,8 @@ struct Document {
     };
     std::optional<FileSeen> file_seen;
     model::ListFlags flags{model::ListFlag::is_log};
+    // The frame rate of every time code of the list, kept in the file's header.
+    model::FrameRate rate = model::FrameRate::fps30;
 
     bool modified() const { return flags.has(model::ListFlag::modified); }
     void set_modified() { flags.set(model::ListFlag::modified); }
@@ -49,6 +51,8 @@ struct Preferences {
     model::Preferences flags{model::Preference::auto_hour};
     model::EntryMode entry_mode = model::entry_mode_at_start;
     int8_t timecode_hour = 0;
+    // The frame rate New log gives a list (from "ZM.CFG").
+    model::FrameRate new_log_rate = model::FrameRate::fps30;
     // The printer: which one, its serial line and the line ends (from "ZM.CFG" and the LP1-LP3
     // and LFOFF options).
     print::PrinterSettings printer_settings;

@@ -16,7 +16,8 @@ namespace tool {
 namespace {
 
 const char* const export_help =
-    "Usage: zemra-tool export FILE... --format csv|ale|edl|otio [--marked] [--split] [-o OUT]\n"
+    "Usage: zemra-tool export FILE... --format csv|ale|edl|otio [--marked] [--split]\n"
+    "                  [--film-rate 24|23.976] [-o OUT]\n"
     "Writes each log or pick list in UTF-8 for editing systems:\n"
     "  csv    comma-separated values with a header row (RFC 4180)\n"
     "  ale    an Avid Log Exchange file\n"
@@ -25,17 +26,21 @@ const char* const export_help =
     "\n"
     "  --marked   only the marked scenes\n"
     "  --split    an EDL of more than 999 scenes as several files (OUT.edl, OUT2.edl, ...)\n"
+    "  --film-rate 24|23.976\n"
+    "             the rate ALE and OTIO give a log at 24 frames (24 unless told)\n"
     "  -o OUT     write to the file OUT instead of standard output; with several inputs -o DIR/,\n"
     "             one file in DIR for each input, named after it (A.LOG gives DIR/A.csv)\n"
-    "Each file is written whole or not at all.\n";
+    "Each file is written whole or not at all. The time codes are at each log's frame rate (30,\n"
+    "25, 24 or 29.97 drop-frame, whose labels have ';' before the frames).\n";
 
 const char* const import_help =
-    "Usage: zemra-tool import FILE [--format csv|ale] -o OUT.LOG|OUT.PIK\n"
+    "Usage: zemra-tool import FILE [--format csv|ale] [--rate 30|25|24|29.97df] -o OUT.LOG|OUT.PIK\n"
     "Reads a CSV file as export writes it, or an ALE file, into a log (OUT.LOG) or a pick list\n"
     "(OUT.PIK). UTF-8 text becomes the PC character set: a character it lacks becomes its plain\n"
     "form or ?, and standard error tells how many were. Without --format the extension of FILE\n"
     "(.csv, .ale) tells. A bad time code, more than 500 rows or a missing column is refused with\n"
-    "the row or column named.\n";
+    "the row or column named. A CSV's time codes are at --rate (30 unless told); an ALE's at the\n"
+    "rate its FPS names (drop-frame when its labels have ';').\n";
 
 enum class Format { csv, ale, edl, otio };
 
@@ -85,7 +90,7 @@ struct Export {
 }  // namespace
 
 int tool_export(const std::vector<std::string>& args, ToolIo& io) {
-    const Parsed p = options_parse(args, {"--format", "-o"}, {"--marked", "--split"});
+    const Parsed p = options_parse(args, {"--format", "-o", "--film-rate"}, {"--marked", "--split"});
     if (!p.error.empty()) return usage(io, "export", p.error);
     if (p.has("--help")) {
         io.out << export_help;
@@ -110,6 +115,10 @@ int tool_export(const std::vector<std::string>& args, ToolIo& io) {
     if (const int c = output_paths(io, "export", p, *f, outs); c != exit_ok) return c;
     Export job{format, {}, p.has("--split")};
     job.options.marked_only = p.has("--marked");
+    if (const std::string* r = p.value("--film-rate")) {
+        if (*r != "24" && *r != "23.976") return usage(io, "export", "--film-rate is 24 or 23.976");
+        job.options.film_23976 = *r == "23.976";
+    }
     if (outs[0].empty()) {
         // One input to standard output.
         std::vector<std::string> files;
@@ -151,7 +160,7 @@ int tool_export(const std::vector<std::string>& args, ToolIo& io) {
 }
 
 int tool_import(const std::vector<std::string>& args, ToolIo& io) {
-    const Parsed p = options_parse(args, {"--format", "-o"}, {});
+    const Parsed p = options_parse(args, {"--format", "-o", "--rate"}, {});
     if (!p.error.empty()) return usage(io, "import", p.error);
     if (p.has("--help")) {
         io.out << import_help;
@@ -167,6 +176,18 @@ int tool_import(const std::vector<std::string>& args, ToolIo& io) {
         if (format.empty()) return usage(io, "import", "--format is needed (csv or ale)");
     }
     if (format != "csv" && format != "ale") return usage(io, "import", "--format is csv or ale");
+    model::FrameRate rate = model::FrameRate::fps30;
+    if (const std::string* r = p.value("--rate")) {
+        if (format != "csv") return usage(io, "import", "--rate is for --format csv (an ALE names its FPS)");
+        if (*r == "25")
+            rate = model::FrameRate::fps25;
+        else if (*r == "24")
+            rate = model::FrameRate::fps24;
+        else if (*r == "29.97df")
+            rate = model::FrameRate::fps2997df;
+        else if (*r != "30")
+            return usage(io, "import", "--rate is one of 30, 25, 24, 29.97df");
+    }
     const std::string* o = p.value("-o");
     if (!o) return usage(io, "import", "-o OUT.LOG or -o OUT.PIK is needed");
     const std::string kind = extension_upper(*o);
@@ -174,7 +195,7 @@ int tool_import(const std::vector<std::string>& args, ToolIo& io) {
     std::string why;
     const std::optional<std::string> bytes = file_read(in, &why);
     if (!bytes) return fail(io, in, why);
-    const interchange::Imported imported = format == "csv" ? interchange::import_csv(*bytes, kind == "LOG")
+    const interchange::Imported imported = format == "csv" ? interchange::import_csv(*bytes, kind == "LOG", rate)
                                                            : interchange::import_ale(*bytes, kind == "LOG");
     if (!imported.file) return fail(io, in, imported.error);
     if (!output_write(io, *o, zemra::log_file_bytes(*imported.file, record_style()))) return exit_failed;

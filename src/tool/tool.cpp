@@ -58,7 +58,9 @@ std::string show_text(const std::string& path, const ReadLog& r) {
     std::string s;
     s += path + ": " + (f.is_log ? "log" : "pick list") + ", version " + std::to_string(r.header.version_major) + "." +
          std::to_string(r.header.version_minor) + ", " + std::to_string(f.scenes.size()) +
-         (f.scenes.size() == 1 ? " scene" : " scenes") + "\n";
+         (f.scenes.size() == 1 ? " scene" : " scenes") +
+         (f.rate != model::FrameRate::fps30 ? std::string(", frame rate ") + model::frame_rate_name(f.rate) : "") +
+         "\n";
     const model::ReelInfo& ri = f.reel;
     auto line = [&](const char* label, const std::string& value) {
         char head[16];
@@ -82,10 +84,10 @@ std::string show_text(const std::string& path, const ReadLog& r) {
     for (const model::SceneRecord& sc : f.scenes) {
         char num[16];
         std::snprintf(num, sizeof num, "%3d", ++n);
-        std::string row = std::string(num) + "  " + model::timecode_text(sc.in_point) + "  " +
-                          model::timecode_text(sc.out_point) + "  " + model::timecode_text(sc.duration) + "  " +
-                          model::record_mode_text(sc.scene_flags) + "  " +
-                          ((sc.scene_flags & model::flag_marked) ? "*" : " ") + "     ";
+        std::string row = std::string(num) + "  " + model::timecode_text(sc.in_point, f.rate) + "  " +
+                          model::timecode_text(sc.out_point, f.rate) + "  " +
+                          model::timecode_text(sc.duration, f.rate) + "  " + model::record_mode_text(sc.scene_flags) +
+                          "  " + ((sc.scene_flags & model::flag_marked) ? "*" : " ") + "     ";
         if (!f.is_log) {
             char reel[32];
             std::snprintf(reel, sizeof reel, "%-10s  ", interchange::scene_tape(f, sc).c_str());

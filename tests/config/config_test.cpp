@@ -51,6 +51,7 @@ ConfigRecord odd_record() {
     r.parity = 24;
     r.stop_bits = 4;
     r.data_bits = 2;
+    r.new_log_rate = 3;
     return r;
 }
 
@@ -134,6 +135,30 @@ INSTANTIATE_TEST_SUITE_P(
                       WordCase{21, 99, true}, WordCase{22, 0x1234, true},  // page format not checked
                       WordCase{23, 0, false}, WordCase{23, 4, false}, WordCase{23, 7, false}, WordCase{23, 1, true},
                       WordCase{5, 0x5555, true}, WordCase{127, -1, true}));  // reserved words ignored
+
+// Word 28 holds the rate of new logs; a file written before it holds 0 there (30 frames), and a
+// value no rate has is taken as 30 frames without refusing the file.
+TEST(ConfigLoad, TheRateOfNewLogsIsWord28) {
+    const struct {
+        int value;
+        int16_t want;
+    } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {-1, 0}, {0x7FFF, 0}};
+    for (const auto& c : cases) {
+        std::string f = as_string(config::config_encode(config::config_program_defaults()));
+        EXPECT_EQ(f[56], 0) << "written as 0 at 30 frames";
+        set_word(f, 28, c.value);
+        FakeFiles fs;
+        fs.files["ZM.CFG"] = {0, false, f};
+        ConfigRecord got = odd_record();
+        ASSERT_TRUE(config::config_load("ZM.CFG", fs.reader(), got)) << c.value;
+        EXPECT_EQ(got.new_log_rate, c.want) << c.value;
+    }
+    ConfigRecord r;
+    r.new_log_rate = 2;
+    const auto b = config::config_encode(r);
+    EXPECT_EQ(b[56], 2);
+    EXPECT_EQ(b[57], 0);
+}
 
 TEST(ConfigLoad, SnowCheckMinusOneReadsAsOff) {
     std::string f = as_string(config::config_encode(config::config_program_defaults()));

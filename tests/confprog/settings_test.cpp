@@ -45,6 +45,29 @@ TEST(Settings, StartWithoutFileShowsTheDefaults) {
     EXPECT_EQ(e->h.out, "");
 }
 
+// F5 steps the rate of new logs through 30, 25, 24 and 29.97 drop-frame, shown on row 12 above
+// the nine settings; F6 brings back 30.
+TEST(Settings, F5StepsTheRateOfNewLogs) {
+    const struct {
+        int presses;
+        int16_t rate;
+        const char* shown;
+    } cases[] = {{0, 0, "30      "}, {1, 1, "25      "}, {2, 2, "24      "}, {3, 3, "29.97 DF"}, {4, 0, "30      "}};
+    for (const auto& c : cases) {
+        auto e = std::make_unique<ConfEnv>();
+        EXPECT_EQ(e->start(std::vector<int>(static_cast<size_t>(c.presses), key::f5)), Ran::keys_ran_out);
+        EXPECT_EQ(e->p->cfg.new_log_rate, c.rate);
+        EXPECT_EQ(e->p->settings_modified, c.presses > 0);
+        EXPECT_EQ(e->at(22, 12, 16), "Frame Rate (F5):");
+        EXPECT_EQ(e->at(42, 12, 8), c.shown) << e->screen();
+        EXPECT_EQ(e->attr(42, 12), mono_choice_hot);
+    }
+    auto e = std::make_unique<ConfEnv>();
+    EXPECT_EQ(e->start({key::f5, key::f6, 'Y'}), Ran::keys_ran_out);
+    EXPECT_EQ(e->p->cfg.new_log_rate, 0);
+    EXPECT_EQ(e->at(42, 12, 8), "30      ");
+}
+
 TEST(Settings, SoundTwiceThenAltXAsksToSave) {
     auto e = std::make_unique<ConfEnv>();
     EXPECT_EQ(e->start({'S', 's', key::alt_x}), Ran::keys_ran_out);

@@ -33,6 +33,36 @@ TEST(LogFormat, HeaderBytesOfBothKinds) {
     EXPECT_EQ(log_file_size(500), 158u + 83u * 500u);
 }
 
+// Byte 5 holds the rate: 0 (30 frames, every file written before there were rates) keeps the
+// header exactly as it was; a byte no rate has reads as 30 frames and is told.
+TEST(LogFormat, TheRateIsByteFiveOfTheHeader) {
+    struct Case {
+        uint8_t byte;
+        model::FrameRate rate;
+        bool known;
+    } cases[] = {{0, model::FrameRate::fps30, true},  {1, model::FrameRate::fps25, true},
+                 {2, model::FrameRate::fps24, true},  {3, model::FrameRate::fps2997df, true},
+                 {4, model::FrameRate::fps30, false}, {0xFF, model::FrameRate::fps30, false}};
+    for (const Case& c : cases) {
+        Image im = image(2);
+        im.rate = c.byte;
+        const Bytes bytes = im.bytes();
+        const auto got = log_file_read(bytes);
+        ASSERT_TRUE(got) << int{c.byte};
+        EXPECT_EQ(got->file.rate, c.rate) << int{c.byte};
+        EXPECT_EQ(got->rate_unknown, !c.known) << int{c.byte};
+        EXPECT_EQ(got->file.scenes.size(), 2u) << "the scenes are read whatever the byte";
+        if (!c.known) continue;
+        // written back: the same bytes, colour bytes apart (none are set here)
+        const std::string again = log_file_bytes(got->file, {});
+        EXPECT_EQ(Bytes(again.begin(), again.end()), bytes) << int{c.byte};
+        uint8_t h[20];
+        header_encode(h, 2, true, c.rate);
+        EXPECT_EQ(h[5], c.byte);
+        EXPECT_EQ(header_decode(h).rate, c.byte);
+    }
+}
+
 TEST(LogFormat, HeaderCheckComparesVersionsAsSignedBytes) {
     struct Case {
         uint8_t major, minor, kind;

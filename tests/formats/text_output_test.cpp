@@ -35,6 +35,13 @@ TEST(TextFileTexts, TheReelBlockThenEachSceneTakenByItsPlace) {
               "\"01\",\"01\",\"00\",\"00\",\"01\",\"01\",\"30\",\"00\",\"00\",\"00\",\"30\",\"00\",\"Scene 2\","
               "\"V A1 A2\",\"R2\",\"TAPE2\"\n");
     EXPECT_EQ(merge_file_texts(scenes, true), std::vector<std::string>{merge[1]});
+
+    // Drop-frame: ';' before the frames of every time code of the text file; the merge file's
+    // parts stay apart as they are.
+    const std::vector<std::string> df = text_file_texts(scenes, r, false, model::FrameRate::fps2997df);
+    EXPECT_EQ(df[3], "  2\t01:01:00;00\tScene 2\n");
+    EXPECT_EQ(df[4], "\t01:01:30;00\t-00:00:30;00-\tV A1 A2\tR2\tTAPE2\n");
+    EXPECT_EQ(text_file_texts(scenes, r, false, model::FrameRate::fps25), all);
 }
 
 TEST(DosTextBytes, EveryNewlineBecomesCarriageReturnAndLineFeed) {

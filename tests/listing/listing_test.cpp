@@ -80,6 +80,23 @@ TEST(PrintedListing, OneSceneWithTheWholeHeaderByteForByte) {
                                  "    01:02:13:04    -00:00:10:00-    V A1 A2        " + crlf + "\f" + crlf);
 }
 
+// A drop-frame list prints ';' before the frames; the other rates print as 30 frames do.
+TEST(PrintedListing, DropFrameTimeCodesHaveASemicolon) {
+    for (const model::FrameRate rate : {model::FrameRate::fps2997df, model::FrameRate::fps25}) {
+        ListingEnv env;
+        env.z->doc.rate = rate;
+        env.add({1, 2, 3, 4}, {1, 2, 13, 4}, "Opening shot");
+        env.z->prefs.page_format = 0;
+        EXPECT_TRUE(env.listing());
+        const char s = rate == model::FrameRate::fps2997df ? ';' : ':';
+        EXPECT_NE(env.printed().find(std::string("  1 01:02:03") + s + "04    Opening shot"), std::string::npos)
+            << env.printed();
+        EXPECT_NE(env.printed().find(std::string("    01:02:13") + s + "04    -00:00:10" + s + "00-"),
+                  std::string::npos)
+            << env.printed();
+    }
+}
+
 TEST(PrintedListing, LineEndsAndLfoffReachEveryLine) {
     struct Case {
         print::LineEndSet set;

@@ -65,6 +65,42 @@ TEST(LogLoad, LoadsTheScenesReelAndKindAndShowsTheFile) {
     EXPECT_EQ(e.at(1, 25, 17), " Loading file ...");
 }
 
+// A log's rate comes with it and goes back into the file it is saved as; a byte no rate has
+// loads as 30 frames, said once, and is saved as 30 frames.
+TEST(LogLoad, TheRateIsLoadedAndSavedAndAnUnknownOneIsTold) {
+    struct Case {
+        uint8_t byte;
+        model::FrameRate rate;
+        const char* message;
+        uint8_t saved;
+    } cases[] = {{0, model::FrameRate::fps30, "", 0},
+                 {1, model::FrameRate::fps25, "", 1},
+                 {2, model::FrameRate::fps24, "", 2},
+                 {3, model::FrameRate::fps2997df, "", 3},
+                 {9, model::FrameRate::fps30, "Unknown frame rate..loaded as 30 fps.", 0}};
+    for (const Case& c : cases) {
+        LogEnv e;
+        Image im = image(3);
+        im.rate = c.byte;
+        e.put("RATE.LOG", im.bytes());
+        const Outcome o = load(e, "C:\\RATE.LOG");
+        EXPECT_EQ(o.result, 3) << int{c.byte};
+        EXPECT_EQ(o.message, c.message) << int{c.byte};
+        EXPECT_EQ(e.Z().doc.rate, c.rate) << int{c.byte};
+        e.L().reset(3);
+        e.keys({});
+        ASSERT_EQ(e.run([&] { zemra::log_save(*e.z, "C:\\BACK.LOG", 3); }), Ran::returned) << e.screen();
+        const Bytes back = e.get("BACK.LOG");
+        ASSERT_GE(back.size(), 20u);
+        EXPECT_EQ(back[5], c.saved) << int{c.byte};
+        Image want = im;
+        want.rate = c.saved;
+        const Bytes w = want.bytes();
+        // the header and reel information as loaded; the records differ in their colour byte only
+        EXPECT_EQ(Bytes(back.begin(), back.begin() + 158), Bytes(w.begin(), w.begin() + 158)) << int{c.byte};
+    }
+}
+
 // Every read of a load can fail; the list is left as it was and the user is told, with the
 // disk error's text for a device error. An open that fails names its cause.
 TEST(LogLoad, AFailedOpenOrReadChangesNothingAndSaysWhy) {
@@ -299,6 +335,41 @@ TEST(ReadFile, ALogReadIntoAPickListIsTaggedWithItsReel) {
     EXPECT_FALSE(e.Z().doc.is_log()) << "the list keeps its kind";
     EXPECT_STREQ(e.Z().doc.reel.id_number, "R7") << "and its reel information";
     EXPECT_STREQ(e.Z().doc.current_file, "C:\\LIST.PIK");
+}
+
+// The list's rate wins: a file at another rate adds none of its scenes, and the count left out
+// is told at the end; one at the list's rate is read as always.
+TEST(ReadFile, ScenesOfAnotherRateAreSkippedAndCounted) {
+    struct Case {
+        model::FrameRate list;
+        uint8_t file;
+        int result;
+        const char* message;
+    } cases[] = {{model::FrameRate::fps30, 1, 2, "3 scenes of another frame rate skipped."},
+                 {model::FrameRate::fps2997df, 0, 2, "3 scenes of another frame rate skipped."},
+                 {model::FrameRate::fps25, 1, 5, ""},
+                 {model::FrameRate::fps30, 0, 5, ""}};
+    for (const Case& c : cases) {
+        LogEnv e;
+        e.hold(image(2));
+        e.Z().doc.rate = c.list;
+        std::strcpy(e.Z().doc.current_file, "C:\\LIST.LOG");
+        Image other = image(3);
+        other.rate = c.file;
+        e.put("OTHER.LOG", other.bytes());
+        const Outcome o = read_into(e);
+        EXPECT_EQ(o.result, c.result) << e.screen();
+        EXPECT_EQ(o.message, c.message);
+        EXPECT_EQ(e.Z().doc.rate, c.list);
+    }
+    // one scene is one scene
+    LogEnv e;
+    e.hold(image(1));
+    std::strcpy(e.Z().doc.current_file, "C:\\LIST.LOG");
+    Image one = image(1);
+    one.rate = 2;
+    e.put("ONE.LOG", one.bytes());
+    EXPECT_EQ(read_into(e).message, "1 scene of another frame rate skipped.");
 }
 
 TEST(ReadFile, APickListReadIntoALogLosesItsTagsAndOneIntoAPickListKeepsThem) {

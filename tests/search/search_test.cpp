@@ -141,6 +141,32 @@ TEST(SearchRun, AFailedOpenEndsTheSearchAndAFailedReadPassesTheFileOver) {
     }
 }
 
+// The list's rate wins: the scenes that pass in a log at another rate are left out and counted at
+// the end; the logs at the list's rate are searched as always.
+TEST(SearchRun, LogsAtAnotherRateAreCountedNotTaken) {
+    const struct {
+        model::FrameRate list;
+        int found;
+        const char* first;
+    } cases[] = {{model::FrameRate::fps30, 1, "cat 1"}, {model::FrameRate::fps25, 2, "cat 1"}};
+    for (const auto& c : cases) {
+        SearchEnv e;
+        e.Z().doc.rate = c.list;
+        e.put("A.LOG", log_of(1, [](int i) { return numbered("cat", i); }).bytes());
+        Image pal = log_of(3, [](int i) { return i == 1 ? numbered("dog", i) : numbered("cat", i); });
+        pal.rate = 1;
+        e.put("B.LOG", pal.bytes());
+        const int n = e.search();
+        ASSERT_EQ(n, -2) << e.screen();
+        const char* want = c.list == model::FrameRate::fps30 ? "2 scenes of another frame rate skipped."
+                                                             : "1 scene of another frame rate skipped.";
+        EXPECT_EQ(e.message(), want) << e.screen();
+        EXPECT_EQ(e.search({' '}), c.found);
+        EXPECT_EQ(e.description(0), c.first);
+        EXPECT_EQ(e.Z().doc.rate, c.list);
+    }
+}
+
 TEST(SearchRun, NothingFoundAndNoString1) {
     SearchEnv e;
     e.put("A.LOG", log_of(3, [](int i) { return numbered("dog", i); }).bytes());

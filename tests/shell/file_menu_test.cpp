@@ -119,6 +119,37 @@ TEST(FileNewLog, MakesThePickListALog) {
     EXPECT_EQ(e.at(61, 24, 15), "Log: NOFILE.LOG");
 }
 
+// New log gives the list the rate of new logs from "ZM.CFG"; the status line shows a rate other
+// than 30 frames in the last cells of the trim field, and a loaded file's rate in the same place.
+TEST(FileNewLog, TakesTheRateOfNewLogsAndTheStatusLineShowsIt) {
+    const struct {
+        model::FrameRate rate;
+        const char* trim_field;
+    } cases[] = {{model::FrameRate::fps30, "Trim +    "},
+                 {model::FrameRate::fps25, "Trim +  25"},
+                 {model::FrameRate::fps24, "Trim +  24"},
+                 {model::FrameRate::fps2997df, "Trim +  DF"}};
+    for (const auto& c : cases) {
+        FileEnv e;
+        e.z->doc.rate = model::FrameRate::fps25;
+        e.z->prefs.new_log_rate = c.rate;
+        e.file_menu({'n'});
+        EXPECT_EQ(e.z->doc.rate, c.rate);
+        EXPECT_EQ(e.at(49, 24, 10), c.trim_field) << e.screen();
+    }
+    FileEnv e;
+    {
+        std::ofstream f(e.file("PAL.LOG"), std::ios::binary);
+        const uint8_t header[20] = {3, 1, 26, 0, 0, 1};
+        f.write(reinterpret_cast<const char*>(header), 20);
+        const model::ReelInfo reel;
+        f.write(reinterpret_cast<const char*>(&reel), sizeof reel);
+    }
+    e.file_menu({'l', key::enter, key::enter}, Ran::returned);
+    EXPECT_EQ(e.z->doc.rate, model::FrameRate::fps25);
+    EXPECT_EQ(e.at(49, 24, 10), "Trim +  25");
+}
+
 TEST(EditorReadFile, MarkedScenesAreAppendedAndTheListIsChanged) {
     FileEnv e;
     e.fill(2);

@@ -43,6 +43,7 @@ config::ConfigRecord unusual() {
     r.parity = 24;
     r.stop_bits = 4;
     r.data_bits = 2;
+    r.new_log_rate = 1;
     return r;
 }
 

@@ -53,6 +53,7 @@ inline model::ReelInfo reel(const char* id, const char* code, const char* projec
 // A file image: header (version, kind, scenes_written), reel information, records.
 struct Image {
     uint8_t major = 3, minor = 1, kind = 26;
+    uint8_t rate = 0;  // byte 5: the frame rate (0, 30 frames, in every file written before rates)
     int written = -1;  // -1: the number of scenes
     model::ReelInfo info{};
     std::vector<model::SceneRecord> scenes;
@@ -65,6 +66,7 @@ struct Image {
         const int n = written < 0 ? static_cast<int>(scenes.size()) : written;
         b[3] = static_cast<uint8_t>(n & 0xFF);
         b[4] = static_cast<uint8_t>(n >> 8 & 0xFF);
+        b[5] = rate;
         std::memcpy(b.data() + 20, &info, sizeof info);
         std::size_t at = 20 + sizeof info;
         for (const auto& s : scenes) {

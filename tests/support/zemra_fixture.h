@@ -27,14 +27,14 @@ struct ZemraEnv {
     Ran run(F&& fn) {
         return run_keys(std::forward<F>(fn));
     }
-    // Appends a scene with the duration computed from its points.
+    // Appends a scene with the duration computed from its points at the list's rate.
     model::SceneRecord& add(const model::Timecode& in, const model::Timecode& out, const char* desc = "",
                             bool marked = false) {
         z->doc.list.append(model::SceneRecord{});
         model::SceneRecord& r = z->doc.list.scenes[static_cast<size_t>(z->doc.list.count() - 1)];
         r.in_point = in;
         r.out_point = out;
-        model::duration_from_points(r);
+        model::duration_from_points(r, z->doc.rate);
         r.scene_flags = model::default_record_mode | (marked ? model::flag_marked : 0);
         // The byte a file saved by the program holds for the scene.
         r.file_colour = marked ? z->scr.colours.marked : z->scr.colours.normal;

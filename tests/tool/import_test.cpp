@@ -79,6 +79,67 @@ TEST(ToolImport, CsvRoundTrip) {
     }
 }
 
+// A log's rate goes out with its export and comes back: a CSV at the --rate given, an ALE at its
+// FPS (drop-frame by its ';'); the file written keeps the rate in byte 5.
+TEST(ToolImport, TheRateGoesOutAndComesBack) {
+    const struct {
+        uint8_t byte;
+        const char* rate;  // import --rate
+        const char* film;  // export --film-rate
+        const char* fps;
+    } cases[] = {{0, "30", "24", "FPS\t29.97"},
+                 {1, "25", "24", "FPS\t25"},
+                 {2, "24", "23.976", "FPS\t23.976"},
+                 {2, "24", "24", "FPS\t24"},
+                 {3, "29.97df", "24", "FPS\t29.97"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rate);
+        ToolEnv e;
+        Image im = image(3);
+        im.rate = c.byte;
+        for (size_t i = 0; i < im.scenes.size(); ++i) {  // labels every rate has: every tenth minute
+            model::SceneRecord& sc = im.scenes[i];
+            sc.in_point.minutes = sc.out_point.minutes = static_cast<int8_t>(10 * i);
+            sc.in_point.frames = 2;
+            ASSERT_TRUE(model::duration_from_points(sc, *model::frame_rate_of_byte(c.byte)));
+        }
+        e.put("A.LOG", im.bytes());
+        for (const char* format : {"csv", "ale"}) {
+            const std::string exported = std::string("a.") + format;
+            ASSERT_EQ(
+                e.run({"export", e.path("A.LOG"), "--format", format, "--film-rate", c.film, "-o", e.path(exported)}),
+                0)
+                << e.err;
+            if (std::string(format) == "ale") {
+                EXPECT_NE(e.get(exported).find(c.fps), std::string::npos);
+            }
+            std::vector<std::string> args = {"import", e.path(exported), "-o", e.path("B.LOG")};
+            if (std::string(format) == "csv") args.insert(args.end(), {"--rate", c.rate});
+            ASSERT_EQ(e.run(args), 0) << e.err;
+            const std::string b = e.get("B.LOG");
+            ASSERT_GE(b.size(), 20u);
+            EXPECT_EQ(static_cast<uint8_t>(b[5]), c.byte) << format;
+            const auto read = zemra::log_file_read({reinterpret_cast<const uint8_t*>(b.data()), b.size()});
+            ASSERT_TRUE(read);
+            expect_same_scenes(read->file, zemra::log_file_read(im.bytes())->file);
+        }
+    }
+    ToolEnv e;
+    e.put("A.LOG", image(1).bytes());
+    // show names a rate that is not 30 frames and writes drop-frame's ';'
+    Image df = image(1);
+    df.rate = 3;
+    e.put("DF.LOG", df.bytes());
+    ASSERT_EQ(e.run({"show", e.path("DF.LOG")}), 0) << e.err;
+    EXPECT_NE(e.out.find("1 scene, frame rate 29.97 DF\n"), std::string::npos) << e.out;
+    EXPECT_NE(e.out.find("00:00:00;00  00:00:30;00  00:00:30;00"), std::string::npos) << e.out;
+    ASSERT_EQ(e.run({"show", e.path("A.LOG")}), 0) << e.err;
+    EXPECT_EQ(e.out.find("frame rate"), std::string::npos) << e.out;
+    ASSERT_EQ(e.run({"export", e.path("A.LOG"), "--format", "ale", "-o", e.path("a.ale")}), 0) << e.err;
+    EXPECT_EQ(e.run({"import", e.path("a.ale"), "--rate", "25", "-o", e.path("B.LOG")}), 2);
+    EXPECT_EQ(e.run({"export", e.path("A.LOG"), "--format", "ale", "--film-rate", "25"}), 2);
+}
+
 // Characters the PC lacks are replaced and counted on standard error; ALE files are read too.
 TEST(ToolImport, ReplacedCharactersAndAle) {
     ToolEnv e;
