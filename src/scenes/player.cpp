@@ -13,14 +13,13 @@
 
 namespace zemra {
 
-using model::frame_rate;
+using model::FrameRate;
 using model::Timecode;
 
 namespace {
 
-constexpr int frames_per_hour = 3600 * frame_rate;
-// 99:59:59:29, the last time code a field holds.
-constexpr int max_frames = 100 * frames_per_hour - 1;
+// The last frame a field holds at the rate: 99:59:59 and the rate's last frame.
+long max_frames(FrameRate r) { return 100 * model::frames_per_hour(r) - 1; }
 
 // The indicator's place: the menu bar's blank right end.
 constexpr int indicator_column = 61;
@@ -30,44 +29,47 @@ constexpr const char* indicator_label = "player ";
 constexpr char playing_mark = '\x10';
 constexpr char paused_mark = '\xBA';
 
-int frames_of(const Timecode& t) { return ((t.hours * 60 + t.minutes) * 60 + t.seconds) * frame_rate + t.frames; }
-
-Timecode timecode_of(int frames) {
-    Timecode t;
-    t.frames = static_cast<int8_t>(frames % frame_rate);
-    frames /= frame_rate;
-    t.seconds = static_cast<int8_t>(frames % 60);
-    frames /= 60;
-    t.minutes = static_cast<int8_t>(frames % 60);
-    t.hours = static_cast<int8_t>(frames / 60);
-    return t;
-}
+// Frame counts and labels at the list's rate.
+FrameRate rate_of(const Zemra& z) { return z.doc.rate; }
+long frames_of(const Zemra& z, const Timecode& t) { return model::timecode_frames(t, rate_of(z)); }
+Timecode timecode_of(const Zemra& z, long frames) { return model::timecode_of_frames(frames, rate_of(z)); }
 
 // "HH:MM:SS:FF" (or ";" or "." before the frames, as drop-frame codes write it), the frames at
 // `fps`, as frames at the log's rate rounded down.
-std::optional<int> media_timecode_frames(const std::string& text, double fps) {
+std::optional<long> media_timecode_frames(const std::string& text, double fps, FrameRate r) {
     int h = 0, m = 0, s = 0, f = 0;
     char sep = 0;
     int used = 0;
     if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c%2d%n", &h, &m, &s, &sep, &f, &used) != 5) return std::nullopt;
     if (static_cast<size_t>(used) != text.size() || (sep != ':' && sep != ';' && sep != '.')) return std::nullopt;
     if (h < 0 || m < 0 || m >= 60 || s < 0 || s >= 60 || f < 0) return std::nullopt;
-    if (!(fps > 0)) fps = frame_rate;
+    if (!(fps > 0)) fps = player_frames_per_second(r);
     if (f >= std::ceil(fps)) return std::nullopt;
-    return ((h * 60 + m) * 60 + s) * frame_rate + player_frames_of(f / fps);
+    if (model::is_drop_frame(r) && sep == ';') {
+        // A drop-frame code of a drop-frame list: its label is the list's own.
+        const Timecode t{static_cast<int8_t>(h), static_cast<int8_t>(m), static_cast<int8_t>(s),
+                         static_cast<int8_t>(f)};
+        if (h > 99 || !model::timecode_label_exists(t, r)) return std::nullopt;
+        return model::timecode_frames(t, r);
+    }
+    const Timecode whole{static_cast<int8_t>(h), static_cast<int8_t>(m), static_cast<int8_t>(s), 0};
+    if (h > 99) return std::nullopt;
+    return model::timecode_frames(whole, r) + player_frames_of(f / fps, r);
 }
 
 // The start of the media in frames: its own time code when the player gives one, else the
 // host's player_start. Nothing when the player stopped answering meanwhile.
-std::optional<int> start_frames(Zemra& z) {
+std::optional<long> start_frames(Zemra& z) {
     host::PlayerLink& p = z.host.player;
     if (const auto tc = p.string_property("metadata/by-key/timecode")) {
-        const double fps = p.number_property("container-fps").value_or(frame_rate);
-        if (const auto f = media_timecode_frames(*tc, fps)) return *f;
+        const double fps = p.number_property("container-fps").value_or(player_frames_per_second(rate_of(z)));
+        if (const auto f = media_timecode_frames(*tc, fps, rate_of(z))) return *f;
     }
     if (!p.live()) return std::nullopt;
     const host::PlayerStart& s = p.start;
-    return ((s.hours * 60 + s.minutes) * 60 + s.seconds) * frame_rate + s.frames;
+    const Timecode t{static_cast<int8_t>(s.hours), static_cast<int8_t>(s.minutes), static_cast<int8_t>(s.seconds),
+                     static_cast<int8_t>(s.frames)};
+    return model::timecode_frames(model::timecode_label_fixed(t, rate_of(z)), rate_of(z));
 }
 
 // The time code of the player's position; nothing when the player gave none.
@@ -75,14 +77,14 @@ std::optional<Timecode> position_timecode(Zemra& z, bool& out_of_range) {
     out_of_range = false;
     const std::optional<double> pos = z.host.player.position();
     if (!pos) return std::nullopt;
-    const std::optional<int> start = start_frames(z);
+    const std::optional<long> start = start_frames(z);
     if (!start) return std::nullopt;
-    const long long frames = static_cast<long long>(*start) + player_frames_of(*pos);
-    if (frames > max_frames) {
+    const long long frames = static_cast<long long>(*start) + player_frames_of(*pos, rate_of(z));
+    if (frames > max_frames(rate_of(z))) {
         out_of_range = true;
         return std::nullopt;
     }
-    return timecode_of(static_cast<int>(frames));
+    return timecode_of(z, static_cast<long>(frames));
 }
 
 void say_fault(Zemra& z) {
@@ -106,11 +108,16 @@ void say_fault(Zemra& z) {
 
 bool player_set(const Zemra& z) { return z.host.player.is_set(); }
 
-int player_frames_of(double seconds) {
+double player_frames_per_second(FrameRate r) {
+    return model::is_drop_frame(r) ? 30000.0 / 1001.0 : model::frames_per_second(r);
+}
+
+int player_frames_of(double seconds, FrameRate r) {
     if (!(seconds > 0)) return 0;  // also NaN
     // A position a hair below a frame's start (12.4999999 for 12.5) still counts as that frame.
-    const double f = std::floor(seconds * frame_rate + 1e-6);
-    return f > max_frames ? max_frames + 1 : static_cast<int>(f);
+    const double f = std::floor(seconds * player_frames_per_second(r) + 1e-6);
+    const long last = max_frames(r);
+    return f > static_cast<double>(last) ? static_cast<int>(last + 1) : static_cast<int>(f);
 }
 
 std::optional<Timecode> player_timecode(Zemra& z) {
@@ -136,10 +143,10 @@ bool player_trim_fill(Zemra& z, const Timecode& point, Timecode& amount) {
     const std::optional<Timecode> p = player_timecode(z);
     player_indicator_draw(z);
     if (!p) return false;
-    const int d = frames_of(*p) - frames_of(point);
+    const long d = frames_of(z, *p) - frames_of(z, point);
     const bool add = z.prefs.entry_mode.has(model::EntryFlag::trim_add);
     if ((d > 0 && !add) || (d < 0 && add)) trim_sign_toggle(z);
-    amount = timecode_of(d < 0 ? -d : d);
+    amount = timecode_of(z, d < 0 ? -d : d);
     return true;
 }
 
@@ -147,30 +154,30 @@ bool player_duration_fill(Zemra& z, const Timecode& in, Timecode& d) {
     const std::optional<Timecode> p = player_timecode(z);
     player_indicator_draw(z);
     if (!p) return false;
-    const int frames = frames_of(*p) - frames_of(in);
+    const long frames = frames_of(z, *p) - frames_of(z, in);
     if (frames < 0) {
         screen::message_box(z.scr, "The player stands before the IN point.");
         return false;
     }
-    d = timecode_of(frames);
+    d = timecode_of(z, frames);
     return true;
 }
 
 void player_cue(Zemra& z, const model::SceneRecord& s) {
     if (!player_set(z)) return;
-    const std::optional<int> start = start_frames(z);
+    const std::optional<long> start = start_frames(z);
     if (!start) {
         say_fault(z);
         return;
     }
-    const int in = frames_of(s.in_point) - *start;
-    const int out = frames_of(s.out_point) - *start;
+    const long in = frames_of(z, s.in_point) - *start;
+    const long out = frames_of(z, s.out_point) - *start;
     if (in < 0) {
         screen::message_box(z.scr, "The scene starts before the media.");
         return;
     }
-    if (!z.host.player.play_span(static_cast<double>(in) / frame_rate,
-                                 static_cast<double>(std::max(out, in)) / frame_rate))
+    const double fps = player_frames_per_second(rate_of(z));
+    if (!z.host.player.play_span(static_cast<double>(in) / fps, static_cast<double>(std::max(out, in)) / fps))
         say_fault(z);
     player_indicator_draw(z);
 }
@@ -226,7 +233,7 @@ void player_indicator_draw(Zemra& z) {
             text = indicator_label;
             text += paused.value_or(true) ? paused_mark : playing_mark;
             text += ' ';
-            text += t ? model::timecode_text(*t) : "--:--:--:--";
+            text += t ? model::timecode_text(*t, rate_of(z)) : "--:--:--:--";
         }
     }
     for (int i = 0; i < indicator_width; ++i) {

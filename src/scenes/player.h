@@ -22,8 +22,10 @@ bool player_set(const Zemra& z);
 // one, else player_start, plus the position, in frames at the log's rate rounded down. Nothing,
 // after a message, when the player can not give it.
 std::optional<model::Timecode> player_timecode(Zemra& z);
-// The position in frames at the log's rate, without the start.
-int player_frames_of(double seconds);
+// The player's frames a second at a list's rate: 30, 25, 24, and 30000/1001 in drop-frame.
+double player_frames_per_second(model::FrameRate r);
+// The position in frames at the rate, without the start, rounded down.
+int player_frames_of(double seconds, model::FrameRate r = model::FrameRate::fps30);
 
 // F4 in a point field: t := the player's time code. False (t unchanged) when it failed.
 bool player_fill(Zemra& z, model::Timecode& t);

@@ -281,6 +281,40 @@ TEST(PlayerKeys, WithoutAPlayerF4AndF9DoNothing) {
     }
 }
 
+// At each rate of a list, F4 counts the player's frames at that rate (12.52 s: 313.0 at 25,
+// 300.5 at 24, 375.2 at 29.97), and a cue plays from the seconds the rate's labels stand for.
+TEST(PlayerKeys, F4AndTheCueWorkAtTheListsRate) {
+    using model::FrameRate;
+    struct Case {
+        FrameRate rate;
+        Timecode in;
+        const char* cue_end;  // the seconds of 00:00:12:12
+    };
+    const Case cases[] = {
+        {FrameRate::fps30, tc(0, 0, 12, 15), "12.400"},
+        {FrameRate::fps25, tc(0, 0, 12, 13), "12.480"},
+        {FrameRate::fps24, tc(0, 0, 12, 12), "12.500"},
+        {FrameRate::fps2997df, tc(0, 0, 12, 15), "12.412"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(model::frame_rate_name(c.rate));
+        PlayerEnv env;
+        env.Z().doc.rate = c.rate;
+        env.show();
+        EXPECT_EQ(env.editor(ks({"A", key::f4, 13, "00200000", 13, key::esc, key::esc})), zemra::MenuExit::back)
+            << env.screen();
+        ASSERT_EQ(env.L().count(), 1) << env.screen();
+        EXPECT_EQ(timecode_text(env.L().scenes[0].in_point), timecode_text(c.in));
+
+        env.L().scenes[0].in_point = tc(0, 0, 10, 0);
+        env.L().scenes[0].out_point = tc(0, 0, 12, 12);
+        env.editor(ks({key::home, key::f4}));
+        EXPECT_NEAR(env.player.state().time_pos.value_or(-1), 10.0 * (c.rate == FrameRate::fps2997df ? 1.001 : 1.0),
+                    1e-9);
+        EXPECT_EQ(env.player.state().end, c.cue_end);
+    }
+}
+
 TEST(PlayerKeys, FramesRoundDown) {
     const std::pair<double, int> cases[] = {{0.0, 0},    {-0.5, 0},  {12.5, 375},     {12.52, 375}, {12.499999999, 375},
                                             {0.0333, 0}, {0.034, 1}, {3600.0, 108000}};
