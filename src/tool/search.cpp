@@ -38,6 +38,8 @@ const char* const search_help =
     "                      log's reel information\n"
     "  --date MODE:MM/DD/YY  the template's date and its test: ignore, match, before, after\n"
     "  --find on|off       whether the template applies (on when one of its fields is given)\n"
+    "  --rate R            the frame rate of the logs searched: 30 (default), 25, 24, 29.97df;\n"
+    "                      the scenes of logs at another rate are left out and counted\n"
     "  --format pik|csv    the output (default pik)\n"
     "  -o OUT              the pick list, or the CSV file\n"
     "A progress bar is shown on standard error when it is a terminal. Nothing found: exit 1.\n";
@@ -107,8 +109,9 @@ private:
 // The scan's scenes: every limit of them written as the next pick list, or all kept for the CSV.
 class ToolSink : public zemra::ScanSink {
 public:
-    ToolSink(ToolIo& io, host::DosFs& dos, const std::string& dir, Progress& progress, const std::string* pik)
-        : io_(io), dos_(dos), dir_(dir), progress_(progress), pik_(pik) {}
+    ToolSink(ToolIo& io, host::DosFs& dos, const std::string& dir, Progress& progress, const std::string* pik,
+             model::FrameRate rate)
+        : io_(io), dos_(dos), dir_(dir), progress_(progress), pik_(pik), rate_(rate) {}
 
     zemra::FileChoice file_offered(const std::string&) override {
         progress_.file_begun();
@@ -118,6 +121,7 @@ public:
         scenes_.push_back(r);
         ++total_;
     }
+    void other_rate() override { ++other_rate_; }
     zemra::ScanStep limit_reached() override { return write_pick() ? zemra::ScanStep::go_on : zemra::ScanStep::stop; }
     zemra::ScanStep file_failed(const std::string& path, zemra::FileScan) override {
         fail(io_, host_name(dos_, dir_, path), dos_error_text(dos_));
@@ -128,7 +132,7 @@ public:
     // The scenes not yet written as the next pick list; false after the error line.
     bool write_pick() {
         const std::string path = numbered_path(*pik_, ++written_);
-        const std::string bytes = zemra::log_file_bytes(scenes_, model::ReelInfo{}, false, record_style());
+        const std::string bytes = zemra::log_file_bytes(scenes_, model::ReelInfo{}, false, record_style(), rate_);
         scenes_.clear();
         if (!output_write(io_, path, bytes)) {
             failed_ = true;
@@ -139,6 +143,7 @@ public:
 
     bool failed() const { return failed_; }
     long total() const { return total_; }
+    long skipped() const { return other_rate_; }
     const std::vector<model::SceneRecord>& scenes() const { return scenes_; }
 
 private:
@@ -147,8 +152,10 @@ private:
     const std::string& dir_;
     Progress& progress_;
     const std::string* pik_;
+    model::FrameRate rate_;
     std::vector<model::SceneRecord> scenes_;
     long total_ = 0;
+    long other_rate_ = 0;
     int written_ = 0;
     bool failed_ = false;
 };
@@ -157,7 +164,7 @@ private:
 
 int tool_search(const std::vector<std::string>& args, ToolIo& io) {
     std::set<std::string> with_value = search_value_options;
-    with_value.insert({"--format", "-o"});
+    with_value.insert({"--format", "-o", "--rate"});
     const Parsed p = options_parse(args, with_value, {});
     if (!p.error.empty()) return usage(io, "search", p.error);
     if (p.has("--help")) {
@@ -173,6 +180,17 @@ int tool_search(const std::vector<std::string>& args, ToolIo& io) {
     const std::string* o = p.value("-o");
     if (format == "pik" && !o) return usage(io, "search", "the pick list needs -o OUT.PIK");
     if (o && o->empty()) return usage(io, "search", "-o needs a file name");
+    model::FrameRate rate = model::FrameRate::fps30;
+    if (const std::string* r = p.value("--rate")) {
+        if (*r == "25")
+            rate = model::FrameRate::fps25;
+        else if (*r == "24")
+            rate = model::FrameRate::fps24;
+        else if (*r == "29.97df")
+            rate = model::FrameRate::fps2997df;
+        else if (*r != "30")
+            return usage(io, "search", "--rate is one of 30, 25, 24, 29.97df");
+    }
 
     const std::string& dir = p.inputs[0];
     host::DosFs dos;
@@ -181,9 +199,13 @@ int tool_search(const std::vector<std::string>& args, ToolIo& io) {
     const size_t files = zemra::pattern_files(dos, pattern).size();
     if (files == 0) return fail(io, dir, std::string("no file fits ") + setup->params.search_mask);
     Progress progress(io, files);
-    ToolSink sink(io, dos, dir, progress, o);
-    const zemra::SearchTest test(setup->params, setup->options);
+    ToolSink sink(io, dos, dir, progress, o, rate);
+    zemra::SearchTest test(setup->params, setup->options);
+    test.rate = rate;
     zemra::search_scan(dos, test, pattern, sink, format == "pik" ? model::max_scenes : INT_MAX);
+    if (sink.skipped() > 0)
+        io.err << "zemra-tool: " << sink.skipped() << (sink.skipped() == 1 ? " scene" : " scenes")
+               << " of another frame rate skipped\n";
     if (sink.failed()) return exit_failed;
     if (sink.total() == 0) return fail(io, dir, "no scene found");
     if (format == "pik") {
@@ -192,6 +214,7 @@ int tool_search(const std::vector<std::string>& args, ToolIo& io) {
     }
     zemra::LogFile found;
     found.is_log = false;
+    found.rate = rate;
     found.scenes = sink.scenes();
     const interchange::Source source{base_name(dir), std::move(found)};
     return output_write(io, o ? *o : std::string(), interchange::export_csv(source, {})) ? exit_ok : exit_failed;

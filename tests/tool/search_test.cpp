@@ -227,6 +227,36 @@ TEST(ToolSearch, EveryParameterAsTheProgramHasIt) {
     }
 }
 
+// --rate chooses the logs searched: those at another rate are left out and counted, and the
+// pick list is written at the rate.
+TEST(ToolSearch, TheRateChoosesTheLogsAndIsThePickListsRate) {
+    ToolEnv e;
+    Image thirty = image(3);
+    Image pal = image(2);
+    pal.rate = 1;  // 25 frames
+    e.put("A.LOG", thirty.bytes());
+    e.put("B.LOG", pal.bytes());
+    ASSERT_EQ(e.run({"search", e.path(), "--string1", "Scene", "-o", e.path("OUT.PIK")}), 0) << e.err;
+    EXPECT_EQ(e.err, "zemra-tool: 2 scenes of another frame rate skipped\n");
+    const auto read = [&e](const char* name) {
+        const std::string b = e.get(name);
+        return zemra::log_file_read(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(b.data()), b.size()));
+    };
+    const auto got = read("OUT.PIK");
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(got->file.scenes.size(), 3u);
+    EXPECT_EQ(got->file.rate, model::FrameRate::fps30);
+
+    ASSERT_EQ(e.run({"search", e.path(), "--string1", "Scene", "--rate", "25", "-o", e.path("PAL.PIK")}), 0) << e.err;
+    EXPECT_EQ(e.err, "zemra-tool: 3 scenes of another frame rate skipped\n");
+    const auto pal_got = read("PAL.PIK");
+    ASSERT_TRUE(pal_got.has_value());
+    EXPECT_EQ(pal_got->file.scenes.size(), 2u);
+    EXPECT_EQ(pal_got->file.rate, model::FrameRate::fps25);
+
+    EXPECT_EQ(e.run({"search", e.path(), "--string1", "Scene", "--rate", "50", "-o", e.path("X.PIK")}), 2);
+}
+
 // On a terminal the search shows a bar on standard error and clears it at the end.
 TEST(ToolSearch, ProgressOnATerminalOnly) {
     ToolEnv e;
