@@ -18,6 +18,14 @@ int usage(ToolIo& io, const std::string& sub, const std::string& text) {
     return exit_usage;
 }
 
+std::optional<model::FrameRate> rate_option(const std::string& value) {
+    if (value == "30") return model::FrameRate::fps30;
+    if (value == "25") return model::FrameRate::fps25;
+    if (value == "24") return model::FrameRate::fps24;
+    if (value == "29.97df") return model::FrameRate::fps2997df;
+    return std::nullopt;
+}
+
 std::optional<ReadLog> log_read(ToolIo& io, const std::string& path) {
     std::string why;
     const std::optional<std::string> bytes = file_read(path, &why);

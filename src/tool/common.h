@@ -24,6 +24,9 @@ int fail(ToolIo& io, const std::string& subject, const std::string& text);
 // "zemra-tool SUB: TEXT" and where the help is, on the error stream; exit_usage.
 int usage(ToolIo& io, const std::string& sub, const std::string& text);
 
+// The frame rate of a --rate value: 30, 25, 24 or 29.97df; nothing for any other.
+std::optional<model::FrameRate> rate_option(const std::string& value);
+
 // A log or pick list read from a host file, with its header.
 struct ReadLog {
     zemra::LogFileHeader header;

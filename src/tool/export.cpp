@@ -179,14 +179,9 @@ int tool_import(const std::vector<std::string>& args, ToolIo& io) {
     model::FrameRate rate = model::FrameRate::fps30;
     if (const std::string* r = p.value("--rate")) {
         if (format != "csv") return usage(io, "import", "--rate is for --format csv (an ALE names its FPS)");
-        if (*r == "25")
-            rate = model::FrameRate::fps25;
-        else if (*r == "24")
-            rate = model::FrameRate::fps24;
-        else if (*r == "29.97df")
-            rate = model::FrameRate::fps2997df;
-        else if (*r != "30")
-            return usage(io, "import", "--rate is one of 30, 25, 24, 29.97df");
+        const std::optional<model::FrameRate> given = rate_option(*r);
+        if (!given) return usage(io, "import", "--rate is one of 30, 25, 24, 29.97df");
+        rate = *given;
     }
     const std::string* o = p.value("-o");
     if (!o) return usage(io, "import", "-o OUT.LOG or -o OUT.PIK is needed");

@@ -182,14 +182,9 @@ int tool_search(const std::vector<std::string>& args, ToolIo& io) {
     if (o && o->empty()) return usage(io, "search", "-o needs a file name");
     model::FrameRate rate = model::FrameRate::fps30;
     if (const std::string* r = p.value("--rate")) {
-        if (*r == "25")
-            rate = model::FrameRate::fps25;
-        else if (*r == "24")
-            rate = model::FrameRate::fps24;
-        else if (*r == "29.97df")
-            rate = model::FrameRate::fps2997df;
-        else if (*r != "30")
-            return usage(io, "search", "--rate is one of 30, 25, 24, 29.97df");
+        const std::optional<model::FrameRate> given = rate_option(*r);
+        if (!given) return usage(io, "search", "--rate is one of 30, 25, 24, 29.97df");
+        rate = *given;
     }
 
     const std::string& dir = p.inputs[0];
