@@ -206,38 +206,9 @@ DosStart DosFs::start(const std::string& startup_dir) {
     for (int drive : {3, 1, 2, 4, 5}) {
         Drive& d = drives_[drive - 1];
         if (d.root.empty()) continue;
-        std::string rel;
-        if (here == d.root) {
-            rel.clear();
-        } else if (d.root == "/" && here.size() > 1 && here[0] == '/') {
-            rel = here.substr(1);
-        } else if (here.size() > d.root.size() && here.compare(0, d.root.size(), d.root) == 0 &&
-                   here[d.root.size()] == '/') {
-            rel = here.substr(d.root.size() + 1);
-        } else {
-            continue;
-        }
-        // The DOS names of the directories on the way down.
-        std::string host_dir = d.root, dos;
-        bool on_drive = true;
-        size_t pos = 0;
-        while (on_drive && pos < rel.size()) {
-            size_t slash = rel.find('/', pos);
-            if (slash == std::string::npos) slash = rel.size();
-            const std::string part = rel.substr(pos, slash - pos);
-            pos = slash + 1;
-            if (part.empty()) continue;
-            on_drive = false;
-            for (const Entry& e : list(drive, host_dir)) {
-                if (e.is_dir && e.host_name == part) {
-                    dos += "\\" + e.dos_name;
-                    host_dir = host_path_join(host_dir, part);
-                    on_drive = true;
-                    break;
-                }
-            }
-        }
-        if (!on_drive) continue;  // under a hidden host directory: not reachable from DOS
+        const std::optional<DosPlace> place = dos_place_of(drive, here);
+        if (!place) continue;
+        std::string dos = place->dos;
         current_drive_ = drive;
         if (dos.empty()) dos = "\\";
         if (2 + dos.size() > max_current_directory) {
@@ -249,6 +220,40 @@ DosStart DosFs::start(const std::string& startup_dir) {
     }
     c.cwd_valid = false;
     return DosStart::no_current_directory;
+}
+
+std::optional<DosFs::DosPlace> DosFs::dos_place_of(int drive, const std::string& dir) {
+    const std::string& root = drives_[drive - 1].root;
+    if (root.empty()) return std::nullopt;
+    std::string rel;
+    if (dir == root)
+        rel.clear();
+    else if (root == "/" && dir.size() > 1 && dir[0] == '/')
+        rel = dir.substr(1);
+    else if (dir.size() > root.size() && dir.compare(0, root.size(), root) == 0 && dir[root.size()] == '/')
+        rel = dir.substr(root.size() + 1);
+    else
+        return std::nullopt;
+    // The DOS names of the directories on the way down.
+    DosPlace place{"", root};
+    for (size_t pos = 0; pos < rel.size();) {
+        size_t slash = rel.find('/', pos);
+        if (slash == std::string::npos) slash = rel.size();
+        const std::string part = rel.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty()) continue;
+        bool found = false;
+        for (const Entry& e : list(drive, place.host_dir)) {
+            if (e.is_dir && e.host_name == part) {
+                place.dos += "\\" + e.dos_name;
+                place.host_dir = host_path_join(place.host_dir, part);
+                found = true;
+                break;
+            }
+        }
+        if (!found) return std::nullopt;  // under a hidden host directory: not reachable from DOS
+    }
+    return place;
 }
 
 std::optional<std::string> DosFs::current_directory(int drive) const {

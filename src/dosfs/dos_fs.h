@@ -363,6 +363,13 @@ private:
     // unchanged (see DirCache).
     // The result stays valid until the next list() or lookup().
     const std::vector<Entry>& list(int drive, const std::string& host_dir, bool fresh_stats = false);
+    // Where the real host directory `dir` lies on `drive`: its DOS path from the root ("" for the
+    // root, else "\\A\\B") and its host path as the drive's listings name it; nothing when it
+    // lies outside the drive or beneath a directory DOS can not see.
+    struct DosPlace {
+        std::string dos, host_dir;
+    };
+    std::optional<DosPlace> dos_place_of(int drive, const std::string& dir);
     std::vector<Entry> list_read(int drive, const std::string& host_dir);
     // Forgets the kept listing of a host directory: called by each service that changes it.
     void listing_changed(const std::string& host_dir) {

@@ -32,38 +32,10 @@ std::optional<std::string> DosFs::dos_path_of_host(const std::string& host_file)
     const std::string dir = buf;
 
     for (int drive : {3, 1, 2, 4, 5}) {
-        const std::string& root = drives_[drive - 1].root;
-        if (root.empty()) continue;
-        std::string rel;
-        if (dir == root)
-            rel.clear();
-        else if (root == "/" && dir.size() > 1)
-            rel = dir.substr(1);
-        else if (dir.size() > root.size() && dir.compare(0, root.size(), root) == 0 && dir[root.size()] == '/')
-            rel = dir.substr(root.size() + 1);
-        else
-            continue;
-
-        // The DOS names of the directories on the way down, then of the file.
-        std::string host_dir = root, dos;
-        bool on_drive = true;
-        for (size_t pos = 0; on_drive && pos < rel.size();) {
-            size_t end = rel.find('/', pos);
-            if (end == std::string::npos) end = rel.size();
-            const std::string part = rel.substr(pos, end - pos);
-            pos = end + 1;
-            if (part.empty()) continue;
-            on_drive = false;
-            for (const Entry& e : list(drive, host_dir)) {
-                if (e.is_dir && e.host_name == part) {
-                    dos += "\\" + e.dos_name;
-                    host_dir = host_path_join(host_dir, part);
-                    on_drive = true;
-                    break;
-                }
-            }
-        }
-        if (!on_drive) continue;  // under a hidden host directory: not reachable from DOS
+        const std::optional<DosPlace> place = dos_place_of(drive, dir);
+        if (!place) continue;
+        const std::string& dos = place->dos;
+        const std::string& host_dir = place->host_dir;
         std::string dos_name;
         for (const Entry& e : list(drive, host_dir, true))
             if (!e.is_dir && e.host_name == name) dos_name = e.dos_name;
