@@ -6,6 +6,7 @@
 #include "screen/dialogs.h"
 #include "screen/paths.h"
 #include "screen/text.h"
+#include "search/search.h"
 #include "searchcore/match.h"
 #include "searchcore/search_scan.h"
 
@@ -21,14 +22,7 @@ public:
 
     bool asks_before_each_file() const override { return z_.search.flags.has(model::SearchFlag::ask); }
     FileChoice file_offered(const std::string& name) override {
-        if (!z_.search.flags.has(model::SearchFlag::ask)) return FileChoice::search;
-        screen::question_set(z_.scr, "Report on " + name + "?");
-        const screen::Answer a = screen::ask_yes_no(z_.scr, 0);
-        if (a == screen::Answer::escape) {
-            escaped_ = true;
-            return FileChoice::stop;
-        }
-        return a == screen::Answer::yes ? FileChoice::search : FileChoice::pass_over;
+        return file_offer_ask(z_, "Report on " + name + "?", escaped_);
     }
     void reported(const std::string& path, const ReportEntry& e) override {
         if (!output_line(z_, out_, report_block_first(path, e))) return;

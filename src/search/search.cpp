@@ -28,14 +28,7 @@ public:
     // While the files being read ahead are not in yet, the screen still reaches the terminal.
     void waiting() override { z_.host.work_tick(); }
     FileChoice file_offered(const std::string& name) override {
-        if (!z_.search.flags.has(model::SearchFlag::ask)) return FileChoice::search;
-        screen::question_set(z_.scr, "Search " + name + "?");
-        const screen::Answer a = screen::ask_yes_no(z_.scr, 0);
-        if (a == screen::Answer::escape) {
-            escaped_ = true;
-            return FileChoice::stop;
-        }
-        return a == screen::Answer::yes ? FileChoice::search : FileChoice::pass_over;
+        return file_offer_ask(z_, "Search " + name + "?", escaped_);
     }
     void file_started(const std::string& path) override {
         const std::string banner = "  Searching " + path + " ...";
@@ -114,6 +107,17 @@ LimitSave search_limit_save(Zemra& z) {
     }
     list_kind_set(z, false);
     return log_save(z, work, model::max_scenes) ? LimitSave::saved : LimitSave::not_saved;
+}
+
+FileChoice file_offer_ask(Zemra& z, const std::string& question, bool& escaped) {
+    if (!z.search.flags.has(model::SearchFlag::ask)) return FileChoice::search;
+    screen::question_set(z.scr, question);
+    const screen::Answer a = screen::ask_yes_no(z.scr, 0);
+    if (a == screen::Answer::escape) {
+        escaped = true;
+        return FileChoice::stop;
+    }
+    return a == screen::Answer::yes ? FileChoice::search : FileChoice::pass_over;
 }
 
 std::optional<int> search_run(Zemra& z) {

@@ -9,9 +9,15 @@
 #include <optional>
 #include <string>
 
+#include "searchcore/search_scan.h"
 #include "state/state.h"
 
 namespace zemra {
+
+// The file the search or the report offers next, with Ask on: question (for example "Search
+// C:\\A.LOG?") asked Y/N/ESC; Y searches it, N passes it over, ESC stops and sets escaped. With
+// Ask off every file is searched, without a question.
+FileChoice file_offer_ask(Zemra& z, const std::string& question, bool& escaped);
 
 // Collects into the list, from slot 0 on, the passing scenes of every log that fits the pattern.
 // The number of scenes in the list at the end (0 or more), or nothing when String 1 is empty
