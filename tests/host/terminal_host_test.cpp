@@ -590,8 +590,9 @@ TEST(TerminalHost, LaterSignalsNeverCutTheProgramsOwnLastSaveShort) {
             std::fclose(f);
         };
         if (!h.screen_begin()) return 10;
-        pty_test::ready();
+        // The first signal is taken before the parent may storm, so it is surely the first.
         raise(SIGTERM);
+        pty_test::ready();
         for (;;) h.key_read();
     });
     ASSERT_TRUE(r.exited) << "killed by signal " << r.signal;
