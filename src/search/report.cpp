@@ -28,16 +28,8 @@ public:
         if (!output_line(z_, out_, report_block_first(path, e))) return;
         output_line(z_, out_, report_block_second(e));
     }
-    ScanStep file_failed(const std::string&, FileScan error) override {
-        critical_error_handler(z_.scr);
-        if (error == FileScan::open_failed) {
-            open_error_report(z_, -1);
-            return ScanStep::stop;
-        }
-        // Left out of the report, and the user is told why.
-        screen::message_box(z_.scr, "Error reading file.");
-        return ScanStep::go_on;
-    }
+    // A file that can not be read is left out of the report.
+    ScanStep file_failed(const std::string&, FileScan error) override { return file_failure_show(z_, error); }
     void file_done(const std::string&) override { z_.host.work_tick(); }
     void waiting() override { z_.host.work_tick(); }
 

@@ -44,19 +44,8 @@ public:
         found_ = search_limit_save(z_) == LimitSave::saved ? 0 : model::max_scenes;
         return found_ < model::max_scenes ? ScanStep::go_on : ScanStep::stop;
     }
-    ScanStep file_failed(const std::string&, FileScan error) override {
-        critical_error_handler(z_.scr);
-        if (error == FileScan::open_failed) {
-            // As log_open_read answers a failed open: the disk error's text kept, the message
-            // shown; the search ends.
-            open_error_report(z_, -1);
-            return ScanStep::stop;
-        }
-        // The scenes taken before the failure stay; the user is told the file was not read to
-        // its end, and the search goes on with the next file.
-        screen::message_box(z_.scr, "Error reading file.");
-        return ScanStep::go_on;
-    }
+    // The scenes taken before a failed read stay.
+    ScanStep file_failed(const std::string&, FileScan error) override { return file_failure_show(z_, error); }
     void file_done(const std::string&) override {
         if (found_ != 0) {
             z_.doc.list.set_count(found_);
@@ -107,6 +96,16 @@ LimitSave search_limit_save(Zemra& z) {
     }
     list_kind_set(z, false);
     return log_save(z, work, model::max_scenes) ? LimitSave::saved : LimitSave::not_saved;
+}
+
+ScanStep file_failure_show(Zemra& z, FileScan error) {
+    critical_error_handler(z.scr);
+    if (error == FileScan::open_failed) {
+        open_error_report(z, -1);
+        return ScanStep::stop;
+    }
+    screen::message_box(z.scr, "Error reading file.");
+    return ScanStep::go_on;
 }
 
 FileChoice file_offer_ask(Zemra& z, const std::string& question, bool& escaped) {

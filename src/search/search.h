@@ -18,6 +18,10 @@ namespace zemra {
 // C:\\A.LOG?") asked Y/N/ESC; Y searches it, N passes it over, ESC stops and sets escaped. With
 // Ask off every file is searched, without a question.
 FileChoice file_offer_ask(Zemra& z, const std::string& question, bool& escaped);
+// A file the search or the report could not open or read to its end, told the user: a failed
+// open as log_open_read answers one (the disk error's text kept, the message shown), and the
+// scan stops; a failed read "Error reading file.", and the scan goes on with the next file.
+ScanStep file_failure_show(Zemra& z, FileScan error);
 
 // Collects into the list, from slot 0 on, the passing scenes of every log that fits the pattern.
 // The number of scenes in the list at the end (0 or more), or nothing when String 1 is empty
