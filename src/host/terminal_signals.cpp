@@ -238,7 +238,15 @@ void install() {
 }
 
 void uninstall() {
-    for (auto it = installed.rbegin(); it != installed.rend(); ++it) sigaction(it->sig, &it->old, nullptr);
+    // Once the end has begun the process is on its way out with 128 + the first signal: later
+    // SIGTERMs and SIGHUPs stay ignored, so none of them ends it by signal on the last steps.
+    const bool ending = g.term_sig != 0;
+    for (auto it = installed.rbegin(); it != installed.rend(); ++it) {
+        if (ending && (it->sig == SIGTERM || it->sig == SIGHUP))
+            signal(it->sig, SIG_IGN);
+        else
+            sigaction(it->sig, &it->old, nullptr);
+    }
     installed.clear();
     if (alt_stack_set) sigaltstack(&old_alt_stack, nullptr);
     alt_stack_set = false;
