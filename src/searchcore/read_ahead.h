@@ -47,10 +47,11 @@ public:
         slots_[n % window_].job = std::move(job);
         opened_.store(n + 1, std::memory_order_release);
     }
-    // Wakes the threads that sleep for want of jobs.
+    // Wakes the threads that sleep for want of jobs (none is woken, and the kernel not called,
+    // while they are all busy or still looking).
     void publish() {
         signal_.fetch_add(1);
-        signal_.notify_all();
+        if (sleepers_.load() > 0) signal_.notify_all();
     }
     // The oldest job opened and not taken, once it is done; wait() is called about every
     // wait_step while it is not. It stays the taker's until done().
@@ -84,9 +85,11 @@ private:
         std::atomic<bool> ready{false};
     };
 
+    bool work_waiting() const { return started_.load() < opened_.load(std::memory_order_acquire); }
+
     void run() {
         for (;;) {
-            const uint64_t signal = signal_.load();
+            const uint32_t signal = signal_.load();
             if (stop_) return;
             size_t c = started_.load();
             if (c < opened_.load(std::memory_order_acquire)) {
@@ -100,9 +103,25 @@ private:
                 }
                 continue;
             }
-            signal_.wait(signal);
+            // No job: the taker opens the next ones within microseconds while the files go by,
+            // so a thread looks again for a while before it sleeps (a wake-up costs the taker a
+            // call of the kernel per sleeper).
+            bool more = false;
+            for (int spins = 0; spins < idle_spins && !stop_; ++spins) {
+                if (work_waiting()) {
+                    more = true;
+                    break;
+                }
+                std::this_thread::yield();
+            }
+            if (more) continue;
+            sleepers_.fetch_add(1);
+            if (!work_waiting() && !stop_) signal_.wait(signal);
+            sleepers_.fetch_sub(1);
         }
     }
+
+    static constexpr int idle_spins = 200;
 
     std::function<void(Job&, const std::atomic<bool>&)> work_;
     const size_t window_;
@@ -111,7 +130,8 @@ private:
     // Jobs counted from the first: opened by the taker, started by a thread, taken back.
     std::atomic<size_t> opened_{0}, started_{0};
     size_t taken_ = 0;
-    std::atomic<uint64_t> signal_{0};  // changes when there are jobs to start, or at the end
+    std::atomic<uint32_t> signal_{0};  // changes when there are jobs to start, or at the end
+    std::atomic<int> sleepers_{0};     // threads asleep, or about to sleep, for want of jobs
     std::atomic<bool> stop_{false};
     std::mutex m_;
     std::condition_variable done_cv_;
