@@ -57,39 +57,52 @@ std::optional<DosFs::DetachedFile> DosFs::detached_file(const std::string& path)
     if (std::any_of(fault_at_.begin(), fault_at_.end(), [](int n) { return n != 0; })) return std::nullopt;
     const bool follow = links_ == DriveLinks::follow;
     if (!follow && !(ZM_HAVE_OPENAT2 && kernel_beneath_ && test_kernel_beneath)) return std::nullopt;
+    size_t cut = path.size();
+    while (cut > 0 && path[cut - 1] != '\\' && path[cut - 1] != '/') --cut;
+    const std::string_view typed(path.data(), cut), last(path.data() + cut, path.size() - cut);
+    const int named = typed.size() >= 2 && typed[1] == ':'
+                          ? std::toupper(static_cast<unsigned char>(typed[0])) - 'A' + 1
+                          : current_drive_;
+    static const std::string no_cwd;
+    const std::string& cwd = named >= 1 && named <= drive_count ? drives_[named - 1].cwd : no_cwd;
+    const bool memo = cut > 0 && detached_dir_ && detached_dir_->typed == typed &&
+                      detached_dir_->current_drive == current_drive_ && detached_dir_->cwd == cwd;
+    const bool plain = !last.empty() && last != "." && last != ".." && !dos_has_wildcards(last);
+    // File after file of the memo's directory with its listing kept: a name and a join. The
+    // listing is trusted as open() trusts it for file after file: a name it gives that is gone,
+    // or is no file now, fails the open on the thread, and open() then looks again.
+    if (memo) {
+        DetachedDirMemo& m = *detached_dir_;
+        if (m.listing_generation != dir_cache_generation_ || m.listing == nullptr) {
+            const auto it = dir_cache_.find(m.host_dir);
+            m.listing = it != dir_cache_.end() ? &it->second : nullptr;
+            m.listing_generation = dir_cache_generation_;
+        }
+        if (m.listing && m.listing->drive == m.drive) {
+            const Entry* e = plain ? kept_entry(*m.listing, last) : nullptr;
+            if (!e || e->is_dir) return std::nullopt;
+            return detached_at(m.drive, m.host_dir, m.rel, e->host_name);
+        }
+    }
     // Finding it reports nothing: open() reports what it finds when the file is left to it.
     const int error_before = last_error_, host_error_before = last_host_error_;
     const std::string critical_before = critical_error_;
     int drive = 0;
     std::string host_dir, host_name;
-    size_t cut = path.size();
-    while (cut > 0 && path[cut - 1] != '\\' && path[cut - 1] != '/') --cut;
-    const std::string typed = path.substr(0, cut), last = path.substr(cut);
-    const int named = typed.size() >= 2 && typed[1] == ':'
-                          ? std::toupper(static_cast<unsigned char>(typed[0])) - 'A' + 1
-                          : current_drive_;
-    const std::string cwd = named >= 1 && named <= drive_count ? drives_[named - 1].cwd : std::string();
-    const bool memo = cut > 0 && detached_dir_ && detached_dir_->typed == typed &&
-                      detached_dir_->current_drive == current_drive_ && detached_dir_->cwd == cwd;
-    const auto kept = memo ? dir_cache_.find(detached_dir_->host_dir) : dir_cache_.end();
-    const bool plain = !last.empty() && last != "." && last != ".." && !dos_has_wildcards(last);
-    if (kept != dir_cache_.end() && kept->second.drive == detached_dir_->drive) {
-        // The directory's kept listing, trusted as open() trusts it for file after file: a name
-        // it gives that is gone, or is no file now, fails the open on the thread, and open()
-        // then looks again.
-        if (const Entry* e = plain ? kept_entry(kept->second, last) : nullptr; e && !e->is_dir)
-            drive = detached_dir_->drive, host_dir = detached_dir_->host_dir, host_name = e->host_name;
-    } else if (const std::optional<KeptPlace> k = kept_place(path)) {
+    if (const std::optional<KeptPlace> k = kept_place(path)) {
         drive = k->drive, host_dir = k->host_dir, host_name = k->entry->host_name;
     } else {
         std::optional<Resolved> r;
         if (memo) {
             r = Resolved{};
-            r->drive = detached_dir_->drive, r->host_dir = detached_dir_->host_dir, r->last = last;
+            r->drive = detached_dir_->drive, r->host_dir = detached_dir_->host_dir, r->last = std::string(last);
             list(r->drive, r->host_dir);  // what lookup() looks in when the listing is not kept
         } else {
             r = resolve(path);
-            if (r && cut > 0) detached_dir_ = DetachedDirMemo{typed, current_drive_, cwd, r->drive, r->host_dir};
+            if (r && cut > 0)
+                detached_dir_ =
+                    DetachedDirMemo{std::string(typed), current_drive_, cwd,
+                                    r->drive,           r->host_dir,    beneath_path(r->drive, r->host_dir)};
         }
         if (r && plain && r->last == last) {
             if (const std::optional<Entry> e = lookup(r->drive, r->host_dir, r->last); e && !e->is_dir)
@@ -99,10 +112,15 @@ std::optional<DosFs::DetachedFile> DosFs::detached_file(const std::string& path)
     last_error_ = error_before, last_host_error_ = host_error_before;
     critical_error_ = critical_before;
     if (drive < 1 || drive > drive_count || host_name.empty()) return std::nullopt;
+    return detached_at(drive, host_dir, beneath_path(drive, host_dir), host_name);
+}
+
+std::optional<DosFs::DetachedFile> DosFs::detached_at(int drive, const std::string& host_dir, const std::string& rel,
+                                                      const std::string& host_name) {
     DetachedFile f;
-    f.rel = child(beneath_path(drive, host_dir), host_name);
+    f.rel = child(rel, host_name);
     f.host = host_path_join(host_dir, host_name);
-    if (follow) return f;
+    if (links_ == DriveLinks::follow) return f;
     Drive& d = drives_[drive - 1];
     if (d.root.size() + 1 + f.rel.size() >= PATH_MAX) return std::nullopt;
     if (d.held_root < 0) {

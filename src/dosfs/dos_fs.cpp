@@ -195,6 +195,7 @@ DosStart DosFs::start(const std::string& startup_dir) {
     if (here.empty()) here = startup_dir;
     startup_dir_ = here;
     dir_cache_.clear();  // the drives' roots, and so the links each may follow, may change
+    ++dir_cache_generation_;
     Drive& c = drives_[2];
     for (Drive& d : drives_) {
         d.root = &d == &c && c.configured.empty() ? here : real(d.configured);

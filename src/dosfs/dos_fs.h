@@ -138,6 +138,7 @@ public:
     void set_links(DriveLinks links) {
         links_ = links;
         dir_cache_.clear();
+        ++dir_cache_generation_;
         trusted_dir_.reset();
     }
     DriveLinks links() const { return links_; }
@@ -353,6 +354,9 @@ private:
         const Entry* entry = nullptr;
     };
     std::optional<KeptPlace> kept_place(const std::string& path);
+    // The file host_name of host_dir (rel from the root) on drive, for a read on another thread.
+    std::optional<DetachedFile> detached_at(int drive, const std::string& host_dir, const std::string& rel,
+                                            const std::string& host_name);
     // A read-only open through the kept listings alone: -1 (nothing reported) when they can not
     // answer or the host's open fails, and the full open then decides.
     int open_trusting_kept(const std::string& path);
@@ -373,7 +377,7 @@ private:
     std::vector<Entry> list_read(int drive, const std::string& host_dir);
     // Forgets the kept listing of a host directory: called by each service that changes it.
     void listing_changed(const std::string& host_dir) {
-        dir_cache_.erase(host_dir);
+        if (dir_cache_.erase(host_dir) != 0) ++dir_cache_generation_;
         trusted_dir_.reset();
     }
     std::optional<Entry> lookup(int drive, const std::string& host_dir, const std::string& component);
@@ -453,10 +457,15 @@ private:
         std::string cwd;
         int drive = 0;
         std::string host_dir;
+        std::string rel;  // host_dir's path from the drive's root
+        // host_dir's kept listing as it was last found, while dir_cache_generation_ is unchanged.
+        const DirCache* listing = nullptr;
+        uint64_t listing_generation = 0;
     };
     std::optional<DetachedDirMemo> detached_dir_;
     std::vector<Entry> listed_;  // the last listing list() gave that is not kept
     std::map<std::string, DirCache> dir_cache_;
+    uint64_t dir_cache_generation_ = 0;  // changes whenever a kept listing is dropped
     int last_error_ = 0;
     int last_host_error_ = 0;
     std::string critical_error_;
