@@ -152,6 +152,9 @@ public:
     virtual void delay_ms(int ms) = 0;
     // Called during long work so the screen still reaches the terminal now and then.
     virtual void work_tick() {}
+    // True when work_tick() would send the screen to the terminal now (what changes often during
+    // work, such as the name of the file being read, need be drawn only then).
+    virtual bool work_due() { return false; }
     virtual DateTime now() = 0;
 
     // --- video -------------------------------------------------------------------------------

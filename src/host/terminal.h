@@ -35,6 +35,7 @@ public:
     void tone(int hz, int ms) override;
     void delay_ms(int ms) override;
     void work_tick() override;
+    bool work_due() override;
     DateTime now() override;
     int video_mode() override;
     bool video_is_ega() override;

@@ -26,12 +26,19 @@ public:
 
     bool asks_before_each_file() const override { return z_.search.flags.has(model::SearchFlag::ask); }
     // While the files being read ahead are not in yet, the screen still reaches the terminal.
-    void waiting() override { z_.host.work_tick(); }
-    FileChoice file_offered(const std::string& name) override {
-        return file_offer_ask(z_, "Search " + name + "?", escaped_);
-    }
+    void waiting() override { tick(); }
+    FileChoice file_offered(const std::string& name) override { return file_offer_ask(z_, "Search ", name, escaped_); }
+    // The banner names the log being searched whenever the screen can be seen: it is drawn
+    // before the screen reaches the terminal, before a question or message, and at the end,
+    // not for every log.
     void file_started(const std::string& path) override {
-        const std::string banner = "  Searching " + path + " ...";
+        banner_path_ = path;
+        banner_pending_ = true;
+    }
+    void banner_show() {
+        if (!banner_pending_) return;
+        banner_pending_ = false;
+        const std::string banner = "  Searching " + banner_path_ + " ...";
         screen::prompt_text(z_.scr, banner.c_str(), z_.scr.colours.prompt);
     }
     void found(const model::SceneRecord& r) override {
@@ -40,12 +47,16 @@ public:
     }
     void other_rate() override { ++other_rate_; }
     ScanStep limit_reached() override {
+        banner_show();
         // Saved, the list starts again from the top; else the 500 scenes stand and the search ends.
         found_ = search_limit_save(z_) == LimitSave::saved ? 0 : model::max_scenes;
         return found_ < model::max_scenes ? ScanStep::go_on : ScanStep::stop;
     }
     // The scenes taken before a failed read stay.
-    ScanStep file_failed(const std::string&, FileScan error) override { return file_failure_show(z_, error); }
+    ScanStep file_failed(const std::string&, FileScan error) override {
+        banner_show();
+        return file_failure_show(z_, error);
+    }
     void file_done(const std::string&) override {
         if (found_ != 0) {
             z_.doc.list.set_count(found_);
@@ -60,7 +71,7 @@ public:
             }
         }
         // Now and then the screen reaches the terminal while the search goes on.
-        z_.host.work_tick();
+        tick();
     }
 
     int found_count() const { return found_; }
@@ -69,7 +80,14 @@ public:
     int other_rate_count() const { return other_rate_; }
 
 private:
+    void tick() {
+        if (z_.host.work_due()) banner_show();
+        z_.host.work_tick();
+    }
+
     Zemra& z_;
+    std::string banner_path_;      // the log the banner names
+    bool banner_pending_ = false;  // and is not drawn yet
     int found_ = 0;
     bool collected_ = false;  // a scene was found (also when saved at the limit since)
     bool escaped_ = false;    // ESC at the question before a file
@@ -108,9 +126,9 @@ ScanStep file_failure_show(Zemra& z, FileScan error) {
     return ScanStep::go_on;
 }
 
-FileChoice file_offer_ask(Zemra& z, const std::string& question, bool& escaped) {
+FileChoice file_offer_ask(Zemra& z, const char* verb, const std::string& name, bool& escaped) {
     if (!z.search.flags.has(model::SearchFlag::ask)) return FileChoice::search;
-    screen::question_set(z.scr, question);
+    screen::question_set(z.scr, verb + name + "?");
     const screen::Answer a = screen::ask_yes_no(z.scr, 0);
     if (a == screen::Answer::escape) {
         escaped = true;
@@ -133,6 +151,7 @@ std::optional<int> search_run(Zemra& z) {
     SearchTest test(p, search_match_options(z.search.flags));
     test.rate = z.doc.rate;
     search_scan(z.host.dos, test, pattern, sink);
+    sink.banner_show();
     if (sink.other_rate_count() > 0) screen::message_box(s, other_rate_message(sink.other_rate_count()).c_str());
     if (!sink.escaped() && !sink.collected() && sink.found_count() == 0) screen::message_box(s, "Search unsuccessful!");
     return sink.found_count();
