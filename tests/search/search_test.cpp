@@ -77,6 +77,31 @@ TEST(SearchRun, CollectsFromLogsOnlyAndTagsTheReel) {
     EXPECT_NE(e.row(25).find("Searching C:\\E.LOG ..."), std::string::npos) << e.screen();
 }
 
+// Whenever the screen reaches the terminal during the search, the banner names the log read
+// last, with the read-ahead threads as with one.
+TEST(SearchRun, TheBannerNamesTheLogJustReadWheneverTheScreenIsSent) {
+    for (const int threads : {1, 4}) {
+        SearchEnv e;
+        for (const char* name : {"A.LOG", "B.LOG", "C.LOG"})
+            e.put(name, log_of(2, [](int i) { return numbered("a dog", i); }).bytes());
+        std::vector<std::string> sent;
+        e.host.work_always_due = true;
+        e.host.on_work_tick = [&] { sent.push_back(e.row(25)); };
+        const int before = zemra::scan_threads_set(threads);
+        EXPECT_EQ(e.search({' '}), 0) << e.screen();
+        zemra::scan_threads_set(before);
+        std::vector<std::string> banners;
+        for (const std::string& r : sent)
+            if (banners.empty() || banners.back() != r) banners.push_back(r);
+        ASSERT_EQ(banners.size(), 3u) << threads << " threads";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(
+                banners[static_cast<size_t>(i)].rfind(std::string("  Searching C:\\") + char('A' + i) + ".LOG ...", 0),
+                0u)
+                << banners[static_cast<size_t>(i)];
+    }
+}
+
 // A description that fills its field has String 1 found at its very end, and the pick list takes
 // it byte for byte.
 TEST(SearchRun, ADescriptionFillingItsFieldIsSearchedAndTakenWhole) {

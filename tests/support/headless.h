@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,12 @@ public:
         return screen_usable;
     }
     void screen_end() override { screen_up = false; }
+    // The screen "reaches the terminal" at every work tick when work_always_due is set; each
+    // tick is handed to on_work_tick.
+    bool work_due() override { return work_always_due; }
+    void work_tick() override {
+        if (on_work_tick) on_work_tick();
+    }
 
     // What a test sets or reads.
     int mode = 3;
@@ -65,6 +72,8 @@ public:
     DateTime clock{2026, 12, 20, 10, 30, 0};
     long long clock_ms = 0;  // total of all delays and tones
     std::vector<Tone> tones;
+    bool work_always_due = false;
+    std::function<void()> on_work_tick;
     std::string out;  // standard output
     std::string err;  // standard error
     bool screen_up = false;
