@@ -559,7 +559,11 @@ int main(int argc, char** argv) {
                 }
             });
         };
-        for (int run = 0; run < runs; ++run) {
+        // ZM_BENCH_CASE=N (0, 1 or 2) runs that case alone, and ZM_BENCH_REAL_ONLY=1 the real
+        // program alone: for a look at one figure (with a profiler, say).
+        if (const char* only = std::getenv("ZM_BENCH_CASE"); only && std::atoi(only) != c) continue;
+        const bool real_only = std::getenv("ZM_BENCH_REAL_ONLY") != nullptr;
+        for (int run = 0; run < runs && !real_only; ++run) {
             best(f[c].grep, timed([&] { grep(k.needle); }));
             if (have_rg) {
                 best(f[c].rg, timed([&] { rg(k.needle, false); }));

@@ -79,7 +79,18 @@ std::optional<DosFs::DetachedFile> DosFs::detached_file(const std::string& path)
             m.listing_generation = dir_cache_generation_;
         }
         if (m.listing && m.listing->drive == m.drive) {
-            const Entry* e = plain ? kept_entry(*m.listing, last) : nullptr;
+            const Entry* e = nullptr;
+            if (plain) {
+                const std::vector<Entry>& es = m.listing->entries;
+                // The entry after the last one found, when it has the DOS name looked for (the
+                // name's only entry): what kept_entry would find, without its lookup.
+                if (m.listing->unique_dos_names && m.next_entry < es.size()) {
+                    if (const auto norm = dos_name_normalize(last); norm && es[m.next_entry].dos_name == *norm)
+                        e = &es[m.next_entry];
+                }
+                if (!e) e = kept_entry(*m.listing, last);
+                if (e) m.next_entry = static_cast<size_t>(e - es.data()) + 1;
+            }
             if (!e || e->is_dir) return std::nullopt;
             return detached_at(m.drive, m.host_dir, m.rel, e->host_name);
         }

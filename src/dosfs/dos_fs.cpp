@@ -566,6 +566,7 @@ const DosFs::DirCache* DosFs::kept_listing(int drive, const std::string& host_di
         c.by_dos_name.emplace(c.entries[i].dos_name, i);
         c.by_upper_host.emplace(c.entries[i].host_name, i);
     }
+    c.unique_dos_names = c.by_dos_name.size() == c.entries.size();
     return &c;
 }
 

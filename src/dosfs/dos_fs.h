@@ -429,6 +429,7 @@ private:
         // Indexes into entries, by names held in entries.
         std::unordered_map<std::string_view, size_t> by_dos_name;
         std::unordered_map<std::string_view, size_t, FoldedHash, FoldedEqual> by_upper_host;  // any case
+        bool unique_dos_names = false;  // no two entries share a DOS name
     };
     const DirCache* kept_listing(int drive, const std::string& host_dir);
     // The entry of a kept listing a path component names (DOS name or host name in any case).
@@ -461,6 +462,9 @@ private:
         // host_dir's kept listing as it was last found, while dir_cache_generation_ is unchanged.
         const DirCache* listing = nullptr;
         uint64_t listing_generation = 0;
+        // The entry after the one last found: the files of a directory search come in the
+        // listing's order, so the next one is most often there.
+        size_t next_entry = 0;
     };
     std::optional<DetachedDirMemo> detached_dir_;
     std::vector<Entry> listed_;  // the last listing list() gave that is not kept
