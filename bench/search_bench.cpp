@@ -21,7 +21,9 @@
 //   bench_search_bench [number of logs] [runs] [narrow] [zemra-path]
 //
 // With `narrow` the text scan uses the narrower lanes every processor of its kind has, as on a
-// processor without the wider ones.
+// processor without the wider ones. ZM_BENCH_CASE=N (0, 1 or 2) times that case alone, and
+// ZM_BENCH_REAL_ONLY=1 only the real program (for a profiler's look at one figure);
+// ZM_BENCH_TRACE=1 prints the screen at each question of the real program, with its time.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>

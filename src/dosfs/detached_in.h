@@ -35,6 +35,9 @@ public:
     long long length_at_open() const { return fd_ >= 0 ? id_.stamp.size : -1; }
     // Bytes read (fewer than n only at the end of the file), or -1.
     long long read(void* buffer, size_t n);
+    // Asks the host to begin reading the file's first n bytes from the disk now, without
+    // waiting for them (a later read then finds them in the cache or on their way).
+    void will_need(size_t n) const;
     const DetachedId& id() const { return id_; }
 
 private:

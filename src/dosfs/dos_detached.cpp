@@ -174,6 +174,10 @@ long long DetachedIn::read(void* buffer, size_t n) {
     return static_cast<long long>(done);
 }
 
+void DetachedIn::will_need(size_t n) const {
+    if (fd_ >= 0) ::posix_fadvise(fd_, 0, static_cast<off_t>(n), POSIX_FADV_WILLNEED);
+}
+
 bool detached_unchanged(const DosFs::DetachedFile& f, const DetachedId& id) {
     struct stat st {};
     return ::stat(f.host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && id_of(st) == id;

@@ -7,6 +7,7 @@
 // work, and a wake-up costs a call of the kernel only when somebody sleeps.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,9 +25,21 @@ template <class Job>
 class ReadAhead {
 public:
     // work(job, stop) runs on the threads; stop is set when the taker goes (a job then may end
-    // early, its result unused).
-    ReadAhead(int threads, size_t window, std::function<void(Job&, const std::atomic<bool>&)> work)
-        : work_(std::move(work)), window_(window), slots_(std::make_unique<Slot[]>(window)) {
+    // early, its result unused). prepare(job), when given, starts a job's slow part without
+    // waiting for it (the disk's reads of a file, say): a thread whose last job took long (the
+    // disk, not the cache) takes a few jobs at once, prepares all but the first, then works
+    // them in order, so that the disk has more to do at a time than there are threads.
+    // A job that takes longer than slow_job waited for the disk (a log read from the cache takes
+    // microseconds).
+    static constexpr std::chrono::microseconds default_slow_job{250};
+
+    ReadAhead(int threads, size_t window, std::function<void(Job&, const std::atomic<bool>&)> work,
+              std::function<void(Job&)> prepare = {}, std::chrono::microseconds slow_job = default_slow_job)
+        : work_(std::move(work)),
+          prepare_(std::move(prepare)),
+          slow_job_(slow_job),
+          window_(window),
+          slots_(std::make_unique<Slot[]>(window)) {
         for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
     }
     ~ReadAhead() {
@@ -85,21 +98,30 @@ private:
         std::atomic<bool> ready{false};
     };
 
-    bool work_waiting() const { return started_.load() < opened_.load(std::memory_order_acquire); }
+    bool work_waiting() const { return started_.load() < opened_.load(); }
 
     void run() {
+        bool slow = false;  // the thread's last job not prepared took longer than slow_job
         for (;;) {
             const uint32_t signal = signal_.load();
             if (stop_) return;
             size_t c = started_.load();
-            if (c < opened_.load(std::memory_order_acquire)) {
-                if (!started_.compare_exchange_weak(c, c + 1)) continue;
-                Slot& s = slots_[c % window_];
-                work_(s.job, stop_);
-                s.ready.store(true);
-                if (taker_sleeps_.load()) {
-                    std::lock_guard<std::mutex> l(m_);
-                    done_cv_.notify_one();
+            const size_t opened = opened_.load(std::memory_order_acquire);
+            if (c < opened) {
+                const size_t n = std::min(slow && prepare_ ? slow_batch : size_t{1}, opened - c);
+                if (!started_.compare_exchange_weak(c, c + n)) continue;
+                for (size_t i = 1; i < n && !stop_; ++i) prepare_(slots_[(c + i) % window_].job);
+                for (size_t i = 0; i < n; ++i) {
+                    Slot& s = slots_[(c + i) % window_];
+                    const auto t = std::chrono::steady_clock::now();
+                    work_(s.job, stop_);
+                    // A job not prepared tells whether the disk is being waited for.
+                    if (i == 0) slow = std::chrono::steady_clock::now() - t >= slow_job_;
+                    s.ready.store(true);
+                    if (taker_sleeps_.load()) {
+                        std::lock_guard<std::mutex> l(m_);
+                        done_cv_.notify_one();
+                    }
                 }
                 continue;
             }
@@ -122,8 +144,12 @@ private:
     }
 
     static constexpr int idle_spins = 200;
+    // Jobs a thread takes at once while they are slow.
+    static constexpr size_t slow_batch = 4;
 
     std::function<void(Job&, const std::atomic<bool>&)> work_;
+    std::function<void(Job&)> prepare_;
+    const std::chrono::microseconds slow_job_;
     const size_t window_;
     std::unique_ptr<Slot[]> slots_;
     std::vector<std::thread> threads_;

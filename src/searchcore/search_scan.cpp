@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "dosfs/detached_in.h"
@@ -328,12 +329,13 @@ private:
     bool stopped_ = false;
 };
 
-int threads_setting = 0;  // 0: as the machine's cores
+int threads_setting = 0;       // 0: as the machine's cores
+bool every_file_slow = false;  // test-only: every file read as if from the disk
 
 // How long the taker waits for a file before the sink hears of the wait again.
 constexpr std::chrono::milliseconds wait_step{10};
 // Files read ahead per thread at most.
-constexpr size_t window_per_thread = 4;
+constexpr size_t window_per_thread = 8;
 // Scenes a thread keeps of one file at most; a file with more is read again by the taker.
 constexpr size_t ahead_scene_cap = 4 * static_cast<size_t>(model::max_scenes);
 
@@ -346,8 +348,18 @@ struct SearchJob {
     Outcome outcome = Outcome::by_services;
     host::DetachedId id;
     std::vector<model::SceneRecord> scenes;
-    int other_rate = 0;  // scenes that passed in a log at another rate than the search's
+    int other_rate = 0;                          // scenes that passed in a log at another rate than the search's
+    std::unique_ptr<host::DetachedIn> prepared;  // opened, its first bytes asked for, before its turn
 };
+
+// Opens a job's file before its turn and has the host read its first bytes (at most what the
+// first read of it takes) in the meantime.
+template <class Job>
+void open_early(Job& j, size_t first_bytes) {
+    if (!j.file) return;
+    j.prepared = std::make_unique<host::DetachedIn>(*j.file);
+    j.prepared->will_need(first_bytes);
+}
 
 // The scenes of a file read ahead, kept for the taker.
 class KeepCollector : public SceneCollector {
@@ -374,7 +386,9 @@ private:
 
 void search_ahead(const SearchTest& t, SearchJob& j, const std::atomic<bool>& stop) {
     if (!j.file) return;
-    host::DetachedIn file(*j.file);
+    if (!j.prepared) j.prepared = std::make_unique<host::DetachedIn>(*j.file);
+    const std::unique_ptr<host::DetachedIn> opened = std::move(j.prepared);
+    host::DetachedIn& file = *opened;
     if (!file.is_open()) return;
     j.id = file.id();
     AheadIn in(file, stop);
@@ -395,11 +409,14 @@ struct ReportJob {
     std::optional<host::DosFs::DetachedFile> file;
     Outcome outcome = Outcome::by_services;
     ReportEntry entry;
+    std::unique_ptr<host::DetachedIn> prepared;
 };
 
 void report_ahead(const SearchTest& t, ReportJob& j, const std::atomic<bool>& stop) {
     if (!j.file) return;
-    host::DetachedIn file(*j.file);
+    if (!j.prepared) j.prepared = std::make_unique<host::DetachedIn>(*j.file);
+    const std::unique_ptr<host::DetachedIn> opened = std::move(j.prepared);
+    host::DetachedIn& file = *opened;
     if (!file.is_open()) return;
     AheadIn in(file, stop);
     const FileScan r = report_records(in, t, j.entry);
@@ -413,11 +430,14 @@ template <class Job>
 class Ahead {
 public:
     Ahead(host::DosFs& dos, const std::string& dir, const std::vector<std::string>& names, int threads,
-          std::function<void(Job&, const std::atomic<bool>&)> work)
+          std::function<void(Job&, const std::atomic<bool>&)> work, size_t first_bytes)
         : dos_(dos),
           dir_(dir),
           names_(names),
-          pool_(threads, window_per_thread * static_cast<size_t>(threads), std::move(work)) {}
+          pool_(
+              threads, window_per_thread * static_cast<size_t>(threads), std::move(work),
+              [first_bytes](Job& j) { open_early(j, first_bytes); },
+              every_file_slow ? std::chrono::microseconds{0} : ReadAhead<Job>::default_slow_job) {}
     // Opens the files the window has room for once it is half empty, so that the threads are
     // woken for many files at a time; opened_at goes with each.
     void fill(int opened_at) {
@@ -454,6 +474,12 @@ int scan_threads() {
     return static_cast<int>(std::clamp(cores, 1u, 8u));
 }
 
+bool scan_as_from_disk(bool on) {
+    const bool before = every_file_slow;
+    every_file_slow = on;
+    return before;
+}
+
 int scan_threads_set(int n) {
     const int before = threads_setting;
     threads_setting = std::max(n, 0);
@@ -482,8 +508,9 @@ void search_scan(host::DosFs& dos, const SearchTest& t, const std::string& patte
         }
         return;
     }
-    Ahead<SearchJob> ahead(dos, dir, names, threads,
-                           [&t](SearchJob& j, const std::atomic<bool>& stop) { search_ahead(t, j, stop); });
+    Ahead<SearchJob> ahead(
+        dos, dir, names, threads, [&t](SearchJob& j, const std::atomic<bool>& stop) { search_ahead(t, j, stop); },
+        head_size + chunk_size);
     for (const std::string& name : names) {
         ahead.fill(c.limits());
         const FileChoice choice = sink.file_offered(name);
@@ -542,8 +569,9 @@ void report_scan(host::DosFs& dos, const SearchTest& t, const std::string& dir, 
         }
         return;
     }
-    Ahead<ReportJob> ahead(dos, dir, names, threads,
-                           [&t](ReportJob& j, const std::atomic<bool>& stop) { report_ahead(t, j, stop); });
+    Ahead<ReportJob> ahead(
+        dos, dir, names, threads, [&t](ReportJob& j, const std::atomic<bool>& stop) { report_ahead(t, j, stop); },
+        head_size);
     for (const std::string& name : names) {
         ahead.fill(0);
         const FileChoice choice = sink.file_offered(name);

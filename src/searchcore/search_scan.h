@@ -98,6 +98,10 @@ enum class FileChoice { search, pass_over, stop };
 int scan_threads();
 // Test-only: sets that number (0: as the machine's cores again); the setting before.
 int scan_threads_set(int n);
+// While files are read from the disk rather than the cache, each thread opens a few at a time
+// and has the host read them all at once. Test-only: every file is taken as read from the disk
+// (on), or as measured (off); the setting before.
+bool scan_as_from_disk(bool on);
 
 // Hears that the scan waits for a file the threads have not finished yet: about every 10 ms of
 // waiting, so that the screen and the signals are seen to.

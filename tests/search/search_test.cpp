@@ -422,30 +422,39 @@ struct Archive : SearchEnv {
 // A save at the limit over a log later in the directory, read ahead before it was replaced: the
 // search finds the pick list the save left there, and passes it over.
 TEST(SearchThreads, ALaterLogReplacedAtTheLimitIsReadAsItIsThen) {
-    for (const int n : {1, 4}) {
+    for (const int n : {1, 4, -4}) {  // -4: four threads, the files taken as read from the disk
         SearchEnv e;
         e.put("A.LOG", log_of(505, [](int i) { return numbered("cat", i); }).bytes());
         e.put("B.LOG", log_of(3, [](int i) { return numbered("cat B", i); }).bytes());
-        const int before = zemra::scan_threads_set(n);
+        const int before = zemra::scan_threads_set(n < 0 ? -n : n);
+        const bool disk_before = zemra::scan_as_from_disk(n < 0);
         EXPECT_EQ(e.search({'Y', key::enter, 'B', '.', 'L', 'O', 'G', key::enter, 'Y'}), 5) << n << " threads";
+        zemra::scan_as_from_disk(disk_before);
         zemra::scan_threads_set(before);
         EXPECT_EQ(e.description(4), "cat 505");
         EXPECT_EQ(e.get("B.LOG")[2], 53);
     }
 }
 
+// Also with the files taken as read from the disk: each thread then opens a few at a time.
 TEST(SearchThreads, ThreadedRunsGiveWhatOneThreadGives) {
     for (const SearchLogic logic : {SearchLogic::ignore, SearchLogic::and_, SearchLogic::or_, SearchLogic::not_}) {
-        Archive one(logic), many(logic);
+        Archive one(logic), many(logic), from_disk(logic);
         const Archive::Outcome a = one.run_with(1), b = many.run_with(6);
+        const bool before = zemra::scan_as_from_disk(true);
+        const Archive::Outcome c = from_disk.run_with(6);
+        zemra::scan_as_from_disk(before);
         EXPECT_GE(a.saves.size(), 2u) << "the limit reached several times, logic " << static_cast<int>(logic);
         EXPECT_GT(a.report.size(), 100000u);
-        EXPECT_EQ(a.found, b.found);
-        EXPECT_EQ(a.saves.size(), b.saves.size());
-        EXPECT_TRUE(a.saves == b.saves) << "logic " << static_cast<int>(logic);
-        EXPECT_TRUE(a.list == b.list);
-        EXPECT_EQ(a.screen, b.screen);
-        EXPECT_TRUE(a.report == b.report);
+        for (const Archive::Outcome* o : {&b, &c}) {
+            const char* what = o == &b ? "6 threads" : "6 threads, from the disk";
+            EXPECT_EQ(a.found, o->found) << what;
+            EXPECT_EQ(a.saves.size(), o->saves.size()) << what;
+            EXPECT_TRUE(a.saves == o->saves) << what << ", logic " << static_cast<int>(logic);
+            EXPECT_TRUE(a.list == o->list) << what;
+            EXPECT_EQ(a.screen, o->screen) << what;
+            EXPECT_TRUE(a.report == o->report) << what;
+        }
     }
 }
 

@@ -41,6 +41,42 @@ TEST(ReadAhead, JobsAreTakenInTheOrderOpened) {
     }
 }
 
+// Slow jobs (as reads from the disk are): a thread takes a few at once and prepares all but the
+// first before working them; each job is prepared at most once and before it is worked, worked
+// once, and taken in order.
+TEST(ReadAhead, SlowJobsAreTakenAFewAtATimeAndPreparedFirst) {
+    struct Slow {
+        int n = -1;
+        int prepared = 0;  // times prepared
+        bool prepared_before_work = false;
+        int worked = 0;
+    };
+    std::atomic<int> prepares{0};
+    zemra::ReadAhead<Slow> pool(
+        2, 16,
+        [](Slow& j, const std::atomic<bool>&) {
+            if (j.prepared == 0) std::this_thread::sleep_for(1ms);  // a job not prepared waits for the disk
+            j.prepared_before_work = j.prepared > 0;
+            ++j.worked;
+        },
+        [&prepares](Slow& j) {
+            ++j.prepared;
+            ++prepares;
+        });
+    int opened = 0;
+    for (int taken = 0; taken < 120; ++taken) {
+        while (opened < 120 && pool.ahead() < pool.window()) pool.open(Slow{opened++});
+        pool.publish();
+        Slow& j = pool.next([] {}, 10ms);
+        EXPECT_EQ(j.n, taken);
+        EXPECT_EQ(j.worked, 1);
+        EXPECT_LE(j.prepared, 1);
+        EXPECT_EQ(j.prepared_before_work, j.prepared == 1);
+        pool.done();
+    }
+    EXPECT_GT(prepares.load(), 40) << "slow jobs are prepared ahead";
+}
+
 // A job far slower than the wait step: the taker hears of its waiting over and over meanwhile
 // (the flows see to the screen and the signals then).
 TEST(ReadAhead, TheTakerHearsOfItsWaitingWhileAJobIsSlow) {
