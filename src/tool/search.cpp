@@ -243,20 +243,25 @@ int tool_report(const std::vector<std::string>& args, ToolIo& io) {
     const std::vector<std::string> names = zemra::pattern_files(dos, pattern);
     if (names.empty()) return fail(io, dir, std::string("no file fits ") + setup->params.search_mask);
     const zemra::SearchTest test(setup->params, setup->options);
-    std::string text;
-    for (const std::string& name : names) {
-        const std::string path = dos_dir + name;
-        zemra::ReportEntry e;
-        switch (zemra::report_scan_file(dos, test, path, e)) {
-            case zemra::FileScan::open_failed:
-            case zemra::FileScan::read_failed: return fail(io, host_name(dos, dir, path), dos_error_text(dos));
-            case zemra::FileScan::skipped: continue;
-            case zemra::FileScan::searched: break;
+    // The files are read on the read-ahead threads as the program's report reads them; the
+    // first that can not be read ends the report.
+    struct TextSink : zemra::ReportSink {
+        std::string text;
+        std::optional<std::pair<std::string, std::string>> failed;  // its path and the error
+        host::DosFs& dos;
+        explicit TextSink(host::DosFs& d) : dos(d) {}
+        void reported(const std::string& path, const zemra::ReportEntry& e) override {
+            text += zemra::dos_text_bytes(zemra::report_block_first(path, e));
+            text += zemra::dos_text_bytes(zemra::report_block_second(e));
         }
-        text += zemra::dos_text_bytes(zemra::report_block_first(path, e));
-        text += zemra::dos_text_bytes(zemra::report_block_second(e));
-    }
-    return output_write(io, o ? *o : std::string(), text) ? exit_ok : exit_failed;
+        zemra::ScanStep file_failed(const std::string& path, zemra::FileScan) override {
+            failed.emplace(path, dos_error_text(dos));
+            return zemra::ScanStep::stop;
+        }
+    } sink(dos);
+    zemra::report_scan(dos, test, dos_dir, names, sink);
+    if (sink.failed) return fail(io, host_name(dos, dir, sink.failed->first), sink.failed->second);
+    return output_write(io, o ? *o : std::string(), sink.text) ? exit_ok : exit_failed;
 }
 
 }  // namespace tool
