@@ -102,6 +102,10 @@ std::optional<DosFs::DetachedFile> DosFs::detached_file(const std::string& path)
     std::string host_dir, host_name;
     if (const std::optional<KeptPlace> k = kept_place(path)) {
         drive = k->drive, host_dir = k->host_dir, host_name = k->entry->host_name;
+        // The next file of the directory takes the memo's way.
+        if (!memo && cut > 0)
+            detached_dir_ = DetachedDirMemo{std::string(typed),           current_drive_, cwd, drive, host_dir,
+                                            beneath_path(drive, host_dir)};
     } else {
         std::optional<Resolved> r;
         if (memo) {
