@@ -68,6 +68,11 @@ std::optional<DosFs::DetachedFile> DosFs::detached_file(const std::string& path)
     const bool memo = cut > 0 && detached_dir_ && detached_dir_->typed == typed &&
                       detached_dir_->current_drive == current_drive_ && detached_dir_->cwd == cwd;
     const bool plain = !last.empty() && last != "." && last != ".." && !dos_has_wildcards(last);
+    // What the path's directory came to, for the files after it.
+    auto remember = [&](int dir_drive, const std::string& dir) {
+        detached_dir_ =
+            DetachedDirMemo{std::string(typed), current_drive_, cwd, dir_drive, dir, beneath_path(dir_drive, dir)};
+    };
     // File after file of the memo's directory with its listing kept: a name and a join. The
     // listing is trusted as open() trusts it for file after file: a name it gives that is gone,
     // or is no file now, fails the open on the thread, and open() then looks again.
@@ -102,10 +107,7 @@ std::optional<DosFs::DetachedFile> DosFs::detached_file(const std::string& path)
     std::string host_dir, host_name;
     if (const std::optional<KeptPlace> k = kept_place(path)) {
         drive = k->drive, host_dir = k->host_dir, host_name = k->entry->host_name;
-        // The next file of the directory takes the memo's way.
-        if (!memo && cut > 0)
-            detached_dir_ = DetachedDirMemo{std::string(typed),           current_drive_, cwd, drive, host_dir,
-                                            beneath_path(drive, host_dir)};
+        if (!memo && cut > 0) remember(drive, host_dir);  // the next file of the directory takes the memo's way
     } else {
         std::optional<Resolved> r;
         if (memo) {
@@ -114,10 +116,7 @@ std::optional<DosFs::DetachedFile> DosFs::detached_file(const std::string& path)
             list(r->drive, r->host_dir);  // what lookup() looks in when the listing is not kept
         } else {
             r = resolve(path);
-            if (r && cut > 0)
-                detached_dir_ =
-                    DetachedDirMemo{std::string(typed), current_drive_, cwd,
-                                    r->drive,           r->host_dir,    beneath_path(r->drive, r->host_dir)};
+            if (r && cut > 0) remember(r->drive, r->host_dir);
         }
         if (r && plain && r->last == last) {
             if (const std::optional<Entry> e = lookup(r->drive, r->host_dir, r->last); e && !e->is_dir)

@@ -81,8 +81,8 @@ void TerminalHost::delay_ms(int ms) { impl_->sleep_ms(ms); }
 bool TerminalHost::work_due() { return monotonic_ms() - impl_->last_flush_ms >= work_refresh_ms; }
 
 void TerminalHost::work_tick() {
+    if (!work_due()) return;
     Impl& m = *impl_;
-    if (monotonic_ms() - m.last_flush_ms < work_refresh_ms) return;
     m.handle_events();
     m.pump();
     m.handle_events();

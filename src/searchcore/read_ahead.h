@@ -24,15 +24,15 @@ namespace zemra {
 template <class Job>
 class ReadAhead {
 public:
-    // work(job, stop) runs on the threads; stop is set when the taker goes (a job then may end
-    // early, its result unused). prepare(job), when given, starts a job's slow part without
-    // waiting for it (the disk's reads of a file, say): a thread whose last job took long (the
-    // disk, not the cache) takes a few jobs at once, prepares all but the first, then works
-    // them in order, so that the disk has more to do at a time than there are threads.
-    // A job that takes longer than slow_job waited for the disk (a log read from the cache takes
+    // A job that takes longer than this waited for the disk (a log read from the cache takes
     // microseconds).
     static constexpr std::chrono::microseconds default_slow_job{250};
 
+    // work(job, stop) runs on the threads; stop is set when the taker goes (a job then may end
+    // early, its result unused). prepare(job), when given, starts a job's slow part without
+    // waiting for it (the disk's reads of a file, say): a thread whose last job took longer
+    // than slow_job takes a few jobs at once, prepares all but the first, then works them in
+    // order, so that the disk has more to do at a time than there are threads.
     ReadAhead(int threads, size_t window, std::function<void(Job&, const std::atomic<bool>&)> work,
               std::function<void(Job&)> prepare = {}, std::chrono::microseconds slow_job = default_slow_job)
         : work_(std::move(work)),
@@ -113,10 +113,12 @@ private:
                 for (size_t i = 1; i < n && !stop_; ++i) prepare_(slots_[(c + i) % window_].job);
                 for (size_t i = 0; i < n; ++i) {
                     Slot& s = slots_[(c + i) % window_];
-                    const auto t = std::chrono::steady_clock::now();
+                    // A job not prepared tells whether the disk is being waited for (timed only
+                    // when jobs can be prepared).
+                    const bool timed = prepare_ && i == 0;
+                    const auto t = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
                     work_(s.job, stop_);
-                    // A job not prepared tells whether the disk is being waited for.
-                    if (i == 0) slow = std::chrono::steady_clock::now() - t >= slow_job_;
+                    if (timed) slow = std::chrono::steady_clock::now() - t >= slow_job_;
                     s.ready.store(true);
                     if (taker_sleeps_.load()) {
                         std::lock_guard<std::mutex> l(m_);

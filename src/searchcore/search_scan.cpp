@@ -361,6 +361,13 @@ void open_early(Job& j, size_t first_bytes) {
     j.prepared->will_need(first_bytes);
 }
 
+// A job's file, open: the one opened early, or opened now.
+template <class Job>
+std::unique_ptr<host::DetachedIn> open_now(Job& j) {
+    if (j.prepared) return std::move(j.prepared);
+    return std::make_unique<host::DetachedIn>(*j.file);
+}
+
 // The scenes of a file read ahead, kept for the taker.
 class KeepCollector : public SceneCollector {
 public:
@@ -386,8 +393,7 @@ private:
 
 void search_ahead(const SearchTest& t, SearchJob& j, const std::atomic<bool>& stop) {
     if (!j.file) return;
-    if (!j.prepared) j.prepared = std::make_unique<host::DetachedIn>(*j.file);
-    const std::unique_ptr<host::DetachedIn> opened = std::move(j.prepared);
+    const std::unique_ptr<host::DetachedIn> opened = open_now(j);
     host::DetachedIn& file = *opened;
     if (!file.is_open()) return;
     j.id = file.id();
@@ -414,8 +420,7 @@ struct ReportJob {
 
 void report_ahead(const SearchTest& t, ReportJob& j, const std::atomic<bool>& stop) {
     if (!j.file) return;
-    if (!j.prepared) j.prepared = std::make_unique<host::DetachedIn>(*j.file);
-    const std::unique_ptr<host::DetachedIn> opened = std::move(j.prepared);
+    const std::unique_ptr<host::DetachedIn> opened = open_now(j);
     host::DetachedIn& file = *opened;
     if (!file.is_open()) return;
     AheadIn in(file, stop);
