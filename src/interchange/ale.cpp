@@ -75,7 +75,7 @@ std::string export_ale(const Source& src, const ExportOptions& o) {
                       (rate == model::FrameRate::fps25 ? "PAL" : "NTSC") + "\r\nAUDIO_FORMAT\t48kHz\r\nFPS\t" +
                       ale_fps(rate, o.film_23976) +
                       "\r\n\r\n"
-                      "Column\r\nName\tTracks\tStart\tEnd\tDuration\tTape\tDescription\r\n\r\nData\r\n";
+                      "Column\r\nName\tTracks\tStart\tEnd\tDuration\tTape\tDescription\tMarked\r\n\r\nData\r\n";
     const auto scenes = detail::exported_scenes(src.file, o);
     out.reserve(out.size() + scenes.size() * 150);
     std::string description, tape;
@@ -107,7 +107,7 @@ std::string export_ale(const Source& src, const ExportOptions& o) {
         out += tape;
         out += '\t';
         out += description;
-        out += "\r\n";
+        out += (s.scene_flags & model::flag_marked) ? "\tYes\r\n" : "\tNo\r\n";
     }
     return out;
 }
@@ -118,7 +118,7 @@ Imported import_ale(std::string_view bytes, bool as_log) {
     enum class Section { before, heading, column, names_read, data };
     Section section = Section::before;
     std::vector<std::string> names;
-    int start = -1, end = -1, duration = -1, desc = -1, tape = -1, tracks = -1;
+    int start = -1, end = -1, duration = -1, desc = -1, tape = -1, tracks = -1, marked = -1;
     model::FrameRate rate = model::FrameRate::fps30;
     std::vector<detail::RowCells> rows;
     int line_no = 0;
@@ -180,7 +180,7 @@ Imported import_ale(std::string_view bytes, bool as_log) {
                     return -1;
                 };
                 start = column("Start"), end = column("End"), duration = column("Duration");
-                tape = column("Tape"), tracks = column("Tracks");
+                tape = column("Tape"), tracks = column("Tracks"), marked = column("Marked");
                 desc = column("Description");
                 if (desc < 0) desc = column("Comments");
                 if (desc < 0) desc = column("Name");
@@ -204,7 +204,7 @@ Imported import_ale(std::string_view bytes, bool as_log) {
                 detail::RowCells r;
                 r.row = line_no;
                 r.in = cell(start), r.out = cell(end), r.duration = cell(duration), r.description = cell(desc);
-                r.tracks = cell(tracks);
+                r.tracks = cell(tracks), r.marked = cell(marked);
                 const std::string t(detail::trim(cell(tape)));
                 const size_t slash = t.find('/');
                 if (slash == std::string::npos) {
@@ -213,7 +213,7 @@ Imported import_ale(std::string_view bytes, bool as_log) {
                     r.reel_id = t.substr(0, slash);
                     r.reel_code = t.substr(slash + 1);
                 }
-                r.has_out = end >= 0, r.has_duration = duration >= 0, r.has_tracks = true;
+                r.has_out = end >= 0, r.has_duration = duration >= 0, r.has_tracks = true, r.has_marked = marked >= 0;
                 rows.push_back(std::move(r));
                 break;
             }

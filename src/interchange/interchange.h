@@ -26,7 +26,17 @@ struct ExportOptions {
     // A log at 24 frames as film transferred to video at 23.976 a second (ALE FPS 23.976, OTIO
     // rate 24000/1001) in place of 24.
     bool film_23976 = false;
+    // CSV text cells as they stand, without the guard that keeps a spreadsheet from reading them
+    // as formulas or numbers (csv_guard).
+    bool csv_raw = false;
 };
+
+// A CSV text cell guarded against spreadsheets: a text a spreadsheet would read as a formula (one
+// beginning with = + - @, a tab or a carriage return) or as a number, a date or a time (digits and
+// . , : / % blanks and an exponent only, beginning with a digit or a point), or such a guarded text
+// itself, gets a ' before it; csv_unguard takes exactly that ' away again.
+std::string csv_guard(std::string_view text);
+std::string_view csv_unguard(std::string_view cell);
 
 // The tape of a scene: its reel tag in a pick list, the reel information's ID # / Code in a log.
 // "ID/Code", or the one of them that is not empty, or "" when both are; in the PC character set.
@@ -66,7 +76,13 @@ struct Imported {
     int replaced = 0;
 };
 // The CSV's time codes are at rate (the CSV names none); the ALE's at the rate its FPS names.
-Imported import_csv(std::string_view bytes, bool as_log, model::FrameRate rate = model::FrameRate::fps30);
+// A CSV is read as export_csv writes it and as spreadsheets write it back: cells separated by ','
+// or (when the header row has more of them) ';', blank rows passed over, the header's names in
+// any case, with or without blanks, and their common other names (Start or Source In for In, End
+// for Out, Length for Duration, Name, Clip or Comment for Description, Tape for the reel tag as
+// "ID/Code"). Unless raw, each text cell has its guard (csv_guard) taken away.
+Imported import_csv(std::string_view bytes, bool as_log, model::FrameRate rate = model::FrameRate::fps30,
+                    bool raw = false);
 Imported import_ale(std::string_view bytes, bool as_log);
 
 }  // namespace interchange

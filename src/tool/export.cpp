@@ -16,16 +16,18 @@ namespace tool {
 namespace {
 
 const char* const export_help =
-    "Usage: zemra-tool export FILE... --format csv|ale|edl|otio [--marked] [--split]\n"
+    "Usage: zemra-tool export FILE... --format csv|ale|edl|otio [--marked] [--split] [--raw]\n"
     "                  [--film-rate 24|23.976] [-o OUT]\n"
     "Writes each log or pick list in UTF-8 for editing systems:\n"
-    "  csv    comma-separated values with a header row (RFC 4180)\n"
+    "  csv    comma-separated values with a header row (RFC 4180), the reel information on each row\n"
     "  ale    an Avid Log Exchange file\n"
     "  edl    a CMX 3600 edit decision list of up to 999 events\n"
     "  otio   an OpenTimelineIO timeline\n"
     "\n"
     "  --marked   only the marked scenes\n"
     "  --split    an EDL of more than 999 scenes as several files (OUT.edl, OUT2.edl, ...)\n"
+    "  --raw      CSV text cells as they stand: without the ' put before a text a spreadsheet would\n"
+    "             read as a formula (= + - @ first) or a number\n"
     "  --film-rate 24|23.976\n"
     "             the rate ALE and OTIO give a log at 24 frames (24 unless told)\n"
     "  -o OUT     write to the file OUT instead of standard output; with several inputs -o DIR/,\n"
@@ -34,13 +36,18 @@ const char* const export_help =
     "25, 24 or 29.97 drop-frame, whose labels have ';' before the frames).\n";
 
 const char* const import_help =
-    "Usage: zemra-tool import FILE [--format csv|ale] [--rate 30|25|24|29.97df] -o OUT.LOG|OUT.PIK\n"
+    "Usage: zemra-tool import FILE [--format csv|ale] [--rate 30|25|24|29.97df] [--raw]\n"
+    "                  -o OUT.LOG|OUT.PIK\n"
     "Reads a CSV file as export writes it, or an ALE file, into a log (OUT.LOG) or a pick list\n"
     "(OUT.PIK). UTF-8 text becomes the PC character set: a character it lacks becomes its plain\n"
     "form or ?, and standard error tells how many were. Without --format the extension of FILE\n"
     "(.csv, .ale) tells. A bad time code, more than 500 rows or a missing column is refused with\n"
     "the row or column named. A CSV's time codes are at --rate (30 unless told); an ALE's at the\n"
-    "rate its FPS names (drop-frame when its labels have ';').\n";
+    "rate its FPS names (drop-frame when its labels have ';').\n"
+    "A CSV may have its cells separated by ';', blank rows, and the column names in any case or\n"
+    "their other names (Start or Source In, End, Length, Name, Clip or Comment, Tape as ID/Code).\n"
+    "The ' export puts before a text a spreadsheet would read as a formula or number is taken away\n"
+    "again, unless --raw.\n";
 
 enum class Format { csv, ale, edl, otio };
 
@@ -90,7 +97,7 @@ struct Export {
 }  // namespace
 
 int tool_export(const std::vector<std::string>& args, ToolIo& io) {
-    const Parsed p = options_parse(args, {"--format", "-o", "--film-rate"}, {"--marked", "--split"});
+    const Parsed p = options_parse(args, {"--format", "-o", "--film-rate"}, {"--marked", "--split", "--raw"});
     if (!p.error.empty()) return usage(io, "export", p.error);
     if (p.has("--help")) {
         io.out << export_help;
@@ -110,11 +117,13 @@ int tool_export(const std::vector<std::string>& args, ToolIo& io) {
     else
         return usage(io, "export", "--format is one of csv, ale, edl, otio");
     if (p.has("--split") && format != Format::edl) return usage(io, "export", "--split is for --format edl");
+    if (p.has("--raw") && format != Format::csv) return usage(io, "export", "--raw is for --format csv");
     if (p.inputs.empty()) return usage(io, "export", "no file given");
     std::vector<std::string> outs;
     if (const int c = output_paths(io, "export", p, *f, outs); c != exit_ok) return c;
     Export job{format, {}, p.has("--split")};
     job.options.marked_only = p.has("--marked");
+    job.options.csv_raw = p.has("--raw");
     if (const std::string* r = p.value("--film-rate")) {
         if (*r != "24" && *r != "23.976") return usage(io, "export", "--film-rate is 24 or 23.976");
         job.options.film_23976 = *r == "23.976";
@@ -160,7 +169,7 @@ int tool_export(const std::vector<std::string>& args, ToolIo& io) {
 }
 
 int tool_import(const std::vector<std::string>& args, ToolIo& io) {
-    const Parsed p = options_parse(args, {"--format", "-o", "--rate"}, {});
+    const Parsed p = options_parse(args, {"--format", "-o", "--rate"}, {"--raw"});
     if (!p.error.empty()) return usage(io, "import", p.error);
     if (p.has("--help")) {
         io.out << import_help;
@@ -176,6 +185,7 @@ int tool_import(const std::vector<std::string>& args, ToolIo& io) {
         if (format.empty()) return usage(io, "import", "--format is needed (csv or ale)");
     }
     if (format != "csv" && format != "ale") return usage(io, "import", "--format is csv or ale");
+    if (p.has("--raw") && format != "csv") return usage(io, "import", "--raw is for --format csv");
     model::FrameRate rate = model::FrameRate::fps30;
     if (const std::string* r = p.value("--rate")) {
         if (format != "csv") return usage(io, "import", "--rate is for --format csv (an ALE names its FPS)");
@@ -190,7 +200,7 @@ int tool_import(const std::vector<std::string>& args, ToolIo& io) {
     std::string why;
     const std::optional<std::string> bytes = file_read(in, &why);
     if (!bytes) return fail(io, in, why);
-    const interchange::Imported imported = format == "csv" ? interchange::import_csv(*bytes, kind == "LOG", rate)
+    const interchange::Imported imported = format == "csv" ? interchange::import_csv(*bytes, kind == "LOG", rate, p.has("--raw"))
                                                            : interchange::import_ale(*bytes, kind == "LOG");
     if (!imported.file) return fail(io, in, imported.error);
     if (!output_write(io, *o, zemra::log_file_bytes(*imported.file, record_style()))) return exit_failed;

@@ -16,7 +16,7 @@ using interchange::import_ale;
 
 constexpr char ale_top[] =
     "Heading\r\nFIELD_DELIM\tTABS\r\nVIDEO_FORMAT\tNTSC\r\nAUDIO_FORMAT\t48kHz\r\nFPS\t29.97\r\n\r\n"
-    "Column\r\nName\tTracks\tStart\tEnd\tDuration\tTape\tDescription\r\n\r\nData\r\n";
+    "Column\r\nName\tTracks\tStart\tEnd\tDuration\tTape\tDescription\tMarked\r\n\r\nData\r\n";
 
 TEST(AleExport, WritesTheHeadingTheColumnsAndATabbedRowAScene) {
     zemra::LogFile f;
@@ -28,12 +28,12 @@ TEST(AleExport, WritesTheHeadingTheColumnsAndATabbedRowAScene) {
                                 "A tab\there, Caf\x82, and a name past 32 characters"));
     EXPECT_EQ(export_ale({"A.LOG", f}, {}),
               std::string(ale_top) +
-                  "Intro\tVA1\t01:02:03:04\t01:02:13:04\t00:00:10:00\tR7/CAM-A\tIntro\r\n"
-                  "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\t\r\n"
+                  "Intro\tVA1\t01:02:03:04\t01:02:13:04\t00:00:10:00\tR7/CAM-A\tIntro\tNo\r\n"
+                  "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\t\tYes\r\n"
                   "A tab here, Café, and a name pas\tA2\t00:00:00:00\t00:00:00:01\t00:00:00:01\tR7/CAM-A\t"
-                  "A tab here, Café, and a name past 32 characters\r\n");
+                  "A tab here, Café, and a name past 32 characters\tNo\r\n");
     EXPECT_EQ(export_ale({"A.LOG", f}, {.marked_only = true}),
-              std::string(ale_top) + "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\t\r\n");
+              std::string(ale_top) + "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\t\tYes\r\n");
 }
 
 // A generated list with tags an ALE tape keeps as they are (no '/' and no blank at either end).
@@ -93,7 +93,7 @@ TEST(AleImport, TheAleWrittenComesBackAsTheSameScenes) {
             EXPECT_EQ(model::description_text(a), model::description_text(b));
             const uint8_t tracks = (a.scene_flags & model::record_mode_bits) ? a.scene_flags & model::record_mode_bits
                                                                              : model::default_record_mode;
-            EXPECT_EQ(b.scene_flags, tracks) << "an ALE keeps no mark";
+            EXPECT_EQ(b.scene_flags, tracks | (a.scene_flags & model::flag_marked)) << "the Marked column keeps the mark";
             EXPECT_EQ(interchange::scene_tape(f, a), interchange::scene_tape(*back.file, b));
         }
     }

@@ -25,16 +25,17 @@ zemra::LogFile two_scene_log() {
     return f;
 }
 
-constexpr char header_row[] = "Scene,In,Out,Duration,Description,Tracks,Reel ID,Reel Code,Marked\r\n";
+constexpr char header_row[] =
+    "Scene,In,Out,Duration,Description,Tracks,Reel ID,Reel Code,Marked,Project,Producer,Location,Client,Date\r\n";
 
 TEST(CsvExport, WritesAHeaderRowAndOneQuotedWhereNeededRowAScene) {
     EXPECT_EQ(export_csv({"A.LOG", two_scene_log()}, {}),
               std::string(header_row) +
-                  "1,01:02:03:04,01:02:13:04,00:00:10:00,Intro,VA1,R7,CAM-A,No\r\n"
-                  "2,01:02:13:04,01:02:18:19,00:00:05:15,\"Say \"\"hi\"\", Café\",VA1A2,R7,CAM-A,Yes\r\n");
+                  "1,01:02:03:04,01:02:13:04,00:00:10:00,Intro,VA1,R7,CAM-A,No,,,,,\r\n"
+                  "2,01:02:13:04,01:02:18:19,00:00:05:15,\"Say \"\"hi\"\", Café\",VA1A2,R7,CAM-A,Yes,,,,,\r\n");
     EXPECT_EQ(export_csv({"A.LOG", two_scene_log()}, {.marked_only = true}),
               std::string(header_row) +
-                  "2,01:02:13:04,01:02:18:19,00:00:05:15,\"Say \"\"hi\"\", Café\",VA1A2,R7,CAM-A,Yes\r\n");
+                  "2,01:02:13:04,01:02:18:19,00:00:05:15,\"Say \"\"hi\"\", Café\",VA1A2,R7,CAM-A,Yes,,,,,\r\n");
     EXPECT_EQ(export_csv({"E.LOG", {}}, {}), header_row);
 }
 
@@ -50,13 +51,13 @@ TEST(CsvExport, APickListGivesEachSceneItsOwnTagAndQuotesOnlyWhatNeedsIt) {
         {"trail ", "\"trail \""},     {"in ner", "in ner"}, {"", ""},           {"semi;colon", "semi;colon"},
         {"cr\rlf\n", "\"cr\rlf\n\""},
     };
-    for (const Case& c : cases) f.scenes.push_back(scene_of({0, 0, 0, 0}, {0, 0, 1, 0}, 0, c.description, "12", "B,2"));
+    for (const Case& c : cases) f.scenes.push_back(scene_of({0, 0, 0, 0}, {0, 0, 1, 0}, 0, c.description, "R2", "B,2"));
     const std::string csv = export_csv({"P.PIK", f}, {});
     size_t at = csv.find("\r\n") + 2;
     int n = 0;
     for (const Case& c : cases) {
         const std::string want =
-            std::to_string(++n) + ",00:00:00:00,00:00:01:00,00:00:01:00," + c.cell + ",,12,\"B,2\",No\r\n";
+            std::to_string(++n) + ",00:00:00:00,00:00:01:00,00:00:01:00," + c.cell + ",,R2,\"B,2\",No,,,,,\r\n";
         EXPECT_EQ(csv.substr(at, want.size()), want) << c.description;
         at += want.size();
     }
@@ -177,10 +178,25 @@ TEST(CsvImport, RefusesABadFileWithOneLineNamingTheRowOrColumn) {
         std::string csv, error;
     } cases[] = {
         {"", "no header row (Scene, In, Out, Duration, Description, ...)"},
-        {"Scene,Out,Description\r\n", "row 1: the header row has no column \"In\""},
-        {"Scene;In;Out;Description\r\n", "row 1: the cells are separated by ';', not by ','"},
-        {"In,Out\r\n", "row 1: the header row has no column \"Description\""},
-        {"In,Description\r\n", "row 1: the header row has neither a column \"Out\" nor \"Duration\""},
+        {"Scene,Out,Description\r\n", "row 1: the header row has no column \"In\" (or \"Start\", \"Source In\")"},
+        {"In,Out\r\n",
+         "row 1: the header row has no column \"Description\" (or \"Comment\", \"Comments\", \"Name\", \"Clip\", "
+         "\"Clip Name\")"},
+        {"In,Description\r\n",
+         "row 1: the header row has no column \"Out\" (or \"End\", \"Source Out\") or \"Duration\" (or \"Length\")"},
+        {"\r\n,,,\r\nScene;Tracks;Reel ID\r\n",
+         "row 3: the header row has no column \"In\" (or \"Start\", \"Source In\"), \"Description\" (or \"Comment\", "
+         "\"Comments\", \"Name\", \"Clip\", \"Clip Name\") and \"Out\" (or \"End\", \"Source Out\") or \"Duration\" "
+         "(or \"Length\")"},
+        {"In;Out;Description;Tape\n;;;\n00:00:00:00;00:00:01:00;a;ABCD/1\n",
+         "row 3: Tape ID \"ABCD\" is longer than 3 characters"},
+        {std::string(header_row) + "1,00:00:00:00,00:00:01:00,,a,V,,,No,P,,,,13/1/1992\r\n",
+         "row 2: Date \"13/1/1992\" is not a date MM/DD/YY"},
+        {std::string(header_row) + "1,00:00:00:00,00:00:01:00,,a,V,,,No,P\r\n" +
+             "2,00:00:00:00,00:00:01:00,,a,V,,,No,Q\r\n",
+         "row 3: Project \"Q\" is not the Project \"P\" of row 2: a list has one reel information"},
+        {std::string(header_row) + "1,00:00:00:00,00:00:01:00,,a,V,,,No,,,,\"" + std::string(31, 'c') + "\"\r\n",
+         "row 2: Client \"" + std::string(31, 'c') + "\" is longer than 30 characters"},
         {std::string(header_row) + ok_row + "2,00:00:60:00,00:00:61:00,00:00:01:00,a,V,R7,CAM,No\r\n",
          "row 3: In \"00:00:60:00\" is not a time code HH:MM:SS:FF"},
         {std::string(header_row) + "1,00:00:00:30,,,a,V,,,No\r\n",
@@ -213,7 +229,7 @@ TEST(CsvImport, RefusesABadFileWithOneLineNamingTheRowOrColumn) {
          "row 3: a quoted cell has no closing quote"},
         {std::string(header_row) + "1,00:00:00:00,00:00:01:00,,\"a\"b,V,,,No\r\n",
          "row 2: text after the closing quote of a cell"},
-        {std::string(header_row) + ok_row + "\r\n" + "2,00:00:00:00,00:00:01:00,,a,V,,,No,extra\r\n",
+        {std::string(header_row) + ok_row + "\r\n" + "2,00:00:00:00,00:00:01:00,,a,V,,,No,,,,,,extra\r\n",
          "row 4: more cells than the header row has columns"},
     };
     for (const Case& c : cases) {
@@ -232,6 +248,121 @@ TEST(CsvImport, TakesAFullListAndRefusesARowMore) {
     const interchange::Imported over = import_csv(csv + "00:00:00:00,00:00:00:01,s\r\n", true);
     EXPECT_FALSE(over.file);
     EXPECT_EQ(over.error, "row 502: more than 500 scenes, the most a list holds");
+}
+
+TEST(CsvImport, ReadsASemicolonSpreadsheetWithBlankRowsOtherNamesAndATape) {
+    // As a spreadsheet in a European locale saves it: ';' between the cells, LF line ends, rows
+    // of empty cells, the names in its own case and blanks, and the reel as one Tape.
+    const std::string csv =
+        "SOURCE IN; end ;Clip Name;Comment;tape;Mark\n"
+        ";;;;;\n"
+        "01:00:00:00;01:00:05:00;clip;\"Harbour; dawn\";CAM/2;x\n"
+        "\n"
+        " ; ;;;;\n"
+        "01:00:05:00;01:00:06:00;;=1+1;CAM/2;\n";
+    const interchange::Imported log = import_csv(csv, true);
+    ASSERT_TRUE(log.file) << log.error;
+    ASSERT_EQ(log.file->scenes.size(), 2u);
+    EXPECT_STREQ(log.file->reel.id_number, "CAM");
+    EXPECT_STREQ(log.file->reel.code, "2");
+    EXPECT_EQ(model::description_text(log.file->scenes[0]), "Harbour; dawn");  // Comment before Clip Name
+    EXPECT_EQ(log.file->scenes[0].scene_flags, model::default_record_mode | model::flag_marked);
+    EXPECT_EQ(log.file->scenes[1].duration, (model::Timecode{0, 0, 1, 0}));
+    EXPECT_EQ(model::description_text(log.file->scenes[1]), "=1+1");  // no guard to take away
+
+    // Length for Duration, a Tape of a code alone; a fault still names its row.
+    const interchange::Imported pick = import_csv("In,Length,Name,Tape\n,,,\n00:00:00:00,00:00:01:00,a,B\n", false);
+    ASSERT_TRUE(pick.file) << pick.error;
+    EXPECT_STREQ(pick.file->scenes[0].reel_id, "");
+    EXPECT_STREQ(pick.file->scenes[0].reel_code, "B");
+    EXPECT_EQ(import_csv("Start;Length;Name\n;;\n00:00:00:00;00:00:01:0;a\n", false).error,
+              "row 3: Duration \"00:00:01:0\" is not a time code HH:MM:SS:FF");
+}
+
+TEST(CsvGuard, TextASpreadsheetWouldReadAsAFormulaOrNumberGetsAQuoteTakenAwayOnImport) {
+    struct Case {
+        const char* text;
+        const char* cell;  // as written
+    } cases[] = {
+        {"=SUM(A1:A2)", "'=SUM(A1:A2)"},
+        {"=HYPERLINK(\"http://x\",\"go\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"go\"\")\""},
+        {"+1", "'+1"},
+        {"-", "'-"},
+        {"@cmd", "'@cmd"},
+        {"\tx", "'\tx"},
+        {"007", "'007"},
+        {"1.50", "'1.50"},
+        {"1e3", "'1e3"},
+        {"1,000", "\"'1,000\""},
+        {" 12", "' 12"},
+        {"'=1", "''=1"},
+        {"''007", "'''007"},
+        {"'plain", "'plain"},
+        {"'", "'"},
+        {"12 apples", "12 apples"},
+        {"a=b", "a=b"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(interchange::csv_unguard(interchange::csv_guard(c.text)), c.text) << c.text;
+        zemra::LogFile f;
+        zemra::field_put(f.reel.project, c.text);
+        f.scenes.push_back(scene_of({0, 0, 0, 0}, {0, 0, 1, 0}, 0, c.text));
+        const std::string csv = export_csv({"G.LOG", f}, {});
+        EXPECT_EQ(csv.substr(csv.find("\r\n") + 2),
+                  "1,00:00:00:00,00:00:01:00,00:00:01:00," + std::string(c.cell) + ",,,,No," + c.cell + ",,,,\r\n")
+            << c.text;
+        const interchange::Imported back = import_csv(csv, true);
+        ASSERT_TRUE(back.file) << back.error;
+        EXPECT_EQ(model::description_text(back.file->scenes[0]), c.text);
+        EXPECT_STREQ(back.file->reel.project, c.text);
+
+        // Raw: written as they stand, and read so.
+        const std::string raw = export_csv({"G.LOG", f}, {.csv_raw = true});
+        EXPECT_EQ(raw == csv, interchange::csv_guard(c.text) == c.text) << c.text;
+        const interchange::Imported raw_back = import_csv(raw, true, model::FrameRate::fps30, true);
+        ASSERT_TRUE(raw_back.file) << raw_back.error;
+        EXPECT_EQ(model::description_text(raw_back.file->scenes[0]), c.text);
+    }
+}
+
+TEST(CsvRoundTrip, TheReelInformationComesBackAndTheCsvByteForByte) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        ictest::Generator g(seed);
+        const bool is_log = seed % 2 == 1;
+        zemra::LogFile f = g.file(is_log, seed % 8 == 0 ? 0 : g.below(30));
+        zemra::field_put(f.reel.producer, g.pc_text(30));
+        zemra::field_put(f.reel.location, g.pc_text(30));
+        zemra::field_put(f.reel.client, g.pc_text(30));
+        f.reel.month = static_cast<int8_t>(g.below(13)), f.reel.day = static_cast<int8_t>(g.below(32));
+        f.reel.year = static_cast<int8_t>(g.below(100));
+        if (!is_log) zemra::field_put(f.reel.project, g.pc_text(30));
+        const std::string csv = export_csv({"G", f}, {});
+        const interchange::Imported back = import_csv(csv, is_log);
+        const std::string what = "seed " + std::to_string(seed);
+        ASSERT_TRUE(back.file) << what << ": " << back.error;
+        expect_same_scenes(f, *back.file, what);
+        model::ReelInfo want = f.reel;
+        if (!is_log) std::memset(want.id_number, 0, sizeof want.id_number + sizeof want.code);  // a pick list's own tape
+        EXPECT_EQ(std::memcmp(&want, &back.file->reel, sizeof want), 0) << what;
+        EXPECT_EQ(export_csv({"G", *back.file}, {}), csv) << what;
+    }
+}
+
+TEST(CsvRoundTrip, ALogOfNoScenesKeepsItsReelInformationInARowOfItsOwn) {
+    zemra::LogFile f;
+    zemra::field_put(f.reel.id_number, "007");
+    zemra::field_put(f.reel.code, "CAM/2");
+    zemra::field_put(f.reel.client, "Acme");
+    f.reel.month = 6, f.reel.day = 15, f.reel.year = 92;
+    const std::string csv = export_csv({"E.LOG", f}, {});
+    EXPECT_EQ(csv, std::string(header_row) + ",,,,,,'007,CAM/2,,,,,Acme,06/15/92\r\n");
+    const interchange::Imported back = import_csv(csv, true);
+    ASSERT_TRUE(back.file) << back.error;
+    EXPECT_TRUE(back.file->scenes.empty());
+    EXPECT_EQ(std::memcmp(&f.reel, &back.file->reel, sizeof f.reel), 0);
+    EXPECT_EQ(import_csv(csv + "1,00:00:00:00,00:00:01:00,,a,V,R1,CAM/2,No\r\n", true).error,
+              "row 2: the tape \"007/CAM/2\" is not the tape of the scenes: a log holds one tape");
 }
 
 }  // namespace
