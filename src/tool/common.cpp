@@ -92,6 +92,16 @@ int output_paths(ToolIo& io, const std::string& sub, const Parsed& p, const std:
     return exit_ok;
 }
 
+int output_spares_inputs(ToolIo& io, const std::vector<std::string>& inputs, const std::string& path) {
+    if (path.empty()) return exit_ok;
+    const std::optional<FileId> out = file_id(path);
+    if (!out) return exit_ok;
+    for (const std::string& in : inputs)
+        if (file_id(in) == out)
+            return fail(io, path, "is the input " + in + " of this run; nothing was written (give another -o)");
+    return exit_ok;
+}
+
 bool output_write(ToolIo& io, const std::string& path, const std::string& bytes) {
     if (path.empty()) {
         io.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

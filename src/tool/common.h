@@ -49,6 +49,10 @@ std::string numbered_path(const std::string& path, int n);
 int output_paths(ToolIo& io, const std::string& sub, const Parsed& p, const std::string& ext,
                  std::vector<std::string>& out);
 
+// exit_ok, or after the error line exit_failed when the output at path is the file of one of
+// the inputs (links followed), which the run would write over.
+int output_spares_inputs(ToolIo& io, const std::vector<std::string>& inputs, const std::string& path);
+
 // The bytes as the whole of the file at path (written whole or not at all), or on standard output
 // when path is empty. False after the error line.
 bool output_write(ToolIo& io, const std::string& path, const std::string& bytes);

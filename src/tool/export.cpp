@@ -2,8 +2,10 @@
 // interchange library.
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "interchange/interchange.h"
@@ -94,6 +96,37 @@ struct Export {
     }
 };
 
+// Every output of the run, the parts of a split EDL included, named once, and none of them the
+// file of an input: exit_ok, or after the error line exit_failed, before anything is written.
+int outputs_check(ToolIo& io, const Export& job, const std::vector<std::string>& inputs,
+                  const std::vector<std::string>& outs) {
+    std::map<std::string, std::string> claimed;  // by output_key: what would be written there
+    const auto claim = [&](const std::string& path, const std::string& what) {
+        if (path.empty()) return exit_ok;
+        if (output_spares_inputs(io, inputs, path) != exit_ok) return exit_failed;
+        const auto [at, fresh] = claimed.emplace(output_key(path), what);
+        if (!fresh)
+            return fail(io, path, what + " and " + at->second + " would both be written to it; nothing was written");
+        return exit_ok;
+    };
+    for (size_t i = 0; i < inputs.size(); ++i)
+        if (claim(outs[i], inputs[i]) != exit_ok) return exit_failed;
+    if (job.format != Format::edl || !job.split || outs[0].empty()) return exit_ok;
+    // The parts each input takes, found by converting it (an input that fails is told of by the
+    // export itself).
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        std::ostringstream quiet;
+        ToolIo none{quiet, quiet, false};
+        std::vector<std::string> files;
+        if (!job.convert(none, inputs[i], files)) continue;
+        for (size_t k = 2; k <= files.size(); ++k)
+            if (claim(numbered_path(outs[i], static_cast<int>(k)), "part " + std::to_string(k) + " of " + inputs[i]) !=
+                exit_ok)
+                return exit_failed;
+    }
+    return exit_ok;
+}
+
 }  // namespace
 
 int tool_export(const std::vector<std::string>& args, ToolIo& io) {
@@ -128,6 +161,7 @@ int tool_export(const std::vector<std::string>& args, ToolIo& io) {
         if (*r != "24" && *r != "23.976") return usage(io, "export", "--film-rate is 24 or 23.976");
         job.options.film_23976 = *r == "23.976";
     }
+    if (const int c = outputs_check(io, job, p.inputs, outs); c != exit_ok) return c;
     if (outs[0].empty()) {
         // One input to standard output.
         std::vector<std::string> files;
@@ -156,7 +190,13 @@ int tool_export(const std::vector<std::string>& args, ToolIo& io) {
             }
         };
         std::vector<std::thread> threads;
-        for (size_t w = 1; w < std::min(workers, end - first); ++w) threads.emplace_back(work);
+        for (size_t w = 1; w < std::min(workers, end - first); ++w) {
+            try {
+                threads.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had (a memory limit): the others do the work
+            }
+        }
         work();
         for (std::thread& t : threads) t.join();
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -197,6 +237,7 @@ int tool_import(const std::vector<std::string>& args, ToolIo& io) {
     if (!o) return usage(io, "import", "-o OUT.LOG or -o OUT.PIK is needed");
     const std::string kind = extension_upper(*o);
     if (kind != "LOG" && kind != "PIK") return usage(io, "import", "-o names a .LOG or a .PIK file");
+    if (output_spares_inputs(io, p.inputs, *o) != exit_ok) return exit_failed;
     std::string why;
     const std::optional<std::string> bytes = file_read(in, &why);
     if (!bytes) return fail(io, in, why);

@@ -1,13 +1,18 @@
 #include "tool/host_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <random>
 #include <set>
 
 namespace tool {
@@ -78,11 +83,174 @@ std::optional<std::string> file_read(const std::string& path, std::string* error
 
 namespace {
 
-// A new temporary file in the target's directory holding the bytes, closed, with the target's
-// permissions (a new file's where there is none); flushed to the disk first when flush. Its path,
-// or nothing with why.
-std::optional<std::string> temporary_write(const std::string& path, const std::string& bytes, bool flush,
-                                           std::string& why) {
+// The start of every temporary file's name: a dot-name, the process number and a dash, then six
+// letters or digits.
+constexpr char temp_prefix[] = ".zemra-tool-";
+constexpr size_t temp_prefix_size = sizeof temp_prefix - 1;
+constexpr size_t temp_tail_size = 6;
+// Those of earlier versions carry no process number: they go once they have stood this long
+// unchanged, which no write of theirs ever did.
+constexpr time_t unowned_temp_age_s = 10 * 60;
+
+bool all_alnum(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(p[i]))) return false;
+    return true;
+}
+
+enum class TempName { other, owned, unowned };
+
+TempName temp_name_kind(const char* name, long& pid) {
+    if (std::strncmp(name, temp_prefix, temp_prefix_size) != 0) return TempName::other;
+    const char* p = name + temp_prefix_size;
+    const size_t rest = std::strlen(p);
+    size_t digits = 0;
+    while (digits < rest && p[digits] >= '0' && p[digits] <= '9') ++digits;
+    if (digits > 0 && digits <= 10 && p[digits] == '-' && rest == digits + 1 + temp_tail_size &&
+        all_alnum(p + digits + 1, temp_tail_size)) {
+        pid = std::strtol(p, nullptr, 10);
+        return TempName::owned;
+    }
+    if (rest == temp_tail_size && all_alnum(p, temp_tail_size)) return TempName::unowned;
+    return TempName::other;
+}
+
+// The temporary files of writes that can no longer finish removed from a directory: those of
+// processes that are gone (their lock free, or where the host keeps no locks, no process of
+// their number), and old ones of earlier versions. Once a directory in a run; whatever fails
+// stays as it is.
+void abandoned_temps_remove(const std::string& dir_path) {
+    static std::mutex mutex;
+    static std::set<std::string> done;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!done.insert(dir_path).second) return;
+    }
+    DIR* dir = ::opendir(dir_path.c_str());
+    if (!dir) return;
+    const int dfd = ::dirfd(dir);
+    while (const dirent* de = ::readdir(dir)) {
+        long pid = 0;
+        const TempName kind = temp_name_kind(de->d_name, pid);
+        if (kind == TempName::other) continue;
+        const int fd = ::openat(dfd, de->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat open_st {};
+        bool gone = ::fstat(fd, &open_st) == 0 && S_ISREG(open_st.st_mode);
+        if (gone && kind == TempName::owned) {
+            gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ||
+                   (errno != EWOULDBLOCK && errno != EINTR && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
+                    errno == ESRCH);
+        }
+        if (gone && kind == TempName::unowned) gone = open_st.st_mtime + unowned_temp_age_s < std::time(nullptr);
+        // Only the file looked at goes, should the name have been given again since.
+        struct stat named_st {};
+        if (gone && ::fstatat(dfd, de->d_name, &named_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named_st.st_dev == open_st.st_dev && named_st.st_ino == open_st.st_ino)
+            ::unlinkat(dfd, de->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+std::string temp_stem() { return std::string(temp_prefix) + std::to_string(::getpid()) + "-"; }
+
+std::string temp_tail() {
+    static constexpr char chars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mutex mutex;
+    static std::mt19937_64 gen(static_cast<uint64_t>(std::random_device{}()) ^ static_cast<uint64_t>(::getpid()));
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::string t(temp_tail_size, 'A');
+    for (char& c : t) c = chars[gen() % (sizeof chars - 1)];
+    return t;
+}
+
+// The magic link through which an unnamed file open on fd is given a name.
+std::string fd_link(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A temporary file being written beside its target: open on fd, unnamed (name empty) or named
+// and locked.
+struct Temp {
+    int fd = -1;
+    std::string name;
+};
+
+void temp_discard(Temp& t) {
+    if (!t.name.empty()) ::unlink(t.name.c_str());
+    if (t.fd >= 0) ::close(t.fd);
+    t = {};
+}
+
+// A new temporary file in dir, or nothing with why.
+std::optional<Temp> temp_open(const std::string& dir, std::string& why) {
+    abandoned_temps_remove(dir);
+    Temp t;
+    t.fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (t.fd >= 0 && ::access(fd_link(t.fd).c_str(), F_OK) != 0) {
+        ::close(t.fd);
+        t.fd = -1;
+    }
+    if (t.fd >= 0) {
+        // Locked like a named one, so that the name it has for a moment at the commit is seen
+        // as in use.
+        ::flock(t.fd, LOCK_EX | LOCK_NB);
+        return t;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = path_in(dir, temp_stem() + "XXXXXX");
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            why = std::strerror(errno);
+            return std::nullopt;
+        }
+        // Another run may have taken the new file for an abandoned one in the moment before the
+        // lock: then it is gone or going, and another name is tried.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+            ::close(fd);
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        t.fd = fd;
+        t.name = std::move(name);
+        return t;
+    }
+    why = std::strerror(EEXIST);
+    return std::nullopt;
+}
+
+// The temporary file in the target's place: an unnamed one linked as the target when there is
+// none, else given a hidden name and renamed over it. 0 or the host's error (the temporary file
+// then stays for temp_discard).
+int temp_commit(Temp& t, const std::string& target) {
+    if (t.name.empty()) {
+        if (::linkat(AT_FDCWD, fd_link(t.fd).c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            ::close(t.fd);
+            t = {};
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+        const std::string dir = directory_of(target);
+        int err = EEXIST;
+        for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+            const std::string name = path_in(dir, temp_stem() + temp_tail());
+            err = ::linkat(AT_FDCWD, fd_link(t.fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+            if (err == 0) t.name = name;
+        }
+        if (err != 0) return err;
+    }
+    if (::rename(t.name.c_str(), target.c_str()) != 0) return errno;
+    ::close(t.fd);
+    t = {};
+    return 0;
+}
+
+// The temporary file for the target at path holding the bytes, with the target's permissions (a
+// new file's where there is none); flushed to the disk first when flush. Nothing with why.
+std::optional<Temp> temporary_write(const std::string& path, const std::string& bytes, bool flush, std::string& why) {
     struct stat st {};
     const bool there = ::stat(path.c_str(), &st) == 0;
     if (there && S_ISDIR(st.st_mode)) {
@@ -90,21 +258,15 @@ std::optional<std::string> temporary_write(const std::string& path, const std::s
         return std::nullopt;
     }
     const int mode = there ? static_cast<int>(st.st_mode & 07777) : creation_mode();
-    std::string temp = path_in(directory_of(path), ".zemra-tool-XXXXXX");
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
+    std::optional<Temp> t = temp_open(directory_of(path), why);
+    if (!t) return std::nullopt;
+    if (!write_all(t->fd, bytes.data(), bytes.size()) || ::fchmod(t->fd, static_cast<mode_t>(mode)) != 0 ||
+        (flush && ::fsync(t->fd) != 0)) {
         why = std::strerror(errno);
+        temp_discard(*t);
         return std::nullopt;
     }
-    const bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 &&
-                    (!flush || ::fsync(fd) == 0);
-    const int err = errno;
-    if (::close(fd) != 0 || !ok) {
-        why = std::strerror(ok ? errno : err);
-        ::unlink(temp.c_str());
-        return std::nullopt;
-    }
-    return temp;
+    return t;
 }
 
 void directory_flush(const std::string& dir) {
@@ -114,31 +276,86 @@ void directory_flush(const std::string& dir) {
     ::close(dfd);
 }
 
+// What an output path is written as: replaced whole (at the path of the file a link names) or
+// written into as a stream; nothing with why for anything else.
+struct Target {
+    bool stream = false;
+    std::string path;
+};
+std::optional<Target> output_target(const std::string& path, std::string& why) {
+    struct stat lst {};
+    if (::lstat(path.c_str(), &lst) != 0) {
+        if (errno == ENOENT) return Target{false, path};
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat st = lst;
+    std::string at = path;
+    if (S_ISLNK(lst.st_mode)) {
+        if (::stat(path.c_str(), &st) != 0) {
+            why = errno == ENOENT ? "a link to a file that is not there" : std::strerror(errno);
+            return std::nullopt;
+        }
+        if (S_ISREG(st.st_mode)) {
+            char* real = ::realpath(path.c_str(), nullptr);
+            if (!real) {
+                why = std::strerror(errno);
+                return std::nullopt;
+            }
+            at = real;
+            std::free(real);
+        }
+    }
+    if (S_ISREG(st.st_mode)) return Target{false, at};
+    if (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return Target{true, path};
+    why = S_ISDIR(st.st_mode) ? std::strerror(EISDIR)
+                              : "not a file, a FIFO or a device (it is a socket or another kind of file)";
+    return std::nullopt;
+}
+
+// The bytes into the FIFO, device or terminal at path; empty or why.
+std::string stream_write(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    const bool ok = write_all(fd, bytes.data(), bytes.size());
+    const int err = errno;
+    if (::close(fd) != 0 && ok) return std::strerror(errno);
+    return ok ? std::string() : std::strerror(err);
+}
+
 }  // namespace
 
 std::string file_write_whole(const std::string& path, const std::string& bytes) {
     std::string why;
-    const std::optional<std::string> temp = temporary_write(path, bytes, true, why);
+    const std::optional<Target> target = output_target(path, why);
+    if (!target) return why;
+    if (target->stream) return stream_write(target->path, bytes);
+    std::optional<Temp> temp = temporary_write(target->path, bytes, true, why);
     if (!temp) return why;
-    if (::rename(temp->c_str(), path.c_str()) != 0) {
-        why = std::strerror(errno);
-        ::unlink(temp->c_str());
-        return why;
+    if (const int err = temp_commit(*temp, target->path); err != 0) {
+        temp_discard(*temp);
+        return std::strerror(err);
     }
-    directory_flush(directory_of(path));
+    directory_flush(directory_of(target->path));
     return {};
 }
 
 WholeFiles::~WholeFiles() {
-    for (const Staged& f : staged_) ::unlink(f.temp.c_str());
+    for (Staged& f : staged_) {
+        Temp t{f.fd, f.temp};
+        temp_discard(t);
+    }
 }
 
 std::string WholeFiles::stage(const std::string& path, const std::string& bytes) {
     std::string why;
-    const std::optional<std::string> temp = temporary_write(path, bytes, false, why);
+    const std::optional<Target> target = output_target(path, why);
+    if (!target) return why;
+    if (target->stream) return stream_write(target->path, bytes);
+    const std::optional<Temp> temp = temporary_write(target->path, bytes, false, why);
     if (!temp) return why;
     const std::lock_guard<std::mutex> lock(mutex_);
-    staged_.push_back({*temp, path});
+    staged_.push_back({temp->fd, temp->name, target->path});
     return {};
 }
 
@@ -158,14 +375,30 @@ std::vector<WholeFiles::Failed> WholeFiles::commit() {
         }
         if (dfd >= 0) ::close(dfd);
     }
-    for (const Staged& f : staged_) {
-        if (flushed && ::rename(f.temp.c_str(), f.target.c_str()) == 0) continue;
-        failed.push_back({f.target, std::strerror(flushed ? errno : flush_error)});
-        ::unlink(f.temp.c_str());
+    for (Staged& f : staged_) {
+        Temp t{f.fd, f.temp};
+        const int err = flushed ? temp_commit(t, f.target) : flush_error;
+        if (err == 0) continue;
+        failed.push_back({f.target, std::strerror(err)});
+        temp_discard(t);
     }
     staged_.clear();
     for (const std::string& d : dirs) directory_flush(d);
     return failed;
+}
+
+std::optional<FileId> file_id(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+
+std::string output_key(const std::string& path) {
+    if (const std::optional<FileId> id = file_id(path))
+        return "file " + std::to_string(id->dev) + ":" + std::to_string(id->ino);
+    const std::optional<FileId> dir = file_id(directory_of(path));
+    if (!dir) return "path " + path;
+    return "in " + std::to_string(dir->dev) + ":" + std::to_string(dir->ino) + " " + base_name(path);
 }
 
 bool is_directory(const std::string& path) {

@@ -1,6 +1,12 @@
 // The tool's files on the host: paths as the user gives them, read whole, and written whole
 // through a temporary file beside the target that takes its place only once all of it is on
 // the disk, so a failed or cut-short write leaves no half file and the old file as it was.
+// The temporary file has no name while it is written where the file system allows it
+// (O_TMPFILE); elsewhere it is a hidden ".zemra-tool-PID-XXXXXX", locked while it is open, and
+// the first write into a directory removes the ones whose process is gone (and those of earlier
+// versions, ".zemra-tool-XXXXXX", once they have stood ten minutes). An output that is a FIFO, a
+// device or a terminal is written as a stream; a link to a regular file is followed and the file
+// it names replaced; anything else (a directory, a socket, a link to nothing) is refused.
 #pragma once
 
 #include <mutex>
@@ -40,11 +46,24 @@ public:
 
 private:
     struct Staged {
-        std::string temp, target;
+        int fd;
+        std::string temp;  // empty while the file has no name
+        std::string target;
     };
     std::mutex mutex_;
     std::vector<Staged> staged_;
 };
+
+// The file a path names, links followed, as device and inode; nothing when it is not there.
+struct FileId {
+    unsigned long long dev = 0, ino = 0;
+    bool operator==(const FileId&) const = default;
+    auto operator<=>(const FileId&) const = default;
+};
+std::optional<FileId> file_id(const std::string& path);
+// A key that two paths share exactly when they name the same file, there or yet to be written:
+// the file's device and inode, or its directory's and its name.
+std::string output_key(const std::string& path);
 
 // True when path names a directory.
 bool is_directory(const std::string& path);

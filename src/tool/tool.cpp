@@ -109,6 +109,8 @@ int tool_show(const std::vector<std::string>& args, ToolIo& io) {
         return exit_ok;
     }
     if (p.inputs.empty()) return usage(io, "show", "no file given");
+    const std::string* o = p.value("-o");
+    if (o && output_spares_inputs(io, p.inputs, *o) != exit_ok) return exit_failed;
     std::string text;
     int code = exit_ok;
     for (const std::string& path : p.inputs) {
@@ -120,7 +122,6 @@ int tool_show(const std::vector<std::string>& args, ToolIo& io) {
         if (!text.empty()) text += "\n";
         text += show_text(path, *r);
     }
-    const std::string* o = p.value("-o");
     if (!output_write(io, o ? *o : std::string(), text)) return exit_failed;
     return code;
 }

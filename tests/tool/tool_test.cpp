@@ -1,11 +1,21 @@
 // zemra-tool's command line, show and export: usage and exit codes, the one line a failure
 // writes, the outputs one per input, and the output written whole or not at all.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/log_format.h"
@@ -346,6 +356,126 @@ TEST(ToolExport, EdlSplitPastTheEvents) {
     ASSERT_EQ(want.files.size(), 2u);
     EXPECT_EQ(e.get("BIG.edl"), want.files[0]);
     EXPECT_EQ(e.get("BIG2.edl"), want.files[1]);
+}
+
+// Every output of a run is named once and is none of its inputs, or nothing is written.
+TEST(ToolOutputs, EachNamedOnceAndNoneAnInputOrNothingIsWritten) {
+    ToolEnv e;
+    e.put("REEL1.LOG", image(1000).bytes());  // two EDLs: REEL1.edl and REEL12.edl
+    e.put("REEL12.LOG", image(3).bytes());
+    e.mkdir("out");
+    EXPECT_EQ(e.run({"export", e.path("REEL1.LOG"), e.path("REEL12.LOG"), "--format", "edl", "--split", "-o",
+                     e.path("out/")}),
+              1);
+    EXPECT_EQ(e.err, "zemra-tool: " + e.path("out/REEL12.edl") + ": part 2 of " + e.path("REEL1.LOG") + " and " +
+                         e.path("REEL12.LOG") + " would both be written to it; nothing was written\n");
+    EXPECT_TRUE(e.names("out").empty());
+    // Apart, each is written.
+    ASSERT_EQ(e.run({"export", e.path("REEL1.LOG"), "--format", "edl", "--split", "-o", e.path("out/")}), 0) << e.err;
+    EXPECT_EQ(e.names("out"), (std::vector<std::string>{"REEL1.edl", "REEL12.edl"}));
+
+    const std::string log = e.get("REEL12.LOG");
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"export", e.path("REEL12.LOG"), "--format", "csv", "-o", e.path("REEL12.LOG")},
+             {"export", e.path("REEL12.LOG"), "--format", "csv", "-o", e.path("./REEL12.LOG")},
+             {"show", e.path("REEL12.LOG"), "-o", e.path("REEL12.LOG")},
+             {"import", e.path("REEL12.LOG"), "--format", "csv", "-o", e.path("REEL12.LOG")}}) {
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(e.run(args), 1);
+        EXPECT_EQ(e.err, "zemra-tool: " + args.back() + ": is the input " + e.path("REEL12.LOG") +
+                             " of this run; nothing was written (give another -o)\n");
+        EXPECT_EQ(e.get("REEL12.LOG"), log);
+    }
+    // Through a link, the same file.
+    std::filesystem::create_symlink(e.path("REEL12.LOG"), e.path("LINK.csv"));
+    EXPECT_EQ(e.run({"export", e.path("REEL12.LOG"), "--format", "csv", "-o", e.path("LINK.csv")}), 1);
+    EXPECT_EQ(e.get("REEL12.LOG"), log);
+}
+
+// -o naming a FIFO, a device or a terminal is written into; a link to a file replaces the file it
+// names and stays a link; anything else is refused with one line.
+TEST(ToolOutputs, StreamsLinksAndWhatIsRefused) {
+    ToolEnv e;
+    e.put("A.LOG", image(3).bytes());
+    const std::string want = interchange::export_csv(
+        {"A.LOG", zemra::log_file_read(logtest::Bytes(image(3).bytes()))->file}, {});
+
+    ASSERT_EQ(::mkfifo(e.path("fifo").c_str(), 0600), 0);
+    std::string read_back;
+    std::thread reader([&] { read_back = zmtest::file_bytes(e.path("fifo")); });
+    EXPECT_EQ(e.run({"export", e.path("A.LOG"), "--format", "csv", "-o", e.path("fifo")}), 0) << e.err;
+    reader.join();
+    EXPECT_EQ(read_back, want);
+    struct stat st {};
+    ASSERT_EQ(::lstat(e.path("fifo").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    EXPECT_EQ(e.run({"export", e.path("A.LOG"), "--format", "csv", "-o", "/dev/null"}), 0) << e.err;
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    if (::access("/dev/full", W_OK) == 0) {
+        EXPECT_EQ(e.run({"export", e.path("A.LOG"), "--format", "csv", "-o", "/dev/full"}), 1);
+        EXPECT_EQ(e.err, "zemra-tool: /dev/full: " + std::string(std::strerror(ENOSPC)) + "\n");
+        ASSERT_EQ(::stat("/dev/full", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
+
+    e.mkdir("real");
+    e.put("real/a.csv", std::string("old"));
+    ::chmod(e.path("real/a.csv").c_str(), 0640);
+    std::filesystem::create_symlink("real/a.csv", e.path("a.csv"));
+    ASSERT_EQ(e.run({"export", e.path("A.LOG"), "--format", "csv", "-o", e.path("a.csv")}), 0) << e.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(e.path("a.csv")));
+    EXPECT_EQ(e.get("real/a.csv"), want);
+    ASSERT_EQ(::stat(e.path("real/a.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(e.names("real"), std::vector<std::string>{"a.csv"});
+
+    std::filesystem::create_symlink("nowhere/x.csv", e.path("dangling.csv"));
+    EXPECT_EQ(e.run({"export", e.path("A.LOG"), "--format", "csv", "-o", e.path("dangling.csv")}), 1);
+    EXPECT_EQ(e.err, "zemra-tool: " + e.path("dangling.csv") + ": a link to a file that is not there\n");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sock_path = e.path("sock");
+    if (sock >= 0 && sock_path.size() < sizeof addr.sun_path) {
+        std::strcpy(addr.sun_path, sock_path.c_str());
+        ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        EXPECT_EQ(e.run({"export", e.path("A.LOG"), "--format", "csv", "-o", sock_path}), 1);
+        EXPECT_EQ(e.err, "zemra-tool: " + sock_path +
+                             ": not a file, a FIFO or a device (it is a socket or another kind of file)\n");
+        ASSERT_EQ(::lstat(sock_path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    }
+    if (sock >= 0) ::close(sock);
+}
+
+// The temporary files of a run that was killed are removed by the next write into the directory:
+// those named after a process that is gone, and unnamed older ones of earlier versions.
+TEST(ToolOutputs, TheNextRunRemovesTheTemporaryFilesOfAKilledOne) {
+    ToolEnv e;
+    e.put("A.LOG", image(3).bytes());
+    e.mkdir("out");
+    // A process that has ended: its number is free until it is given again.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = ".zemra-tool-" + std::to_string(gone) + "-AbC123";
+    e.put("out/" + dead, std::string("partial"));
+    e.put("out/.zemra-tool-Xy9AbC", std::string("old partial"));
+    e.put("out/.zemra-tool-Fresh1", std::string("a run of an earlier version, perhaps still going"));
+    const auto age = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(e.path("out/.zemra-tool-Xy9AbC"), age);
+    // One held by a running process (this one) stays.
+    const std::string mine = ".zemra-tool-" + std::to_string(::getpid()) + "-Live99";
+    e.put("out/" + mine, std::string("being written"));
+    const int held = ::open(e.path("out/" + mine).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    ASSERT_EQ(e.run({"export", e.path("A.LOG"), "--format", "csv", "-o", e.path("out/")}), 0) << e.err;
+    std::vector<std::string> stay{".zemra-tool-Fresh1", mine, "A.csv"};
+    std::sort(stay.begin(), stay.end());
+    EXPECT_EQ(e.names("out"), stay);
+    ::close(held);
 }
 
 }  // namespace
