@@ -56,6 +56,29 @@ PcText utf8_to_pc(std::string_view utf8);
 std::string export_csv(const Source&, const ExportOptions&);
 std::string export_ale(const Source&, const ExportOptions&);
 std::string export_otio(const Source&, const ExportOptions&);
+
+// The OpenTimelineIO export written as it goes, into out a piece at a time (the caller may take
+// the text away between the pieces): begin, each scene of the list in its order, end; together
+// the bytes of export_otio. Its memory does not grow with the list.
+class OtioWriter {
+public:
+    // name as Source's; head gives the kind, the reel information and the rate (its scenes are
+    // not read).
+    OtioWriter(std::string name, const zemra::LogFile& head, const ExportOptions& o);
+    void begin(std::string& out) const;
+    // The scene at position (from 1) of the list; nothing when only the marked ones are written
+    // and it is not.
+    void scene(std::string& out, int position, const model::SceneRecord& s);
+    void end(std::string& out) const;
+
+private:
+    std::string name_;
+    zemra::LogFile head_;
+    ExportOptions options_;
+    std::string rate_;  // the clips' rate as written
+    std::string scratch_;
+    long clips_ = 0;
+};
 // The EDL: one file of up to 999 events whose record times, laid end to end from 01:00:00:00, end
 // by 23:59:59:29; with split, a new file (its title numbered 2, 3, ...) wherever one of them
 // would be passed, each file's record times from 01:00:00:00 again. error (files empty) when that

@@ -1,7 +1,13 @@
 #include "tool/common.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <set>
 
 #include "tool/host_files.h"
@@ -45,6 +51,94 @@ std::optional<ReadLog> log_read(ToolIo& io, const std::string& path) {
     r.header = zemra::header_decode(head);
     r.read = std::move(*read);
     return r;
+}
+
+namespace {
+
+// Up to n bytes of fd appended to out: fewer only at the end of the file. The error, or 0.
+int read_up_to(int fd, std::string& out, size_t n) {
+    const size_t start = out.size();
+    out.resize(start + n);
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, out.data() + start + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            out.resize(start + got);
+            return errno;
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    out.resize(start + got);
+    return 0;
+}
+
+// Records read at a time.
+constexpr size_t stream_records = 4096;
+
+}  // namespace
+
+std::optional<LogStream> LogStream::open(ToolIo& io, const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        fail(io, path, std::strerror(errno));
+        return std::nullopt;
+    }
+    LogStream s(fd, path);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        fail(io, path, std::strerror(EISDIR));
+        return std::nullopt;
+    }
+    std::string start;
+    if (const int err = read_up_to(fd, start, zemra::header_size + zemra::reel_info_size); err != 0) {
+        fail(io, path, std::strerror(err));
+        return std::nullopt;
+    }
+    // The header and the reel information as a whole file of them reads.
+    const auto* p = reinterpret_cast<const uint8_t*>(start.data());
+    const std::optional<zemra::LogFileRead> read = zemra::log_file_read({p, start.size()}, 0);
+    if (!read) {
+        fail(io, path, "not a log or pick list");
+        return std::nullopt;
+    }
+    uint8_t head[zemra::header_size];
+    std::copy(p, p + zemra::header_size, head);
+    s.header = zemra::header_decode(head);
+    s.head = read->file;
+    s.rate_unknown = read->rate_unknown;
+    return s;
+}
+
+LogStream::LogStream(LogStream&& o) noexcept
+    : header(o.header), head(std::move(o.head)), rate_unknown(o.rate_unknown), fd_(o.fd_), path_(std::move(o.path_)),
+      buffer_(std::move(o.buffer_)) {
+    o.fd_ = -1;
+}
+
+LogStream::~LogStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool LogStream::next(ToolIo& io, std::vector<model::SceneRecord>& batch) {
+    batch.clear();
+    if (fd_ < 0) return true;
+    if (const int err = read_up_to(fd_, buffer_, stream_records * zemra::scene_size - buffer_.size()); err != 0) {
+        fail(io, path_, std::strerror(err));
+        return false;
+    }
+    const size_t whole = buffer_.size() / zemra::scene_size;
+    batch.resize(whole);
+    const auto* p = reinterpret_cast<const uint8_t*>(buffer_.data());
+    for (size_t i = 0; i < whole; ++i) zemra::scene_from_disk(head.is_log, p + i * zemra::scene_size, batch[i]);
+    if (whole < stream_records) {
+        // The end of the file: a piece shorter than a record is no scene.
+        ::close(fd_);
+        fd_ = -1;
+    }
+    buffer_.erase(0, whole * zemra::scene_size);
+    return true;
 }
 
 std::string numbered_path(const std::string& path, int n) {

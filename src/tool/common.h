@@ -37,6 +37,32 @@ struct ReadLog {
 // read or is no log or pick list.
 std::optional<ReadLog> log_read(ToolIo& io, const std::string& path);
 
+// A log or pick list read a piece at a time, as log_read reads it whole: the header and the reel
+// information, then its whole records in batches, so that the memory it takes does not grow with
+// the file.
+class LogStream {
+public:
+    // Nothing, after the error line, when the file can not be opened or is no log or pick list.
+    static std::optional<LogStream> open(ToolIo& io, const std::string& path);
+    LogStream(LogStream&& o) noexcept;
+    LogStream& operator=(LogStream&&) = delete;
+    ~LogStream();
+
+    zemra::LogFileHeader header;
+    zemra::LogFile head;  // the kind, the reel information and the rate; no scenes
+    bool rate_unknown = false;
+
+    // The next scenes (none at the end of the file); false after the error line when reading
+    // fails.
+    bool next(ToolIo& io, std::vector<model::SceneRecord>& batch);
+
+private:
+    LogStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    int fd_;
+    std::string path_;
+    std::string buffer_;  // read and not yet taken: less than a record
+};
+
 // The path of the nth (from 1) of several outputs given the path of the first: "OUT.PIK",
 // "OUT2.PIK", "OUT3.PIK", ... (the number before the extension of the last component).
 std::string numbered_path(const std::string& path, int n);

@@ -83,8 +83,55 @@ struct Export {
         }
         return true;
     }
+    // The OpenTimelineIO of the input given to put as it is written, the input read a piece at
+    // a time; false after the error line (or when put fails).
+    bool otio_pieces(ToolIo& io, const std::string& in, const Put& put) const {
+        std::optional<LogStream> log = LogStream::open(io, in);
+        if (!log) return false;
+        interchange::OtioWriter writer(base_name(in), log->head, options);
+        constexpr size_t piece = 256 * 1024;
+        std::string text;
+        text.reserve(piece + 4096);
+        writer.begin(text);
+        std::vector<model::SceneRecord> batch;
+        int position = 0;
+        for (;;) {
+            if (!log->next(io, batch)) return false;
+            if (batch.empty()) break;
+            for (const model::SceneRecord& s : batch) {
+                writer.scene(text, ++position, s);
+                if (text.size() >= piece) {
+                    if (!put(text)) return false;
+                    text.clear();
+                }
+            }
+        }
+        writer.end(text);
+        return put(text);
+    }
+    // The input written to out (standard output when empty) as it is converted; the exit code.
+    int stream(ToolIo& io, const std::string& in, const std::string& out, WholeFiles* batch) const {
+        if (out.empty()) {
+            bool written = true;
+            const bool whole = otio_pieces(io, in, [&](std::string_view p) {
+                io.out.write(p.data(), static_cast<std::streamsize>(p.size()));
+                written = written && io.out;
+                return written;
+            });
+            io.out.flush();
+            if (!written || !io.out) return fail(io, "standard output", "could not be written");
+            return whole ? exit_ok : exit_failed;
+        }
+        bool failed = false;
+        const Pieces pieces = [&](const Put& put) { return otio_pieces(io, in, put); };
+        const std::string why =
+            batch ? batch->stage_pieces(out, pieces, &failed) : file_write_pieces(out, pieces, &failed);
+        if (!why.empty()) return fail(io, out, why);
+        return failed ? exit_failed : exit_ok;
+    }
     // The input's files staged in the batch as out, out2, ...; the exit code.
     int write(ToolIo& io, const std::string& in, const std::string& out, WholeFiles& batch) const {
+        if (format == Format::otio) return stream(io, in, out, &batch);
         std::vector<std::string> files;
         if (!convert(io, in, files)) return exit_failed;
         for (size_t n = 0; n < files.size(); ++n) {
@@ -162,6 +209,7 @@ int tool_export(const std::vector<std::string>& args, ToolIo& io) {
         job.options.film_23976 = *r == "23.976";
     }
     if (const int c = outputs_check(io, job, p.inputs, outs); c != exit_ok) return c;
+    if (format == Format::otio && outs[0].empty()) return job.stream(io, p.inputs[0], "", nullptr);
     if (outs[0].empty()) {
         // One input to standard output.
         std::vector<std::string> files;

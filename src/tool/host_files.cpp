@@ -248,9 +248,10 @@ int temp_commit(Temp& t, const std::string& target) {
     return 0;
 }
 
-// The temporary file for the target at path holding the bytes, with the target's permissions (a
-// new file's where there is none); flushed to the disk first when flush. Nothing with why.
-std::optional<Temp> temporary_write(const std::string& path, const std::string& bytes, bool flush, std::string& why) {
+// The temporary file for the target at path holding the pieces, with the target's permissions (a
+// new file's where there is none); flushed to the disk first when flush. Nothing with why (empty
+// when the pieces failed).
+std::optional<Temp> temporary_write(const std::string& path, const Pieces& pieces, bool flush, std::string& why) {
     struct stat st {};
     const bool there = ::stat(path.c_str(), &st) == 0;
     if (there && S_ISDIR(st.st_mode)) {
@@ -260,13 +261,23 @@ std::optional<Temp> temporary_write(const std::string& path, const std::string& 
     const int mode = there ? static_cast<int>(st.st_mode & 07777) : creation_mode();
     std::optional<Temp> t = temp_open(directory_of(path), why);
     if (!t) return std::nullopt;
-    if (!write_all(t->fd, bytes.data(), bytes.size()) || ::fchmod(t->fd, static_cast<mode_t>(mode)) != 0 ||
-        (flush && ::fsync(t->fd) != 0)) {
-        why = std::strerror(errno);
+    int err = 0;
+    const bool whole = pieces([&](std::string_view piece) {
+        if (err == 0 && !write_all(t->fd, piece.data(), piece.size())) err = errno;
+        return err == 0;
+    });
+    if (err == 0 && whole && (::fchmod(t->fd, static_cast<mode_t>(mode)) != 0 || (flush && ::fsync(t->fd) != 0)))
+        err = errno;
+    if (err != 0 || !whole) {
+        why = err != 0 ? std::strerror(err) : "";
         temp_discard(*t);
         return std::nullopt;
     }
     return t;
+}
+
+Pieces whole_bytes(const std::string& bytes) {
+    return [&bytes](const Put& put) { return put(bytes); };
 }
 
 void directory_flush(const std::string& dir) {
@@ -313,31 +324,44 @@ std::optional<Target> output_target(const std::string& path, std::string& why) {
     return std::nullopt;
 }
 
-// The bytes into the FIFO, device or terminal at path; empty or why.
-std::string stream_write(const std::string& path, const std::string& bytes) {
+// The pieces into the FIFO, device or terminal at path; empty or why (empty too when the pieces
+// failed, with *pieces_failed set).
+std::string stream_write(const std::string& path, const Pieces& pieces, bool* pieces_failed) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::strerror(errno);
-    const bool ok = write_all(fd, bytes.data(), bytes.size());
-    const int err = errno;
-    if (::close(fd) != 0 && ok) return std::strerror(errno);
-    return ok ? std::string() : std::strerror(err);
+    int err = 0;
+    const bool whole = pieces([&](std::string_view piece) {
+        if (err == 0 && !write_all(fd, piece.data(), piece.size())) err = errno;
+        return err == 0;
+    });
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) return std::strerror(err);
+    if (!whole && pieces_failed) *pieces_failed = true;
+    return {};
 }
 
 }  // namespace
 
-std::string file_write_whole(const std::string& path, const std::string& bytes) {
+std::string file_write_pieces(const std::string& path, const Pieces& pieces, bool* pieces_failed) {
     std::string why;
     const std::optional<Target> target = output_target(path, why);
     if (!target) return why;
-    if (target->stream) return stream_write(target->path, bytes);
-    std::optional<Temp> temp = temporary_write(target->path, bytes, true, why);
-    if (!temp) return why;
+    if (target->stream) return stream_write(target->path, pieces, pieces_failed);
+    std::optional<Temp> temp = temporary_write(target->path, pieces, true, why);
+    if (!temp) {
+        if (why.empty() && pieces_failed) *pieces_failed = true;
+        return why;
+    }
     if (const int err = temp_commit(*temp, target->path); err != 0) {
         temp_discard(*temp);
         return std::strerror(err);
     }
     directory_flush(directory_of(target->path));
     return {};
+}
+
+std::string file_write_whole(const std::string& path, const std::string& bytes) {
+    return file_write_pieces(path, whole_bytes(bytes), nullptr);
 }
 
 WholeFiles::~WholeFiles() {
@@ -347,16 +371,23 @@ WholeFiles::~WholeFiles() {
     }
 }
 
-std::string WholeFiles::stage(const std::string& path, const std::string& bytes) {
+std::string WholeFiles::stage_pieces(const std::string& path, const Pieces& pieces, bool* pieces_failed) {
     std::string why;
     const std::optional<Target> target = output_target(path, why);
     if (!target) return why;
-    if (target->stream) return stream_write(target->path, bytes);
-    const std::optional<Temp> temp = temporary_write(target->path, bytes, false, why);
-    if (!temp) return why;
+    if (target->stream) return stream_write(target->path, pieces, pieces_failed);
+    const std::optional<Temp> temp = temporary_write(target->path, pieces, false, why);
+    if (!temp) {
+        if (why.empty() && pieces_failed) *pieces_failed = true;
+        return why;
+    }
     const std::lock_guard<std::mutex> lock(mutex_);
     staged_.push_back({temp->fd, temp->name, target->path});
     return {};
+}
+
+std::string WholeFiles::stage(const std::string& path, const std::string& bytes) {
+    return stage_pieces(path, whole_bytes(bytes), nullptr);
 }
 
 std::vector<WholeFiles::Failed> WholeFiles::commit() {

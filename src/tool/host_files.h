@@ -9,9 +9,11 @@
 // it names replaced; anything else (a directory, a socket, a link to nothing) is refused.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tool {
@@ -23,6 +25,14 @@ std::optional<std::string> file_read(const std::string& path, std::string* error
 // directory, flushed, renamed over the target, the directory flushed. Empty on success, else why
 // (the system's words); the target is then untouched and no temporary file is left.
 std::string file_write_whole(const std::string& path, const std::string& bytes);
+
+// A file's bytes given a piece at a time: pieces calls put with each piece in order (put answers
+// false once a write has failed) and answers false when it stops for a failure of its own.
+using Put = std::function<bool(std::string_view)>;
+using Pieces = std::function<bool(const Put& put)>;
+// The pieces as the whole of the file at path, as file_write_whole writes bytes; when pieces
+// fails, nothing is written, the answer is empty and *pieces_failed is set.
+std::string file_write_pieces(const std::string& path, const Pieces& pieces, bool* pieces_failed);
 
 // Many files written whole at once: each staged as a temporary file beside its target, then all
 // of them flushed to the disk together (one flush of the file system, not one a file) and each
@@ -37,6 +47,8 @@ public:
     // The bytes staged for the file at path: empty on success, else why (nothing then stays).
     // Several threads may stage at once.
     std::string stage(const std::string& path, const std::string& bytes);
+    // The same for bytes given a piece at a time, as file_write_pieces takes them.
+    std::string stage_pieces(const std::string& path, const Pieces& pieces, bool* pieces_failed);
     // Every staged file flushed and in its target's place; the targets that could not be put
     // there (untouched, their temporary files removed), each with why.
     struct Failed {

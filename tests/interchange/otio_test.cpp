@@ -6,6 +6,7 @@
 #include "formats/fields.h"
 #include "interchange/generated_log.h"
 #include "interchange/interchange.h"
+#include "interchange/otio_reference.h"
 
 namespace {
 
@@ -156,6 +157,29 @@ TEST(OtioExport, MarkedOnlyKeepsTheMarkedScenesWithTheirPlaces) {
     EXPECT_EQ(clips[0]["media_reference"]["name"], "R7");
     EXPECT_EQ(j["metadata"]["zemra"]["project"], "Dock");
     EXPECT_EQ(j["metadata"]["zemra"]["date"], "00/00/00");
+}
+
+// Written as it goes, the export is byte for byte the document the JSON library builds whole:
+// every kind, rate and option, texts with every PC character, names that are not UTF-8.
+TEST(OtioExport, WrittenAsItGoesItIsTheWholeDocumentsDumpByteForByte) {
+    const model::FrameRate rates[] = {model::FrameRate::fps30, model::FrameRate::fps25, model::FrameRate::fps24,
+                                      model::FrameRate::fps2997df};
+    const char* names[] = {"R.LOG", "Rüti é\"\\\x01\x7F.LOG", "A\x82.LOG", "\xC3", "\xE0\x80x\xED\xA0\x80\xF4\x90\xF0\x9F\x98\x80", ""};
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        ictest::Generator g(seed);
+        zemra::LogFile f = g.file(seed % 2 == 0, seed % 12 == 0 ? model::max_scenes : g.below(40));
+        f.rate = rates[seed % 4];
+        zemra::field_put(f.reel.client, g.pc_text(30));
+        f.reel.month = static_cast<int8_t>(seed), f.reel.day = -3, f.reel.year = 27;
+        // Every PC character, control characters among them, in some description.
+        if (!f.scenes.empty())
+            for (size_t i = 0; i < 58; ++i) f.scenes[0].description[i] = static_cast<char>(seed * 58 + i);
+        for (const interchange::ExportOptions o : {interchange::ExportOptions{},
+                                                   interchange::ExportOptions{.marked_only = true, .film_23976 = true}}) {
+            const interchange::Source src{names[seed % 6], f};
+            EXPECT_EQ(interchange::export_otio(src, o), ictest::reference_otio(src, o)) << "seed " << seed;
+        }
+    }
 }
 
 }  // namespace
