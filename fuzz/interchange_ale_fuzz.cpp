@@ -1,8 +1,8 @@
 // Arbitrary bytes as an ALE to import (the first byte chooses a log or a pick list): either a list
 // or one line of error, never both; at most 500 scenes, each with time codes a label holds and its
-// duration its out point less its in point, no mark, its tag ended (empty in a log). Exported as
-// ALE, it imports again with the same time codes and tracks, and the descriptions with their
-// control characters as blanks.
+// duration its out point less its in point, no bit but the mark and the tracks, its tag ended
+// (empty in a log). Exported as ALE, it imports again with the same time codes, tracks and mark,
+// and the descriptions with their control characters as blanks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,6 +35,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         "\x01" + top + "Name\tTracks\tStart\tEnd\tDuration\tTape\tDescription\r\n\r\nData\r\n" +
             "Intro\tVA1\t01:02:03:04\t01:02:13:04\t00:00:10:00\tR7/CAM-A\tIntro\r\n" +
             "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\t\r\n",
+        "\x01" + top + "Name\tTracks\tStart\tEnd\tDuration\tTape\tDescription\tMarked\r\n\r\nData\r\n" +
+            "Intro\tVA1\t01:02:03:04\t01:02:13:04\t00:00:10:00\tR7/CAM-A\tIntro\tYes\r\n" +
+            "Scene 2\tV\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\t\tNo\r\n" +
+            "x\tA1\t01:02:18:19\t01:02:18:20\t\tR7/CAM-A\t\tmaybe\r\n",
         std::string(1, '\0') + top + "Name\tSource File\tTracks\tStart\tDuration\tTape\tComments\n\nData\n" +
             "clip 1\ta.mov\tVA1A2A3A4\t10:00:00:00\t00:00:02:15\tA001\t“Wide” shot\n",
         std::string(1, '\0') +
@@ -61,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "a time code no label holds");
         model::SceneRecord d = r;
         check(model::duration_from_points(d, rate) && d.duration == r.duration, "a duration not out less in");
-        check((r.scene_flags & ~model::record_mode_bits) == 0, "a bit past the tracks");
+        check((r.scene_flags & ~(model::flag_marked | model::record_mode_bits)) == 0, "a bit past the mark and tracks");
         check(zm_fuzz::ended(r.reel_id, sizeof r.reel_id) && zm_fuzz::ended(r.reel_code, sizeof r.reel_code),
               "a tag runs past its field");
         if (as_log) check(r.reel_id[0] == 0 && r.reel_code[0] == 0, "a log's scene keeps a tag");
@@ -76,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const model::SceneRecord &x = a.scenes[i], &y = b.scenes[i];
         check(x.in_point == y.in_point && x.out_point == y.out_point && x.duration == y.duration,
               "a time code changed in the round trip");
-        const uint8_t tracks = (x.scene_flags & model::record_mode_bits) ? x.scene_flags : model::default_record_mode;
-        check(y.scene_flags == tracks, "the tracks changed in the round trip");
+        const uint8_t tracks = (x.scene_flags & model::record_mode_bits) ? x.scene_flags & model::record_mode_bits
+                                                                         : model::default_record_mode;
+        check(y.scene_flags == (tracks | (x.scene_flags & model::flag_marked)),
+              "the tracks or the mark changed in the round trip");
         check(blanked(model::description_text(x)) == model::description_text(y),
               "a description changed in the round trip");
     }

@@ -1,8 +1,10 @@
 // Arbitrary bytes as a CSV to import (the first byte chooses a log or a pick list and, in its bits
-// 1 and 2, the frame rate of the time codes): either a list
+// 1 and 2, the frame rate of the time codes, in bit 3 raw cells): either a list
 // or one line of error, never both; at most 500 scenes, each with time codes a label holds, its
 // duration its out point less its in point, no bit but the mark and the tracks, its tag ended (and
-// empty in a log). Exported as CSV and imported again it gives the same scenes, nothing replaced.
+// empty in a log). Exported as CSV (raw or guarded) and imported again it gives the same scenes
+// and reel information, nothing replaced, and the same CSV once more. The guard of a cell taken
+// away gives the cell back.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,6 +57,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             "1,00:00:00:00,,00:00:01:00,\"two\nlines\",,7,B,\r\n3,00:00:01:00,00:00:02:00,,–“”,A2,8,B,1\r\n",
         std::string(1, '\0') + "marked,in,duration,description\n1,00:00:00:00,00:00:00:01,x\n",
         "\x01In,Out,Description\r\n00:00:00:00,00:00:00:00,\"unclosed\r\n",
+        // As spreadsheets write it: ';', blank rows, other names, a Tape.
+        "\x01SOURCE IN; end ;Clip Name;Comment;tape;Mark\n;;;;;\n01:00:00:00;01:00:05:00;clip;\"a; b\";CAM/2;x\n\n"
+        " ; ;;;;\n01:00:05:00;01:00:06:00;;=1+1;CAM/2;\n",
+        std::string(1, '\0') + "Start,Length,Name,Reel\r\n,,,\r\n00:00:00:00,00:00:01:00,a,7/B\r\n",
+        // The reel information, guarded cells, and a row of the reel information alone.
+        "\x01Scene,In,Out,Duration,Description,Tracks,Reel ID,Reel Code,Marked,Project,Producer,Location,Client,Date\r\n"
+        "1,00:00:00:00,00:00:01:00,00:00:01:00,'=SUM(A1:A2),V,'007,CAM/2,No,'+44,''=x,Caf\xC3\xA9,'@c,06/15/92\r\n",
+        "\x09Scene,In,Out,Duration,Description,Tracks,Reel ID,Reel Code,Marked,Project,Producer,Location,Client,Date\r\n"
+        ",,,,,,'007,CAM,,P,,,,'-1/05/92\r\n",
     });
     return 0;
 }
@@ -63,14 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 200000) return 0;
     const bool as_log = data[0] & 1;
     const auto rate = static_cast<model::FrameRate>(data[0] >> 1 & 3);
+    const bool raw = data[0] & 8;
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    const interchange::Imported got = interchange::import_csv(bytes, as_log, rate);
+    check(interchange::csv_unguard(interchange::csv_guard(bytes)) == bytes, "the guard does not come off again");
+    const interchange::Imported got = interchange::import_csv(bytes, as_log, rate, raw);
     check_list(got, as_log);
     if (!got.file) return 0;
     check(got.file->rate == rate, "not the rate asked for");
 
-    const interchange::Imported again =
-        interchange::import_csv(interchange::export_csv({"F", *got.file}, {}), as_log, rate);
+    interchange::ExportOptions o;
+    o.csv_raw = raw;
+    const std::string csv = interchange::export_csv({"F", *got.file}, o);
+    const interchange::Imported again = interchange::import_csv(csv, as_log, rate, raw);
     check(again.file.has_value(), "an imported list does not import again");
     check(again.replaced == 0, "characters replaced in a list exported");
     const zemra::LogFile &a = *got.file, &b = *again.file;
@@ -80,5 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "the tape changed in the round trip");
     for (size_t i = 0; i < a.scenes.size(); ++i)
         check(std::memcmp(&a.scenes[i], &b.scenes[i], sizeof a.scenes[i]) == 0, "a scene changed in the round trip");
+    const size_t own = as_log ? 0 : sizeof a.reel.id_number + sizeof a.reel.code;  // a pick list writes no tape of its own
+    check(std::memcmp(reinterpret_cast<const char*>(&a.reel) + own, reinterpret_cast<const char*>(&b.reel) + own,
+                      sizeof a.reel - own) == 0,
+          "the reel information changed in the round trip");
+    check(interchange::export_csv({"F", b}, o) == csv, "the CSV changed in the round trip");
     return 0;
 }

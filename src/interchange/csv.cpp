@@ -368,9 +368,11 @@ Imported import_csv(std::string_view bytes, bool as_log, model::FrameRate rate, 
             const std::string v = cell(t.column);
             if (detail::trim(v).empty()) continue;
             const detail::CellText pc = detail::cell_pc(v);
-            if (pc.bytes.size() >= t.size || pc.bytes.find('\0') != std::string::npos)
+            if (pc.bytes.size() >= t.size)
                 return fail(std::string(t.name) + " " + detail::quoted(v) + " is longer than " +
                             std::to_string(t.size - 1) + " characters");
+            if (pc.bytes.find('\0') != std::string::npos)
+                return fail(std::string(t.name) + " " + detail::quoted(v) + " holds a zero character");
             char* field = t.field(reel);
             if (reel_row[t.column] == 0) {
                 std::memset(field, 0, t.size);

@@ -58,6 +58,8 @@ TEST(ToolUsage, ExitCodesAndLines) {
         {{"show", a, "-o"}, 2, "-o needs a value"},
         {{"export", a}, 2, "--format is needed"},
         {{"export", a, "--format", "xml"}, 2, "--format is one of csv, ale, edl, otio"},
+        {{"export", a, "--format", "ale", "--raw"}, 2, "--raw is for --format csv"},
+        {{"import", a, "--format", "ale", "--raw", "-o", "B.LOG"}, 2, "--raw is for --format csv"},
         {{"export", a, "--format", "csv", "--format=ale"}, 2, "--format is given twice"},
         {{"export", a, "--format", "csv", "--split"}, 2, "--split is for --format edl"},
         {{"export", a, a, "--format", "csv"}, 2, "several inputs need -o DIR/"},
@@ -476,6 +478,22 @@ TEST(ToolOutputs, TheNextRunRemovesTheTemporaryFilesOfAKilledOne) {
     std::sort(stay.begin(), stay.end());
     EXPECT_EQ(e.names("out"), stay);
     ::close(held);
+}
+
+// The CSV's guard through the tool: on by default, off with --raw, both ways.
+TEST(ToolExport, CsvGuardedUnlessRaw) {
+    ToolEnv e;
+    e.put("in.csv", std::string("In,Duration,Description,Project\r\n00:00:00:00,00:00:01:00,'=1+1,'007\r\n"));
+    ASSERT_EQ(e.run({"import", e.path("in.csv"), "-o", e.path("A.LOG")}), 0) << e.err;
+    ASSERT_EQ(e.run({"import", e.path("in.csv"), "--raw", "-o", e.path("RAW.LOG")}), 0) << e.err;
+    ASSERT_EQ(e.run({"export", e.path("A.LOG"), "--format", "csv"}), 0) << e.err;
+    EXPECT_TRUE(contains(e.out, ",'=1+1,")) << e.out;
+    EXPECT_TRUE(contains(e.out, ",'007,")) << e.out;
+    ASSERT_EQ(e.run({"export", e.path("A.LOG"), "--format", "csv", "--raw"}), 0) << e.err;
+    EXPECT_TRUE(contains(e.out, ",=1+1,")) << e.out;
+    EXPECT_TRUE(contains(e.out, ",007,")) << e.out;
+    ASSERT_EQ(e.run({"export", e.path("RAW.LOG"), "--format", "csv", "--raw"}), 0) << e.err;
+    EXPECT_TRUE(contains(e.out, ",'=1+1,")) << e.out;
 }
 
 }  // namespace
