@@ -122,9 +122,10 @@ int main(int argc, char** argv) {
     const Usage ub = best_of(runs, {tool, "export", big, "--format", "otio", "-o", root + "/big.otio"}, "");
     const Usage us = best_of(runs, {tool, "export", small, "--format", "otio", "-o", root + "/small.otio"}, "");
     const Usage uc = best_of(runs, {tool, "export", big, "--format", "csv", "-o", root + "/big.csv"}, "");
-    std::printf("otio of a %.1f MB log (%d scenes): peak memory %.1f MB, %.2f s CPU (exit %d); csv of it %.1f MB, "
-                "%.2f s\n",
-                size(big), big_scenes, ub.max_rss_kb / 1024.0, ub.cpu_s, ub.code, uc.max_rss_kb / 1024.0, uc.cpu_s);
+    std::printf(
+        "otio of a %.1f MB log (%d scenes): peak memory %.1f MB, %.2f s CPU (exit %d); csv of it %.1f MB, "
+        "%.2f s\n",
+        size(big), big_scenes, ub.max_rss_kb / 1024.0, ub.cpu_s, ub.code, uc.max_rss_kb / 1024.0, uc.cpu_s);
     std::printf("otio of a %.1f MB log: peak memory %.1f MB (exit %d)\n", size(small), us.max_rss_kb / 1024.0, us.code);
     const bool flat = ub.max_rss_kb - us.max_rss_kb < 8 * 1024;
     std::printf("memory flat in the log's size (the larger within 8 MB of the smaller): %s\n",
@@ -147,9 +148,10 @@ int main(int argc, char** argv) {
         return best_of(runs, args, out);
     };
     const Usage ao = archive("otio"), ac = archive("csv");
-    std::printf("archive of %d logs of %d scenes: otio %.2f s CPU (peak %.1f MB, exit %d), csv %.2f s CPU (peak %.1f "
-                "MB, exit %d)\n",
-                logs, scenes, ao.cpu_s, ao.max_rss_kb / 1024.0, ao.code, ac.cpu_s, ac.max_rss_kb / 1024.0, ac.code);
+    std::printf(
+        "archive of %d logs of %d scenes: otio %.2f s CPU (peak %.1f MB, exit %d), csv %.2f s CPU (peak %.1f "
+        "MB, exit %d)\n",
+        logs, scenes, ao.cpu_s, ao.max_rss_kb / 1024.0, ao.code, ac.cpu_s, ac.max_rss_kb / 1024.0, ac.code);
     const bool cpu = ao.cpu_s <= 2 * ac.cpu_s;
     std::printf("otio CPU within 2x csv's (%.2fx): %s\n", ao.cpu_s / std::max(ac.cpu_s, 1e-9), cpu ? "met" : "NOT met");
     met = met && cpu && ao.code == 0 && ac.code == 0;

@@ -62,9 +62,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         " ; ;;;;\n01:00:05:00;01:00:06:00;;=1+1;CAM/2;\n",
         std::string(1, '\0') + "Start,Length,Name,Reel\r\n,,,\r\n00:00:00:00,00:00:01:00,a,7/B\r\n",
         // The reel information, guarded cells, and a row of the reel information alone.
-        "\x01Scene,In,Out,Duration,Description,Tracks,Reel ID,Reel Code,Marked,Project,Producer,Location,Client,Date\r\n"
+        "\x01Scene,In,Out,Duration,Description,Tracks,Reel ID,Reel "
+        "Code,Marked,Project,Producer,Location,Client,Date\r\n"
         "1,00:00:00:00,00:00:01:00,00:00:01:00,'=SUM(A1:A2),V,'007,CAM/2,No,'+44,''=x,Caf\xC3\xA9,'@c,06/15/92\r\n",
-        "\x09Scene,In,Out,Duration,Description,Tracks,Reel ID,Reel Code,Marked,Project,Producer,Location,Client,Date\r\n"
+        "\x09Scene,In,Out,Duration,Description,Tracks,Reel ID,Reel "
+        "Code,Marked,Project,Producer,Location,Client,Date\r\n"
         ",,,,,,'007,CAM,,P,,,,'-1/05/92\r\n",
     });
     return 0;
@@ -95,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "the tape changed in the round trip");
     for (size_t i = 0; i < a.scenes.size(); ++i)
         check(std::memcmp(&a.scenes[i], &b.scenes[i], sizeof a.scenes[i]) == 0, "a scene changed in the round trip");
-    const size_t own = as_log ? 0 : sizeof a.reel.id_number + sizeof a.reel.code;  // a pick list writes no tape of its own
+    const size_t own =
+        as_log ? 0 : sizeof a.reel.id_number + sizeof a.reel.code;  // a pick list writes no tape of its own
     check(std::memcmp(reinterpret_cast<const char*>(&a.reel) + own, reinterpret_cast<const char*>(&b.reel) + own,
                       sizeof a.reel - own) == 0,
           "the reel information changed in the round trip");

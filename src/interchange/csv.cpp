@@ -23,12 +23,10 @@ namespace interchange {
 namespace {
 
 constexpr std::array<std::string_view, 14> csv_columns = {
-    "Scene",     "In",        "Out",     "Duration", "Description", "Tracks",   "Reel ID",
-    "Reel Code", "Marked",    "Project", "Producer", "Location",    "Client",   "Date"};
+    "Scene",     "In",     "Out",     "Duration", "Description", "Tracks", "Reel ID",
+    "Reel Code", "Marked", "Project", "Producer", "Location",    "Client", "Date"};
 
-bool numeric_char(char c) {
-    return (c >= '0' && c <= '9') || std::strchr(".,:/%+- eE", c) != nullptr;
-}
+bool numeric_char(char c) { return (c >= '0' && c <= '9') || std::strchr(".,:/%+- eE", c) != nullptr; }
 
 // A text a spreadsheet reads as a formula, or as a number, date or time (which it writes back in
 // a form of its own: 007 as 7, 1.50 as 1.5, 1e3 as 1000).
@@ -156,8 +154,23 @@ std::string name_key(std::string_view name) {
 }
 
 // The columns a CSV is read by, each with the names it goes by (the first the export's).
-enum Column { in, out, duration, description, tracks, reel_id, reel_code, tape, marked, project, producer,
-              location, client, date, column_count };
+enum Column {
+    in,
+    out,
+    duration,
+    description,
+    tracks,
+    reel_id,
+    reel_code,
+    tape,
+    marked,
+    project,
+    producer,
+    location,
+    client,
+    date,
+    column_count
+};
 struct ColumnNames {
     Column column;
     std::array<const char*, 6> names;  // nullptr after the last
@@ -347,7 +360,7 @@ Imported import_csv(std::string_view bytes, bool as_log, model::FrameRate rate, 
 
     std::vector<detail::RowCells> rows;
     model::ReelInfo reel{};
-    std::array<int, column_count> reel_row{};  // the row each reel cell was first given in
+    std::array<int, column_count> reel_row{};   // the row each reel cell was first given in
     std::optional<detail::RowCells> tape_only;  // a row of reel information alone
     int replaced = 0;
     for (size_t k = 1; k < recs.rows.size(); ++k) {
@@ -445,7 +458,8 @@ Imported import_csv(std::string_view bytes, bool as_log, model::FrameRate rate, 
         if (tape_only && (zemra::field_view(reel.id_number, sizeof reel.id_number) != tape_only->reel_id ||
                           zemra::field_view(reel.code, sizeof reel.code) != tape_only->reel_code)) {
             // Compared in the PC set, as the scenes' tape is.
-            const detail::CellText id = detail::cell_pc(tape_only->reel_id), code = detail::cell_pc(tape_only->reel_code);
+            const detail::CellText id = detail::cell_pc(tape_only->reel_id),
+                                   code = detail::cell_pc(tape_only->reel_code);
             if (zemra::field_view(reel.id_number, sizeof reel.id_number) != id.bytes ||
                 zemra::field_view(reel.code, sizeof reel.code) != code.bytes) {
                 result.file.reset();

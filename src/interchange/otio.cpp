@@ -128,8 +128,9 @@ OtioWriter::OtioWriter(std::string name, const zemra::LogFile& head, const Expor
 void OtioWriter::begin(std::string& out) const {
     const model::ReelInfo& r = head_.reel;
     std::string s;
-    out += "{\n  \"OTIO_SCHEMA\": \"Timeline.1\",\n  \"global_start_time\": null,\n  \"metadata\": {\n"
-           "    \"zemra\": {\n";
+    out +=
+        "{\n  \"OTIO_SCHEMA\": \"Timeline.1\",\n  \"global_start_time\": null,\n  \"metadata\": {\n"
+        "    \"zemra\": {\n";
     if (head_.is_log) {
         char date[16];
         std::snprintf(date, sizeof date, "%02d/%02d/%02d", r.month, r.day, r.year);
@@ -154,8 +155,9 @@ void OtioWriter::begin(std::string& out) const {
     }
     out += "    }\n  },\n  \"name\": ";
     put_string(out, name_);
-    out += ",\n  \"tracks\": {\n    \"OTIO_SCHEMA\": \"Stack.1\",\n    \"children\": [\n      {\n"
-           "        \"OTIO_SCHEMA\": \"Track.1\",\n        \"children\": ";
+    out +=
+        ",\n  \"tracks\": {\n    \"OTIO_SCHEMA\": \"Stack.1\",\n    \"children\": [\n      {\n"
+        "        \"OTIO_SCHEMA\": \"Track.1\",\n        \"children\": ";
 }
 
 void OtioWriter::scene(std::string& out, int position, const model::SceneRecord& s) {
@@ -164,13 +166,15 @@ void OtioWriter::scene(std::string& out, int position, const model::SceneRecord&
     const long in = std::max(0L, detail::frames_of(s.in_point, head_.rate));
     const long length = std::max(0L, detail::end_frames(s, head_.rate) - in);
     out += clips_++ == 0 ? "[\n" : ",\n";
-    out += "          {\n            \"OTIO_SCHEMA\": \"Clip.1\",\n            \"effects\": [],\n"
-           "            \"enabled\": true,\n            \"markers\": [],\n            \"media_reference\": {\n"
-           "              \"OTIO_SCHEMA\": \"MissingReference.1\",\n              \"available_range\": null,\n"
-           "              \"metadata\": {},\n              \"name\": ";
+    out +=
+        "          {\n            \"OTIO_SCHEMA\": \"Clip.1\",\n            \"effects\": [],\n"
+        "            \"enabled\": true,\n            \"markers\": [],\n            \"media_reference\": {\n"
+        "              \"OTIO_SCHEMA\": \"MissingReference.1\",\n              \"available_range\": null,\n"
+        "              \"metadata\": {},\n              \"name\": ";
     put_pc_string(out, scene_tape(head_, s), scratch_);
-    out += "\n            },\n            \"metadata\": {\n              \"zemra\": {\n"
-           "                \"marked\": ";
+    out +=
+        "\n            },\n            \"metadata\": {\n              \"zemra\": {\n"
+        "                \"marked\": ";
     out += (s.scene_flags & model::flag_marked) ? "true" : "false";
     out += ",\n                \"reel_code\": ";
     put_pc_string(out, t.code, scratch_);
@@ -183,14 +187,16 @@ void OtioWriter::scene(std::string& out, int position, const model::SceneRecord&
     out += detail::tracks_word(s.scene_flags);
     out += "\"\n              }\n            },\n            \"name\": ";
     put_pc_string(out, model::description_text(s), scratch_);
-    out += ",\n            \"source_range\": {\n              \"OTIO_SCHEMA\": \"TimeRange.1\",\n"
-           "              \"duration\": {\n                \"OTIO_SCHEMA\": \"RationalTime.1\",\n"
-           "                \"rate\": ";
+    out +=
+        ",\n            \"source_range\": {\n              \"OTIO_SCHEMA\": \"TimeRange.1\",\n"
+        "              \"duration\": {\n                \"OTIO_SCHEMA\": \"RationalTime.1\",\n"
+        "                \"rate\": ";
     out += rate_;
     out += ",\n                \"value\": ";
     put_frames(out, length);
-    out += "\n              },\n              \"start_time\": {\n"
-           "                \"OTIO_SCHEMA\": \"RationalTime.1\",\n                \"rate\": ";
+    out +=
+        "\n              },\n              \"start_time\": {\n"
+        "                \"OTIO_SCHEMA\": \"RationalTime.1\",\n                \"rate\": ";
     out += rate_;
     out += ",\n                \"value\": ";
     put_frames(out, in);
@@ -199,11 +205,12 @@ void OtioWriter::scene(std::string& out, int position, const model::SceneRecord&
 
 void OtioWriter::end(std::string& out) const {
     out += clips_ == 0 ? "[]" : "\n        ]";
-    out += ",\n        \"effects\": [],\n        \"enabled\": true,\n        \"kind\": \"Video\",\n"
-           "        \"markers\": [],\n        \"metadata\": {},\n        \"name\": \"V1\",\n"
-           "        \"source_range\": null\n      }\n    ],\n    \"effects\": [],\n    \"enabled\": true,\n"
-           "    \"markers\": [],\n    \"metadata\": {},\n    \"name\": \"tracks\",\n    \"source_range\": null\n"
-           "  }\n}\n";
+    out +=
+        ",\n        \"effects\": [],\n        \"enabled\": true,\n        \"kind\": \"Video\",\n"
+        "        \"markers\": [],\n        \"metadata\": {},\n        \"name\": \"V1\",\n"
+        "        \"source_range\": null\n      }\n    ],\n    \"effects\": [],\n    \"enabled\": true,\n"
+        "    \"markers\": [],\n    \"metadata\": {},\n    \"name\": \"tracks\",\n    \"source_range\": null\n"
+        "  }\n}\n";
 }
 
 std::string export_otio(const Source& src, const ExportOptions& o) {

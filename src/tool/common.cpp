@@ -112,7 +112,11 @@ std::optional<LogStream> LogStream::open(ToolIo& io, const std::string& path) {
 }
 
 LogStream::LogStream(LogStream&& o) noexcept
-    : header(o.header), head(std::move(o.head)), rate_unknown(o.rate_unknown), fd_(o.fd_), path_(std::move(o.path_)),
+    : header(o.header),
+      head(std::move(o.head)),
+      rate_unknown(o.rate_unknown),
+      fd_(o.fd_),
+      path_(std::move(o.path_)),
       buffer_(std::move(o.buffer_)) {
     o.fd_ = -1;
 }

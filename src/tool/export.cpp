@@ -289,8 +289,9 @@ int tool_import(const std::vector<std::string>& args, ToolIo& io) {
     std::string why;
     const std::optional<std::string> bytes = file_read(in, &why);
     if (!bytes) return fail(io, in, why);
-    const interchange::Imported imported = format == "csv" ? interchange::import_csv(*bytes, kind == "LOG", rate, p.has("--raw"))
-                                                           : interchange::import_ale(*bytes, kind == "LOG");
+    const interchange::Imported imported = format == "csv"
+                                               ? interchange::import_csv(*bytes, kind == "LOG", rate, p.has("--raw"))
+                                               : interchange::import_ale(*bytes, kind == "LOG");
     if (!imported.file) return fail(io, in, imported.error);
     if (!output_write(io, *o, zemra::log_file_bytes(*imported.file, record_style()))) return exit_failed;
     if (imported.replaced > 0)

@@ -138,9 +138,8 @@ void abandoned_temps_remove(const std::string& dir_path) {
         struct stat open_st {};
         bool gone = ::fstat(fd, &open_st) == 0 && S_ISREG(open_st.st_mode);
         if (gone && kind == TempName::owned) {
-            gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ||
-                   (errno != EWOULDBLOCK && errno != EINTR && pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 &&
-                    errno == ESRCH);
+            gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR && pid > 0 &&
+                                                           ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
         }
         if (gone && kind == TempName::unowned) gone = open_st.st_mtime + unowned_temp_age_s < std::time(nullptr);
         // Only the file looked at goes, should the name have been given again since.

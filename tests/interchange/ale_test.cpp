@@ -93,7 +93,8 @@ TEST(AleImport, TheAleWrittenComesBackAsTheSameScenes) {
             EXPECT_EQ(model::description_text(a), model::description_text(b));
             const uint8_t tracks = (a.scene_flags & model::record_mode_bits) ? a.scene_flags & model::record_mode_bits
                                                                              : model::default_record_mode;
-            EXPECT_EQ(b.scene_flags, tracks | (a.scene_flags & model::flag_marked)) << "the Marked column keeps the mark";
+            EXPECT_EQ(b.scene_flags, tracks | (a.scene_flags & model::flag_marked))
+                << "the Marked column keeps the mark";
             EXPECT_EQ(interchange::scene_tape(f, a), interchange::scene_tape(*back.file, b));
         }
     }

@@ -343,7 +343,8 @@ TEST(CsvRoundTrip, TheReelInformationComesBackAndTheCsvByteForByte) {
         ASSERT_TRUE(back.file) << what << ": " << back.error;
         expect_same_scenes(f, *back.file, what);
         model::ReelInfo want = f.reel;
-        if (!is_log) std::memset(want.id_number, 0, sizeof want.id_number + sizeof want.code);  // a pick list's own tape
+        if (!is_log)
+            std::memset(want.id_number, 0, sizeof want.id_number + sizeof want.code);  // a pick list's own tape
         EXPECT_EQ(std::memcmp(&want, &back.file->reel, sizeof want), 0) << what;
         EXPECT_EQ(export_csv({"G", *back.file}, {}), csv) << what;
     }

@@ -13,10 +13,10 @@
 
 namespace ictest {
 
+using interchange::ExportOptions;
 using interchange::pc_to_utf8;
 using interchange::scene_tape;
 using interchange::Source;
-using interchange::ExportOptions;
 namespace detail = interchange::detail;
 
 namespace otio_reference {

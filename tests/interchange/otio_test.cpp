@@ -164,7 +164,8 @@ TEST(OtioExport, MarkedOnlyKeepsTheMarkedScenesWithTheirPlaces) {
 TEST(OtioExport, WrittenAsItGoesItIsTheWholeDocumentsDumpByteForByte) {
     const model::FrameRate rates[] = {model::FrameRate::fps30, model::FrameRate::fps25, model::FrameRate::fps24,
                                       model::FrameRate::fps2997df};
-    const char* names[] = {"R.LOG", "Rüti é\"\\\x01\x7F.LOG", "A\x82.LOG", "\xC3", "\xE0\x80x\xED\xA0\x80\xF4\x90\xF0\x9F\x98\x80", ""};
+    const char* names[] = {
+        "R.LOG", "Rüti é\"\\\x01\x7F.LOG", "A\x82.LOG", "\xC3", "\xE0\x80x\xED\xA0\x80\xF4\x90\xF0\x9F\x98\x80", ""};
     for (unsigned seed = 1; seed <= 24; ++seed) {
         ictest::Generator g(seed);
         zemra::LogFile f = g.file(seed % 2 == 0, seed % 12 == 0 ? model::max_scenes : g.below(40));
@@ -174,8 +175,8 @@ TEST(OtioExport, WrittenAsItGoesItIsTheWholeDocumentsDumpByteForByte) {
         // Every PC character, control characters among them, in some description.
         if (!f.scenes.empty())
             for (size_t i = 0; i < 58; ++i) f.scenes[0].description[i] = static_cast<char>(seed * 58 + i);
-        for (const interchange::ExportOptions o : {interchange::ExportOptions{},
-                                                   interchange::ExportOptions{.marked_only = true, .film_23976 = true}}) {
+        for (const interchange::ExportOptions o :
+             {interchange::ExportOptions{}, interchange::ExportOptions{.marked_only = true, .film_23976 = true}}) {
             const interchange::Source src{names[seed % 6], f};
             EXPECT_EQ(interchange::export_otio(src, o), ictest::reference_otio(src, o)) << "seed " << seed;
         }

@@ -1,7 +1,7 @@
 // zemra-tool's command line, show and export: usage and exit codes, the one line a failure
 // writes, the outputs one per input, and the output written whole or not at all.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -399,8 +399,8 @@ TEST(ToolOutputs, EachNamedOnceAndNoneAnInputOrNothingIsWritten) {
 TEST(ToolOutputs, StreamsLinksAndWhatIsRefused) {
     ToolEnv e;
     e.put("A.LOG", image(3).bytes());
-    const std::string want = interchange::export_csv(
-        {"A.LOG", zemra::log_file_read(logtest::Bytes(image(3).bytes()))->file}, {});
+    const std::string want =
+        interchange::export_csv({"A.LOG", zemra::log_file_read(logtest::Bytes(image(3).bytes()))->file}, {});
 
     ASSERT_EQ(::mkfifo(e.path("fifo").c_str(), 0600), 0);
     std::string read_back;

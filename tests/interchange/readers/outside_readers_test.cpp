@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "interchange/generated_log.h"
 #include "formats/fields.h"
 #include "formats/log_format.h"
+#include "interchange/generated_log.h"
 #include "interchange/interchange.h"
 #include "support/temp_dir.h"
 
@@ -35,8 +35,8 @@ Rows python_cells(const std::string& csv_path, const zmtest::TempDir& dir) {
 
 // The rows the CSV of f must hold, cell by cell, from the scenes themselves.
 Rows expected_cells(const zemra::LogFile& f) {
-    Rows rows = {{"Scene", "In", "Out", "Duration", "Description", "Tracks", "Reel ID", "Reel Code", "Marked", "Project",
-                  "Producer", "Location", "Client", "Date"}};
+    Rows rows = {{"Scene", "In", "Out", "Duration", "Description", "Tracks", "Reel ID", "Reel Code", "Marked",
+                  "Project", "Producer", "Location", "Client", "Date"}};
     const auto text = [](const char* p, size_t n) {
         return interchange::csv_guard(interchange::pc_to_utf8(zemra::field_view(p, n)));
     };
@@ -118,8 +118,8 @@ TEST(OutsideReaders, ASpreadsheetImportsTheCsvAndWritesBackTheSameCells) {
 bool soffice_convert(const zmtest::TempDir& dir, const std::string& in, const std::string& format,
                      const std::string& out) {
     const std::string cmd = "timeout 120 soffice -env:UserInstallation=file://" + dir.path +
-                            "/profile --headless --convert-to " + format + " --outdir '" + out + "' '" + in +
-                            "' >'" + dir.path + "/soffice.log' 2>&1";
+                            "/profile --headless --convert-to " + format + " --outdir '" + out + "' '" + in + "' >'" +
+                            dir.path + "/soffice.log' 2>&1";
     const bool ok = std::system(cmd.c_str()) == 0;
     EXPECT_TRUE(ok) << cmd << "\n" << zmtest::file_bytes(dir / "soffice.log");
     return ok;
@@ -134,8 +134,9 @@ zemra::LogFile tricky_log() {
     zemra::field_put(f.reel.location, "Caf\x82 - quay");
     zemra::field_put(f.reel.client, "@SUM(1,2)");
     f.reel.month = 6, f.reel.day = 15, f.reel.year = 92;
-    const char* descriptions[] = {"=SUM(A1:A2)", "=1+1", "=HYPERLINK(\"http://example.com\",\"go\")",
-                                  "-3 dB", "1.50", "0042", "12:30", "'quoted", "Say \"hi\"; then, go"};
+    const char* descriptions[] = {"=SUM(A1:A2)", "=1+1",    "=HYPERLINK(\"http://example.com\",\"go\")",
+                                  "-3 dB",       "1.50",    "0042",
+                                  "12:30",       "'quoted", "Say \"hi\"; then, go"};
     int second = 0;
     for (const char* d : descriptions) {
         f.scenes.push_back(ictest::scene_of({1, 0, static_cast<int8_t>(second), 0}, {0, 0, 1, 0},
@@ -157,8 +158,10 @@ TEST(OutsideReaders, NoFormulaOfAnExportedCsvRunsInASpreadsheet) {
     ASSERT_TRUE(soffice_convert(dir, (dir / "t.csv").string(), "xlsx", (dir / "x").string()));
     ASSERT_TRUE(soffice_convert(dir, (dir / "x" / "t.xlsx").string(), "csv", (dir / "y").string()));
     const std::string sheet = (dir / "sheet.txt").string();
-    ASSERT_EQ(std::system(("cd '" + dir.path + "' && python3 -c \"import zipfile;print(zipfile.ZipFile('x/t.xlsx')"
-                                                ".read('xl/worksheets/sheet1.xml').decode())\" >'" + sheet + "'")
+    ASSERT_EQ(std::system(("cd '" + dir.path +
+                           "' && python3 -c \"import zipfile;print(zipfile.ZipFile('x/t.xlsx')"
+                           ".read('xl/worksheets/sheet1.xml').decode())\" >'" +
+                           sheet + "'")
                               .c_str()),
               0);
     EXPECT_EQ(zmtest::file_bytes(sheet).find("<f"), std::string::npos) << "a cell of the sheet is a formula";
