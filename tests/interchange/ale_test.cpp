@@ -162,6 +162,9 @@ TEST(AleImport, RefusesABadFileWithOneLineNamingTheLineOrColumn) {
          "line 8: Tape code \"TOOLONG\" is longer than 6 characters"},
         {top + cols + "a\tV\t00:00:00:00\t00:00:01:00\t\tA\r\nb\tV\t00:00:00:00\t00:00:01:00\t\tB\r\n",
          "line 9: the tape \"/B\" is not the tape \"/A\" of line 8: a log holds one tape (import it as a pick list)"},
+        {top + "Name\tTracks\tStart\tEnd\tTape\tMarked\r\n\r\nData\r\n" +
+             "a\tV\t00:00:00:00\t00:00:01:00\tT\tperhaps\r\n",
+         "line 8: Marked \"perhaps\" is not Yes or No"},
     };
     for (const Case& c : cases) {
         const interchange::Imported got = import_ale(c.ale, true);
@@ -179,6 +182,17 @@ TEST(AleImport, TakesAFullListAndRefusesARowMore) {
     const interchange::Imported over = import_ale(ale + "s\tV\t00:00:00:00\t00:00:00:01\tT\r\n", true);
     EXPECT_FALSE(over.file);
     EXPECT_EQ(over.error, "line 507: more than 500 scenes, the most a list holds");
+}
+
+TEST(AleImport, AMarkedColumnOfAnotherSystemGivesTheMarks) {
+    const std::string ale =
+        "Heading\nFPS\t25\n\nColumn\nName\tTracks\tStart\tDuration\tTape\tmarked\n\nData\n"
+        "a\tV\t10:00:00:00\t00:00:02:00\tA001\tyes\n"
+        "b\tV\t10:00:02:00\t00:00:01:00\tA001\t\n";
+    const interchange::Imported got = import_ale(ale, true);
+    ASSERT_TRUE(got.file) << got.error;
+    EXPECT_EQ(got.file->scenes[0].scene_flags, model::flag_video | model::flag_marked);
+    EXPECT_EQ(got.file->scenes[1].scene_flags, model::flag_video);
 }
 
 }  // namespace
