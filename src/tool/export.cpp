@@ -166,6 +166,11 @@ int outputs_check(ToolIo& io, const Export& job, const std::vector<std::string>&
         ToolIo none{quiet, quiet, false};
         std::vector<std::string> files;
         if (!job.convert(none, inputs[i], files)) continue;
+        // The parts of a stream would be other devices (tty, tty2, ...).
+        if (files.size() > 1 && is_stream(outs[i]))
+            return fail(io, outs[i],
+                        "the EDL of " + inputs[i] + " takes " + std::to_string(files.size()) +
+                            " files, and this is a FIFO or a device; nothing was written (give -o OUT.edl)");
         for (size_t k = 2; k <= files.size(); ++k)
             if (claim(numbered_path(outs[i], static_cast<int>(k)), "part " + std::to_string(k) + " of " + inputs[i]) !=
                 exit_ok)

@@ -431,6 +431,11 @@ std::string output_key(const std::string& path) {
     return "in " + std::to_string(dir->dev) + ":" + std::to_string(dir->ino) + " " + base_name(path);
 }
 
+bool is_stream(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode));
+}
+
 bool is_directory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -77,6 +77,8 @@ std::optional<FileId> file_id(const std::string& path);
 // the file's device and inode, or its directory's and its name.
 std::string output_key(const std::string& path);
 
+// True when path names (through links) a FIFO, a device or a terminal: written as a stream.
+bool is_stream(const std::string& path);
 // True when path names a directory.
 bool is_directory(const std::string& path);
 // The directory made (one level); empty on success or when it is there, else why.

@@ -413,6 +413,11 @@ TEST(ToolOutputs, StreamsLinksAndWhatIsRefused) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
     EXPECT_EQ(e.run({"export", e.path("A.LOG"), "--format", "csv", "-o", "/dev/null"}), 0) << e.err;
+    // An EDL of several parts is not split onto other devices.
+    e.put("BIG.LOG", image(1000).bytes());
+    EXPECT_EQ(e.run({"export", e.path("BIG.LOG"), "--format", "edl", "--split", "-o", "/dev/null"}), 1);
+    EXPECT_EQ(e.err, "zemra-tool: /dev/null: the EDL of " + e.path("BIG.LOG") +
+                         " takes 2 files, and this is a FIFO or a device; nothing was written (give -o OUT.edl)\n");
     ASSERT_EQ(::stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
     if (::access("/dev/full", W_OK) == 0) {
