@@ -9,7 +9,7 @@ FUZZ_SMOKE_S ?= 3
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang clang-format groff-base nano ncurses-term nlohmann-json3-dev
+DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang clang-format groff-base nano ncurses-term nlohmann-json3-dev dpkg-dev bash-completion
 
 all: build
 
@@ -80,6 +80,15 @@ fuzz-run:
 install: programs
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
+# The Debian package of the programs, their manual pages, the README and the bash completion,
+# from an optimised build of its own: $(BUILD_DEB)/zemra_VERSION_ARCH.deb.
+BUILD_DEB ?= build-deb
+deb: deps
+	@cmake -S . -B $(BUILD_DEB) -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DZM_TESTS=OFF -DZM_BENCH=OFF \
+	  $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DEB) -j $(JOBS)
+	@cd $(BUILD_DEB) && cpack -G DEB >/dev/null && ls "$$PWD"/zemra_*.deb
+
 # The tree's formatting (.clang-format): format-check lists what differs, format mends it.
 FORMAT_FILES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 format-check:
@@ -96,4 +105,4 @@ test-release: deps
 	cd $(BUILD_RELEASE) && ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_FUZZ) $(BUILD_RELEASE)
+	rm -rf $(BUILD) $(BUILD_SANITIZE) $(BUILD_FUZZ) $(BUILD_RELEASE) $(BUILD_DEB)

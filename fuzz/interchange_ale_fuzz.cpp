@@ -1,13 +1,14 @@
 // Arbitrary bytes as an ALE to import (the first byte chooses a log or a pick list): either a list
 // or one line of error, never both; at most 500 scenes, each with time codes a label holds and its
 // duration its out point less its in point, no bit but the mark and the tracks, its tag ended
-// (empty in a log). Exported as ALE, it imports again with the same time codes, tracks and mark,
-// and the descriptions with their control characters as blanks.
+// (empty in a log). Exported as ALE, it imports again with the same time codes, tracks, mark and
+// tags (a log's reel), and the descriptions and tags with their control characters as blanks.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "formats/fields.h"
 #include "interchange/interchange.h"
 #include "seeds.h"
 
@@ -44,6 +45,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::string(1, '\0') +
             "Heading\n\nColumn\nName\tTracks\tStart\tEnd\tTape\n\nData\nBeach\tV\t00:00:01:00\t00:00:02:00\t7/B\n",
         "\x01Heading\r\nFPS\t25\r\n",
+        // A Code with '/' and no ID: its Tape alone reads back as an ID too long.
+        std::string(1, '\0') + top + "Name\tTracks\tStart\tEnd\tDuration\tTape\tDescription\r\n\r\nData\r\n" +
+            "x\tV\t00:00:01:00\t00:00:02:00\t00:00:01:00\t/rV14/\tx\r\n",
     });
     return 0;
 }
@@ -86,6 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "the tracks or the mark changed in the round trip");
         check(blanked(model::description_text(x)) == model::description_text(y),
               "a description changed in the round trip");
+        check(
+            blanked(zemra::field_view(x.reel_id, sizeof x.reel_id)) == zemra::field_view(y.reel_id, sizeof y.reel_id) &&
+                blanked(zemra::field_view(x.reel_code, sizeof x.reel_code)) ==
+                    zemra::field_view(y.reel_code, sizeof y.reel_code),
+            "a tag changed in the round trip");
     }
+    if (!a.scenes.empty())
+        check(blanked(zemra::field_view(a.reel.id_number, sizeof a.reel.id_number)) ==
+                      zemra::field_view(b.reel.id_number, sizeof b.reel.id_number) &&
+                  blanked(zemra::field_view(a.reel.code, sizeof a.reel.code)) ==
+                      zemra::field_view(b.reel.code, sizeof b.reel.code),
+              "the reel changed in the round trip");
     return 0;
 }

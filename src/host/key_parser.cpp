@@ -4,6 +4,7 @@
 #include <cctype>
 #include <vector>
 
+#include "charset/plain_forms.h"
 #include "host/cp437.h"
 #include "host/keys.h"
 
@@ -697,6 +698,7 @@ std::optional<ReportedColour> background_reply(std::string_view s) {
 
 void KeyParser::clear() {
     held_.clear();
+    refused_ = 0;
     keys_.clear();
     mice_.clear();
     taken_.reset();
@@ -713,7 +715,15 @@ void KeyParser::run(bool final) {
         if (p.status == ParsedKey::need_more) break;
         if (p.status == ParsedKey::got_key) {
             const int k = pc_key(p.key);
-            if (k >= 0) keys_.push_back(k);
+            if (k >= 0) {
+                keys_.push_back(k);
+            } else if (p.key.name == KeyName::character && !(p.key.mods & mod_alt) && p.key.ch >= 0x80) {
+                // A character the PC set lacks is typed as its plain form, as an import takes it;
+                // one without any is refused.
+                const std::string_view plain = charset::plain_form(p.key.ch);
+                for (const char c : plain) keys_.push_back(static_cast<unsigned char>(c));
+                if (plain.empty()) ++refused_;
+            }
             if (k == key::mouse) mice_.push_back(p.mouse);
         } else if (p.status == ParsedKey::dropped && p.used > 2 && rest[1] == ']') {
             if (const auto c = background_reply(rest.substr(0, p.used))) background_ = c;

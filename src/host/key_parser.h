@@ -142,7 +142,8 @@ private:
 ParsedKey parse_key(std::string_view bytes, const Decoding& dec, bool final, const KeyTable* keys);
 
 // The PC code of a logical key: 0-255 an ordinary character, key::ext(scan) an extended key,
-// key::mouse a mouse report; -1 when the PC keyboard has no such key (the key is dropped).
+// key::mouse a mouse report; -1 when the PC keyboard has no such key. (KeyParser types a character
+// the PC set lacks as its plain form, charset/plain_forms.h, and refuses it when it has none.)
 int pc_key(const TermKey& k);
 
 // A colour the terminal reports ("rgb:R/G/B" with 1 to 4 hex digits a part), each part scaled to
@@ -195,6 +196,14 @@ public:
         return c;
     }
 
+    // Typed characters the PC set lacks and that have no plain form (they gave no key), since the
+    // last call (then forgotten): the host beeps for them.
+    int take_refused() {
+        const int n = refused_;
+        refused_ = 0;
+        return n;
+    }
+
     std::size_t held() const { return held_.size(); }
     // Bytes looked at so far, counted over every parse of the held bytes: a measure of the work
     // done that does not depend on the machine's speed.
@@ -215,6 +224,7 @@ private:
     bool skipping_ = false;            // inside a long terminal string: bytes are dropped up to its end
     bool skip_esc_ = false;            // the last skipped byte was an ESC (maybe the start of ST)
     uint64_t work_ = 0;
+    int refused_ = 0;
     std::optional<ReportedColour> background_;
 };
 

@@ -65,15 +65,18 @@ void TerminalHost::tone(int, int ms) {
     Impl& m = *impl_;
     m.flush();
     m.pump();
-    const long long now = monotonic_ms();
-    if (now - m.last_bell_ms >= bell_gap_ms) {
-        m.last_bell_ms = now;
-        if (m.up)
-            m.renderer.bell();
-        else if (isatty(1))
-            tty::write_all(1, "\a", 1);
-    }
+    m.ring_bell();
     m.sleep_unless_key(ms);
+}
+
+void TerminalHost::Impl::ring_bell() {
+    const long long now = monotonic_ms();
+    if (now - last_bell_ms < bell_gap_ms) return;
+    last_bell_ms = now;
+    if (up)
+        renderer.bell();
+    else if (isatty(1))
+        tty::write_all(1, "\a", 1);
 }
 
 void TerminalHost::delay_ms(int ms) { impl_->sleep_ms(ms); }

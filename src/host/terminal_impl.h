@@ -39,6 +39,8 @@ struct TerminalHost::Impl {
 
     void push_key(int k);
     void take_keys();
+    // The bell (at most once in bell_gap_ms), without the tone's wait.
+    void ring_bell();
     void pump();
     void handle_events();
     [[noreturn]] void terminate(int sig);

@@ -56,6 +56,8 @@ void TerminalHost::Impl::take_keys() {
         }
         push_key(k);
     }
+    // A typed character the PC set has no form of gives no key, only the beep.
+    if (parser.take_refused() > 0) ring_bell();
 }
 
 // Reads whatever input is there without waiting, and lets the ESC wait run.

@@ -1,6 +1,8 @@
 // ALE: a Heading of settings, the Column names and the Data rows, each section after a blank
 // line, the cells of a line separated by tabs (none after the last). The time codes are the log's
-// 30-frame non-drop labels at 29.97 frames a second, with colons.
+// 30-frame non-drop labels at 29.97 frames a second, with colons. Beside the Tape (ID/Code) the
+// ID # and the Code stand in columns of their own, Reel ID and Reel Code, which an import takes
+// before the Tape.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,11 +73,12 @@ std::optional<model::FrameRate> ale_rate(std::string_view fps) {
 
 std::string export_ale(const Source& src, const ExportOptions& o) {
     const model::FrameRate rate = src.file.rate;
-    std::string out = std::string("Heading\r\nFIELD_DELIM\tTABS\r\nVIDEO_FORMAT\t") +
-                      (rate == model::FrameRate::fps25 ? "PAL" : "NTSC") + "\r\nAUDIO_FORMAT\t48kHz\r\nFPS\t" +
-                      ale_fps(rate, o.film_23976) +
-                      "\r\n\r\n"
-                      "Column\r\nName\tTracks\tStart\tEnd\tDuration\tTape\tDescription\tMarked\r\n\r\nData\r\n";
+    std::string out =
+        std::string("Heading\r\nFIELD_DELIM\tTABS\r\nVIDEO_FORMAT\t") +
+        (rate == model::FrameRate::fps25 ? "PAL" : "NTSC") + "\r\nAUDIO_FORMAT\t48kHz\r\nFPS\t" +
+        ale_fps(rate, o.film_23976) +
+        "\r\n\r\n"
+        "Column\r\nName\tTracks\tStart\tEnd\tDuration\tTape\tReel ID\tReel Code\tDescription\tMarked\r\n\r\nData\r\n";
     const auto scenes = detail::exported_scenes(src.file, o);
     out.reserve(out.size() + scenes.size() * 150);
     std::string description, tape;
@@ -105,6 +108,16 @@ std::string export_ale(const Source& src, const ExportOptions& o) {
         detail::append_pc_utf8(tape, scene_tape(src.file, s));
         blank_controls(tape);
         out += tape;
+        // The ID # and Code apart, as they are: a Tape alone can not tell "CAM/2" with no ID from
+        // ID CAM and Code 2.
+        const detail::Tape reel = detail::tape_of(src.file, s);
+        for (const std::string* part : {&reel.id, &reel.code}) {
+            out += '\t';
+            tape.clear();
+            detail::append_pc_utf8(tape, *part);
+            blank_controls(tape);
+            out += tape;
+        }
         out += '\t';
         out += description;
         out += (s.scene_flags & model::flag_marked) ? "\tYes\r\n" : "\tNo\r\n";
@@ -119,6 +132,7 @@ Imported import_ale(std::string_view bytes, bool as_log) {
     Section section = Section::before;
     std::vector<std::string> names;
     int start = -1, end = -1, duration = -1, desc = -1, tape = -1, tracks = -1, marked = -1;
+    int reel_id = -1, reel_code = -1;
     model::FrameRate rate = model::FrameRate::fps30;
     std::vector<detail::RowCells> rows;
     int line_no = 0;
@@ -181,6 +195,7 @@ Imported import_ale(std::string_view bytes, bool as_log) {
                 };
                 start = column("Start"), end = column("End"), duration = column("Duration");
                 tape = column("Tape"), tracks = column("Tracks"), marked = column("Marked");
+                reel_id = column("Reel ID"), reel_code = column("Reel Code");
                 desc = column("Description");
                 if (desc < 0) desc = column("Comments");
                 if (desc < 0) desc = column("Name");
@@ -207,7 +222,11 @@ Imported import_ale(std::string_view bytes, bool as_log) {
                 r.tracks = cell(tracks), r.marked = cell(marked);
                 const std::string t(detail::trim(cell(tape)));
                 const size_t slash = t.find('/');
-                if (slash == std::string::npos) {
+                if (reel_id >= 0 || reel_code >= 0) {
+                    // The columns of the ID # and Code, as written, before the Tape.
+                    r.reel_id = cell(reel_id);
+                    r.reel_code = cell(reel_code);
+                } else if (slash == std::string::npos) {
                     r.reel_code = t;
                 } else {
                     r.reel_id = t.substr(0, slash);

@@ -3,6 +3,7 @@
 // the last, and the description as a FROM CLIP NAME comment.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -96,8 +97,15 @@ EdlFiles export_edl(const Source& src, const ExportOptions& o, bool split) {
     }
     const std::string title = one_line(src.name);
     for (size_t k = 0; k < files.size(); ++k) {
-        std::string t = k == 0 ? title : title + " " + std::to_string(k + 1);
-        if (t.size() > edl_title_chars) t.resize(edl_title_chars);
+        // The number of a split file stays; the name before it is cut at a character's start.
+        const std::string number = k == 0 ? std::string() : " " + std::to_string(k + 1);
+        std::string t = title;
+        if (t.size() + number.size() > edl_title_chars) {
+            size_t cut = edl_title_chars - number.size();
+            while (cut > 0 && (static_cast<uint8_t>(t[cut]) & 0xC0) == 0x80) --cut;
+            t.resize(cut);
+        }
+        t += number;
         std::string out =
             "TITLE: " + t + (model::is_drop_frame(rate) ? "\r\nFCM: DROP FRAME\r\n" : "\r\nFCM: NON-DROP FRAME\r\n");
         record = record_start;

@@ -96,11 +96,12 @@ constexpr int parallel_write_wait_ms = 5000;
 constexpr int serial_write_wait_ms = 2000;
 
 // Ports by kind. Opening happens in initialise, never here.
-std::unique_ptr<PrinterPort> cups_port(std::string queue);
+// port_name is the port's name in host.conf (lpt1...), named in the fix its problem gives.
+std::unique_ptr<PrinterPort> cups_port(std::string queue, std::string port_name = "lpt1");
 std::unique_ptr<PrinterPort> parallel_port(std::string device, int wait_ms = parallel_write_wait_ms);
 std::unique_ptr<PrinterPort> serial_port(std::string device, int wait_ms = serial_write_wait_ms);
 std::unique_ptr<PrinterPort> file_port(std::string path);
-std::unique_ptr<PrinterPort> printer_port_for(const PrinterTarget& t);
+std::unique_ptr<PrinterPort> printer_port_for(const PrinterTarget& t, std::string_view port_name = "lpt1");
 
 // The printers of one host: a target for every printer name, and its port, made when first asked.
 class Printers {

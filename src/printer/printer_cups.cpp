@@ -3,7 +3,8 @@
 //
 // The print scheduler's library is loaded the first time a queue is used, so a program that
 // never prints to a queue neither maps it nor the libraries it pulls in. When it can not be
-// loaded, the queue reports itself not ready and printer_port_problem says why.
+// loaded, when no scheduler answers or the queue is not there, the queue reports itself not ready
+// and its problem says why and what to do.
 #include <cups/cups.h>
 #include <dlfcn.h>
 
@@ -26,6 +27,11 @@ struct CupsApi {
     decltype(&::cupsWriteRequestData) write_request_data = nullptr;
     decltype(&::cupsFinishDestDocument) finish_dest_document = nullptr;
     decltype(&::cupsCancelDestJob) cancel_dest_job = nullptr;
+    decltype(&::cupsServer) server = nullptr;
+    decltype(&::ippPort) port = nullptr;
+    decltype(&::cupsEncryption) encryption = nullptr;
+    decltype(&::httpConnect2) connect = nullptr;
+    decltype(&::httpClose) close = nullptr;
     std::string problem;  // empty when every call was found
 };
 
@@ -53,6 +59,11 @@ CupsApi cups_load(const char* name) {
     find_call(lib, "cupsWriteRequestData", a.write_request_data, a.problem);
     find_call(lib, "cupsFinishDestDocument", a.finish_dest_document, a.problem);
     find_call(lib, "cupsCancelDestJob", a.cancel_dest_job, a.problem);
+    find_call(lib, "cupsServer", a.server, a.problem);
+    find_call(lib, "ippPort", a.port, a.problem);
+    find_call(lib, "cupsEncryption", a.encryption, a.problem);
+    find_call(lib, "httpConnect2", a.connect, a.problem);
+    find_call(lib, "httpClose", a.close, a.problem);
     return a;
 }
 
@@ -62,20 +73,37 @@ const CupsApi& cups_api() {
     return api;
 }
 
+// True when the scheduler the library is pointed at (CUPS_SERVER, client.conf, the local socket)
+// takes a connection.
+bool scheduler_answers(const CupsApi& a) {
+    constexpr int connect_wait_ms = 3000;
+    http_t* h = a.connect(a.server(), a.port(), nullptr, AF_UNSPEC, a.encryption(), 1, connect_wait_ms, nullptr);
+    if (!h) return false;
+    a.close(h);
+    return true;
+}
+
 class CupsPort : public PrinterPort {
 public:
-    explicit CupsPort(std::string queue) : queue_(std::move(queue)) {}
+    CupsPort(std::string queue, std::string port_name) : queue_(std::move(queue)), port_name_(std::move(port_name)) {}
     ~CupsPort() override { end_printout(); }
 
     uint8_t initialise() override {
         end_printout();
+        reason_.clear();
         cups_dest_t* dest = find_dest();
         ready_ = dest != nullptr;
-        if (dest) cups_api().free_dests(1, dest);
+        if (dest)
+            cups_api().free_dests(1, dest);
+        else if (cups_api().problem.empty())
+            reason_ = not_found_reason();
         return status();
     }
 
-    std::string problem() const override { return cups_api().problem; }
+    std::string problem() const override {
+        const std::string& library = cups_api().problem;
+        return library.empty() ? reason_ : library;
+    }
 
     uint8_t write(std::string_view bytes, size_t& sent) override {
         sent = 0;
@@ -102,6 +130,14 @@ public:
     }
 
 private:
+    // Why the queue was not found, with what to do: no scheduler, or none of that name.
+    std::string not_found_reason() const {
+        if (!scheduler_answers(cups_api()))
+            return "CUPS not running: start it, or set " + port_name_ + " = file:PATH in host.conf";
+        if (queue_.empty()) return "CUPS has no default printer: set " + port_name_ + " = cups:QUEUE in host.conf";
+        return "CUPS has no printer " + queue_;
+    }
+
     cups_dest_t* find_dest() const {
         const CupsApi& a = cups_api();
         if (!a.problem.empty()) return nullptr;
@@ -137,6 +173,8 @@ private:
     }
 
     std::string queue_;
+    std::string port_name_;  // its name in host.conf, for the fix a problem names
+    std::string reason_;     // why the last initialise found no queue
     bool ready_ = false;
     std::string job_;
 };
@@ -145,6 +183,8 @@ private:
 
 std::string cups_library_check(const char* name) { return cups_load(name).problem; }
 
-std::unique_ptr<PrinterPort> cups_port(std::string queue) { return std::make_unique<CupsPort>(std::move(queue)); }
+std::unique_ptr<PrinterPort> cups_port(std::string queue, std::string port_name) {
+    return std::make_unique<CupsPort>(std::move(queue), std::move(port_name));
+}
 
 }  // namespace host

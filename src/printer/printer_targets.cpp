@@ -58,9 +58,9 @@ std::optional<PrinterTarget> printer_target_default(std::string_view name) {
     return std::nullopt;
 }
 
-std::unique_ptr<PrinterPort> printer_port_for(const PrinterTarget& t) {
+std::unique_ptr<PrinterPort> printer_port_for(const PrinterTarget& t, std::string_view port_name) {
     switch (t.kind) {
-        case PrinterKind::cups: return cups_port(t.where);
+        case PrinterKind::cups: return cups_port(t.where, std::string(port_name));
         case PrinterKind::parallel: return parallel_port(t.where);
         case PrinterKind::serial: return serial_port(t.where);
         case PrinterKind::file: return file_port(t.where);
@@ -125,7 +125,7 @@ bool Printers::set_port(std::string_view name, std::unique_ptr<PrinterPort> port
 PrinterPort* Printers::port(std::string_view name) {
     const int i = index_of(name);
     if (i < 0) return nullptr;
-    if (!ports_[i]) ports_[i] = printer_port_for(targets_[i]);
+    if (!ports_[i]) ports_[i] = printer_port_for(targets_[i], printer_names[i]);
     return ports_[i].get();
 }
 

@@ -124,7 +124,23 @@ bool scene_passes(const SearchTest& t, const model::SceneRecord& s) {
     return t.description_passes(model::description_text(s));
 }
 
+namespace {
+
+// The year of a two-digit year in the window of reel_date_compare. A byte outside 0-99 (a damaged
+// file) keeps its order below or above the window.
+int full_year(int y) {
+    if (y < 0) return y;
+    if (y > 99) return 2000 + y;
+    return y < 70 ? 2000 + y : 1900 + y;
+}
+
+bool dated(const model::ReelInfo& r) { return r.month != 0 || r.day != 0 || r.year != 0; }
+
+}  // namespace
+
 int reel_date_compare(int a_month, int a_day, int a_year, int b_month, int b_day, int b_year) {
+    a_year = full_year(a_year);
+    b_year = full_year(b_year);
     if (a_year != b_year) return a_year < b_year ? -1 : 1;
     if (a_month != b_month) return a_month < b_month ? -1 : 1;
     if (a_day != b_day) return a_day < b_day ? -1 : 1;
@@ -145,6 +161,9 @@ bool reel_passes(const SearchTest& t, const model::ReelInfo& r) {
 #undef ZM_FIELD
     if (!texts) return false;
     if (p.date_mode == model::DateMode::ignore) return true;
+    const bool ordered = p.date_mode == model::DateMode::before || p.date_mode == model::DateMode::after;
+    if (ordered && !dated(r)) return false;
+    if (ordered && !dated(m)) return p.date_mode == model::DateMode::after;
     const int c = reel_date_compare(r.month, r.day, r.year, m.month, m.day, m.year);
     switch (p.date_mode) {
         case model::DateMode::after: return c > 0;

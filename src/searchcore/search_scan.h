@@ -41,11 +41,12 @@ struct SearchTest {
 // of the scene is looked at.
 bool scene_passes(const SearchTest& t, const model::SceneRecord& s);
 // True when search_find is off, or every non-empty text of the template is found in the same
-// field of the reel and the reel's date passes the date mode.
+// field of the reel and the reel's date passes the date mode. A reel with no date (00/00/00) is
+// neither before nor after any date; a template with no date is earlier than every date.
 bool reel_passes(const SearchTest& t, const model::ReelInfo& r);
 // Dates as month, day, two-digit year: -1 when a is earlier than b, 1 when later, 0 when equal.
-// Years, then months, then days, as signed numbers: 99 comes after 00, and 00/00/00 is earlier
-// than every other date.
+// Years, then months, then days. A two-digit year is read in a window: 70-99 are 1970-1999, 00-69
+// are 2000-2069 (so 26 comes after 92). The stored bytes stay the two digits.
 int reel_date_compare(int a_month, int a_day, int a_year, int b_month, int b_day, int b_year);
 
 // The pattern the search and the report go through: the directory part of search_path followed

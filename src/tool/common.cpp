@@ -45,6 +45,8 @@ std::optional<ReadLog> log_read(ToolIo& io, const std::string& path) {
         fail(io, path, "not a log or pick list");
         return std::nullopt;
     }
+    // What the program says when it loads such a file, once for the file.
+    if (read->rate_unknown) fail(io, path, "Unknown frame rate..loaded as 30 fps.");
     ReadLog r;
     uint8_t head[zemra::header_size];
     std::copy(p, p + zemra::header_size, head);
@@ -108,6 +110,8 @@ std::optional<LogStream> LogStream::open(ToolIo& io, const std::string& path) {
     s.header = zemra::header_decode(head);
     s.head = read->file;
     s.rate_unknown = read->rate_unknown;
+    // What the program says when it loads such a file, once for the file.
+    if (s.rate_unknown) fail(io, path, "Unknown frame rate..loaded as 30 fps.");
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "charset/pc_glyphs.h"
 #include "formats/fields.h"
 #include "interchange/interchange.h"
 #include "model/timecode.h"
@@ -43,13 +44,10 @@ std::string trimmed(std::string s) {
     return s;
 }
 
-// A text of a file as UTF-8 on one line: tabs and line breaks as blanks.
-std::string shown(std::string_view pc) {
-    std::string s(pc);
-    for (char& c : s)
-        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-    return interchange::pc_to_utf8(s);
-}
+// A text of a file as UTF-8 the way the screen shows it: every control byte as its PC glyph (a
+// tab as ○, ESC as ←), so nothing written reaches a terminal as a command and a text stays on
+// its line.
+std::string shown(std::string_view pc) { return charset::pc_glyphs_utf8(pc); }
 
 std::string text_of(const char* f, size_t n) { return shown(zemra::field_view(f, n)); }
 

@@ -14,7 +14,8 @@ cmake --install "$build" --prefix "$work/prefix" --strip >"$work/install.log" 2>
     fail "cmake --install: $(tail -3 "$work/install.log")"
 tool=$work/prefix/bin/zemra-tool
 [ -x "$tool" ] || fail "zemra-tool is not installed in bin/"
-[ -f "$work/prefix/share/man/man1/zemra-tool.1" ] || fail "its manual page is not installed"
+[ -f "$work/prefix/share/man/man1/zemra-tool.1.gz" ] || fail "its manual page is not installed (compressed)"
+[ -f "$work/prefix/share/bash-completion/completions/zemra-tool" ] || fail "its bash completion is not installed"
 
 "$tool" --version | grep -q '^zemra-tool ' || fail "--version"
 # No terminal library is linked: the tool stands on the cores alone.

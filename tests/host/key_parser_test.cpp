@@ -181,10 +181,10 @@ TEST(KeyParser, TypedCharactersBecomeCodePage437) {
         {"C cedilla", "\xc3\x87", {128}},
         {"sharp s", "\xc3\x9f", {225}},
         {"box drawing", "\xe2\x94\x80", {196}},
-        {"a character not in code page 437 is dropped",
+        {"a character not in code page 437 is typed as its plain form",
          "\xe2\x82\xac"
          "a",
-         {'a'}},
+         {'E', 'U', 'R', 'a'}},
         {"an emoji is dropped",
          "\xf0\x9f\x98\x80"
          "a",
@@ -196,6 +196,25 @@ TEST(KeyParser, TypedCharactersBecomeCodePage437) {
          "a",
          {'a'}},
     });
+}
+
+// What the PC set lacks is typed as an import takes it (charset/plain_forms.h); a character with
+// no plain form gives no key and is counted as refused, for the host's beep.
+TEST(KeyParser, CharactersThePcSetLacksAreTypedAsTheirPlainForms) {
+    KeyParser p;
+    p.add("Caf\xc3\xa9 \xe2\x80\x93 \xc3\x98rsted\xe2\x80\x99s crew\xe2\x80\xa6");
+    p.elapse(1000);
+    std::string typed;
+    for (int k : drain(p)) typed += static_cast<char>(k);
+    EXPECT_EQ(typed, "Caf\x82 - Orsted's crew...");
+    EXPECT_EQ(p.take_refused(), 0);
+    // Alef and an emoji: no plain form, no key, refused; Alt with a letter the PC set lacks is no
+    // key either, but no typed character.
+    p.add("\xd8\xa7x\xf0\x9f\x98\x80\x1b\xc5\xa1");
+    p.elapse(1000);
+    EXPECT_EQ(drain(p), std::vector<int>{'x'});
+    EXPECT_EQ(p.take_refused(), 2);
+    EXPECT_EQ(p.take_refused(), 0);
 }
 
 TEST(KeyParser, SequencesWithoutAPcKeyAreDropped) {
@@ -304,11 +323,11 @@ TEST(KeyParser, BytesAbove7FAreAltOnlyInEightBitMode) {
         std::vector<int> keys;
     };
     const Row rows[] = {
-        {"UTF-8 s caron under the C locale: no PC character, no menu",
+        {"UTF-8 s caron under the C locale: its plain form, no menu",
          "\xc5\xa1"
          "a",
          c_locale,
-         {'a'}},
+         {'s', 'a'}},
         {"UTF-8 alef under the C locale: no PC character, not ALT X",
          "\xd8\xa7"
          "a",
@@ -321,11 +340,11 @@ TEST(KeyParser, BytesAbove7FAreAltOnlyInEightBitMode) {
          c_locale,
          {'a'}},
         {"the locale's own byte", "\xe9", latin2, {130}},
-        {"the locale's byte without a PC character",
+        {"the locale's byte without a PC character: its plain form",
          "\xb9"
          "a",
          latin2,
-         {'a'}},
+         {'s', 'a'}},
         {"a byte that starts no UTF-8 under a UTF-8 locale",
          "\xf8"
          "a",

@@ -286,16 +286,20 @@ TEST(TerminalHost, NoScreenNamesItsCause) {
 
 TEST(TerminalHost, HighBytesAreTheLocalesCharactersUnlessMetaIsEightBit) {
     // Under the C locale a UTF-8 terminal sends s caron, alef and e acute: no menu key, no end;
-    // e acute is read as UTF-8. With the eight-bit meta key F8h is ALT X.
+    // they are read as UTF-8: s caron as its plain s, alef (no form in the PC set) with a beep,
+    // e acute as the PC's. With the eight-bit meta key F8h is ALT X.
     struct Case {
         host::MetaKey meta;
         std::string input;
         std::vector<int> bytes;
     };
     const Case cases[] = {
-        {host::MetaKey::escape, "\xc5\xa1\xd8\xa7\xc3\xa9z", {130, 'z'}},
+        {host::MetaKey::escape, "\xc5\xa1\xd8\xa7\xc3\xa9z", {'s', 130, 'z'}},
+        {host::MetaKey::escape, "s\xc3\xa9z", {'s', 130, 'z'}},
         {host::MetaKey::eight_bit, "\xf8z", {0, 45, 'z'}},
     };
+    // BEL also ends the terminal strings the host sends: the beep is the one more than without it.
+    std::vector<std::size_t> bels;
     for (const Case& c : cases) {
         Options o;
         o.input = c.input;
@@ -318,7 +322,9 @@ TEST(TerminalHost, HighBytesAreTheLocalesCharactersUnlessMetaIsEightBit) {
         std::string want;
         for (int b : c.bytes) want += std::to_string(b) + " ";
         EXPECT_EQ(r.err, want);
+        bels.push_back(count(r.out, '\a'));
     }
+    EXPECT_EQ(bels[0], bels[1] + 1);
 }
 
 // --- the way back from a stop -----------------------------------------------------------------

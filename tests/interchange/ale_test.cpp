@@ -10,13 +10,17 @@
 
 namespace {
 
+struct Reel {
+    std::string id, code;
+};
+
 using ictest::scene_of;
 using interchange::export_ale;
 using interchange::import_ale;
 
 constexpr char ale_top[] =
     "Heading\r\nFIELD_DELIM\tTABS\r\nVIDEO_FORMAT\tNTSC\r\nAUDIO_FORMAT\t48kHz\r\nFPS\t29.97\r\n\r\n"
-    "Column\r\nName\tTracks\tStart\tEnd\tDuration\tTape\tDescription\tMarked\r\n\r\nData\r\n";
+    "Column\r\nName\tTracks\tStart\tEnd\tDuration\tTape\tReel ID\tReel Code\tDescription\tMarked\r\n\r\nData\r\n";
 
 TEST(AleExport, WritesTheHeadingTheColumnsAndATabbedRowAScene) {
     zemra::LogFile f;
@@ -28,12 +32,13 @@ TEST(AleExport, WritesTheHeadingTheColumnsAndATabbedRowAScene) {
                                 "A tab\there, Caf\x82, and a name past 32 characters"));
     EXPECT_EQ(export_ale({"A.LOG", f}, {}),
               std::string(ale_top) +
-                  "Intro\tVA1\t01:02:03:04\t01:02:13:04\t00:00:10:00\tR7/CAM-A\tIntro\tNo\r\n"
-                  "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\t\tYes\r\n"
-                  "A tab here, Café, and a name pas\tA2\t00:00:00:00\t00:00:00:01\t00:00:00:01\tR7/CAM-A\t"
+                  "Intro\tVA1\t01:02:03:04\t01:02:13:04\t00:00:10:00\tR7/CAM-A\tR7\tCAM-A\tIntro\tNo\r\n"
+                  "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\tR7\tCAM-A\t\tYes\r\n"
+                  "A tab here, Café, and a name pas\tA2\t00:00:00:00\t00:00:00:01\t00:00:00:01\tR7/CAM-A\tR7\tCAM-A\t"
                   "A tab here, Café, and a name past 32 characters\tNo\r\n");
     EXPECT_EQ(export_ale({"A.LOG", f}, {.marked_only = true}),
-              std::string(ale_top) + "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\t\tYes\r\n");
+              std::string(ale_top) +
+                  "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\tR7\tCAM-A\t\tYes\r\n");
 }
 
 // A generated list with tags an ALE tape keeps as they are (no '/' and no blank at either end).
@@ -98,6 +103,50 @@ TEST(AleImport, TheAleWrittenComesBackAsTheSameScenes) {
             EXPECT_EQ(interchange::scene_tape(f, a), interchange::scene_tape(*back.file, b));
         }
     }
+}
+
+// The ID # and Code come back exactly as written, whatever a Tape of them could be read as: a
+// Code with '/' and no ID, an ID alone, blanks, a Code that would split into an ID too long.
+TEST(AleImport, TheReelComesBackAsItsIdAndCodeApart) {
+    struct Case {
+        const char *id, *code;
+    };
+    const Case cases[] = {{"", "CAM/2"}, {"R7", ""}, {"", "rV14/"}, {"A/B", "C/D"}, {" 1", "x y "}, {"", ""}};
+    for (bool is_log : {true, false}) {
+        for (const Case& c : cases) {
+            zemra::LogFile f;
+            f.is_log = is_log;
+            f.scenes.push_back(scene_of({0, 0, 1, 0}, {0, 0, 2, 0}, model::flag_video, "x"));
+            if (is_log) {
+                zemra::field_put(f.reel.id_number, c.id);
+                zemra::field_put(f.reel.code, c.code);
+            } else {
+                zemra::field_put(f.scenes[0].reel_id, c.id);
+                zemra::field_put(f.scenes[0].reel_code, c.code);
+            }
+            const std::string ale = export_ale({"T", f}, {});
+            const ictest::Ale read = ictest::read_ale_strictly(ale);
+            ASSERT_EQ(read.rows.size(), 1u);
+            auto row = read.rows[0];
+            EXPECT_EQ(row["Reel ID"], c.id);
+            EXPECT_EQ(row["Reel Code"], c.code);
+            const interchange::Imported back = import_ale(ale, is_log);
+            ASSERT_TRUE(back.file) << c.id << "|" << c.code << ": " << back.error;
+            const Reel got = is_log ? Reel{zemra::field_string(back.file->reel.id_number, 4),
+                                           zemra::field_string(back.file->reel.code, 7)}
+                                    : Reel{zemra::field_string(back.file->scenes[0].reel_id, 4),
+                                           zemra::field_string(back.file->scenes[0].reel_code, 7)};
+            EXPECT_EQ(got.id, c.id) << (is_log ? "log" : "pick list");
+            EXPECT_EQ(got.code, c.code) << (is_log ? "log" : "pick list");
+        }
+    }
+    // An ALE of another system, with a Tape alone, is split at its first '/' as ever.
+    const interchange::Imported other = import_ale(
+        "Heading\n\nColumn\nName\tTracks\tStart\tEnd\tTape\n\nData\nBeach\tV\t00:00:01:00\t00:00:02:00\tCAM/2\n",
+        false);
+    ASSERT_TRUE(other.file) << other.error;
+    EXPECT_EQ(zemra::field_string(other.file->scenes[0].reel_id, 4), "CAM");
+    EXPECT_EQ(zemra::field_string(other.file->scenes[0].reel_code, 7), "2");
 }
 
 TEST(AleImport, ReadsAnAleOfAnotherSystem) {

@@ -126,6 +126,22 @@ TEST(EdlExport, RecordTimePastTheDayIsRefusedUnlessSplit) {
               "scene 1 runs 23:00:00:00, longer than the record time of an EDL from 01:00:00:00 to 23:59:59:29");
 }
 
+// TITLE: holds at most 70 bytes: a long name is cut where a character starts (never inside the
+// two bytes of é), and a split file's number stays after it.
+TEST(EdlExport, ALongTitleIsCutAtACharactersStartAndKeepsItsNumber) {
+    const std::string a69(69, 'a'), a68(68, 'a');
+    const std::string name = a69 + "\xc3\xa9tude.LOG";
+    zemra::LogFile f;
+    for (int i = 0; i < 1000; ++i) f.scenes.push_back(scene_of({0, 0, 0, 0}, {0, 0, 0, 1}, v, "s"));
+    const interchange::EdlFiles split = export_edl({name, f}, {}, true);
+    ASSERT_EQ(split.files.size(), 2u);
+    EXPECT_EQ(ictest::read_edl_strictly(split.files[0]).title, a69);
+    EXPECT_EQ(ictest::read_edl_strictly(split.files[1]).title, a68 + " 2");
+    // A name that fits, é and all, is kept whole.
+    const std::string fits = std::string(60, 'b') + "\xc3\xa9.LOG";
+    EXPECT_EQ(ictest::read_edl_strictly(export_edl({fits, f}, {}, true).files[0]).title, fits);
+}
+
 TEST(EdlExport, MoreThan999EventsAreRefusedUnlessSplitIntoFilesOf999) {
     zemra::LogFile f;
     for (int i = 0; i < 2000; ++i) f.scenes.push_back(scene_of({0, 0, 0, 0}, {0, 0, 0, 1}, v, "s"));

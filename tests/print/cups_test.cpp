@@ -176,16 +176,59 @@ TEST_F(CupsTest, EveryPrintoutArrivesAsOneRawJobByteForByte) {
     ASSERT_TRUE(wait_for([&] { return file_bytes(out).size() >= both.size(); }, 30000));
     EXPECT_EQ(file_bytes(out), both);
 
-    // A queue that is not there, and then no scheduler at all, can't be initialised.
+    // A queue that is not there, and then no scheduler at all, can't be initialised; row 25 says
+    // why and what to do.
     const std::string message = "Can't initialize parallel printer.";
-    for (print::PrinterChoice choice : {print::printer_lpt2, print::printer_lpt1}) {
-        if (choice == print::printer_lpt1) stop_scheduler();
-        EXPECT_EQ(run_keys([&] { printer.print_begin(choice); }), Ran::keys_ran_out) << choice;
-        EXPECT_EQ(bytes_at(h.display, 21, 21, static_cast<int>(message.size())), message) << choice;
+    struct Case {
+        print::PrinterChoice choice;
+        std::string why;
+    };
+    const Case cases[] = {
+        {print::printer_lpt2, "Printer lpt2: CUPS has no printer nosuch"},
+        {print::printer_lpt1, "Printer lpt1: CUPS not running: start it, or set lpt1 = file:PATH in host.conf"},
+    };
+    for (const Case& c : cases) {
+        if (c.choice == print::printer_lpt1) stop_scheduler();
+        EXPECT_EQ(run_keys([&] { printer.print_begin(c.choice); }), Ran::keys_ran_out) << c.choice;
+        EXPECT_EQ(bytes_at(h.display, 21, 21, static_cast<int>(message.size())), message) << c.choice;
+        EXPECT_EQ(bytes_at(h.display, 1, 25, static_cast<int>(c.why.size())), c.why);
         h.push_keys({' '});
-        EXPECT_FALSE(printer.print_begin(choice));
+        EXPECT_FALSE(printer.print_begin(c.choice));
     }
     EXPECT_EQ(file_bytes(out), both);
+}
+
+// With no scheduler listening where the library is pointed (a socket nobody serves), the default
+// printer can't be initialised, and row 25 names the fix. No scheduler needs to be installed.
+class NoSchedulerTest : public ScreenTest {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        ScreenTest::SetUp();
+        std::string t = (fs::temp_directory_path() / "zm_nocups_XXXXXX").string();
+        ASSERT_NE(mkdtemp(t.data()), nullptr);
+        dir = t;
+        const std::string dead = (dir / "cups.sock").string();
+        setenv("CUPS_SERVER", dead.c_str(), 1);
+        cupsSetServer(dead.c_str());
+    }
+    void TearDown() override {
+        unsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
+TEST_F(NoSchedulerTest, TheDefaultPrinterSaysToStartCupsOrPrintToAFile) {
+    print::PrinterSettings settings;
+    print::Printer printer{s, settings};
+    EXPECT_TRUE(h.printers.configure({}).empty());  // lpt1 is the default queue
+    EXPECT_EQ(run_keys([&] { printer.print_begin(print::printer_lpt1); }), Ran::keys_ran_out);
+    const std::string message = "Can't initialize parallel printer.";
+    EXPECT_EQ(bytes_at(h.display, 21, 21, static_cast<int>(message.size())), message) << screen_text(h.display);
+    const std::string why = "Printer lpt1: CUPS not running: start it, or set lpt1 = file:PATH in host.conf";
+    EXPECT_EQ(bytes_at(h.display, 1, 25, static_cast<int>(why.size())), why) << screen_text(h.display);
 }
 
 }  // namespace

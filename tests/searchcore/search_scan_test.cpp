@@ -63,13 +63,16 @@ TEST(ScenePasses, LogicTable) {
     }
 }
 
-TEST(ReelDateCompare, YearsThenMonthsThenDays) {
+TEST(ReelDateCompare, YearsInTheirWindowThenMonthsThenDays) {
     EXPECT_EQ(zemra::reel_date_compare(6, 16, 92, 6, 15, 92), 1);
     EXPECT_EQ(zemra::reel_date_compare(6, 15, 92, 6, 15, 92), 0);
     EXPECT_EQ(zemra::reel_date_compare(12, 31, 91, 1, 1, 92), -1);
-    EXPECT_EQ(zemra::reel_date_compare(1, 1, 99, 12, 31, 0), 1);  // the two stored digits: 99 after 00
-    for (const auto& d : {dated(6, 15, 92), dated(1, 1, 0), dated(0, 0, 1), dated(0, 1, 0)})
-        EXPECT_EQ(zemra::reel_date_compare(0, 0, 0, d.month, d.day, d.year), -1);
+    // 70-99 are 1970-1999, 00-69 are 2000-2069.
+    EXPECT_EQ(zemra::reel_date_compare(1, 1, 99, 12, 31, 0), -1);
+    EXPECT_EQ(zemra::reel_date_compare(12, 31, 26, 6, 15, 92), 1);
+    EXPECT_EQ(zemra::reel_date_compare(12, 31, 69, 1, 1, 70), 1);
+    EXPECT_EQ(zemra::reel_date_compare(1, 1, 70, 12, 31, 99), -1);
+    EXPECT_EQ(zemra::reel_date_compare(1, 1, 0, 12, 31, 99), 1);
 }
 
 TEST(ReelPasses, TemplateTextsAndDateModes) {
@@ -88,20 +91,33 @@ TEST(ReelPasses, TemplateTextsAndDateModes) {
     const Case cases[] = {
         {DateMode::after, dated(6, 16, 92), true},  {DateMode::after, dated(6, 15, 92), false},
         {DateMode::match, dated(6, 15, 92), true},  {DateMode::match, dated(6, 16, 92), false},
-        {DateMode::before, dated(6, 14, 92), true}, {DateMode::before, dated(0, 0, 0), true},
+        {DateMode::before, dated(6, 14, 92), true}, {DateMode::before, dated(0, 0, 0), false},
         {DateMode::after, dated(0, 0, 0), false},   {DateMode::ignore, dated(0, 0, 0), true},
+        {DateMode::after, dated(12, 31, 26), true}, {DateMode::before, dated(12, 31, 26), false},
+        {DateMode::after, dated(1, 1, 0), true},    {DateMode::before, dated(1, 1, 70), true},
     };
     for (const Case& c : cases) {
         p.date_mode = c.mode;
         EXPECT_EQ(zemra::reel_passes(t, c.date), c.passes)
             << static_cast<int>(c.mode) << " " << int(c.date.month) << "/" << int(c.date.day);
     }
-    // 00/00/00 is before every other date, also as the template's.
-    p.date_mode = DateMode::before;
-    for (const auto& d : {dated(1, 1, 0), dated(6, 15, 92), dated(12, 31, 99)}) {
+    // A reel with no date is neither before nor after any date; a template with no date is
+    // earlier than every date, and matches only a reel with none.
+    for (const auto& d : {dated(1, 1, 0), dated(6, 15, 92), dated(12, 31, 99), dated(0, 0, 0)}) {
         p.search_template = d;
-        EXPECT_TRUE(zemra::reel_passes(t, dated(0, 0, 0)));
+        p.date_mode = DateMode::before;
+        EXPECT_FALSE(zemra::reel_passes(t, dated(0, 0, 0)));
+        p.date_mode = DateMode::after;
+        EXPECT_FALSE(zemra::reel_passes(t, dated(0, 0, 0)));
     }
+    p.search_template = dated(0, 0, 0);
+    p.date_mode = DateMode::after;
+    EXPECT_TRUE(zemra::reel_passes(t, dated(1, 1, 70)));
+    p.date_mode = DateMode::before;
+    EXPECT_FALSE(zemra::reel_passes(t, dated(1, 1, 70)));
+    p.date_mode = DateMode::match;
+    EXPECT_TRUE(zemra::reel_passes(t, dated(0, 0, 0)));
+    EXPECT_FALSE(zemra::reel_passes(t, dated(1, 1, 0)));
 
     // The template's texts: each non-empty one must be found in the same field.
     p.date_mode = DateMode::ignore;

@@ -257,6 +257,33 @@ TEST(ToolSearch, TheRateChoosesTheLogsAndIsThePickListsRate) {
     EXPECT_EQ(e.run({"search", e.path(), "--string1", "Scene", "--rate", "50", "-o", e.path("X.PIK")}), 2);
 }
 
+// Dates after 1999 come after the 1990s, and a log with no date is neither before nor after.
+TEST(ToolSearch, TwoDigitYearsInTheirWindowAndLogsWithNoDate) {
+    ToolEnv e;
+    Image recent = image(3);
+    recent.info.month = 12, recent.info.day = 31, recent.info.year = 26;
+    Image undated = image(2);
+    undated.info.month = 0, undated.info.day = 0, undated.info.year = 0;
+    Image old = image(4);
+    old.info.month = 6, old.info.day = 15, old.info.year = 92;
+    e.put("A.LOG", recent.bytes());
+    e.put("B.LOG", undated.bytes());
+    e.put("C.LOG", old.bytes());
+    const auto scenes = [&e](const char* date, const char* name) -> int {
+        if (e.run({"search", e.path(), "--string1", "Scene", "--date", date, "-o", e.path(name)}) != 0) return -1;
+        if (!e.has(name)) return 0;
+        const std::string b = e.get(name);
+        const auto got =
+            zemra::log_file_read(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(b.data()), b.size()));
+        return got ? static_cast<int>(got->file.scenes.size()) : -1;
+    };
+    EXPECT_EQ(scenes("after:06/14/92", "AFTER.PIK"), 3 + 4) << e.err;
+    EXPECT_EQ(scenes("after:06/15/92", "AFTER2.PIK"), 3) << e.err;
+    EXPECT_EQ(scenes("before:01/01/00", "BEFORE.PIK"), 4) << e.err;
+    EXPECT_EQ(scenes("before:01/01/27", "BEFORE2.PIK"), 3 + 4) << e.err;
+    EXPECT_EQ(scenes("match:00/00/00", "NONE.PIK"), 2) << e.err;
+}
+
 // On a terminal the search shows a bar on standard error and clears it at the end.
 TEST(ToolSearch, ProgressOnATerminalOnly) {
     ToolEnv e;

@@ -259,7 +259,7 @@ TEST(ToolShow, KindVersionReelAndScenes) {
     ToolEnv e;
     Image log = image(2);
     log.scenes[1].scene_flags = model::flag_video | model::flag_marked;
-    text_put(log.scenes[0].description, "Scene\t1");  // shown on its one line
+    text_put(log.scenes[0].description, "Scene\t1");  // shown on its one line, as the screen shows it
     text_put(log.info.client, "ACME");
     e.put("A.LOG", log.bytes());
     Image pick = image(1, 53);
@@ -279,7 +279,7 @@ TEST(ToolShow, KindVersionReelAndScenes) {
                              "Date:     12/20/26\n"
                              "\n"
                              "  #  In           Out          Duration     Mode     Mark  Description\n"
-                             "  1  00:00:00:00  00:00:30:00  00:00:30:00  V A1 A2        Scene 1\n"
+                             "  1  00:00:00:00  00:00:30:00  00:00:30:00  V A1 A2        Scene\u25cb1\n"
                              "  2  01:01:00:00  01:01:30:00  00:00:30:00  V        *     Scene 2\n"
                              "\n" +
                              e.path("B.PIK") +
@@ -300,6 +300,47 @@ TEST(ToolShow, KindVersionReelAndScenes) {
     ASSERT_EQ(e.run({"show", e.path("A.LOG"), e.path("B.PIK"), "-o", e.path("SHOW.TXT")}), 0) << e.err;
     EXPECT_EQ(e.out, "");
     EXPECT_EQ(e.get("SHOW.TXT"), want);
+}
+
+// Control bytes of the texts are shown as the screen shows them, as the PC's glyphs, on a
+// terminal and in a file: a description can not retitle the terminal or ring its bell.
+TEST(ToolShow, ControlBytesAsTheScreenShowsThem) {
+    ToolEnv e;
+    Image log = image(1);
+    text_put(log.scenes[0].description, "\x1b]0;owned\x07\r\n\x01\x7f end");
+    text_put(log.info.project, "\x1b[2J");
+    e.put("A.LOG", log.bytes());
+    for (bool terminal : {false, true}) {
+        ASSERT_EQ(e.run({"show", e.path("A.LOG")}, terminal), 0) << e.err;
+        EXPECT_NE(e.out.find("Project:  \u2190[2J\n"), std::string::npos) << e.out;
+        EXPECT_NE(e.out.find("\u2190]0;owned\u2022\u266a\u25d9\u263a\u2302 end\n"), std::string::npos) << e.out;
+        for (char c : e.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    }
+    ASSERT_EQ(e.run({"show", e.path("A.LOG"), "-o", e.path("SHOW.TXT")}), 0) << e.err;
+    ASSERT_EQ(e.run({"show", e.path("A.LOG")}), 0) << e.err;
+    EXPECT_EQ(e.get("SHOW.TXT"), e.out);
+}
+
+// A header whose byte 5 names no rate is read as 30 frames, as the program reads it, and said
+// once for the file on standard error, with the program's text.
+TEST(ToolShow, AnUnknownRateIsSaidOnce) {
+    ToolEnv e;
+    Image odd = image(3);
+    odd.rate = 9;
+    e.put("A.LOG", odd.bytes());
+    e.put("B.LOG", image(2).bytes());
+    const std::string line = "zemra-tool: " + e.path("A.LOG") + ": Unknown frame rate..loaded as 30 fps.\n";
+    ASSERT_EQ(e.run({"show", e.path("A.LOG"), e.path("B.LOG")}), 0) << e.err;
+    EXPECT_EQ(e.err, line);
+    EXPECT_NE(e.out.find("00:00:30:00"), std::string::npos);
+    EXPECT_EQ(e.out.find("frame rate"), std::string::npos);  // 30 frames, as every old log
+    for (const char* f : {"csv", "ale", "edl", "otio"}) {
+        ASSERT_EQ(e.run({"export", e.path("A.LOG"), "--format", f}), 0) << e.err;
+        EXPECT_EQ(e.err, line) << f;
+    }
+    e.mkdir("OUT");
+    ASSERT_EQ(e.run({"export", e.path("A.LOG"), e.path("B.LOG"), "--format", "csv", "-o", e.path("OUT")}), 0);
+    EXPECT_EQ(e.err, line);
 }
 
 // export: one input to standard output or a file, several to a directory one each; the
