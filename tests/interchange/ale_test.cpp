@@ -36,9 +36,9 @@ TEST(AleExport, WritesTheHeadingTheColumnsAndATabbedRowAScene) {
                   "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\tR7\tCAM-A\t\tYes\r\n"
                   "A tab here, Café, and a name pas\tA2\t00:00:00:00\t00:00:00:01\t00:00:00:01\tR7/CAM-A\tR7\tCAM-A\t"
                   "A tab here, Café, and a name past 32 characters\tNo\r\n");
-    EXPECT_EQ(export_ale({"A.LOG", f}, {.marked_only = true}),
-              std::string(ale_top) +
-                  "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\tR7\tCAM-A\t\tYes\r\n");
+    EXPECT_EQ(
+        export_ale({"A.LOG", f}, {.marked_only = true}),
+        std::string(ale_top) + "Scene 2\tVA1A2\t01:02:13:04\t01:02:18:19\t00:00:05:15\tR7/CAM-A\tR7\tCAM-A\t\tYes\r\n");
 }
 
 // A generated list with tags an ALE tape keeps as they are (no '/' and no blank at either end).
