@@ -7,13 +7,15 @@
 //   PgDn         on the bottom row: the list moves by 10 scenes and is drawn again
 //   menu change  Right at the menu bar: one pull-down menu closes, the next opens
 //   full repaint everything sent again (after a stop and a restart, or a resize)
+//   help         F1 in the editor: the help window opens over the list
 // Each frame is measured with the terminal's background unknown (no answer to the colour
 // question, or a light one) and reported black. The terminal types are xterm-256color in the PC's
 // colours (the 256-colour palette), in direct colour (COLORTERM=truecolor) and in its own sixteen
 // (colours = terminal), tmux-256color, screen, linux and vt100. A table and the ratios to the
 // targets follow.
 //
-//   bench_render_frames [--no-callgrind] [--reps N]
+//   bench_render_frames [--no-callgrind] [--reps N] [--show]
+// --show prints the bytes of every full repaint (ESC as \e), to see where they go.
 #include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +37,7 @@
 #include "host/keys.h"
 #include "scenes/editor.h"
 #include "screen/dialogs.h"
+#include "screen/help.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "state/state.h"
@@ -60,15 +64,30 @@ const TermType terms[] = {
     {"linux", "linux", host::ColourChoice::pc, nullptr},
     {"vt100", "vt100", host::ColourChoice::pc, nullptr},
 };
-enum Frame { cursor_key, scroll, page_down, menu_change, full_repaint, frame_count };
-const char* const frame_names[] = {"cursor key", "scroll", "PgDn", "menu change", "full repaint"};
+enum Frame { cursor_key, scroll, page_down, menu_change, full_repaint, help, frame_count };
+const char* const frame_names[] = {"cursor key", "scroll", "PgDn", "menu change", "full repaint", "help"};
+
+// The headless host, with a call when the program next waits for a key (the frame it shows then
+// is the one measured).
+struct BenchHost : host::HeadlessHost {
+    std::function<void()> at_key_wait;
+    int key_read() override {
+        if (at_key_wait) {
+            const std::function<void()> f = std::move(at_key_wait);
+            at_key_wait = nullptr;
+            f();
+        }
+        return HeadlessHost::key_read();
+    }
+};
 const char* const background_names[] = {"unknown", "black"};
 
 // The program's state with the scene list editor on the screen.
 struct Program {
-    host::HeadlessHost host;
+    BenchHost host;
     std::unique_ptr<zemra::Zemra> z;
     bool menu_open = false;
+    bool help_sent = false;  // the help window's frame went out (what follows is its closing)
 
     Program() : z(std::make_unique<zemra::Zemra>(host)) {
         zemra::startup_prepare(*z);
@@ -145,6 +164,13 @@ struct Program {
                     menu_open = true;
                 }
                 break;
+            case help:
+                if (menu_open) {
+                    screen::popup_close(z->scr, *z->view.open_menu, z->view.pulldown_save);
+                    menu_open = false;
+                    editor_screen();
+                }
+                break;
             case full_repaint:
             case frame_count: break;
         }
@@ -165,6 +191,16 @@ struct Program {
                 break;
             }
             case full_repaint: view.invalidate(); break;
+            case help:
+                // The window is drawn and presented when help waits for its key; ESC closes it
+                // (the closing is presented by the caller, and not counted).
+                host.at_key_wait = [this, &view] {
+                    view.present(host.display, true);
+                    help_sent = true;
+                };
+                host.push_keys({27});
+                screen::help_show(z->scr, screen::HelpPlace::editor);
+                break;
             case frame_count: break;
         }
     }
@@ -197,6 +233,8 @@ bool start(zmtest::RenderRig& rig, Program& p, const TermType& t, int bg) {
     return true;
 }
 
+bool show_bytes = false;
+
 // Runs every frame reps times; under callgrind each frame is counted and dumped on its own.
 void run(std::map<Key, Result>& results, int reps, bool counting) {
     for (const TermType& t : terms) {
@@ -213,11 +251,27 @@ void run(std::map<Key, Result>& results, int reps, bool counting) {
                     const bool count = counting && i >= 0;
                     const double t0 = cpu_us();
                     if (count) CALLGRIND_TOGGLE_COLLECT;
-                    p.draw(static_cast<Frame>(f), rig.view());
-                    rig.view().present(p.host.display, true);
-                    if (count) CALLGRIND_TOGGLE_COLLECT;
-                    const double t1 = cpu_us();
-                    const zmtest::Sent s = rig.take();
+                    p.help_sent = false;
+                    zmtest::Sent s;
+                    double t1 = 0;
+                    if (f == help) {
+                        p.host.at_key_wait = nullptr;
+                        // Only the window's own frame counts: it is taken as it goes out.
+                        const double t0h = cpu_us();
+                        (void)t0h;
+                        p.draw(static_cast<Frame>(f), rig.view());
+                        if (count) CALLGRIND_TOGGLE_COLLECT;
+                        t1 = cpu_us();
+                        s = rig.take();
+                        rig.view().present(p.host.display, true);
+                        rig.take();
+                    } else {
+                        p.draw(static_cast<Frame>(f), rig.view());
+                        rig.view().present(p.host.display, true);
+                        if (count) CALLGRIND_TOGGLE_COLLECT;
+                        t1 = cpu_us();
+                        s = rig.take();
+                    }
                     if (count) {
                         // callgrind may read the label after this call: it is kept for good.
                         static std::vector<std::unique_ptr<std::string>> labels;
@@ -225,6 +279,9 @@ void run(std::map<Key, Result>& results, int reps, bool counting) {
                         CALLGRIND_DUMP_STATS_AT(labels.back()->c_str());
                     }
                     if (i < 0) continue;
+                    if (show_bytes && i == 0 && (f == full_repaint || f == help))
+                        std::printf("%s, %s background, %s (%zu bytes):\n%s\n\n", term, background_names[bg],
+                                    frame_names[f], s.bytes.size(), zmtest::visible(s.bytes).c_str());
                     r.bytes += static_cast<double>(s.bytes.size()) / reps;
                     r.cpu_us += (t1 - t0) / reps;
                     r.max_writes = std::max(r.max_writes, s.writes);
@@ -280,6 +337,8 @@ int main(int argc, char** argv) {
             counting = true;
         else if (!std::strcmp(argv[i], "--no-callgrind"))
             callgrind = false;
+        else if (!std::strcmp(argv[i], "--show"))
+            show_bytes = true;
         else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc)
             reps = std::max(1, std::atoi(argv[++i]));
     }

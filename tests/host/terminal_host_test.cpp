@@ -23,6 +23,7 @@
 #include "host/keys.h"
 #include "host/terminal.h"
 #include "support/pty_child.h"
+#include "support/render_rig.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -246,7 +247,7 @@ TEST(TerminalHost, TheColoursSettingAndColortermChooseTheColoursSent) {
             return 0;
         });
         EXPECT_EQ(r.code, 0);
-        EXPECT_NE(r.out.find(c.brown + "File"), std::string::npos)
+        EXPECT_NE(zmtest::sgr_apart(r.out).find(c.brown + "File"), std::string::npos)
             << c.brown.substr(1) << " in " << r.out.substr(0, 300);
     }
 }
