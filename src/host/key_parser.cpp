@@ -243,8 +243,8 @@ bool protocol_keypad(int code, ParsedKey& k, uint8_t mods, std::size_t used) {
         k = make_char(static_cast<unsigned char>(text[code - 57399]), mods, used);
         return true;
     }
-    static constexpr KeyName names[] = {KeyName::left, KeyName::right, KeyName::up,  KeyName::down,
-                                        KeyName::pgup, KeyName::pgdn,  KeyName::home, KeyName::end,
+    static constexpr KeyName names[] = {KeyName::left, KeyName::right, KeyName::up,     KeyName::down,
+                                        KeyName::pgup, KeyName::pgdn,  KeyName::home,   KeyName::end,
                                         KeyName::ins,  KeyName::del,   KeyName::nothing};
     if (code >= 57417 && code <= 57427) {
         k = make_key(names[code - 57417], mods, used);

@@ -85,11 +85,11 @@ struct TermKey {
 
 struct ParsedKey {
     enum Status : uint8_t {
-        need_more,    // the bytes may be the start of a longer sequence: wait for more
-        got_key,      // `key` was read from the first `used` bytes
-        dropped,      // the first `used` bytes mean nothing here and are dropped
-        skip_string,  // the first `used` bytes open a terminal string (a reply) longer than is
-                      // worth holding: drop them and what follows up to the string's end
+        need_more,      // the bytes may be the start of a longer sequence: wait for more
+        got_key,        // `key` was read from the first `used` bytes
+        dropped,        // the first `used` bytes mean nothing here and are dropped
+        skip_string,    // the first `used` bytes open a terminal string (a reply) longer than is
+                        // worth holding: drop them and what follows up to the string's end
         skip_sequence,  // the first `used` bytes open a control sequence (a mouse report, say)
                         // longer than is worth holding, or a broken one: drop them and what
                         // follows up to its final byte

@@ -46,8 +46,8 @@ struct PadKey {
     KeyName name;
 };
 constexpr PadKey pad_keys[] = {
-    {'x', KeyName::up},   {'r', KeyName::down}, {'t', KeyName::left}, {'v', KeyName::right},
-    {'w', KeyName::home}, {'q', KeyName::end},  {'y', KeyName::pgup}, {'s', KeyName::pgdn},
+    {'x', KeyName::up},   {'r', KeyName::down}, {'t', KeyName::left},    {'v', KeyName::right},
+    {'w', KeyName::home}, {'q', KeyName::end},  {'y', KeyName::pgup},    {'s', KeyName::pgdn},
     {'p', KeyName::ins},  {'n', KeyName::del},  {'u', KeyName::nothing},
 };
 

@@ -31,11 +31,11 @@ struct TerminalHost::Impl {
     bool terminating = false;
     long long last_input_ms = 0;
     long long last_bell_ms = -1000000;
-    bool mouse_wanted = true;  // the host settings' mouse (on until set)
-    bool mouse_on = false;     // the terminal reports the mouse now
-    bool wheel_doubled = false;  // the terminal sends two wheel reports a notch
-    int wheel_pending = 0;       // of those, the first of a notch came (+1 up, -1 down)
-    long long wheel_ms = 0;      // when it came
+    bool mouse_wanted = true;                          // the host settings' mouse (on until set)
+    bool mouse_on = false;                             // the terminal reports the mouse now
+    bool wheel_doubled = false;                        // the terminal sends two wheel reports a notch
+    int wheel_pending = 0;                             // of those, the first of a notch came (+1 up, -1 down)
+    long long wheel_ms = 0;                            // when it came
     int esc_wait_ms = KeyParser::default_esc_wait_ms;  // the host settings' esc_wait
     ClickCounter clicks;
     // The owner's on_idle: when it runs next, and how often while no key comes.

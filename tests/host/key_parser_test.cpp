@@ -255,7 +255,9 @@ TEST(KeyParser, TheKeyboardProtocolsFormsReadAsTheOlderOnes) {
         {"ESC", "\x1b[27u", "\x1b"},
         {"Alt x", "\x1b[120;3u", "\x1bx"},
         {"Alt Shift x", "\x1b[120;4u", "\x1bX"},
-        {"Alt 1", "\x1b[49;3u", "\x1b" "1"},
+        {"Alt 1", "\x1b[49;3u",
+         "\x1b"
+         "1"},
         {"Alt [", "\x1b[91;3u", "\x1b["},
         {"Alt Enter", "\x1b[13;3u", "\x1b\r"},
         {"Alt Backspace", "\x1b[127;3u", "\x1b\x7f"},

@@ -163,13 +163,13 @@ TEST(TermKeys, TheKeypadReadsAsItsKeysInBothModesAndWithNumLockOnAndOff) {
     const int nothing = -1;
     struct Key {
         const char* name;
-        int pc;           // with NumLock off
-        char digit;       // with NumLock on
+        int pc;      // with NumLock off
+        char digit;  // with NumLock on
     };
     const Key keys[] = {
-        {"Up", up, '8'},     {"Down", down, '2'},   {"Left", left, '4'},  {"Right", right, '6'},
-        {"Home", home, '7'}, {"End", end, '1'},     {"PgUp", pgup, '9'},  {"PgDn", pgdn, '3'},
-        {"Ins", ins, '0'},   {"Del", del, '.'},     {"Centre", nothing, '5'},
+        {"Up", up, '8'},     {"Down", down, '2'}, {"Left", left, '4'},      {"Right", right, '6'},
+        {"Home", home, '7'}, {"End", end, '1'},   {"PgUp", pgup, '9'},      {"PgDn", pgdn, '3'},
+        {"Ins", ins, '0'},   {"Del", del, '.'},   {"Centre", nothing, '5'},
     };
     struct Sent {
         const char* type;
@@ -228,9 +228,9 @@ TEST(TermKeys, TheKeypadReadsAsItsKeysInBothModesAndWithNumLockOnAndOff) {
             // never reach the program, whose keypad is in application mode.
             if (std::string(s.type) == "st-256color" && !s.application && !s.numlock && (k.pc == ins || k.pc == del))
                 continue;
-            EXPECT_EQ(p.next_key(), want) << s.type << (s.application ? " application" : " numeric")
-                                          << (s.numlock ? " NumLock on " : " NumLock off ") << k.name << ": "
-                                          << shown(s.bytes[i]);
+            EXPECT_EQ(p.next_key(), want)
+                << s.type << (s.application ? " application" : " numeric")
+                << (s.numlock ? " NumLock on " : " NumLock off ") << k.name << ": " << shown(s.bytes[i]);
             EXPECT_EQ(p.next_key(), -1) << s.type << " " << k.name << ": nothing more is typed";
         }
     }

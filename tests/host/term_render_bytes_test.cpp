@@ -43,7 +43,8 @@ std::vector<Step> frames() {
     };
     const auto text = [](host::Display& d, int x, int y, const std::string& t, uint8_t attr) {
         for (std::size_t i = 0; i < t.size(); ++i)
-            d.put(y * host::screen_cols + x + static_cast<int>(i), static_cast<uint16_t>(attr << 8 | static_cast<uint8_t>(t[i])));
+            d.put(y * host::screen_cols + x + static_cast<int>(i),
+                  static_cast<uint16_t>(attr << 8 | static_cast<uint8_t>(t[i])));
     };
     // The screen's ground: light grey on black, a bar, a list.
     f.push_back([=](host::Display& d) {
@@ -87,8 +88,11 @@ std::vector<Step> frames() {
         for (int i = 0; i < 40; ++i) {
             const int y = dice.roll(25), x = dice.roll(80), len = 1 + dice.roll(60);
             const uint8_t attr = static_cast<uint8_t>(dice.roll(256));
-            const uint8_t ch = static_cast<uint8_t>(dice.roll(4) == 0 ? ' ' : dice.roll(3) == 0 ? 0xC4 : 'a' + dice.roll(3));
-            for (int j = 0; j < len && x + j < 80; ++j) puts.emplace_back(y * 80 + x + j, static_cast<uint16_t>(attr << 8 | ch));
+            const uint8_t ch = static_cast<uint8_t>(dice.roll(4) == 0   ? ' '
+                                                    : dice.roll(3) == 0 ? 0xC4
+                                                                        : 'a' + dice.roll(3));
+            for (int j = 0; j < len && x + j < 80; ++j)
+                puts.emplace_back(y * 80 + x + j, static_cast<uint16_t>(attr << 8 | ch));
         }
         const int cy = dice.roll(26), cx = dice.roll(80);
         f.push_back([=](host::Display& d) {
@@ -111,8 +115,7 @@ TEST(TermRenderBytes, TheShorterBytesDrawTheSameCells) {
                      std::to_string(t.rows));
         zmtest::RenderRig plain, thrifty;
         host::Display dp, dt;
-        const std::string why =
-            plain.open(t.term, true, t.rows, t.cols, host::ColourChoice::pc, t.colorterm, true);
+        const std::string why = plain.open(t.term, true, t.rows, t.cols, host::ColourChoice::pc, t.colorterm, true);
         if (!why.empty()) GTEST_SKIP() << why;
         ASSERT_EQ(thrifty.open(t.term, true, t.rows, t.cols, host::ColourChoice::pc, t.colorterm, false), "");
         zmtest::VtScreen vp(t.rows, t.cols, t.bce), vt(t.rows, t.cols, t.bce);
@@ -135,7 +138,8 @@ TEST(TermRenderBytes, TheShorterBytesDrawTheSameCells) {
                             << "frame " << frame << " row " << y << " column " << x << ": '" << vt.at(y, x).ch
                             << "' fg " << vt.at(y, x).fg << " bg " << vt.at(y, x).bg << " against '" << vp.at(y, x).ch
                             << "' fg " << vp.at(y, x).fg << " bg " << vp.at(y, x).bg << "\n"
-                            << zmtest::visible(b.bytes) << "\nplain:\n" << zmtest::visible(a.bytes);
+                            << zmtest::visible(b.bytes) << "\nplain:\n"
+                            << zmtest::visible(a.bytes);
                 if (dt.cursor_visible()) {
                     EXPECT_EQ(vt.cursor_row(), vp.cursor_row()) << "frame " << frame;
                     EXPECT_EQ(vt.cursor_col(), vp.cursor_col()) << "frame " << frame;
@@ -150,7 +154,8 @@ TEST(TermRenderBytes, TheShorterBytesDrawTheSameCells) {
         vp.feed(a.bytes);
         vt.feed(b.bytes);
         for (int y = 0; y < t.rows; ++y)
-            for (int x = 0; x < t.cols; ++x) ASSERT_TRUE(vt.at(y, x).looks_like(vp.at(y, x))) << "repaint " << y << "," << x;
+            for (int x = 0; x < t.cols; ++x)
+                ASSERT_TRUE(vt.at(y, x).looks_like(vp.at(y, x))) << "repaint " << y << "," << x;
         EXPECT_LE(thrifty_bytes + b.bytes.size(), plain_bytes + a.bytes.size());
         std::printf("%s: %zu bytes plain, %zu shorter\n", t.term, plain_bytes + a.bytes.size(),
                     thrifty_bytes + b.bytes.size());

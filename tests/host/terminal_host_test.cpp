@@ -343,8 +343,15 @@ void busy_for_ms(long long ms);
 // margins on; the keyboard protocol where asked for.
 pty_test::TerminalModel xterm_model(bool meta_sends_escape, bool keyboard = false) {
     pty_test::TerminalModel t;
-    t.modes = {{1036, meta_sends_escape}, {1000, false}, {1002, false}, {1006, false}, {1, false},
-               {66, false},                {25, true},    {7, true},     {1049, false}};
+    t.modes = {{1036, meta_sends_escape},
+               {1000, false},
+               {1002, false},
+               {1006, false},
+               {1, false},
+               {66, false},
+               {25, true},
+               {7, true},
+               {1049, false}};
     t.keyboard = keyboard;
     return t;
 }

@@ -41,9 +41,11 @@ std::size_t terminal_reads(TerminalModel& t, const std::string& out, std::size_t
             continue;
         }
         std::size_t j = i + 2;
-        while (j < out.size() && static_cast<unsigned char>(out[j]) >= 0x20 && static_cast<unsigned char>(out[j]) <= 0x3F)
+        while (j < out.size() && static_cast<unsigned char>(out[j]) >= 0x20 &&
+               static_cast<unsigned char>(out[j]) <= 0x3F)
             ++j;
-        while (j < out.size() && static_cast<unsigned char>(out[j]) >= 0x20 && static_cast<unsigned char>(out[j]) <= 0x2F)
+        while (j < out.size() && static_cast<unsigned char>(out[j]) >= 0x20 &&
+               static_cast<unsigned char>(out[j]) <= 0x2F)
             ++j;
         if (j >= out.size()) return i;
         const std::string body = out.substr(i + 2, j - i - 2);

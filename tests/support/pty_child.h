@@ -48,7 +48,7 @@ struct Result {
     std::string out;  // the bytes the child sent to the terminal
     std::string err;  // the child's standard error
     termios before{}, after{};
-    long long ready_to_end_ms = -1;  // from the child's ready() to its end, as the test saw it
+    long long ready_to_end_ms = -1;         // from the child's ready() to its end, as the test saw it
     std::optional<TerminalModel> terminal;  // the terminal's state at the end
 };
 

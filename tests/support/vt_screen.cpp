@@ -22,7 +22,8 @@ VtCell VtScreen::blank() const {
 }
 
 void VtScreen::erase(int y, int x0, int x1) {
-    for (int x = std::max(0, x0); x < std::min(cols_, x1); ++x) cells_[static_cast<std::size_t>(y * cols_ + x)] = blank();
+    for (int x = std::max(0, x0); x < std::min(cols_, x1); ++x)
+        cells_[static_cast<std::size_t>(y * cols_ + x)] = blank();
 }
 
 void VtScreen::scroll_up(int n) {
@@ -193,9 +194,11 @@ void VtScreen::feed(const std::string& bytes) {
             const char d = s[i + 1];
             if (d == '[') {
                 std::size_t j = i + 2;
-                while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 && static_cast<unsigned char>(s[j]) <= 0x3F)
+                while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 &&
+                       static_cast<unsigned char>(s[j]) <= 0x3F)
                     ++j;
-                while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 && static_cast<unsigned char>(s[j]) <= 0x2F)
+                while (j < s.size() && static_cast<unsigned char>(s[j]) >= 0x20 &&
+                       static_cast<unsigned char>(s[j]) <= 0x2F)
                     ++j;
                 if (j >= s.size()) break;
                 csi(s[j], s.substr(i + 2, j - i - 2));

@@ -44,7 +44,7 @@ private:
     bool wrap_pending_ = false;
     int top_ = 0, bottom_;
     VtCell pen_;
-    std::string last_;  // the last character put (for a repeat)
+    std::string last_;     // the last character put (for a repeat)
     std::string pending_;  // an unfinished sequence or character
 };
 
