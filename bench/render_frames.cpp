@@ -17,8 +17,10 @@
 // (colours = terminal), tmux-256color, screen, linux and vt100. A table and the ratios to the
 // targets follow.
 //
-//   bench_render_frames [--no-callgrind] [--reps N] [--show]
-// --show prints the bytes of every full repaint (ESC as \e), to see where they go.
+//   bench_render_frames [--no-callgrind] [--reps N] [--show] [--plain]
+// --show prints the bytes of every full repaint and help window (ESC as \e), to see where they
+// go; --plain measures the view's straightforward bytes (one string per attribute and colour,
+// cursor addresses, every cell its own glyph) for the figures before the shorter ones.
 #include <dirent.h>
 #include <poll.h>
 #include <pty.h>
@@ -87,6 +89,7 @@ struct BenchHost : host::HeadlessHost {
     }
 };
 const char* const background_names[] = {"unknown", "black"};
+bool plain_bytes = false;  // --plain: the view's straightforward bytes, for a before and after
 
 // The program's state with the scene list editor on the screen.
 struct Program {
@@ -170,6 +173,7 @@ struct Program {
                     menu_open = true;
                 }
                 break;
+            case full_repaint:  // of the editor's own screen, as after a stop and a restart
             case help:
                 if (menu_open) {
                     screen::popup_close(z->scr, *z->view.open_menu, z->view.pulldown_save);
@@ -177,7 +181,6 @@ struct Program {
                     editor_screen();
                 }
                 break;
-            case full_repaint:
             case frame_count: break;
         }
         (void)view;
@@ -229,7 +232,8 @@ double cpu_us() {
 
 // Opens the view of a fresh program state; false when the terminal type is not known here.
 bool start(zmtest::RenderRig& rig, Program& p, const TermType& t, int bg) {
-    const std::string why = rig.open(t.term, true, host::screen_rows, host::screen_cols, t.colours, t.colorterm);
+    const std::string why =
+        rig.open(t.term, true, host::screen_rows, host::screen_cols, t.colours, t.colorterm, plain_bytes);
     if (!why.empty()) {
         std::fprintf(stderr, "%s: skipped (%s)\n", t.label, why.c_str());
         return false;
@@ -436,6 +440,8 @@ int main(int argc, char** argv) {
             callgrind = false;
         else if (!std::strcmp(argv[i], "--show"))
             show_bytes = true;
+        else if (!std::strcmp(argv[i], "--plain"))
+            plain_bytes = true;
         else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc)
             reps = std::max(1, std::atoi(argv[++i]));
     }

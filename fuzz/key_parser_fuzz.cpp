@@ -4,14 +4,13 @@
 // eight-bit meta key: its low two bits), the table of the terminal's own key strings (the
 // next three bits: none, one made from a terminfo-like description of xterm, rxvt (with its
 // editing pad's keypad codes), the Linux console, the FreeBSD console or the VT52, or one read
-// from the input, alone or over the xterm one) and the ESC wait (bit 5: the short one of a
-// terminal whose ESC key is a sequence of its own). A table from the input is a count byte (1 to 8 strings), then for
-// each string a length byte (0 to 15), its bytes and a key byte (the key's name and Shift / Alt / Ctrl). Then every
-// byte is typed, except FFh, which lets the ESC wait run out, and FEh n, which lets n milliseconds pass. Checked: every
-// key (the keyboard protocol's CSI u forms and the keypad's codes among them) is a code of the PC keyboard or
-// key::mouse, the terminal's answers are never keys, and each key::mouse has its report (a cell from 1,1 on, a named
-// action and button, only the three modifiers); the parser never holds more than max_held bytes; the work per byte
-// stays bounded; once the wait has run out nothing is held.
+// from the input, alone or over the xterm one) and the ESC wait (bit 5: a short one). A table from the input is a count
+// byte (1 to 8 strings), then for each string a length byte (0 to 15), its bytes and a key byte (the key's name and
+// Shift / Alt / Ctrl). Then every byte is typed, except FFh, which lets the ESC wait run out, and FEh n, which lets n
+// milliseconds pass. Checked: every key (the keyboard protocol's CSI u forms and the keypad's codes among them) is a
+// code of the PC keyboard or key::mouse, the terminal's answers are never keys, and each key::mouse has its report (a
+// cell from 1,1 on, a named action and button, only the three modifiers); the parser never holds more than max_held
+// bytes; the work per byte stays bounded; once the wait has run out nothing is held.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -173,7 +172,7 @@ std::vector<std::string> seeds() {
         // Reports however long or broken: dropped whole.
         std::string("\x00", 1) + "\x1b[<" + std::string(500, '9') + "Mz\x1b[<0;" + std::string(300, '1') + ";1Mz" +
             std::string("\x1b[<0;3;4\0Mz", 11) + wait,
-        // The keyboard protocol's keys, with its short wait, and the terminal's answers.
+        // The keyboard protocol's keys, with a short wait, and the terminal's answers.
         std::string("\x20", 1) + "\x1b[27u\x1b[97;5u\x1b[120;3u\x1b[57419u\x1b[57376;2u\x1b[99;5:1u\x1b[13;2u\x1b" +
             wait,
         std::string("\x00", 1) + "\x1b[?1036;2$y\x1b[?1006;1$y\x1b[?7;4$y\x1b[?5u\x1b[?62;22c\x1b[?99999;9$y" + wait,
@@ -197,8 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::size_t i = 1;
     const int table = (data[0] >> 2) % 8;
     if (table >= 1 && table <= 5) p.set_keys(table_of(description(table - 1), type_names[table - 1]));
-    // Bit 5: the short wait of a terminal that sends the ESC key as a sequence of its own.
-    if (data[0] & 0x20) p.set_esc_wait(KeyParser::sure_esc_wait_ms);
+    // Bit 5: a short wait (esc_wait = 5).
+    if (data[0] & 0x20) p.set_esc_wait(5);
     if (table >= 6) {
         host::KeyTable t = table == 7 ? table_of(description(0)) : host::KeyTable();
         read_table(data, size, i, t);

@@ -198,10 +198,6 @@ struct TerminalReplies {
 class KeyParser {
 public:
     static constexpr int default_esc_wait_ms = 40;
-    // The wait where the terminal sends the ESC key as a sequence of its own (a lone ESC byte
-    // is then the start of a sequence cut in two by the line, or ESC typed through a layer that
-    // does not know the protocol).
-    static constexpr int sure_esc_wait_ms = 5;
     // The most bytes held at any time (the longest key sequence or terminal reply kept whole).
     static constexpr std::size_t max_held = 64;
 

@@ -211,8 +211,9 @@ bool TerminalHost::Impl::begin() {
     mouse_on = modes.mouse;
     wheel_doubled = mouse_on && doubles_wheel(std::getenv("TERM"));
     wheel_pending = 0;
-    // Where the terminal tells ESC from the start of a sequence, the ESC key needs no wait.
-    parser.set_esc_wait(modes.keyboard_protocol ? KeyParser::sure_esc_wait_ms : esc_wait_ms);
+    // Where the terminal sends the ESC key as a sequence of its own, that key needs no wait; a
+    // lone ESC byte is then the start of a sequence the line cut in two, and waits as ever.
+    parser.set_esc_wait(esc_wait_ms);
     update_sequences();
     tty::write_all(1, g.enter, g.enter_len);
     // Terminals that read OSC strings are asked for their background colour: where it is black,
