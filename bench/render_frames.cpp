@@ -322,7 +322,7 @@ Peers measure_peers(const char* term, const std::string& text_file) {
     Peers p;
     const bool vim = std::system("vim --version >/dev/null 2>&1") == 0;
     const bool nano = std::system("nano --version >/dev/null 2>&1") == 0;
-    const std::vector<std::string> v = {"vim", "-i", "NONE", "-N", "-u", "DEFAULTS", "-c", "syntax on"};
+    const std::vector<std::string> v = {"vim", "-n", "-i", "NONE", "-N", "-u", "DEFAULTS", "-c", "syntax on"};
     if (vim) {
         std::vector<std::string> a = v;
         a.push_back(__FILE__);
