@@ -591,7 +591,8 @@ void TermRenderer::draw_runs(const Display& d, int y, int from, int to, const st
             if ((cls == own_background || str_.bce) && e[0] != '\0' && cost < static_cast<std::size_t>(n) &&
                 (r == nullptr || m < n || cost < 1 + r->size())) {
                 move_to(y, x);
-                pen_to(st);
+                // An erase fills in the background alone: the pen's colour and attributes stay.
+                if (!(pen_.known && pen_.bg == st.bg && !pen_.look.reverse && !pen_.look.underline)) pen_to(st);
                 emit(e);
                 for (int i = 0; i < n; ++i) shown_[static_cast<std::size_t>(base + x + i)] = k;
                 x += n;
