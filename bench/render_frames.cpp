@@ -7,14 +7,24 @@
 //   PgDn         on the bottom row: the list moves by 10 scenes and is drawn again
 //   menu change  Right at the menu bar: one pull-down menu closes, the next opens
 //   full repaint everything sent again (after a stop and a restart, or a resize)
+//   help         F1 in the editor: the help window opens over the list
+// Beside them, in the same run, the peers' bytes on a pseudo-terminal of 80x25 (where they are
+// installed): vim's full repaint (Ctrl L) of a screen of this bench's own source with its colours,
+// and of the editor frame's text as a plain file; vim's :help and nano's help (Ctrl G) opening.
 // Each frame is measured with the terminal's background unknown (no answer to the colour
 // question, or a light one) and reported black. The terminal types are xterm-256color in the PC's
 // colours (the 256-colour palette), in direct colour (COLORTERM=truecolor) and in its own sixteen
 // (colours = terminal), tmux-256color, screen, linux and vt100. A table and the ratios to the
 // targets follow.
 //
-//   bench_render_frames [--no-callgrind] [--reps N]
+//   bench_render_frames [--no-callgrind] [--reps N] [--show] [--plain]
+// --show prints the bytes of every full repaint and help window (ESC as \e), to see where they
+// go; --plain measures the view's straightforward bytes (one string per attribute and colour,
+// cursor addresses, every cell its own glyph) for the figures before the shorter ones.
 #include <dirent.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +36,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,6 +45,7 @@
 #include "host/keys.h"
 #include "scenes/editor.h"
 #include "screen/dialogs.h"
+#include "screen/help.h"
 #include "screen/screen.h"
 #include "shell/shell.h"
 #include "state/state.h"
@@ -60,15 +72,31 @@ const TermType terms[] = {
     {"linux", "linux", host::ColourChoice::pc, nullptr},
     {"vt100", "vt100", host::ColourChoice::pc, nullptr},
 };
-enum Frame { cursor_key, scroll, page_down, menu_change, full_repaint, frame_count };
-const char* const frame_names[] = {"cursor key", "scroll", "PgDn", "menu change", "full repaint"};
+enum Frame { cursor_key, scroll, page_down, menu_change, full_repaint, help, frame_count };
+const char* const frame_names[] = {"cursor key", "scroll", "PgDn", "menu change", "full repaint", "help"};
+
+// The headless host, with a call when the program next waits for a key (the frame it shows then
+// is the one measured).
+struct BenchHost : host::HeadlessHost {
+    std::function<void()> at_key_wait;
+    int key_read() override {
+        if (at_key_wait) {
+            const std::function<void()> f = std::move(at_key_wait);
+            at_key_wait = nullptr;
+            f();
+        }
+        return HeadlessHost::key_read();
+    }
+};
 const char* const background_names[] = {"unknown", "black"};
+bool plain_bytes = false;  // --plain: the view's straightforward bytes, for a before and after
 
 // The program's state with the scene list editor on the screen.
 struct Program {
-    host::HeadlessHost host;
+    BenchHost host;
     std::unique_ptr<zemra::Zemra> z;
     bool menu_open = false;
+    bool help_sent = false;  // the help window's frame went out (what follows is its closing)
 
     Program() : z(std::make_unique<zemra::Zemra>(host)) {
         zemra::startup_prepare(*z);
@@ -145,7 +173,14 @@ struct Program {
                     menu_open = true;
                 }
                 break;
-            case full_repaint:
+            case full_repaint:  // of the editor's own screen, as after a stop and a restart
+            case help:
+                if (menu_open) {
+                    screen::popup_close(z->scr, *z->view.open_menu, z->view.pulldown_save);
+                    menu_open = false;
+                    editor_screen();
+                }
+                break;
             case frame_count: break;
         }
         (void)view;
@@ -165,6 +200,16 @@ struct Program {
                 break;
             }
             case full_repaint: view.invalidate(); break;
+            case help:
+                // The window is drawn and presented when help waits for its key; ESC closes it
+                // (the closing is presented by the caller, and not counted).
+                host.at_key_wait = [this, &view] {
+                    view.present(host.display, true);
+                    help_sent = true;
+                };
+                host.push_keys({27});
+                screen::help_show(z->scr, screen::HelpPlace::editor);
+                break;
             case frame_count: break;
         }
     }
@@ -187,7 +232,8 @@ double cpu_us() {
 
 // Opens the view of a fresh program state; false when the terminal type is not known here.
 bool start(zmtest::RenderRig& rig, Program& p, const TermType& t, int bg) {
-    const std::string why = rig.open(t.term, true, host::screen_rows, host::screen_cols, t.colours, t.colorterm);
+    const std::string why =
+        rig.open(t.term, true, host::screen_rows, host::screen_cols, t.colours, t.colorterm, plain_bytes);
     if (!why.empty()) {
         std::fprintf(stderr, "%s: skipped (%s)\n", t.label, why.c_str());
         return false;
@@ -195,6 +241,99 @@ bool start(zmtest::RenderRig& rig, Program& p, const TermType& t, int bg) {
     if (bg == 1) rig.view().background_reported(true);
     rig.present(p.host.display);
     return true;
+}
+
+bool show_bytes = false;
+
+double wall_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+// Reads fd until it has been quiet for quiet_ms (at most max_ms); the bytes read.
+std::string read_quiet(int fd, int quiet_ms, int max_ms) {
+    std::string out;
+    const double end = wall_ms() + max_ms;
+    while (wall_ms() < end) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, quiet_ms) <= 0) break;
+        char buf[8192];
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+// A peer's bytes for `keys` typed once it has drawn its screen, on a pseudo-terminal of 80x25
+// with TERM=term; -1 where it could not be run.
+long peer_bytes(const std::vector<std::string>& argv, const char* term, const std::string& keys) {
+    winsize ws{25, 80, 0, 0};
+    int fd = -1;
+    const pid_t pid = forkpty(&fd, nullptr, nullptr, &ws);
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        setenv("TERM", term, 1);
+        unsetenv("COLORTERM");
+        std::vector<char*> a;
+        for (const std::string& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+        a.push_back(nullptr);
+        execvp(a[0], a.data());
+        _exit(127);
+    }
+    const std::string first = read_quiet(fd, 400, 4000);
+    long n = -1;
+    if (!first.empty()) {
+        [[maybe_unused]] ssize_t w = ::write(fd, keys.data(), keys.size());
+        n = static_cast<long>(read_quiet(fd, 400, 4000).size());
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(fd);
+    return n;
+}
+
+// The editor frame's text, one line a row, as a file for the peers to show.
+std::string screen_text_file(const host::Display& d) {
+    char path[] = "/tmp/zm-bench-screen.XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return {};
+    std::string text;
+    for (int y = 0; y < host::screen_rows - 2; ++y) {
+        std::string line;
+        for (int x = 0; x < host::screen_cols; ++x) {
+            const int c = d.cell(y * host::screen_cols + x) & 0xFF;
+            line += (c >= 32 && c < 127) ? static_cast<char>(c) : ' ';
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\n";
+    }
+    [[maybe_unused]] ssize_t w = ::write(fd, text.data(), text.size());
+    close(fd);
+    return path;
+}
+
+struct Peers {
+    long vim_source = -1, vim_text = -1, vim_help = -1, nano_help = -1;
+};
+
+Peers measure_peers(const char* term, const std::string& text_file) {
+    Peers p;
+    const bool vim = std::system("vim --version >/dev/null 2>&1") == 0;
+    const bool nano = std::system("nano --version >/dev/null 2>&1") == 0;
+    const std::vector<std::string> v = {"vim", "-n", "-i", "NONE", "-N", "-u", "DEFAULTS", "-c", "syntax on"};
+    if (vim) {
+        std::vector<std::string> a = v;
+        a.push_back(__FILE__);
+        p.vim_source = peer_bytes(a, term, "\x0c");
+        a = v;
+        a.push_back(text_file);
+        p.vim_text = peer_bytes(a, term, "\x0c");
+        p.vim_help = peer_bytes(a, term, ":help\r");
+    }
+    if (nano) p.nano_help = peer_bytes({"nano", "--ignorercfiles", __FILE__}, term, "\x07");
+    return p;
 }
 
 // Runs every frame reps times; under callgrind each frame is counted and dumped on its own.
@@ -213,11 +352,27 @@ void run(std::map<Key, Result>& results, int reps, bool counting) {
                     const bool count = counting && i >= 0;
                     const double t0 = cpu_us();
                     if (count) CALLGRIND_TOGGLE_COLLECT;
-                    p.draw(static_cast<Frame>(f), rig.view());
-                    rig.view().present(p.host.display, true);
-                    if (count) CALLGRIND_TOGGLE_COLLECT;
-                    const double t1 = cpu_us();
-                    const zmtest::Sent s = rig.take();
+                    p.help_sent = false;
+                    zmtest::Sent s;
+                    double t1 = 0;
+                    if (f == help) {
+                        p.host.at_key_wait = nullptr;
+                        // Only the window's own frame counts: it is taken as it goes out.
+                        const double t0h = cpu_us();
+                        (void)t0h;
+                        p.draw(static_cast<Frame>(f), rig.view());
+                        if (count) CALLGRIND_TOGGLE_COLLECT;
+                        t1 = cpu_us();
+                        s = rig.take();
+                        rig.view().present(p.host.display, true);
+                        rig.take();
+                    } else {
+                        p.draw(static_cast<Frame>(f), rig.view());
+                        rig.view().present(p.host.display, true);
+                        if (count) CALLGRIND_TOGGLE_COLLECT;
+                        t1 = cpu_us();
+                        s = rig.take();
+                    }
                     if (count) {
                         // callgrind may read the label after this call: it is kept for good.
                         static std::vector<std::unique_ptr<std::string>> labels;
@@ -225,6 +380,9 @@ void run(std::map<Key, Result>& results, int reps, bool counting) {
                         CALLGRIND_DUMP_STATS_AT(labels.back()->c_str());
                     }
                     if (i < 0) continue;
+                    if (show_bytes && i == 0 && (f == full_repaint || f == help))
+                        std::printf("%s, %s background, %s (%zu bytes):\n%s\n\n", term, background_names[bg],
+                                    frame_names[f], s.bytes.size(), zmtest::visible(s.bytes).c_str());
                     r.bytes += static_cast<double>(s.bytes.size()) / reps;
                     r.cpu_us += (t1 - t0) / reps;
                     r.max_writes = std::max(r.max_writes, s.writes);
@@ -280,6 +438,10 @@ int main(int argc, char** argv) {
             counting = true;
         else if (!std::strcmp(argv[i], "--no-callgrind"))
             callgrind = false;
+        else if (!std::strcmp(argv[i], "--show"))
+            show_bytes = true;
+        else if (!std::strcmp(argv[i], "--plain"))
+            plain_bytes = true;
         else if (!std::strcmp(argv[i], "--reps") && i + 1 < argc)
             reps = std::max(1, std::atoi(argv[++i]));
     }
@@ -329,6 +491,31 @@ int main(int argc, char** argv) {
                     most_scroll / 280000);
     } else {
         std::printf("  instructions: not counted (valgrind is not installed); see CPU time\n");
+    }
+    // The peers, in this run.
+    {
+        Program p;
+        const std::string text = screen_text_file(p.host.display);
+        for (const char* term : {"xterm-256color", "linux"}) {
+            const Peers peers = measure_peers(term, text);
+            const Result* full = get(term, 0, full_repaint);
+            const Result* h = get(term, 0, help);
+            std::printf(
+                "  %s: vim full repaint %ld bytes (its source, coloured), %ld (the editor's text, plain);"
+                " vim :help %ld, nano help %ld\n",
+                term, peers.vim_source, peers.vim_text, peers.vim_help, peers.nano_help);
+            if (full && peers.vim_source > 0)
+                std::printf("    full repaint / vim's (coloured source): %.0f / %ld = %.2f\n", full->bytes,
+                            peers.vim_source, full->bytes / static_cast<double>(peers.vim_source));
+            const long best_peer = std::max(peers.vim_help, peers.nano_help);
+            const long least_peer =
+                peers.vim_help > 0 && peers.nano_help > 0 ? std::min(peers.vim_help, peers.nano_help) : best_peer;
+            if (h && least_peer > 0)
+                std::printf("    help / the peers' (least, most): %.0f / %ld = %.2f, / %ld = %.2f\n", h->bytes,
+                            least_peer, h->bytes / static_cast<double>(least_peer), best_peer,
+                            h->bytes / static_cast<double>(best_peer));
+        }
+        if (!text.empty()) std::remove(text.c_str());
     }
     for (int f : {scroll, full_repaint}) {
         const Result* t = get("tmux-256color", 1, f);

@@ -1,17 +1,16 @@
 // The key parser on arbitrary terminal bytes with the ESC wait running out in between.
 //
 // Input: the first byte chooses the decoding (UTF-8, a single-byte locale, ISO 8859-1, the
-// eight-bit meta key: its low two bits) and the table of the terminal's own key strings (the
-// next three bits: none, one made from a terminfo-like description of xterm, rxvt, the Linux
-// console, the FreeBSD console or the VT52, or one read from the input, alone or over the
-// xterm one). A table from the input is a count byte (1 to 8 strings), then for each string a
-// length byte (0 to 15), its bytes and a key byte (the key's name and Shift / Alt / Ctrl).
-// Then every byte is typed, except FFh, which lets the ESC wait run out, and FEh n, which lets
-// n milliseconds pass.
-// Checked: every key is a code of the PC keyboard or key::mouse, and each key::mouse has its
-// report (a cell from 1,1 on, a named action and button, only the three modifiers); the parser
-// never holds more than max_held bytes; the work per byte stays bounded; once the wait has run
-// out nothing is held.
+// eight-bit meta key: its low two bits), the table of the terminal's own key strings (the
+// next three bits: none, one made from a terminfo-like description of xterm, rxvt (with its
+// editing pad's keypad codes), the Linux console, the FreeBSD console or the VT52, or one read
+// from the input, alone or over the xterm one) and the ESC wait (bit 5: a short one). A table from the input is a count
+// byte (1 to 8 strings), then for each string a length byte (0 to 15), its bytes and a key byte (the key's name and
+// Shift / Alt / Ctrl). Then every byte is typed, except FFh, which lets the ESC wait run out, and FEh n, which lets n
+// milliseconds pass. Checked: every key (the keyboard protocol's CSI u forms and the keypad's codes among them) is a
+// code of the PC keyboard or key::mouse, the terminal's answers are never keys, and each key::mouse has its report (a
+// cell from 1,1 on, a named action and button, only the three modifiers); the parser never holds more than max_held
+// bytes; the work per byte stays bounded; once the wait has run out nothing is held.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -103,11 +102,17 @@ const Description& description(int n) {
     return d[n];
 }
 
-host::KeyTable table_of(const Description& d) {
-    return host::term_keys([&d](const char* name) {
-        const auto it = d.find(name);
-        return it == d.end() ? std::string() : it->second;
-    });
+// The type names of the descriptions: rxvt's keypad is an editing pad, whose VT100 codes the
+// table then holds too.
+const char* const type_names[] = {"xterm-256color", "rxvt-unicode-256color", "linux", "cons25", "vt52"};
+
+host::KeyTable table_of(const Description& d, const char* type = nullptr) {
+    return host::term_keys(
+        [&d](const char* name) {
+            const auto it = d.find(name);
+            return it == d.end() ? std::string() : it->second;
+        },
+        type);
 }
 
 // The key strings read from the input at i (moved past them), added to t.
@@ -164,6 +169,16 @@ std::vector<std::string> seeds() {
             "\x1b[<2;3" + "\xfe\x10" + ";4M\x1b\x1b[<0;1;1M",
         std::string("\x00", 1) + "\x1b[M !!\x1b[M#\xff\xff\x1b[M`!!\x1b[M " + wait,
         std::string("\x10", 1) + "\x1b[M !!\x1b[<0;1;1M" + wait,
+        // Reports however long or broken: dropped whole.
+        std::string("\x00", 1) + "\x1b[<" + std::string(500, '9') + "Mz\x1b[<0;" + std::string(300, '1') + ";1Mz" +
+            std::string("\x1b[<0;3;4\0Mz", 11) + wait,
+        // The keyboard protocol's keys, with a short wait, and the terminal's answers.
+        std::string("\x20", 1) + "\x1b[27u\x1b[97;5u\x1b[120;3u\x1b[57419u\x1b[57376;2u\x1b[99;5:1u\x1b[13;2u\x1b" +
+            wait,
+        std::string("\x00", 1) + "\x1b[?1036;2$y\x1b[?1006;1$y\x1b[?7;4$y\x1b[?5u\x1b[?62;22c\x1b[?99999;9$y" + wait,
+        // An editing pad's keypad codes (rxvt) and the digits they are elsewhere (xterm).
+        std::string("\x08", 1) + "\x1bOx\x1bOr\x1bOt\x1bOv\x1bOw\x1bOq\x1bOy\x1bOs\x1bOp\x1bOn\x1bOu\x1b\x1bOx" + wait,
+        std::string("\x04", 1) + "\x1bOx\x1bOp\x1bOn\x1bOu\x1bOM" + wait,
     };
     return s;
 }
@@ -180,7 +195,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     KeyParser p(decoding_for(data[0]));
     std::size_t i = 1;
     const int table = (data[0] >> 2) % 8;
-    if (table >= 1 && table <= 5) p.set_keys(table_of(description(table - 1)));
+    if (table >= 1 && table <= 5) p.set_keys(table_of(description(table - 1), type_names[table - 1]));
+    // Bit 5: a short wait (esc_wait = 5).
+    if (data[0] & 0x20) p.set_esc_wait(5);
     if (table >= 6) {
         host::KeyTable t = table == 7 ? table_of(description(0)) : host::KeyTable();
         read_table(data, size, i, t);
@@ -189,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     uint64_t typed = 0, waits = 0;
     const auto check = [&] {
         if (p.held() > KeyParser::max_held) fail("holds more than max_held bytes");
-        if (p.wait_ms() > KeyParser::default_esc_wait_ms) fail("waits longer than the ESC wait");
+        if (p.wait_ms() > p.esc_wait()) fail("waits longer than the ESC wait");
+        if (p.replies().mode_count > host::TerminalReplies::max_modes) fail("more modes kept than there is room for");
         // Each parse looks at no more than max_held bytes and either ends a key or stops; each
         // byte and each wait starts at most one more parse.
         if (p.work() > KeyParser::max_held * (2 * typed + waits) + typed) fail("work per byte is unbounded");

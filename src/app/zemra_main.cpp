@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     if (settings.meta_key) h.set_meta_key(*settings.meta_key);
     if (settings.colours) h.set_colours(*settings.colours);
     if (settings.mouse) h.set_mouse(*settings.mouse);
+    if (settings.esc_wait_ms) h.set_esc_wait(*settings.esc_wait_ms);
     host::player_configure(h, settings, std::getenv("ZEMRA_PLAYER"));
 
     // A hang-up or a request to end writes unsaved changes to a recovery file first: the program

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     if (settings.meta_key) h.set_meta_key(*settings.meta_key);
     if (settings.colours) h.set_colours(*settings.colours);
     if (settings.mouse) h.set_mouse(*settings.mouse);
+    if (settings.esc_wait_ms) h.set_esc_wait(*settings.esc_wait_ms);
     confprog::ConfProg p(h);
     h.on_break = [&p] { confprog::break_handler(p); };
     const int code = confprog::program_main(p);

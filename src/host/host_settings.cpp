@@ -83,7 +83,7 @@ public:
         bool is_printer = false;
         for (const char* p : printer_names) is_printer = is_printer || name == p;
         if (!is_drive && !is_printer && name != "meta_key" && name != "links" && name != "colours" && name != "mouse" &&
-            name != "player" && name != "player_start")
+            name != "esc_wait" && name != "player" && name != "player_start")
             return fault(where + "unknown name " + shown(name));
         if (value.empty()) return fault(where + name + " has no value");
 
@@ -124,6 +124,17 @@ public:
                 s.mouse = false;
             else
                 return fault(where + "mouse: " + shown(value) + " is not on or off");
+        } else if (name == "esc_wait") {
+            int ms = 0;
+            bool digits = value.size() <= 4;
+            for (char c : value) {
+                digits = digits && c >= '0' && c <= '9';
+                ms = ms * 10 + (c - '0');
+            }
+            if (!digits || ms < 1 || ms > max_esc_wait_ms)
+                return fault(where + "esc_wait: " + shown(value) + " is not a number of milliseconds from 1 to " +
+                             std::to_string(max_esc_wait_ms));
+            s.esc_wait_ms = ms;
         } else if (name == "player") {
             s.player = player_socket_of(value);
             if (!s.player) return fault(where + "player: " + shown(value) + " is not mpv:SOCKET");

@@ -29,6 +29,9 @@ struct HostSettings {
     std::optional<MetaKey> meta_key;
     std::optional<ColourChoice> colours;  // "pc" or "terminal"
     std::optional<bool> mouse;            // "on" or "off": whether the program takes the mouse
+    // "esc_wait = MS": how long a lone ESC waits for the rest of a sequence before it is the ESC
+    // key (1 to max_esc_wait_ms), where the terminal can not say which it is.
+    std::optional<int> esc_wait_ms;
     // Printer name ("lpt1" ... "lpt3", "com1" ... "com4", "prn") to its value as written:
     // "cups", "cups:QUEUE", "parallel:DEVICE", "serial:DEVICE" or "file:PATH".
     std::map<std::string, std::string> printers;
@@ -37,6 +40,8 @@ struct HostSettings {
     std::optional<std::string> player;
     std::optional<PlayerStart> player_start;
 };
+
+constexpr int max_esc_wait_ms = 1000;
 
 struct HostSettingsLoad {
     HostSettings settings;

@@ -155,23 +155,35 @@ std::vector<int> split_params(std::string_view p) {
     return out;
 }
 
+ParsedKey make_skip(std::size_t used) {
+    ParsedKey p;
+    p.status = ParsedKey::skip_sequence;
+    p.used = used;
+    return p;
+}
+
 // ESC [ < b ; x ; y M (press, drag, wheel) or m (release): the terminal's SGR mouse report; b
 // starts with ESC '[' '<'. b's bits: 0-1 the button (3 none), 4 Shift, 8 Meta, 16 Ctrl, 32 a
 // move, 64 the wheel, 128 the buttons beyond the wheel. A report that is not whole and well
-// formed is dropped whole (up to its final byte), so none of its bytes is typed.
+// formed is dropped whole up to its final byte, however long it runs, with the NUL bytes a line
+// may put in it, so none of its bytes is typed; another control byte (a key typed) or an ESC
+// (the start of new input) ends it early.
 ParsedKey parse_sgr_mouse(std::string_view b, bool final) {
     const auto byte = [&](std::size_t j) { return static_cast<uint8_t>(b[j]); };
+    const auto noise = [](uint8_t c) { return c == 0; };
     std::size_t i = 3;
-    while (i < b.size() && byte(i) >= 0x20 && byte(i) <= 0x3F) {
+    bool broken = false;
+    while (i < b.size() && ((byte(i) >= 0x20 && byte(i) <= 0x3F) || noise(byte(i)))) {
+        if (byte(i) < 0x20) broken = true;
         ++i;
-        if (i - 3 > max_sequence) return make_drop(i);
+        if (i - 3 > max_sequence) return make_skip(i);
     }
     if (i == b.size()) return final ? make_drop(i) : make_incomplete();
     const uint8_t f = byte(i);
-    if (f < 0x40 || f > 0x7E) return make_drop(i);  // the odd byte is read on its own
+    if (f < 0x40 || f > 0x7E) return make_drop(i);  // ESC, Ctrl C, Ctrl Z or a high byte: read on its own
     const std::size_t used = i + 1;
     const std::string_view params = b.substr(3, i - 3);
-    if ((f != 'M' && f != 'm') || params.find_first_not_of("0123456789;") != std::string_view::npos)
+    if (broken || (f != 'M' && f != 'm') || params.find_first_not_of("0123456789;") != std::string_view::npos)
         return make_drop(used);
     const std::vector<int> p = split_params(params);
     if (p.size() != 3 || p[0] < 0 || p[1] < 1 || p[2] < 1) return make_drop(used);
@@ -200,6 +212,96 @@ ParsedKey parse_sgr_mouse(std::string_view b, bool final) {
     ParsedKey k = make_key(KeyName::mouse, e.mods, used);
     k.mouse = e;
     return k;
+}
+
+// The fields of CSI ... u, each its first part (the parts after ':' say more than this level of
+// the protocol asks for); -1 where a field is empty.
+std::vector<int> csi_u_fields(std::string_view p) {
+    std::vector<int> out;
+    int cur = -1;
+    bool sub = false;
+    for (char c : p) {
+        if (c == ';') {
+            out.push_back(cur);
+            cur = -1;
+            sub = false;
+        } else if (c == ':') {
+            sub = true;
+        } else if (c >= '0' && c <= '9' && !sub) {
+            cur = (cur < 0 ? 0 : cur) * 10 + (c - '0');
+            if (cur > 0x10FFFF) cur = 0x10FFFF;
+        }
+    }
+    out.push_back(cur);
+    return out;
+}
+
+// The keypad's own codes of the keyboard protocol (57399 on): each as the key the older forms
+// give for it.
+bool protocol_keypad(int code, ParsedKey& k, uint8_t mods, std::size_t used) {
+    static constexpr char text[] = "0123456789./*-+\r=,";
+    if (code >= 57399 && code <= 57416) {
+        k = make_char(static_cast<unsigned char>(text[code - 57399]), mods, used);
+        return true;
+    }
+    static constexpr KeyName names[] = {KeyName::left, KeyName::right, KeyName::up,     KeyName::down,
+                                        KeyName::pgup, KeyName::pgdn,  KeyName::home,   KeyName::end,
+                                        KeyName::ins,  KeyName::del,   KeyName::nothing};
+    if (code >= 57417 && code <= 57427) {
+        k = make_key(names[code - 57417], mods, used);
+        return true;
+    }
+    return false;
+}
+
+// CSI code ; modifiers u: a key of the keyboard protocol that tells ESC from the start of a
+// sequence. Read as the same key in its older form: ESC, Enter, Tab and Backspace as the control
+// characters, Ctrl with a letter (or @ [ \ ] ^ _ ?, and 2 to 8) as its control character, Shift
+// with a letter as the capital, Alt as Alt; F13 to F24 as Shift F1 to F12 and the keypad's keys as
+// themselves. The lock keys, the modifier keys alone and the keys the PC keyboard lacks are
+// dropped.
+ParsedKey parse_csi_u(const std::vector<int>& f, std::size_t used) {
+    const int code = f[0];
+    const int mp = f.size() >= 2 ? f[1] : 1;
+    if (code < 0) return make_drop(used);
+    // 1 + bits: 1 Shift, 2 Alt, 4 Ctrl, 8 Super, 16 Hyper, 32 Meta (taken as Alt), 64 Caps Lock,
+    // 128 Num Lock (the locks and Super / Hyper say nothing the PC keys tell).
+    const int bits = mp >= 1 ? mp - 1 : 0;
+    uint8_t mods = 0;
+    if (bits & 1) mods |= mod_shift;
+    if (bits & 2) mods |= mod_alt;
+    if (bits & 4) mods |= mod_ctrl;
+    if (bits & 32) mods |= mod_alt;
+    ParsedKey k;
+    if (protocol_keypad(code, k, mods, used)) return k;
+    if (code >= 57376 && code <= 57387)
+        return make_key(static_cast<KeyName>(static_cast<int>(KeyName::f1) + code - 57376),
+                        static_cast<uint8_t>(mods | mod_shift), used);
+    if (code >= 57344 && code <= 63743) return make_drop(used);  // lock, media and modifier keys
+    char32_t ch = static_cast<char32_t>(code);
+    if (code == 9 && (mods & mod_shift)) return make_key(KeyName::back_tab, mods, used);
+    const uint8_t alt = mods & mod_alt;
+    if ((mods & mod_ctrl) && ch < 0x80) {
+        if (ch >= 'a' && ch <= 'z') return make_char(ch & 0x1F, alt, used);
+        if (ch >= '2' && ch <= '8') {
+            static constexpr char32_t digit[] = {0, 27, 28, 29, 30, 31, 127};
+            return make_char(digit[ch - '2'], alt, used);
+        }
+        switch (ch) {
+            case ' ':
+            case '@': return make_char(0, alt, used);
+            case '[': return make_char(27, alt, used);
+            case '\\': return make_char(28, alt, used);
+            case ']': return make_char(29, alt, used);
+            case '^': return make_char(30, alt, used);
+            case '_':
+            case '/': return make_char(31, alt, used);
+            case '?': return make_char(127, alt, used);
+            default: break;
+        }
+    }
+    if ((mods & mod_shift) && ch >= 'a' && ch <= 'z') ch -= 0x20;
+    return make_char(ch, alt, used);
 }
 
 // ESC [ M b x y: the old form of the report, three bytes each 32 more than the value (a terminal
@@ -250,8 +352,10 @@ ParsedKey parse_csi(std::string_view b, bool final) {
     if (b[2] == 'M') return parse_old_mouse(b, final);
     const auto byte = [&](std::size_t j) { return static_cast<uint8_t>(b[j]); };
     std::size_t i = 2;
-    while (i < b.size() && byte(i) >= 0x30 && byte(i) <= 0x3F) ++i;
-    if (i - 2 > max_sequence) return make_drop(i);
+    while (i < b.size() && byte(i) >= 0x30 && byte(i) <= 0x3F) {
+        ++i;
+        if (i - 2 > max_sequence) return make_skip(i);
+    }
     const std::string_view params = b.substr(2, i - 2);
     const bool private_params = !params.empty() && (params[0] < '0' || params[0] > ';');
     const std::size_t inter = i;
@@ -293,6 +397,7 @@ ParsedKey parse_csi(std::string_view b, bool final) {
     }
     if (rxvt_arrow(static_cast<char>(f), name)) return make_key(name, mod_shift, used);
     if (f == 'Z') return make_key(KeyName::back_tab, mod_shift, used);
+    if (f == 'u') return parse_csi_u(csi_u_fields(params), used);
     return make_drop(used);  // keypad 5, focus reports, and anything else
 }
 
@@ -425,6 +530,10 @@ ParsedKey parse_text(std::string_view b, const Decoding& dec, bool final) {
 // ESC and the key that follows (Alt with that key), read one level deep.
 ParsedKey alt_of(ParsedKey inner) {
     if (inner.status == ParsedKey::need_more) return inner;
+    if (inner.status == ParsedKey::skip_sequence) {
+        inner.used += 1;
+        return inner;
+    }
     if (inner.status != ParsedKey::got_key) return make_drop(1 + inner.used);
     if (inner.key.name == KeyName::mouse) return make_char(esc, 0, 1);  // ESC, then the report
     inner.key.mods |= mod_alt;
@@ -517,6 +626,7 @@ ParsedKey parse_key(std::string_view b, const Decoding& dec, bool final, const K
 int pc_key(const TermKey& k) {
     using namespace key;
     if (k.name == KeyName::mouse) return mouse;
+    if (k.name == KeyName::nothing) return -1;
     const bool alt = k.mods & mod_alt;
     const bool ctrl = k.mods & mod_ctrl;
     const bool shift = k.mods & mod_shift;
@@ -586,6 +696,14 @@ KeyParser::KeyParser(Decoding dec, int esc_wait_ms) : dec_(dec), esc_wait_ms_(es
 
 void KeyParser::add(uint8_t byte) {
     idle_ms_ = 0;
+    if (skip_seq_) {
+        ++work_;
+        // Parameter, intermediate and NUL bytes are the sequence's; its final byte ends it; any
+        // other byte (a control key, an ESC, a byte above 7Eh) ends it and is read anew.
+        if ((byte >= 0x20 && byte <= 0x3F) || byte == 0) return;
+        skip_seq_ = false;
+        if (byte >= 0x40 && byte <= 0x7E) return;
+    }
     if (skipping_) {
         skip(byte);
         return;
@@ -618,6 +736,13 @@ void KeyParser::skip(uint8_t byte) {
 
 void KeyParser::elapse(int ms) {
     if (ms <= 0) return;
+    if (skip_seq_) {
+        idle_ms_ = std::min(idle_ms_ + ms, esc_wait_ms_);
+        if (idle_ms_ < esc_wait_ms_) return;
+        skip_seq_ = false;  // a sequence that never ended: what comes after the wait is new input
+        idle_ms_ = 0;
+        return;
+    }
     if (skipping_) {
         idle_ms_ = std::min(idle_ms_ + ms, esc_wait_ms_);
         if (idle_ms_ < esc_wait_ms_) return;
@@ -635,7 +760,7 @@ void KeyParser::elapse(int ms) {
 }
 
 int KeyParser::wait_ms() const {
-    if (skipping_) return esc_wait_ms_ - idle_ms_;
+    if (skipping_ || skip_seq_) return esc_wait_ms_ - idle_ms_;
     if (held_.empty()) return -1;
     return idle_ms_ >= esc_wait_ms_ ? 0 : esc_wait_ms_ - idle_ms_;
 }
@@ -696,6 +821,33 @@ std::optional<ReportedColour> background_reply(std::string_view s) {
     return ReportedColour{part[0], part[1], part[2]};
 }
 
+bool TerminalReplies::note(std::string_view r) {
+    if (r.size() < 4 || r.substr(0, 3) != "\x1b[?") return false;
+    const char f = r.back();
+    const std::string_view body = r.substr(3, r.size() - 4);
+    if (f == 'c') {
+        attributes = true;
+        return true;
+    }
+    if (body.find_first_not_of("0123456789;$") != std::string_view::npos) return false;
+    if (f == 'u' && body.find_first_not_of("0123456789") == std::string_view::npos && !body.empty()) {
+        keyboard_flags = split_params(body)[0];
+        return true;
+    }
+    if (f != 'y' || body.size() < 2 || body.back() != '$') return false;
+    const std::vector<int> p = split_params(body.substr(0, body.size() - 1));
+    if (p.size() != 2 || p[0] < 0 || p[1] < 0 || p[1] > 4) return false;
+    for (int i = 0; i < mode_count; ++i) {
+        if (modes[static_cast<std::size_t>(i)].mode == p[0]) {
+            modes[static_cast<std::size_t>(i)].state = static_cast<ModeState>(p[1]);
+            return true;
+        }
+    }
+    if (mode_count == max_modes) return false;
+    modes[static_cast<std::size_t>(mode_count++)] = Mode{p[0], static_cast<ModeState>(p[1])};
+    return true;
+}
+
 void KeyParser::clear() {
     held_.clear();
     refused_ = 0;
@@ -703,7 +855,7 @@ void KeyParser::clear() {
     mice_.clear();
     taken_.reset();
     idle_ms_ = 0;
-    skipping_ = skip_esc_ = false;
+    skipping_ = skip_esc_ = skip_seq_ = false;
 }
 
 void KeyParser::run(bool final) {
@@ -727,8 +879,23 @@ void KeyParser::run(bool final) {
             if (k == key::mouse) mice_.push_back(p.mouse);
         } else if (p.status == ParsedKey::dropped && p.used > 2 && rest[1] == ']') {
             if (const auto c = background_reply(rest.substr(0, p.used))) background_ = c;
+        } else if (p.status == ParsedKey::dropped && p.used > 3 && rest[1] == '[' && rest[2] == '?') {
+            replies_.note(rest.substr(0, p.used));
         }
         pos += p.used > 0 ? p.used : 1;
+        if (p.status == ParsedKey::skip_sequence) {
+            // What is held beyond the sequence's start belongs to it up to its end.
+            skip_seq_ = true;
+            while (pos < held_.size() && skip_seq_) {
+                const uint8_t c = static_cast<uint8_t>(held_[pos]);
+                if ((c >= 0x20 && c <= 0x3F) || c == 0) {
+                    ++pos;
+                    continue;
+                }
+                skip_seq_ = false;
+                if (c >= 0x40 && c <= 0x7E) ++pos;
+            }
+        }
         if (p.status == ParsedKey::skip_string) {
             skip_esc_ = false;
             skipping_ = true;

@@ -5,7 +5,10 @@
 //     together;
 //  2. pc_key: a logical key to the PC code (an ordinary character, or key::ext(scan code)).
 // Mouse reports (the SGR form ESC [ < b ; x ; y M / m, and the old ESC [ M b x y) are read as
-// the key KeyName::mouse with their event; a report that is cut or malformed is dropped whole.
+// the key KeyName::mouse with their event; a report that is cut or malformed is dropped whole,
+// however long it runs (up to its final byte). The keys of the keyboard protocol that tells ESC
+// from the start of a sequence (CSI code ; modifiers u, the "disambiguate" level) read as the
+// same keys in their older forms: ESC, Alt and Ctrl with a character, the keypad's keys.
 // KeyParser is the push parser on top: bytes and elapsed time in, whole PC keys out. A lone ESC
 // (or an unfinished UTF-8 character) is told from the start of a sequence by a short wait.
 // The parser holds at most max_held bytes and looks at each byte a bounded number of times, so a
@@ -69,7 +72,8 @@ enum class KeyName : uint8_t {
     f11,
     f12,
     back_tab,
-    mouse,  // a mouse report: ParsedKey::mouse holds it
+    mouse,    // a mouse report: ParsedKey::mouse holds it
+    nothing,  // a key the PC keyboard has no code for (the keypad's centre without NumLock): dropped
 };
 
 struct TermKey {
@@ -81,11 +85,14 @@ struct TermKey {
 
 struct ParsedKey {
     enum Status : uint8_t {
-        need_more,    // the bytes may be the start of a longer sequence: wait for more
-        got_key,      // `key` was read from the first `used` bytes
-        dropped,      // the first `used` bytes mean nothing here and are dropped
-        skip_string,  // the first `used` bytes open a terminal string (a reply) longer than is
-                      // worth holding: drop them and what follows up to the string's end
+        need_more,      // the bytes may be the start of a longer sequence: wait for more
+        got_key,        // `key` was read from the first `used` bytes
+        dropped,        // the first `used` bytes mean nothing here and are dropped
+        skip_string,    // the first `used` bytes open a terminal string (a reply) longer than is
+                        // worth holding: drop them and what follows up to the string's end
+        skip_sequence,  // the first `used` bytes open a control sequence (a mouse report, say)
+                        // longer than is worth holding, or a broken one: drop them and what
+                        // follows up to its final byte
     };
     Status status = need_more;
     TermKey key{};
@@ -158,6 +165,37 @@ struct ReportedColour {
 // the string is no such reply.
 std::optional<ReportedColour> background_reply(std::string_view s);
 
+// What a terminal says of itself in answer to the host's questions: the DEC private modes it
+// reported (DECRQM: CSI ? mode ; state $ y), the keyboard protocol's flags (CSI ? flags u), and
+// whether its device attributes came (CSI ? ... c, the answer every terminal gives, asked last
+// so that it ends the wait).
+enum class ModeState : uint8_t {
+    unknown = 0,  // the terminal does not know the mode
+    set = 1,
+    reset = 2,
+    always_set = 3,
+    always_reset = 4,
+};
+struct TerminalReplies {
+    static constexpr int max_modes = 16;
+    struct Mode {
+        int mode = 0;
+        ModeState state = ModeState::unknown;
+    };
+    std::array<Mode, max_modes> modes{};
+    int mode_count = 0;
+    int keyboard_flags = -1;  // -1: no answer
+    bool attributes = false;
+    // The state the terminal reported for `mode`; nothing when it did not answer.
+    std::optional<ModeState> mode(int m) const {
+        for (int i = 0; i < mode_count; ++i)
+            if (modes[static_cast<std::size_t>(i)].mode == m) return modes[static_cast<std::size_t>(i)].state;
+        return std::nullopt;
+    }
+    // Takes one whole reply (its bytes from ESC on); false when it is none of the three.
+    bool note(std::string_view reply);
+};
+
 class KeyParser {
 public:
     static constexpr int default_esc_wait_ms = 40;
@@ -195,6 +233,13 @@ public:
         background_.reset();
         return c;
     }
+    // The terminal's answers to the questions the host asks at the start (see TerminalReplies),
+    // gathered as they come; they are never keys.
+    const TerminalReplies& replies() const { return replies_; }
+    void forget_replies() { replies_ = TerminalReplies{}; }
+    // The ESC wait, in milliseconds (at least 1).
+    void set_esc_wait(int ms) { esc_wait_ms_ = ms < 1 ? 1 : ms; }
+    int esc_wait() const { return esc_wait_ms_; }
 
     // Typed characters the PC set lacks and that have no plain form (they gave no key), since the
     // last call (then forgotten): the host beeps for them.
@@ -223,9 +268,11 @@ private:
     std::optional<MouseEvent> taken_;  // the report of the key::mouse given last
     bool skipping_ = false;            // inside a long terminal string: bytes are dropped up to its end
     bool skip_esc_ = false;            // the last skipped byte was an ESC (maybe the start of ST)
+    bool skip_seq_ = false;            // inside a long or broken control sequence: dropped up to its final byte
     uint64_t work_ = 0;
     int refused_ = 0;
     std::optional<ReportedColour> background_;
+    TerminalReplies replies_;
 };
 
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/term_keys.h"
 
+#include <cstring>
 #include <string>
 
 namespace host {
@@ -33,13 +34,41 @@ constexpr Named shifted_keys[] = {
     {"kRIT", KeyName::right, mod_shift},
 };
 
+// The keypad's corners and centre as its description names them, where it is an editing pad.
+constexpr Named keypad_corners[] = {
+    {"ka1", KeyName::home, 0}, {"ka3", KeyName::pgup, 0},    {"kc1", KeyName::end, 0},
+    {"kc3", KeyName::pgdn, 0}, {"kb2", KeyName::nothing, 0},
+};
+
+// The VT100 application keypad's codes (ESC O and the letter) of an editing pad's keys.
+struct PadKey {
+    char letter;
+    KeyName name;
+};
+constexpr PadKey pad_keys[] = {
+    {'x', KeyName::up},   {'r', KeyName::down}, {'t', KeyName::left},    {'v', KeyName::right},
+    {'w', KeyName::home}, {'q', KeyName::end},  {'y', KeyName::pgup},    {'s', KeyName::pgdn},
+    {'p', KeyName::ins},  {'n', KeyName::del},  {'u', KeyName::nothing},
+};
+
 KeyName function_key(int n) { return static_cast<KeyName>(static_cast<int>(KeyName::f1) + n - 1); }
 
 std::string function_cap(int n) { return "kf" + std::to_string(n); }
 
 }  // namespace
 
-KeyTable term_keys(const CapLookup& cap) {
+bool keypad_is_editing_pad(const CapLookup& cap, const char* term) {
+    const std::string a1 = cap("ka1");
+    if (!a1.empty() && a1 == cap("khome")) return true;
+    if (term == nullptr) return false;
+    for (const char* family : {"rxvt", "urxvt"}) {
+        const std::size_t n = std::strlen(family);
+        if (std::strncmp(term, family, n) == 0 && (term[n] == 0 || term[n] == '-')) return true;
+    }
+    return false;
+}
+
+KeyTable term_keys(const CapLookup& cap, const char* term) {
     KeyTable t;
     const auto add = [&](const std::string& name, KeyName key, uint8_t mods) {
         const std::string s = cap(name.c_str());
@@ -53,6 +82,10 @@ KeyTable term_keys(const CapLookup& cap) {
         for (int n = 13; n <= 22; ++n) add(function_cap(n), function_key(n - 10), mod_shift);
     } else {
         for (int n = 13; n <= 24; ++n) add(function_cap(n), function_key(n - 12), mod_shift);
+    }
+    if (keypad_is_editing_pad(cap, term)) {
+        for (const Named& k : keypad_corners) add(k.cap, k.name, k.mods);
+        for (const PadKey& k : pad_keys) t.add(std::string("\x1bO") + k.letter, TermKey{k.name, 0, 0});
     }
     return t;
 }

@@ -19,7 +19,8 @@ constexpr std::string_view mouse_off_sequence = "\x1b[?1006l\x1b[?1002l\x1b[?100
 // Whether the terminal of type `term` (the TERM value; may be null) with the description `cap`
 // reports the mouse in the SGR form: its description's kmous is the SGR report's start (or it
 // names the SGR mode in XM), or the type is of a family that has done so for many years
-// (xterm, tmux, and the terminals that take their type names).
+// (xterm, tmux, st, GNU screen, and the terminals that take their type names). Where the
+// terminal answers the question for the SGR mode, its answer decides instead (term_modes.h).
 bool mouse_reporting(const char* term, const CapLookup& cap);
 
 }  // namespace host

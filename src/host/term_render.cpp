@@ -61,6 +61,23 @@ char line_drawing_ascii(char letter) {
     }
 }
 
+// A string of the description as its one SGR's parameters ("" reads as 0) and the other bytes
+// around it (a character set's, say); false when it holds no SGR, or more than one, or other
+// control sequences.
+bool sgr_split(const std::string& s, std::string& other, std::string& params) {
+    const std::size_t at = s.find("\x1b[");
+    if (at == std::string::npos) return false;
+    std::size_t end = at + 2;
+    while (end < s.size() && ((s[end] >= '0' && s[end] <= '9') || s[end] == ';')) ++end;
+    if (end >= s.size() || s[end] != 'm') return false;
+    const std::string rest = s.substr(0, at) + s.substr(end + 1);
+    if (rest.find("\x1b[") != std::string::npos) return false;
+    other += rest;
+    const std::string p = s.substr(at + 2, end - at - 2);
+    params += (params.empty() ? "" : ";") + (p.empty() ? std::string("0") : p);
+    return true;
+}
+
 bool same_attributes(const term::Look& a, const term::Look& b) {
     return a.bold == b.bold && a.dim == b.dim && a.blink == b.blink && a.reverse == b.reverse &&
            a.underline == b.underline;
@@ -78,6 +95,7 @@ bool TermRenderer::open(const Options& o) {
     term_ = term::load(o.term, fd_);
     if (term_ == nullptr) return false;
     utf8_ = o.utf8;
+    plain_ = o.plain;
     // Raw input: no line editing, echo, signal keys or flow control, no CR / LF translation, all
     // eight bits.
     in_fd_ = o.in ? fileno(o.in) : -1;
@@ -172,6 +190,15 @@ void TermRenderer::load_strings() {
     s.am = term::flag("am");
     s.xenl = term::flag("xenl");
     s.sgr0_ends_acs = !s.rmacs.empty() && s.sgr0.find(s.rmacs) != std::string::npos;
+    has_hpa_ = !plain_ && term::has_cap("hpa");
+    has_cuf_ = !plain_ && term::has_cap("cuf");
+    has_ech_ = !plain_ && term::has_cap("ech");
+    has_rep_ = !plain_ && term::has_cap("rep") && term::cap("rep", ' ', 3).substr(0, 1) == " ";
+    newline_ok_ = !plain_ && term::cap("cr") == "\r" && term::cap("cud1") == "\n";
+    hpa_.clear();
+    cuf_.clear();
+    ech_.clear();
+    rep_.clear();
     // Colours, by ANSI number: the PC's values, or the terminal's own sixteen through ANSI
     // numbers or the older strings that number blue-green-red. A description that numbers its
     // colours as RGB values has the bright eight as the SGR codes 90-97 and 100-107.
@@ -199,6 +226,18 @@ void TermRenderer::load_strings() {
             fg = term::cap(ansi ? "setaf" : "setf", n, 0);
             bg = term::cap(ansi ? "setab" : "setb", n, 0);
         }
+    }
+    // One SGR for all that changes, where every attribute's and colour's string is an SGR (with
+    // other bytes, such as a character set's, around it at most).
+    sgr_merge_ = !plain_;
+    for (const std::string* a : {&s.sgr0, &s.bold, &s.dim, &s.blink, &s.rev, &s.smul}) {
+        std::string other, params;
+        if (!a->empty() && !sgr_split(*a, other, params)) sgr_merge_ = false;
+    }
+    for (int c = 0; c < 16; ++c) {
+        std::string other, params;
+        for (const std::string* a : {&s.setaf[static_cast<std::size_t>(c)], &s.setab[static_cast<std::size_t>(c)]})
+            if (!a->empty() && (!sgr_split(*a, other, params) || !other.empty())) sgr_merge_ = false;
     }
     // The characters: UTF-8, or ASCII and the terminal's line-drawing set as far as it has one.
     std::array<char, 128> acs{};
@@ -292,11 +331,29 @@ uint32_t TermRenderer::key_of(uint16_t cell, bool hide) const {
 }
 
 void TermRenderer::pen_reset() {
-    emit(str_.sgr0);
+    std::vector<const std::string*> parts;
+    pen_reset_into(parts);
+    emit_sgr(parts);
+}
+
+void TermRenderer::pen_reset_into(std::vector<const std::string*>& parts) {
+    parts.push_back(&str_.sgr0);
     const int acs = str_.sgr0_ends_acs ? 0 : (pen_.known ? pen_.acs : -1);
     pen_ = Pen{};
     pen_.known = true;
     pen_.acs = acs;
+}
+
+void TermRenderer::emit_sgr(const std::vector<const std::string*>& parts) {
+    if (!sgr_merge_ || parts.size() < 2) {
+        for (const std::string* p : parts) emit(*p);
+        return;
+    }
+    std::string other, params;
+    for (const std::string* p : parts)
+        if (!p->empty()) sgr_split(*p, other, params);
+    emit(other);
+    emit("\x1b[" + params + "m");
 }
 
 void TermRenderer::pen_to(const Style& s) {
@@ -306,14 +363,16 @@ void TermRenderer::pen_to(const Style& s) {
     const bool reset = !pen_.known || (p.bold && !l.bold) || (p.dim && !l.dim) || (p.blink && !l.blink) ||
                        (p.reverse && !l.reverse) || (p.underline && !l.underline) || (s.bg < 0 && pen_.bg >= 0) ||
                        (s.fg < 0 && pen_.fg >= 0);
-    if (reset) pen_reset();
-    if (l.bold && !pen_.look.bold) emit(str_.bold);
-    if (l.dim && !pen_.look.dim) emit(str_.dim);
-    if (l.blink && !pen_.look.blink) emit(str_.blink);
-    if (l.reverse && !pen_.look.reverse) emit(str_.rev);
-    if (l.underline && !pen_.look.underline) emit(str_.smul);
-    if (s.fg >= 0 && s.fg != pen_.fg) emit(str_.setaf[static_cast<std::size_t>(s.fg & 15)]);
-    if (s.bg >= 0 && s.bg != pen_.bg) emit(str_.setab[static_cast<std::size_t>(s.bg & 15)]);
+    std::vector<const std::string*> parts;
+    if (reset) pen_reset_into(parts);
+    if (l.bold && !pen_.look.bold) parts.push_back(&str_.bold);
+    if (l.dim && !pen_.look.dim) parts.push_back(&str_.dim);
+    if (l.blink && !pen_.look.blink) parts.push_back(&str_.blink);
+    if (l.reverse && !pen_.look.reverse) parts.push_back(&str_.rev);
+    if (l.underline && !pen_.look.underline) parts.push_back(&str_.smul);
+    if (s.fg >= 0 && s.fg != pen_.fg) parts.push_back(&str_.setaf[static_cast<std::size_t>(s.fg & 15)]);
+    if (s.bg >= 0 && s.bg != pen_.bg) parts.push_back(&str_.setab[static_cast<std::size_t>(s.bg & 15)]);
+    emit_sgr(parts);
     pen_.look = l;
     pen_.fg = s.fg;
     pen_.bg = s.bg;
@@ -326,36 +385,74 @@ void TermRenderer::acs_to(bool on) {
     pen_.acs = want;
 }
 
+const std::string& TermRenderer::cached(std::vector<std::string>& cache, const char* cap, int n, int p2) {
+    const auto i = static_cast<std::size_t>(n);
+    if (cache.size() <= i) cache.resize(i + 1);
+    if (cache[i].empty()) {
+        cache[i] = cap[0] == 'r' ? term::cap(cap, ' ', p2).substr(1) : term::cap(cap, n, 0);
+        if (cache[i].empty()) cache[i] = std::string(1, '\0');  // none: never the shorter way
+    }
+    return cache[i];
+}
+
+// The cells [from, to) of row y sent again where they already show what they should, in the
+// current pen, each one byte: into `again`; false where they do not.
+bool TermRenderer::resend(int y, int from, int to, std::string& again) const {
+    if (frame_ == nullptr || to > screen_cols || from < 0) return false;
+    for (int j = from; j < to; ++j) {
+        const int i = y * screen_cols + j;
+        const uint16_t cell = frame_->cell(i);
+        const bool hide = (cell & 0x8000) && !caps_.blink && !blink_phase_;
+        const Style& s = styles_[static_cast<std::size_t>((cell >> 8) | (hide ? 0x100 : 0))];
+        const std::string& g = s.look.blank ? glyphs_[' '] : glyphs_[cell & 0xFF];
+        if (!(shown_[static_cast<std::size_t>(i)] == key_of(cell, hide) && same_attributes(s.look, pen_.look) &&
+              s.fg == pen_.fg && s.bg == pen_.bg && g.size() == 1 &&
+              (glyph_acs_[cell & 0xFF] && !s.look.blank ? 1 : 0) == pen_.acs))
+            return false;
+        again += g;
+    }
+    return true;
+}
+
+std::string TermRenderer::short_move(int y, int x) {
+    std::string best;
+    const auto take = [&best](const std::string& s) {
+        if (!s.empty() && s[0] != '\0' && (best.empty() || s.size() < best.size())) best = s;
+    };
+    if (cy_ == y && cx_ >= 0) {
+        if (has_hpa_) take(cached(hpa_, "hpa", x));
+        if (has_cuf_ && x > cx_) take(cached(cuf_, "cuf", x - cx_));
+    } else if (newline_ok_ && cy_ >= 0 && cx_ >= 0 && y == cy_ + 1 && y < rows_ && y < screen_rows) {
+        std::string again = "\r\n";
+        if (x == 0 || (x <= 4 && resend(y, 0, x, again)))
+            take(again);
+        else if (has_cuf_)
+            take("\r\n" + cached(cuf_, "cuf", x));
+    }
+    return best;
+}
+
 void TermRenderer::move_to(int y, int x) {
     if (cy_ == y && cx_ == x) return;
     // A short step to the right over cells that already show what they should, in the current
     // pen: sending them again is shorter than a cursor address.
     if (cy_ == y && cx_ >= 0 && cx_ < x && x - cx_ <= 4 && x <= screen_cols && frame_ != nullptr) {
         std::string again;
-        bool ok = true;
-        for (int j = cx_; j < x && ok; ++j) {
-            const int i = y * screen_cols + j;
-            const uint16_t cell = frame_->cell(i);
-            const bool hide = (cell & 0x8000) && !caps_.blink && !blink_phase_;
-            const Style& s = styles_[static_cast<std::size_t>((cell >> 8) | (hide ? 0x100 : 0))];
-            const std::string& g = s.look.blank ? glyphs_[' '] : glyphs_[cell & 0xFF];
-            ok = shown_[static_cast<std::size_t>(i)] == key_of(cell, hide) && same_attributes(s.look, pen_.look) &&
-                 s.fg == pen_.fg && s.bg == pen_.bg && g.size() == 1 &&
-                 (glyph_acs_[cell & 0xFF] && !s.look.blank ? 1 : 0) == pen_.acs;
-            again += g;
-        }
+        const bool ok = resend(y, cx_, x, again);
         if (ok) {
             emit(again);
             cx_ = x;
             return;
         }
     }
+    const std::string other = plain_ ? std::string() : short_move(y, x);
     if (y < screen_rows && x < screen_cols) {
         std::string& m = moves_[static_cast<std::size_t>(y * screen_cols + x)];
         if (m.empty()) m = term::cap("cup", y, x);
-        emit(m);
+        emit(!other.empty() && other.size() < m.size() ? other : m);
     } else {
-        emit(term::cap("cup", y, x));
+        const std::string m = term::cap("cup", y, x);
+        emit(!other.empty() && other.size() < m.size() ? other : m);
     }
     cy_ = y;
     cx_ = x;
@@ -369,8 +466,10 @@ void TermRenderer::put_cell(int y, int x, uint16_t cell, bool hide) {
     if (last && !margins_off && !str_.xenl) return;
     move_to(y, x);
     const Style& s = styles_[static_cast<std::size_t>((cell >> 8) | (hide ? 0x100 : 0))];
-    pen_to(s);
     const uint8_t ch = static_cast<uint8_t>(cell & 0xFF);
+    // A blank shows only its background: the pen's other colour and attributes are kept.
+    const bool blank = s.blank_class != 0 && (s.look.blank || glyph_blank_[ch]);
+    if (!(blank && !plain_ && pen_.known && pen_.bg == s.bg && !pen_.look.reverse && !pen_.look.underline)) pen_to(s);
     const bool shown = !s.look.blank;
     acs_to(shown && glyph_acs_[ch]);
     if (margins_off) emit(str_.rmam);
@@ -449,10 +548,7 @@ void TermRenderer::draw_row(const Display& d, int y, int cols, bool soft, bool b
             if (changed > static_cast<int>(str_.el.size())) end = x0;
         }
     }
-    for (int x = first; x < end && x <= last; ++x) {
-        if (want[static_cast<std::size_t>(x)] == shown_[static_cast<std::size_t>(base + x)]) continue;
-        put_cell(y, x, d.cell(base + x), hide[static_cast<std::size_t>(x)]);
-    }
+    draw_runs(d, y, first, std::min(end, last + 1), want, hide);
     if (end < cols) {
         const uint16_t cell = d.cell(base + end);
         const bool h = hide[static_cast<std::size_t>(end)];
@@ -460,6 +556,65 @@ void TermRenderer::draw_row(const Display& d, int y, int cols, bool soft, bool b
         pen_to(styles_[static_cast<std::size_t>((cell >> 8) | (h ? 0x100 : 0))]);
         emit(str_.el);
         for (int x = end; x < cols; ++x) shown_[static_cast<std::size_t>(base + x)] = tail;
+    }
+}
+
+// The changed cells of [from, to) in row y. Where the description says how, a run of one blank
+// is erased (the cursor stays), and a run of one character is sent once and repeated, when
+// that is shorter than sending each.
+void TermRenderer::draw_runs(const Display& d, int y, int from, int to, const std::array<uint32_t, screen_cols>& want,
+                             const std::array<bool, screen_cols>& hide) {
+    const int base = y * screen_cols;
+    for (int x = from; x < to;) {
+        const auto ux = static_cast<std::size_t>(x);
+        const uint32_t k = want[ux];
+        if (k == shown_[static_cast<std::size_t>(base + x)]) {
+            ++x;
+            continue;
+        }
+        int n = 1;
+        while (!plain_ && x + n < to && want[static_cast<std::size_t>(x + n)] == k &&
+               hide[static_cast<std::size_t>(x + n)] == hide[ux])
+            ++n;
+        const uint16_t cell = d.cell(base + x);
+        const Style& st = styles_[static_cast<std::size_t>((cell >> 8) | (hide[ux] ? 0x100 : 0))];
+        int m = n;
+        if (str_.am && y == rows_ - 1 && x + m >= cols_) m = cols_ - 1 - x;  // never the terminal's last cell
+        const std::string* r = m >= 2 && has_rep_ ? &cached(rep_, "rep", m - 1, m) : nullptr;
+        if (r && (*r)[0] == '\0') r = nullptr;
+        if (n >= 2 && (k & blank_key) && has_ech_) {
+            const uint8_t cls = static_cast<uint8_t>(k & 0xFF);
+            const std::string& e = cached(ech_, "ech", n);
+            // The erase, then a step past it: shorter than the blanks themselves, and than a
+            // blank repeated.
+            const std::size_t cost = e.size() + 4;
+            if ((cls == own_background || str_.bce) && e[0] != '\0' && cost < static_cast<std::size_t>(n) &&
+                (r == nullptr || m < n || cost < 1 + r->size())) {
+                move_to(y, x);
+                // An erase fills in the background alone: the pen's colour and attributes stay.
+                if (!(pen_.known && pen_.bg == st.bg && !pen_.look.reverse && !pen_.look.underline)) pen_to(st);
+                emit(e);
+                for (int i = 0; i < n; ++i) shown_[static_cast<std::size_t>(base + x + i)] = k;
+                x += n;
+                continue;
+            }
+        }
+        if (r) {
+            const std::size_t g = (k & blank_key) ? 1 : glyphs_[cell & 0xFF].size();
+            if (r->size() < static_cast<std::size_t>(m - 1) * g) {
+                put_cell(y, x, cell, hide[ux]);
+                emit(*r);
+                for (int i = 1; i < m; ++i) shown_[static_cast<std::size_t>(base + x + i)] = k;
+                if (cx_ >= 0) {
+                    cx_ += m - 1;
+                    if (cx_ >= cols_) cy_ = cx_ = -1;
+                }
+                x += m;
+                continue;
+            }
+        }
+        put_cell(y, x, cell, hide[ux]);
+        ++x;
     }
 }
 

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <termios.h>
 
@@ -40,6 +41,10 @@ public:
         // The terminal's word on direct colour ($COLORTERM: "truecolor" or "24bit"; not taken
         // under GNU screen); nullptr: none, the terminal description alone decides.
         const char* colorterm = nullptr;
+        // The straightforward bytes: a cursor address for every move, each attribute's and
+        // colour's own string, every cell its own glyph. Off, the same cells go out in fewer bytes
+        // (one SGR for all that changes, the shortest move, erased and repeated runs).
+        bool plain = false;
     };
 
     // Asks the terminal for its background colour; the answer (an OSC 11 reply) comes back
@@ -113,6 +118,15 @@ private:
     void move_to(int y, int x);
     void pen_to(const Style& s);
     void pen_reset();
+    void pen_reset_into(std::vector<const std::string*>& parts);
+    void emit_sgr(const std::vector<const std::string*>& parts);
+    // The shortest way from the cursor to (y, x) other than a cursor address; empty when none
+    // is known.
+    std::string short_move(int y, int x);
+    bool resend(int y, int from, int to, std::string& again) const;
+    const std::string& cached(std::vector<std::string>& cache, const char* cap, int n, int p2 = 0);
+    void draw_runs(const Display& d, int y, int from, int to, const std::array<uint32_t, screen_cols>& want,
+                   const std::array<bool, screen_cols>& hide);
     void acs_to(bool on);
     void put_cell(int y, int x, uint16_t cell, bool hide);
     void clear_all();
@@ -162,6 +176,13 @@ private:
         bool bce = false, am = false, xenl = false, sgr0_ends_acs = false, has_csr = false;
     } str_;
     std::array<std::string, screen_cells> moves_{};  // cursor addresses, made as they are needed
+    bool plain_ = false;
+    // The shorter strings where the description has them (plain: none): columns and steps to
+    // the right by number, erasing and repeating by count, made as they are needed.
+    bool newline_ok_ = false;  // CR and LF reach the next row's start
+    bool sgr_merge_ = false;   // the attribute and colour strings join into one SGR
+    std::vector<std::string> hpa_, cuf_, ech_, rep_;
+    bool has_hpa_ = false, has_cuf_ = false, has_ech_ = false, has_rep_ = false;
 };
 
 }  // namespace host

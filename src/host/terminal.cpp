@@ -42,6 +42,10 @@ MetaKey TerminalHost::meta_key() const { return impl_->meta_key; }
 
 void TerminalHost::set_colours(ColourChoice c) { impl_->colours = c; }
 void TerminalHost::set_mouse(bool on) { impl_->mouse_wanted = on; }
+void TerminalHost::set_esc_wait(int ms) {
+    impl_->esc_wait_ms = ms < 1 ? 1 : ms;
+    impl_->parser.set_esc_wait(impl_->esc_wait_ms);
+}
 
 void TerminalHost::set_end_grace_seconds(unsigned s) { g.grace_seconds = s < 1 ? 1 : s; }
 

@@ -52,6 +52,10 @@ public:
     // (the host settings' mouse), from the next time the terminal is taken over; on until set.
     // Off, the terminal keeps its clicks for its own selection.
     void set_mouse(bool on);
+    // How long a lone ESC waits for the rest of a sequence before it is the ESC key (the host
+    // settings' esc_wait), where the terminal does not send the ESC key as a sequence of its own;
+    // KeyParser::default_esc_wait_ms until set.
+    void set_esc_wait(int ms);
     // Which colours the screen is drawn in (the host settings' colours), from the next time the
     // terminal is taken over; ColourChoice::pc until set.
     void set_colours(ColourChoice c);

@@ -9,6 +9,7 @@
 
 #include "host/key_parser.h"
 #include "host/term_info.h"
+#include "host/term_modes.h"
 #include "host/term_render.h"
 #include "host/terminal.h"
 
@@ -30,13 +31,20 @@ struct TerminalHost::Impl {
     bool terminating = false;
     long long last_input_ms = 0;
     long long last_bell_ms = -1000000;
-    bool mouse_wanted = true;  // the host settings' mouse (on until set)
-    bool mouse_on = false;     // the terminal reports the mouse now
+    bool mouse_wanted = true;                          // the host settings' mouse (on until set)
+    bool mouse_on = false;                             // the terminal reports the mouse now
+    bool wheel_doubled = false;                        // the terminal sends two wheel reports a notch
+    int wheel_pending = 0;                             // of those, the first of a notch came (+1 up, -1 down)
+    long long wheel_ms = 0;                            // when it came
+    int esc_wait_ms = KeyParser::default_esc_wait_ms;  // the host settings' esc_wait
     ClickCounter clicks;
     // The owner's on_idle: when it runs next, and how often while no key comes.
     static constexpr int idle_period_ms = 250;
     long long next_idle = 0;
 
+    // The two reports of one notch come together; a report further apart is a notch of its own.
+    static constexpr int notch_pair_ms = 30;
+    bool one_notch(const MouseEvent& e);
     void push_key(int k);
     void take_keys();
     // The bell (at most once in bell_gap_ms), without the tone's wait.
@@ -62,6 +70,9 @@ struct TerminalHost::Impl {
     ColourChoice colours = ColourChoice::pc;
     bool up = false;
     bool xterm = false;
+    ModePlan modes;  // the modes changed while the screen is up, and how they are put back
+    // How long the terminal's answers to the questions at the start are waited for.
+    static constexpr int answer_wait_ms = 100;
     std::optional<term::Probe> probe;
     std::string unusable_reason;
     bool reason_told = false;
@@ -78,6 +89,7 @@ struct TerminalHost::Impl {
     const std::string& check_usable();
     // Says once on standard error why the screen can not be used.
     void tell_unusable(const std::string& reason);
+    void ask_terminal();
     bool begin();
     void end();
 };

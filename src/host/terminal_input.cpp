@@ -51,6 +51,7 @@ void TerminalHost::Impl::take_keys() {
             // Reports come only while the screen is up and the mouse is on; a press counts the
             // clicks of a double click here, where the clock is.
             if (!e || !mouse_on || !up) continue;
+            if (wheel_doubled && !one_notch(*e)) continue;
             clicks.count(*e, monotonic_ms());
             if (!owner.mouse_queue(*e)) continue;
         }
@@ -58,6 +59,21 @@ void TerminalHost::Impl::take_keys() {
     }
     // A typed character the PC set has no form of gives no key, only the beep.
     if (parser.take_refused() > 0) ring_bell();
+}
+
+// Where the terminal sends two wheel reports a notch: whether this report is a notch's first
+// (the second, in the same direction soon after, is dropped).
+bool TerminalHost::Impl::one_notch(const MouseEvent& e) {
+    const int dir = e.action == MouseAction::wheel_up ? 1 : e.action == MouseAction::wheel_down ? -1 : 0;
+    if (dir == 0) return true;
+    const long long now = monotonic_ms();
+    if (wheel_pending == dir && now - wheel_ms <= notch_pair_ms) {
+        wheel_pending = 0;
+        return false;
+    }
+    wheel_pending = dir;
+    wheel_ms = now;
+    return true;
 }
 
 // Reads whatever input is there without waiting, and lets the ESC wait run.

@@ -42,7 +42,7 @@ struct State {
     std::size_t restore_len = 0;
     char enter_screen[64] = {};  // back to the program's screen (alternate screen)
     std::size_t enter_screen_len = 0;
-    char enter[64] = {};  // the terminal settings the program asks for (Meta sends ESC)
+    char enter[256] = {};  // the terminal modes the program sets (term_modes.h)
     std::size_t enter_len = 0;
     volatile sig_atomic_t released = 0;     // the restore sequence was sent by a handler
     volatile sig_atomic_t flow_ending = 0;  // the program's flow has begun its last save

@@ -2,6 +2,7 @@
 // work, and with the software blink's phase), the terminal's size, the sequences a signal
 // handler sends, taking the terminal over and giving it back, and why it can not be used.
 #include <errno.h>  // program_invocation_short_name
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,7 +13,9 @@
 #include <cstring>
 
 #include "host/host_settings.h"
+#include "host/keys.h"
 #include "host/term_keys.h"
+#include "host/term_modes.h"
 #include "host/term_mouse.h"
 #include "host/terminal_impl.h"
 #include "host/terminal_signals.h"
@@ -32,6 +35,9 @@ bool xterm_like(const char* term) {
         if (t.compare(0, std::strlen(p), p) == 0) return true;
     return false;
 }
+
+// Terminals whose wheel sends two reports a notch.
+bool doubles_wheel(const char* term) { return term != nullptr && std::strncmp(term, "alacritty", 9) == 0; }
 
 void copy_into(char* dst, std::size_t cap, std::size_t& len, const std::string& s) {
     tty::copy_into(dst, cap, len, s.data(), s.size());
@@ -55,11 +61,8 @@ void TerminalHost::Impl::flush() {
 }
 
 void TerminalHost::Impl::update_sequences() {
-    std::string restore = renderer.restore_sequence();
-    if (xterm) restore += "\x1b[?1036l";
-    if (mouse_on) restore += mouse_off_sequence;
-    std::string enter = xterm ? "\x1b[?1036h" : "";
-    if (mouse_on) enter += mouse_on_sequence;
+    const std::string restore = renderer.restore_sequence() + modes.exit;
+    const std::string& enter = modes.enter;
     const std::string enter_screen = term::cap("smcup");
     tty::SignalBlock block;
     copy_into(g.restore, sizeof g.restore, g.restore_len, restore);
@@ -103,6 +106,58 @@ void TerminalHost::Impl::tell_unusable(const std::string& reason) {
     tty::write_all(2, line.data(), line.size());
 }
 
+// Asks the terminal what the modes the program changes are now (term_modes.h), and waits a
+// short while for the answers, which the key parser takes out of the input (keys typed
+// meanwhile stay in it). A terminal that does not answer costs the wait once a start.
+void TerminalHost::Impl::ask_terminal() {
+    parser.forget_replies();
+    // Raw input for the answers (never echoed), as the terminal's settings were otherwise.
+    {
+        termios t = g.orig;
+        t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+        tty::SignalBlock block;
+        g.prog = t;
+        g.mode = tty::console_raw;
+        tcsetattr(0, TCSANOW, &t);
+    }
+    struct Back {
+        Back() = default;
+        Back(const Back&) = delete;
+        Back& operator=(const Back&) = delete;
+        ~Back() {
+            tty::SignalBlock block;
+            tcsetattr(0, TCSANOW, &g.orig);
+            g.mode = tty::normal;
+        }
+    } back;
+    const std::string q = terminal_questions();
+    tty::write_all(1, q.data(), q.size());
+    const long long deadline = monotonic_ms() + answer_wait_ms;
+    const auto answered = [&] {
+        const TerminalReplies& r = parser.replies();
+        if (r.attributes) return true;
+        for (int m : asked_modes())
+            if (!r.mode(m)) return false;
+        return r.keyboard_flags >= 0;
+    };
+    while (!answered()) {
+        const long long left = deadline - monotonic_ms();
+        if (left <= 0) break;
+        pollfd p{0, POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        char buf[256];
+        const ssize_t n = ::read(0, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;  // the end of input is seen by the input pump
+        parser.add(std::string_view(buf, static_cast<std::size_t>(n)));
+    }
+    last_input_ms = monotonic_ms();
+}
+
 bool TerminalHost::Impl::begin() {
     if (up) {
         renderer.invalidate();
@@ -119,6 +174,13 @@ bool TerminalHost::Impl::begin() {
     choose_decoding();
     xterm = xterm_like(std::getenv("TERM"));
     tcgetattr(0, &g.orig);
+
+    // What the terminal says of its modes, where it reads the questions: asked before the
+    // screen's own strings change any.
+    if (xterm)
+        ask_terminal();
+    else
+        parser.forget_replies();
 
     tty::stderr_collect();
     std::fflush(stdout);
@@ -142,9 +204,16 @@ bool TerminalHost::Impl::begin() {
         g.released = 0;
     }
     // The keys the terminal's description names, read while it is the current one.
-    parser.set_keys(term_keys([](const char* name) { return term::cap(name); }));
-    // The mouse's reports, where the terminal sends them in a form the parser reads.
-    mouse_on = mouse_wanted && mouse_reporting(std::getenv("TERM"), [](const char* name) { return term::cap(name); });
+    const CapLookup cap = [](const char* name) { return term::cap(name); };
+    parser.set_keys(term_keys(cap, std::getenv("TERM")));
+    // The mouse's reports where the terminal sends them in a form the parser reads.
+    modes = plan_modes(parser.replies(), mouse_wanted, mouse_reporting(std::getenv("TERM"), cap));
+    mouse_on = modes.mouse;
+    wheel_doubled = mouse_on && doubles_wheel(std::getenv("TERM"));
+    wheel_pending = 0;
+    // Where the terminal sends the ESC key as a sequence of its own, that key needs no wait; a
+    // lone ESC byte is then the start of a sequence the line cut in two, and waits as ever.
+    parser.set_esc_wait(esc_wait_ms);
     update_sequences();
     tty::write_all(1, g.enter, g.enter_len);
     // Terminals that read OSC strings are asked for their background colour: where it is black,
@@ -168,9 +237,10 @@ void TerminalHost::Impl::end() {
         g.mode = tty::normal;
         up = false;
         renderer.close();
-        if (xterm) tty::write_all(1, "\x1b[?1036l", 8);
-        if (mouse_on) tty::write_all(1, mouse_off_sequence.data(), mouse_off_sequence.size());
+        tty::write_all(1, modes.exit.data(), modes.exit.size());
+        modes = ModePlan{};
         mouse_on = false;
+        parser.set_esc_wait(esc_wait_ms);
         if (g.have_orig) tcsetattr(0, TCSANOW, &g.orig);
     }
     tty::stderr_release();

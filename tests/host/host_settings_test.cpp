@@ -134,6 +134,19 @@ TEST_F(HostSettingsTest, MouseIsOnOrOff) {
     EXPECT_EQ(r.settings.mouse, false);
 }
 
+TEST_F(HostSettingsTest, EscWaitIsMillisecondsFromOneToTheLimit) {
+    EXPECT_EQ(load("mouse = on\n").settings.esc_wait_ms, std::nullopt);
+    EXPECT_EQ(load("esc_wait = 10\n").settings.esc_wait_ms, 10);
+    EXPECT_EQ(load("esc_wait=1000 # a slow line\n").settings.esc_wait_ms, 1000);
+    const auto r = load("esc_wait = 0\nesc_wait = 1001\nesc_wait = 5ms\nesc_wait = -3\nesc_wait = 25\nesc_wait = 30\n");
+    const std::string why = " is not a number of milliseconds from 1 to 1000";
+    EXPECT_EQ(r.faults,
+              (std::vector<std::string>{file + ":1: esc_wait: \"0\"" + why, file + ":2: esc_wait: \"1001\"" + why,
+                                        file + ":3: esc_wait: \"5ms\"" + why, file + ":4: esc_wait: \"-3\"" + why,
+                                        file + ":6: esc_wait is set twice (first on line 5)"}));
+    EXPECT_EQ(r.settings.esc_wait_ms, 25);
+}
+
 TEST_F(HostSettingsTest, MissingIsSilentUnreadableIsOneFault) {
     auto r = host::host_settings_load(dir + "/none.conf");
     EXPECT_TRUE(r.faults.empty());

@@ -263,6 +263,83 @@ TEST(KeyParser, TerminalRepliesAreConsumedWhole) {
     });
 }
 
+TEST(KeyParser, TheKeyboardProtocolsFormsReadAsTheOlderOnes) {
+    // The keys of the protocol's "disambiguate" level (CSI code ; modifiers u) against what the
+    // same keys send without it: the same PC key, and the ESC key with no wait at all.
+    struct Pair {
+        const char* what;
+        std::string protocol, older;
+    };
+    const Pair pairs[] = {
+        {"ESC", "\x1b[27u", "\x1b"},
+        {"Alt x", "\x1b[120;3u", "\x1bx"},
+        {"Alt Shift x", "\x1b[120;4u", "\x1bX"},
+        {"Alt 1", "\x1b[49;3u",
+         "\x1b"
+         "1"},
+        {"Alt [", "\x1b[91;3u", "\x1b["},
+        {"Alt Enter", "\x1b[13;3u", "\x1b\r"},
+        {"Alt Backspace", "\x1b[127;3u", "\x1b\x7f"},
+        {"Ctrl a", "\x1b[97;5u", "\x01"},
+        {"Ctrl Shift a", "\x1b[97;6u", "\x01"},
+        {"Ctrl c (the break)", "\x1b[99;5u", "\x03"},
+        {"Ctrl z (the stop)", "\x1b[122;5u", "\x1a"},
+        {"Ctrl [", "\x1b[91;5u", "\x1b"},
+        {"Ctrl Space", "\x1b[32;5u", std::string(1, '\0')},
+        {"Ctrl 2", "\x1b[50;5u", std::string(1, '\0')},
+        {"Ctrl 8", "\x1b[56;5u", "\x7f"},
+        {"Ctrl Alt a", "\x1b[97;7u", "\x1b\x01"},
+        {"Enter with Shift", "\x1b[13;2u", "\r"},
+        {"Shift Tab", "\x1b[9;2u", "\x1b[Z"},
+        {"Meta x (as Alt)", "\x1b[120;33u", "\x1bx"},
+        {"a lock key's bit says nothing", "\x1b[97;69u", "\x01"},
+        {"an event type after a colon", "\x1b[97;5:1u", "\x01"},
+        {"the keypad's Up", "\x1b[57419u", "\x1b[A"},
+        {"the keypad's Home", "\x1b[57423u", "\x1b[H"},
+        {"the keypad's Delete", "\x1b[57426u", "\x1b[3~"},
+        {"the keypad's Enter", "\x1b[57414u", "\r"},
+        {"the keypad's 7", "\x1b[57406u", "7"},
+        {"the keypad's centre", "\x1b[57427u", ""},
+        {"F13 as Shift F1", "\x1b[57376u", "\x1b[1;2P"},
+        {"Caps Lock alone", "\x1b[57358u", ""},
+        {"a left Shift alone", "\x1b[57441;2u", ""},
+        {"a character beyond Latin 1", "\x1b[8364;3u", ""},
+        // The legacy forms the protocol keeps for its level 1.
+        {"F1", "\x1b[P", "\x1bOP"},
+        {"F3", "\x1b[13~", "\x1bOR"},
+        {"Ctrl Up", "\x1b[1;5A", "\x1b[1;5A"},
+    };
+    for (const Pair& c : pairs) {
+        EXPECT_EQ(keys_of(c.protocol), keys_of(c.older)) << c.what << ": " << show(c.protocol);
+        KeyParser p;
+        p.add(c.protocol);
+        EXPECT_EQ(p.wait_ms(), -1) << c.what << ": read without a wait";
+    }
+    // Alt ESC is one key here (as with the eight-bit meta key), where ESC ESC is two.
+    EXPECT_EQ(keys_of("\x1b[27;3u"), keys_of("\x9b", InputEncoding::meta8));
+}
+
+TEST(KeyParser, TheTerminalsAnswersAreTakenNeverTyped) {
+    KeyParser p;
+    p.add(
+        "\x1b[?1036;2$y"
+        "a"
+        "\x1b[?1006;1$y\x1b[?7;3$y\x1b[?1049;0$y\x1b[?5u\x1b[?62;22c\x1b[?9999;7$y\x1b[?1036;1$y");
+    EXPECT_EQ(drain(p), std::vector<int>{'a'});
+    const host::TerminalReplies& r = p.replies();
+    EXPECT_EQ(r.mode(1036), host::ModeState::set) << "the later answer counts";
+    EXPECT_EQ(r.mode(1006), host::ModeState::set);
+    EXPECT_EQ(r.mode(7), host::ModeState::always_set);
+    EXPECT_EQ(r.mode(1049), host::ModeState::unknown);
+    EXPECT_EQ(r.mode(9999), std::nullopt) << "a state beyond 4 is no answer";
+    EXPECT_EQ(r.mode(25), std::nullopt);
+    EXPECT_EQ(r.keyboard_flags, 5);
+    EXPECT_TRUE(r.attributes);
+    p.forget_replies();
+    EXPECT_FALSE(p.replies().attributes);
+    EXPECT_EQ(p.replies().mode(1036), std::nullopt);
+}
+
 TEST(KeyParser, AStringThatNeverEndsStopsAtTheWait) {
     KeyParser p;
     p.add("\x1b]11;" + std::string(100, 'x'));

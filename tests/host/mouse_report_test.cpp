@@ -132,6 +132,13 @@ TEST(MouseReport, MalformedAndCutReportsTypeNothing) {
         {"cut by a control character", "\x1b[<0;1\r", {k(key::enter)}},
         {"old form cut by the wait", "\x1b[M #", {}},
         {"huge numbers", "\x1b[<0;99999999;99999999Mz", {m(press, left, 100000, 100000), k('z')}},
+        // However long or broken, a report types nothing of its own.
+        {"500 nines", "\x1b[<" + std::string(500, '9') + "Mz", {k('z')}},
+        {"300 ones in the column", "\x1b[<0;" + std::string(300, '1') + ";1Mz", {k('z')}},
+        {"a NUL inside", std::string("\x1b[<0;3;4\0Mz", 11), {k('z')}},
+        {"a long one cut by a key", "\x1b[<" + std::string(100, '1') + "\r", {k(key::enter)}},
+        {"a long one cut by a new sequence", "\x1b[<" + std::string(100, '1') + "\x1b[B", {k(key::down)}},
+        {"long parameters of another sequence", "\x1b[" + std::string(200, '1') + "~z", {k('z')}},
     };
     for (const Case& c : cases) EXPECT_EQ(outs_of(c.bytes), c.out) << c.what;
 }
@@ -195,8 +202,12 @@ TEST(MouseReporting, OnlyWhereTheTerminalSendsTheSgrForm) {
         {"foot", {}, true},
         {"someterm", {{"kmous", "\x1b[<"}}, true},
         {"someterm", {{"XM", "\x1b[?1006;1000%?%p1%{1}%=%th%el%;"}}, true},
+        // st and GNU screen send the SGR form when asked, though their entries name the old one.
+        {"st-256color", {{"kmous", "\x1b[M"}}, true},
+        {"screen", {{"kmous", "\x1b[M"}}, true},
+        {"screen.xterm-256color", {{"kmous", "\x1b[M"}}, true},
         // The old form alone, or no word on the mouse at all: left alone.
-        {"screen", {{"kmous", "\x1b[M"}}, false},
+        {"stterm", {{"kmous", "\x1b[M"}}, false},
         {"linux", {{"kmous", "\x1b[M"}}, false},
         {"rxvt", {}, false},
         {"xtermish", {}, false},

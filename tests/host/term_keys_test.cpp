@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ std::string shown(const std::string& bytes) {
 // A terminfo entry, loaded for the test's lifetime; its strings by capability name.
 class Entry {
 public:
-    explicit Entry(const char* type) {
+    explicit Entry(const char* type) : type_(type) {
         fd_ = ::open("/dev/null", O_WRONLY);
         t_ = host::term::load(type, fd_);
     }
@@ -46,10 +47,14 @@ public:
         return host::term::cap(name);
     }
     KeyTable keys() const {
-        return host::term_keys([this](const char* name) { return cap(name); });
+        return host::term_keys([this](const char* name) { return cap(name); }, type_);
+    }
+    bool editing_pad() const {
+        return host::keypad_is_editing_pad([this](const char* name) { return cap(name); }, type_);
     }
 
 private:
+    const char* type_;
     int fd_ = -1;
     void* t_ = nullptr;
 };
@@ -59,7 +64,7 @@ KeyName fkey(int n) { return static_cast<KeyName>(static_cast<int>(KeyName::f1) 
 
 // What every capability of the table means; the shifted function keys by the terminal's
 // numbering (shift_from: the number of its Shift F1, 13 as in xterm or 11 as in the VT220).
-std::map<std::string, TermKey> meanings(int shift_from) {
+std::map<std::string, TermKey> meanings(int shift_from, bool editing_pad) {
     std::map<std::string, TermKey> m = {
         {"kdch1", named(KeyName::del)},
         {"kich1", named(KeyName::ins)},
@@ -87,6 +92,14 @@ std::map<std::string, TermKey> meanings(int shift_from) {
     // Where Shift F1 and F2 are F11 and F12, those keep their plain meaning.
     for (int n = 13; n < shift_from + 12; ++n)
         m["kf" + std::to_string(n)] = named(fkey(n - shift_from + 1), host::mod_shift);
+    // The keypad's corners and centre, where it is an editing pad.
+    if (editing_pad) {
+        m["ka1"] = named(KeyName::home);
+        m["ka3"] = named(KeyName::pgup);
+        m["kc1"] = named(KeyName::end);
+        m["kc3"] = named(KeyName::pgdn);
+        m["kb2"] = named(KeyName::nothing);
+    }
     return m;
 }
 
@@ -115,11 +128,11 @@ TEST(TermKeys, EveryKeyStringOfTheCommonTerminalsReadsAsItsKey) {
         ASSERT_TRUE(e.known()) << term.type << " is missing from terminfo (st and rxvt come with ncurses-term)";
         const KeyTable table = e.keys();
         for (const char* c : term.must_have) EXPECT_NE(e.cap(c), "") << c;
-        std::size_t given = 0;
-        for (const auto& [cap, key] : meanings(term.shift_from)) {
+        std::set<std::string> given;
+        for (const auto& [cap, key] : meanings(term.shift_from, e.editing_pad())) {
             const std::string s = e.cap(cap.c_str());
             if (s.empty()) continue;
-            ++given;
+            given.insert(s);
             const host::ParsedKey p = host::parse_key(s, host::InputEncoding::utf8, false, &table);
             EXPECT_EQ(p.status, host::ParsedKey::got_key) << cap << ": " << shown(s);
             EXPECT_EQ(p.used, s.size()) << cap << ": " << shown(s);
@@ -132,7 +145,94 @@ TEST(TermKeys, EveryKeyStringOfTheCommonTerminalsReadsAsItsKey) {
             EXPECT_EQ(kp.next_key(), -1) << cap << ": " << shown(s);
             EXPECT_EQ(kp.held(), 0u) << cap;
         }
-        EXPECT_EQ(table.size(), given) << "every key string of the entry is in the table";
+        // An editing pad's VT100 codes (the keypad test below) come on top.
+        std::size_t pad = 0;
+        if (e.editing_pad())
+            for (char c : std::string("xrtvwqyspnu")) pad += given.count(std::string("\x1bO") + c) == 0;
+        EXPECT_EQ(table.size(), given.size() + pad) << "every key string of the entry is in the table";
+    }
+}
+
+TEST(TermKeys, TheKeypadReadsAsItsKeysInBothModesAndWithNumLockOnAndOff) {
+    // What each terminal sends for the keypad's keys in the keypad's application mode (which the
+    // entry's smkx sets) and in its numeric mode, with NumLock off and on. st and rxvt-unicode
+    // send the VT100 application codes with NumLock off (their keypad is an editing pad) and
+    // digits with NumLock on; xterm sends its cursor keys' strings with NumLock off and the VT100
+    // codes with NumLock on, where they are the digits.
+    using namespace host::key;
+    const int nothing = -1;
+    struct Key {
+        const char* name;
+        int pc;      // with NumLock off
+        char digit;  // with NumLock on
+    };
+    const Key keys[] = {
+        {"Up", up, '8'},     {"Down", down, '2'}, {"Left", left, '4'},      {"Right", right, '6'},
+        {"Home", home, '7'}, {"End", end, '1'},   {"PgUp", pgup, '9'},      {"PgDn", pgdn, '3'},
+        {"Ins", ins, '0'},   {"Del", del, '.'},   {"Centre", nothing, '5'},
+    };
+    struct Sent {
+        const char* type;
+        bool application;
+        bool numlock;
+        std::vector<std::string> bytes;  // for each of keys, in order
+    };
+    const std::vector<std::string> digits = {"8", "2", "4", "6", "7", "1", "9", "3", "0", ".", "5"};
+    const std::vector<std::string> vt100 = {"\x1bOx", "\x1bOr", "\x1bOt", "\x1bOv", "\x1bOw", "\x1bOq",
+                                            "\x1bOy", "\x1bOs", "\x1bOp", "\x1bOn", "\x1bOu"};
+    const Sent sent[] = {
+        {"st-256color",
+         true,
+         false,
+         {"\x1bOx", "\x1bOr", "\x1bOt", "\x1bOv", "\x1b[1~", "\x1b[4~", "\x1b[5~", "\x1b[6~", "\x1b[2~", "\x1b[3~",
+          "\x1b[E"}},
+        {"st-256color", true, true, digits},
+        {"st-256color",
+         false,
+         false,
+         {"\x1b[A", "\x1b[B", "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[4~", "\x1b[5~", "\x1b[6~", "\x1b[4h", "\x1b[P",
+          "\x1b[E"}},
+        {"st-256color", false, true, digits},
+        {"rxvt-unicode-256color", true, false, vt100},
+        {"rxvt-unicode-256color", true, true, digits},
+        {"rxvt-unicode-256color",
+         false,
+         false,
+         {"\x1b[A", "\x1b[B", "\x1b[D", "\x1b[C", "\x1b[7~", "\x1b[8~", "\x1b[5~", "\x1b[6~", "\x1b[2~", "\x1b[3~",
+          "\x1bOu"}},
+        {"rxvt-unicode-256color", false, true, digits},
+        {"xterm-256color",
+         true,
+         false,
+         {"\x1bOA", "\x1bOB", "\x1bOD", "\x1bOC", "\x1bOH", "\x1bOF", "\x1b[5~", "\x1b[6~", "\x1b[2~", "\x1b[3~",
+          "\x1bOE"}},
+        {"xterm-256color", true, true, vt100},
+        {"xterm-256color",
+         false,
+         false,
+         {"\x1b[A", "\x1b[B", "\x1b[D", "\x1b[C", "\x1b[H", "\x1b[F", "\x1b[5~", "\x1b[6~", "\x1b[2~", "\x1b[3~",
+          "\x1b[E"}},
+        {"xterm-256color", false, true, digits},
+    };
+    for (const Sent& s : sent) {
+        const Entry e(s.type);
+        ASSERT_TRUE(e.known()) << s.type << " is missing from terminfo (st and rxvt come with ncurses-term)";
+        for (std::size_t i = 0; i < std::size(keys); ++i) {
+            const Key& k = keys[i];
+            const int want = s.numlock ? k.digit : k.pc;
+            host::KeyParser p;
+            p.set_keys(e.keys());
+            p.add(s.bytes[i]);
+            p.elapse(1000);
+            // st's Insert and Delete of the numeric mode are its own (ESC [ 4 h, ESC [ P) and
+            // never reach the program, whose keypad is in application mode.
+            if (std::string(s.type) == "st-256color" && !s.application && !s.numlock && (k.pc == ins || k.pc == del))
+                continue;
+            EXPECT_EQ(p.next_key(), want)
+                << s.type << (s.application ? " application" : " numeric")
+                << (s.numlock ? " NumLock on " : " NumLock off ") << k.name << ": " << shown(s.bytes[i]);
+            EXPECT_EQ(p.next_key(), -1) << s.type << " " << k.name << ": nothing more is typed";
+        }
     }
 }
 

@@ -92,7 +92,9 @@ protected:
                    static_cast<uint16_t>(attr << 8 | static_cast<unsigned char>(s[i])));
     }
 
-    static bool has(const std::string& out, const std::string& part) { return out.find(part) != std::string::npos; }
+    static bool has(const std::string& out, const std::string& part) {
+        return zmtest::sgr_apart(out).find(part) != std::string::npos;
+    }
     static std::string visible(const std::string& out) { return zmtest::visible(out); }
 
     zmtest::RenderRig rig_;

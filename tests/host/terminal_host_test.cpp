@@ -23,6 +23,7 @@
 #include "host/keys.h"
 #include "host/terminal.h"
 #include "support/pty_child.h"
+#include "support/render_rig.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -246,7 +247,7 @@ TEST(TerminalHost, TheColoursSettingAndColortermChooseTheColoursSent) {
             return 0;
         });
         EXPECT_EQ(r.code, 0);
-        EXPECT_NE(r.out.find(c.brown + "File"), std::string::npos)
+        EXPECT_NE(zmtest::sgr_apart(r.out).find(c.brown + "File"), std::string::npos)
             << c.brown.substr(1) << " in " << r.out.substr(0, 300);
     }
 }
@@ -341,6 +342,154 @@ std::string between(const std::string& out, const char* from, const char* to) {
     return out.substr(i + a.size(), j - i - a.size());
 }
 
+void busy_for_ms(long long ms);
+
+// xterm as the host finds it: Meta sends ESC as given, the mouse's reports, the keypad's and the
+// cursor keys' application modes and the alternate screen off, the cursor shown, automatic
+// margins on; the keyboard protocol where asked for.
+pty_test::TerminalModel xterm_model(bool meta_sends_escape, bool keyboard = false) {
+    pty_test::TerminalModel t;
+    t.modes = {{1036, meta_sends_escape},
+               {1000, false},
+               {1002, false},
+               {1006, false},
+               {1, false},
+               {66, false},
+               {25, true},
+               {7, true},
+               {1049, false}};
+    t.keyboard = keyboard;
+    return t;
+}
+
+TEST(TerminalHost, EveryWayOutPutsTheModesBackAsTheTerminalHadThem) {
+    // The terminal answers the questions (or does not); whichever way the program goes, the
+    // modes are what they were, and a mode the terminal said nothing of is never touched.
+    struct Term {
+        const char* what;
+        pty_test::TerminalModel model;
+        bool meta_changed;  // whether 1036 is set while the screen is up
+    };
+    pty_test::TerminalModel silent = xterm_model(false);
+    silent.decrqm = silent.attributes = false;
+    pty_test::TerminalModel unknown_meta = xterm_model(false);
+    unknown_meta.modes.erase(1036);
+    pty_test::TerminalModel odd = xterm_model(true);
+    odd.modes[1] = odd.modes[66] = true;  // the shell left the keypad in application mode
+    odd.modes[25] = false;
+    const Term terms[] = {
+        {"Meta sends ESC already", xterm_model(true), false},
+        {"Meta sends ESC off", xterm_model(false), true},
+        {"no word on Meta", unknown_meta, false},
+        {"a terminal that answers nothing", silent, false},
+        {"the keyboard protocol", xterm_model(true, true), false},
+        {"the keypad in application mode, the cursor hidden", odd, false},
+    };
+    struct Way {
+        const char* what;
+        void (*act)(host::TerminalHost&);
+    };
+    const Way ways[] = {
+        {"a normal end", [](host::TerminalHost&) { throw host::ProgramExit{0}; }},
+        {"SIGSEGV", [](host::TerminalHost&) { raise(SIGSEGV); }},
+        {"SIGTERM", [](host::TerminalHost&) { raise(SIGTERM); }},
+        {"the grace timer",
+         [](host::TerminalHost& h) {
+             h.set_end_grace_seconds(1);
+             raise(SIGTERM);
+             busy_for_ms(8000);
+         }},
+        {"Ctrl Z",
+         [](host::TerminalHost& h) {
+             mark("stop");
+             raise(SIGTSTP);  // no shell: given back, not stopped
+             mark("stopped");
+             h.delay_ms(20);  // the screen is taken back
+         }},
+    };
+    for (const Term& t : terms) {
+        for (const Way& w : ways) {
+            SCOPED_TRACE(std::string(t.what) + ", " + w.what);
+            Options o;
+            o.terminal = t.model;
+            const auto act = w.act;
+            const Result r = pty_test::run(o, [act] {
+                host::TerminalHost h;
+                if (!h.screen_begin()) return 10;
+                h.delay_ms(1);
+                pty_test::ready();
+                act(h);
+                h.screen_end();
+                return 0;
+            });
+            ASSERT_FALSE(r.timed_out);
+            ASSERT_TRUE(r.terminal);
+            EXPECT_EQ(r.terminal->modes, t.model.modes) << "the modes at the end";
+            EXPECT_TRUE(r.terminal->keyboard_stack.empty()) << "the keyboard protocol's flags stay pushed";
+            EXPECT_TRUE(pty_test::cooked(r.after));
+            pty_test::TerminalModel up = t.model;
+            pty_test::replay(up, r.out.substr(0, r.out.find("ready")));
+            if (t.model.modes.count(1036)) {
+                EXPECT_EQ(up.modes[1036], t.meta_changed || t.model.modes.at(1036));
+            }
+            if (!t.model.decrqm || !t.model.modes.count(1036)) {
+                EXPECT_EQ(r.out.find("1036h"), std::string::npos) << "a mode the terminal said nothing of is changed";
+            }
+            EXPECT_EQ(up.keyboard_stack, t.model.keyboard ? std::vector<int>{1} : std::vector<int>{});
+            EXPECT_EQ(up.modes[1000] && up.modes[1002] && up.modes[1006], true) << "the mouse is asked for";
+            if (std::string(w.what) == "Ctrl Z") {
+                pty_test::TerminalModel stopped = t.model;
+                const std::string until = r.out.substr(0, r.out.find("\x1b]999;stopped"));
+                pty_test::replay(stopped, until);
+                EXPECT_EQ(stopped.modes, t.model.modes) << "the modes during the stop";
+                EXPECT_TRUE(stopped.keyboard_stack.empty());
+            }
+        }
+    }
+}
+
+TEST(TerminalHost, RepliesThatComeLateAreNeverTyped) {
+    // The answers come after the wait (a slow line) and before the keys typed: never a key.
+    Options o;
+    o.input = std::string("\x1b[?1036;1$y\x1b[?1000;2$y\x1b[?1u\x1b[?62;22c") + "k";
+    const Result r = pty_test::run(o, [] {
+        host::TerminalHost h;
+        if (!h.screen_begin()) return 10;
+        pty_test::ready();
+        if (!wait_for_keys(h)) return 11;
+        const int k = h.key_read();
+        h.delay_ms(60);
+        const bool more = h.key_waiting();
+        h.screen_end();
+        return k == 'k' && !more ? 0 : 12;
+    });
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST(TerminalHost, TheKeyboardProtocolsKeysReadAsTheirOlderForms) {
+    // Where the terminal has the protocol, the ESC key, Alt and Ctrl keys come as CSI u forms;
+    // the program reads the same keys as elsewhere (Ctrl C a break, not a key).
+    Options o;
+    o.terminal = xterm_model(true, true);
+    o.input = "\x1b[27u\x1b[120;3u\x1b[97;5u\x1b[Ax\x1b[57419u";
+    const Result r = pty_test::run(o, [] {
+        host::TerminalHost h;
+        if (!h.screen_begin()) return 10;
+        pty_test::ready();
+        if (!wait_for_keys(h)) return 11;
+        h.delay_ms(20);
+        std::string seen;
+        while (h.key_waiting()) seen += std::to_string(h.key_read()) + " ";
+        h.screen_end();
+        std::fprintf(stderr, "[%s]", seen.c_str());
+        return 0;
+    });
+    EXPECT_EQ(r.code, 0) << r.err;
+    // ESC, Alt X (0 45), Ctrl A (1), Up (0 72), x, the keypad's Up (0 72).
+    EXPECT_EQ(r.err, "[27 0 45 1 0 72 120 0 72 ]");
+    EXPECT_NE(r.out.find("\x1b[>1u"), std::string::npos);
+}
+
 TEST(TerminalHost, TheSequencesOfAResumeGoOutWithTheNextFrame) {
     // A stop gives the terminal back at once; after the resume nothing is written apart from
     // the next frame, which takes the screen back (alternate screen, the keypad's application
@@ -354,6 +503,7 @@ TEST(TerminalHost, TheSequencesOfAResumeGoOutWithTheNextFrame) {
     const Case cases[] = {{"SIGCONT", SIGCONT, false}, {"SIGTSTP", SIGTSTP, true}};
     for (const Case& c : cases) {
         Options o;
+        o.terminal = xterm_model(false);
         const int sig = c.sig;
         const Result r = pty_test::run(o, [sig] {
             host::TerminalHost h;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "host/host.h"
 
@@ -17,7 +18,78 @@ namespace pty_test {
 
 namespace {
 const char ready_mark[] = "\x1b]999;ready\x07";
+
+// Reads the sequences of out from `from` on as the terminal model would, answering on `master`;
+// returns where an unfinished sequence starts (or the end).
+std::size_t terminal_reads(TerminalModel& t, const std::string& out, std::size_t from, int master) {
+    std::string answer;
+    std::size_t i = from;
+    while (i < out.size()) {
+        if (out[i] != '\x1b') {
+            ++i;
+            continue;
+        }
+        if (i + 1 >= out.size()) return i;
+        const char d = out[i + 1];
+        if (d == '=' || d == '>') {
+            t.modes[66] = d == '=';
+            i += 2;
+            continue;
+        }
+        if (d != '[') {
+            i += 2;
+            continue;
+        }
+        std::size_t j = i + 2;
+        while (j < out.size() && static_cast<unsigned char>(out[j]) >= 0x20 &&
+               static_cast<unsigned char>(out[j]) <= 0x3F)
+            ++j;
+        while (j < out.size() && static_cast<unsigned char>(out[j]) >= 0x20 &&
+               static_cast<unsigned char>(out[j]) <= 0x2F)
+            ++j;
+        if (j >= out.size()) return i;
+        const std::string body = out.substr(i + 2, j - i - 2);
+        const char f = out[j];
+        i = j + 1;
+        if (body.empty() && f == 'c') {
+            if (t.attributes) {
+                answer += "\x1b[?62;22c";
+                ++t.questions;
+            }
+        } else if (body == "?" && f == 'u') {
+            if (t.keyboard) {
+                answer += "\x1b[?" + std::to_string(t.keyboard_stack.empty() ? 0 : t.keyboard_stack.back()) + "u";
+                ++t.questions;
+            }
+        } else if (!body.empty() && body[0] == '>' && f == 'u') {
+            if (t.keyboard) t.keyboard_stack.push_back(std::atoi(body.c_str() + 1));
+        } else if (body == "<" && f == 'u') {
+            if (t.keyboard && !t.keyboard_stack.empty()) t.keyboard_stack.pop_back();
+        } else if (body.size() > 2 && body[0] == '?' && body.back() == '$' && f == 'p') {
+            if (t.decrqm) {
+                const int m = std::atoi(body.c_str() + 1);
+                const auto k = t.modes.find(m);
+                const int state = k == t.modes.end() ? 0 : k->second ? 1 : 2;
+                answer += "\x1b[?" + std::to_string(m) + ";" + std::to_string(state) + "$y";
+                ++t.questions;
+            }
+        } else if (!body.empty() && body[0] == '?' && (f == 'h' || f == 'l')) {
+            std::size_t k = 1;
+            while (k < body.size()) {
+                const int m = std::atoi(body.c_str() + k);
+                if (t.modes.count(m)) t.modes[m] = f == 'h';
+                while (k < body.size() && body[k] != ';') ++k;
+                ++k;
+            }
+        }
+    }
+    if (!answer.empty() && master >= 0) [[maybe_unused]]
+        ssize_t w = ::write(master, answer.data(), answer.size());
+    return i;
 }
+}  // namespace
+
+void replay(TerminalModel& t, const std::string& out) { terminal_reads(t, out, 0, -1); }
 
 void ready() { [[maybe_unused]] ssize_t r = ::write(1, ready_mark, sizeof ready_mark - 1); }
 
@@ -69,6 +141,8 @@ Result run(const Options& o, const std::function<int()>& body) {
     fcntl(err_pipe[0], F_SETFL, O_NONBLOCK);
     const auto start = std::chrono::steady_clock::now();
     bool typed = false, master_open = true, err_open = true;
+    std::optional<TerminalModel> model = o.terminal;
+    std::size_t model_at = 0;
     auto ready_at = start;
     int status = 0;
     bool done = false;
@@ -80,6 +154,7 @@ Result run(const Options& o, const std::function<int()>& body) {
             const ssize_t n = master_open ? ::read(master, buf, sizeof buf) : -1;
             if (n > 0) {
                 res.out.append(buf, static_cast<std::size_t>(n));
+                if (model) model_at = terminal_reads(*model, res.out, model_at, master);
                 continue;
             }
             if (n < 0 && errno == EAGAIN) break;
@@ -123,6 +198,7 @@ Result run(const Options& o, const std::function<int()>& body) {
     }
     close(master);
     close(err_pipe[0]);
+    res.terminal = model;
     res.exited = WIFEXITED(status);
     res.code = res.exited ? WEXITSTATUS(status) : -1;
     res.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;

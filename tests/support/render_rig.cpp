@@ -3,8 +3,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
+#include <vector>
 
 namespace zmtest {
 
@@ -23,7 +25,7 @@ void RenderRig::close() {
 }
 
 std::string RenderRig::open(const char* term, bool utf8, int rows, int cols, host::ColourChoice colours,
-                            const char* colorterm) {
+                            const char* colorterm, bool plain) {
     close();
     if (std::setlocale(LC_ALL, utf8 ? "C.UTF-8" : "C") == nullptr) return "no C.UTF-8 locale here";
     // A sequenced-packet socket keeps message boundaries: one message per write().
@@ -43,6 +45,7 @@ std::string RenderRig::open(const char* term, bool utf8, int rows, int cols, hos
     o.cols = cols;
     o.colours = colours;
     o.colorterm = colorterm;
+    o.plain = plain;
     if (!view_.open(o)) return std::string(term) + " is not known to terminfo here";
     opened_ = take();
     return {};
@@ -79,6 +82,41 @@ std::string visible(const std::string& bytes) {
             v += c;
     }
     return v;
+}
+
+std::string sgr_apart(const std::string& b) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < b.size()) {
+        if (b.compare(i, 2, "\x1b[") != 0) {
+            out += b[i++];
+            continue;
+        }
+        std::size_t j = i + 2;
+        while (j < b.size() && ((b[j] >= '0' && b[j] <= '9') || b[j] == ';')) ++j;
+        if (j >= b.size() || b[j] != 'm' || b.find(';', i) > j) {
+            out += b.substr(i, 2);
+            i += 2;
+            continue;
+        }
+        std::vector<std::string> p;
+        std::size_t k = i + 2;
+        while (k <= j) {
+            const std::size_t e = std::min(b.find(';', k), j);
+            p.push_back(b.substr(k, e - k));
+            k = e + 1;
+        }
+        for (std::size_t n = 0; n < p.size(); ++n) {
+            std::string one = p[n];
+            if ((one == "38" || one == "48") && n + 1 < p.size()) {
+                const std::size_t more = p[n + 1] == "5" ? 2 : p[n + 1] == "2" ? 4 : 0;
+                for (std::size_t m = 1; m <= more && n + 1 < p.size(); ++m) one += ";" + p[++n];
+            }
+            out += "\x1b[" + (one == "0" ? std::string() : one) + "m";
+        }
+        i = j + 1;
+    }
+    return out;
 }
 
 }  // namespace zmtest
