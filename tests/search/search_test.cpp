@@ -277,7 +277,7 @@ TEST(SearchRun, LimitBothWays) {
         EXPECT_STREQ(s.description, "cat B 1");
         EXPECT_STREQ(s.reel_code, "ROLL-B");
         EXPECT_FALSE(e.Z().doc.is_log());
-        EXPECT_FALSE(e.Z().modified());
+        EXPECT_TRUE(e.Z().modified()) << "the 105 scenes found after the save are not saved";
         // A name without an extension is given .PIK; an existing file is replaced only on Yes.
         SearchEnv f;
         prepared(f);
