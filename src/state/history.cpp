@@ -21,11 +21,6 @@ constexpr uint16_t literal_bit = 0x8000;
 const uint8_t* bytes_of(const SceneRecord& r) { return reinterpret_cast<const uint8_t*>(&r); }
 uint8_t* bytes_of(SceneRecord& r) { return reinterpret_cast<uint8_t*>(&r); }
 
-SceneRecord out_of_block(SceneRecord r) {
-    r.scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
-    return r;
-}
-
 // Whether r is the scene kept (which is out of any block), leaving the block bit aside.
 bool same_scene(const SceneRecord& kept, const SceneRecord& r) {
     const uint8_t* a = bytes_of(kept);
@@ -41,15 +36,24 @@ uint64_t hash_of(const SceneRecord& r) {
     return h;
 }
 
-// The scenes of one side, found by their bytes.
+// The scenes of one side, found by their bytes: looked through for a few, indexed by their hash
+// for more.
 class SceneIndex {
 public:
-    explicit SceneIndex(const std::vector<SceneRecord>& scenes) : scenes_(scenes) {
+    static constexpr int looked_through = 8;
+
+    SceneIndex(const std::vector<SceneRecord>& scenes, int wanted) : scenes_(scenes) {
+        if (wanted <= looked_through) return;
         entries_.reserve(scenes.size());
         for (size_t i = 0; i < scenes.size(); ++i) entries_.push_back({hash_of(scenes[i]), static_cast<uint16_t>(i)});
         std::sort(entries_.begin(), entries_.end());
     }
     std::optional<uint16_t> find(const SceneRecord& r) const {
+        if (entries_.empty()) {
+            for (size_t i = 0; i < scenes_.size(); ++i)
+                if (std::memcmp(&scenes_[i], &r, record_size) == 0) return static_cast<uint16_t>(i);
+            return std::nullopt;
+        }
         const uint64_t h = hash_of(r);
         for (auto it = std::lower_bound(entries_.begin(), entries_.end(), std::pair<uint64_t, uint16_t>{h, 0});
              it != entries_.end() && it->first == h; ++it)
@@ -89,22 +93,20 @@ struct Reader {
 
 // The bytes in which a and b differ, as runs of offset, length and a ^ b over the run (two runs
 // apart by fewer than three equal bytes are one: a run's head costs two).
-void patch_of(const SceneRecord& a, const SceneRecord& b, std::vector<uint8_t>& out) {
-    const uint8_t* x = bytes_of(a);
-    const uint8_t* y = bytes_of(b);
+void patch_of(const uint8_t* x, const uint8_t* y, size_t size, std::vector<uint8_t>& out) {
     size_t i = 0;
-    while (i < record_size) {
+    while (i < size) {
         if (x[i] == y[i]) {
             ++i;
             continue;
         }
         size_t j = i;
-        while (j < record_size) {
+        while (j < size) {
             if (x[j] != y[j]) {
                 ++j;
-            } else if (j + 1 < record_size && x[j + 1] != y[j + 1]) {
+            } else if (j + 1 < size && x[j + 1] != y[j + 1]) {
                 j += 2;
-            } else if (j + 2 < record_size && x[j + 2] != y[j + 2]) {
+            } else if (j + 2 < size && x[j + 2] != y[j + 2]) {
                 j += 3;
             } else {
                 break;
@@ -117,14 +119,46 @@ void patch_of(const SceneRecord& a, const SceneRecord& b, std::vector<uint8_t>& 
     }
 }
 
-void patch_apply(SceneRecord& r, const uint8_t* patch, size_t n) {
-    uint8_t* b = bytes_of(r);
+void patch_of(const SceneRecord& a, const SceneRecord& b, std::vector<uint8_t>& out) {
+    patch_of(bytes_of(a), bytes_of(b), record_size, out);
+}
+
+void patch_apply(uint8_t* b, size_t size, const uint8_t* patch, size_t n) {
     for (const uint8_t* p = patch; p < patch + n;) {
         const size_t at = *p++;
         const size_t len = *p++;
-        for (size_t k = 0; k < len && at + k < record_size; ++k) b[at + k] ^= p[k];
+        for (size_t k = 0; k < len && at + k < size; ++k) b[at + k] ^= p[k];
         p += len;
     }
+}
+
+void patch_apply(SceneRecord& r, const uint8_t* patch, size_t n) { patch_apply(bytes_of(r), record_size, patch, n); }
+
+// Scenes kept whole, each as its patch over the one before it (the first over an empty record):
+// scenes of one log share most of their bytes (the reel's tag, the record mode, the hours, the
+// blanks after the description).
+void literals_put(std::vector<uint8_t>& out, const std::vector<const SceneRecord*>& scenes) {
+    SceneRecord prev{};
+    std::vector<uint8_t> patch;
+    for (const SceneRecord* r : scenes) {
+        patch.clear();
+        patch_of(prev, *r, patch);
+        put8(out, static_cast<unsigned>(patch.size()));
+        put_bytes(out, patch.data(), patch.size());
+        prev = *r;
+    }
+}
+
+std::vector<SceneRecord> literals_get(Reader& r, int n) {
+    std::vector<SceneRecord> v;
+    v.reserve(static_cast<size_t>(n));
+    SceneRecord prev{};
+    for (int k = 0; k < n; ++k) {
+        const size_t len = r.get8();
+        patch_apply(prev, r.take(len), len);
+        v.push_back(prev);
+    }
+    return v;
 }
 
 std::string scenes_text(int n) { return std::to_string(n) + (n == 1 ? " scene" : " scenes"); }
@@ -159,10 +193,18 @@ std::string change_text(const Change& c) {
     return "change of the list";
 }
 
+namespace {
+
+// The first n scenes of d, out of any block.
+void scenes_take(const Document& d, int n, std::vector<SceneRecord>& to) {
+    to.assign(d.list.scenes.begin(), d.list.scenes.begin() + n);
+    for (SceneRecord& r : to) r.scene_flags &= static_cast<uint8_t>(~model::flag_in_block);
+}
+
+}  // namespace
+
 void History::base_take(const Document& d) {
-    const int n = d.list.count();
-    base_.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) base_[static_cast<size_t>(i)] = out_of_block(d.list.scenes[static_cast<size_t>(i)]);
+    scenes_take(d, d.list.count(), base_);
     base_reel_ = d.reel;
     base_place_ = {static_cast<int16_t>(d.list.top()), static_cast<int16_t>(d.list.cursor_row())};
 }
@@ -220,8 +262,10 @@ bool History::step_take(Document& d) {
     const int cb = static_cast<int>(base_.size());
     const int ca = d.list.count();
     bool scenes_changed = cb != ca;
-    for (int i = 0; i < cb && !scenes_changed; ++i)
-        scenes_changed = !same_scene(base_[static_cast<size_t>(i)], d.list.scenes[static_cast<size_t>(i)]);
+    // At once when nothing is in a block; else scene by scene, the block bit left aside.
+    if (!scenes_changed && std::memcmp(base_.data(), d.list.scenes.data(), record_size * base_.size()) != 0)
+        for (int i = 0; i < cb && !scenes_changed; ++i)
+            scenes_changed = !same_scene(base_[static_cast<size_t>(i)], d.list.scenes[static_cast<size_t>(i)]);
     const bool reel_changed = std::memcmp(&base_reel_, &d.reel, sizeof base_reel_) != 0;
     const bool identity_changed = open_ && (open_->name != d.current_file || open_->is_log != d.is_log());
     if (!scenes_changed && !reel_changed && !identity_changed) return false;
@@ -234,9 +278,11 @@ bool History::step_take(Document& d) {
     s.count_after = static_cast<int16_t>(ca);
     if (reel_changed) {
         s.reel = true;
-        const uint8_t* a = reinterpret_cast<const uint8_t*>(&base_reel_);
-        const uint8_t* b = reinterpret_cast<const uint8_t*>(&d.reel);
-        for (size_t i = 0; i < sizeof base_reel_; ++i) put8(s.data, a[i] ^ b[i]);
+        std::vector<uint8_t> patch;
+        patch_of(reinterpret_cast<const uint8_t*>(&base_reel_), reinterpret_cast<const uint8_t*>(&d.reel),
+                 sizeof base_reel_, patch);
+        put8(s.data, static_cast<unsigned>(patch.size()));
+        put_bytes(s.data, patch.data(), patch.size());
     }
     if (identity_changed) {
         s.identity = true;
@@ -250,8 +296,8 @@ bool History::step_take(Document& d) {
 
     int counted = 0;
     if (scenes_changed) {
-        std::vector<SceneRecord> now(static_cast<size_t>(ca));
-        for (int i = 0; i < ca; ++i) now[static_cast<size_t>(i)] = out_of_block(d.list.scenes[static_cast<size_t>(i)]);
+        std::vector<SceneRecord> now;
+        scenes_take(d, ca, now);
 
         // In place: runs of scenes patched alike.
         std::vector<uint8_t> in_place;
@@ -303,7 +349,7 @@ bool History::step_take(Document& d) {
         auto items = [&](const std::vector<SceneRecord>& side, int n, const std::vector<SceneRecord>& other,
                          std::vector<const SceneRecord*>& literals) {
             if (n == 0) return;
-            const SceneIndex index(other);
+            const SceneIndex index(other, n);
             for (int k = 0; k < n; ++k) {
                 const SceneRecord& r = side[static_cast<size_t>(prefix + k)];
                 if (const std::optional<uint16_t> found = index.find(r)) {
@@ -316,8 +362,8 @@ bool History::step_take(Document& d) {
         };
         items(base_, mb, now, literals_before);
         items(now, ma, base_, literals_after);
-        for (const auto* list : {&literals_before, &literals_after})
-            for (const SceneRecord* r : *list) put_bytes(structural, r, record_size);
+        literals_put(structural, literals_before);
+        literals_put(structural, literals_after);
 
         if (cb == ca && in_place.size() <= structural.size()) {
             s.form = Form::in_place;
@@ -364,9 +410,8 @@ void History::step_push(Step s, const Document& d) {
 void History::apply(const Step& s, Document& d, bool back) const {
     Reader r{s.data.data()};
     if (s.reel) {
-        auto* reel = reinterpret_cast<uint8_t*>(&d.reel);
-        const uint8_t* x = r.take(sizeof d.reel);
-        for (size_t i = 0; i < sizeof d.reel; ++i) reel[i] ^= x[i];
+        const size_t len = r.get8();
+        patch_apply(reinterpret_cast<uint8_t*>(&d.reel), sizeof d.reel, r.take(len), len);
     }
     if (s.identity) {
         for (int side = 0; side < 2; ++side) {
@@ -401,22 +446,23 @@ void History::apply(const Step& s, Document& d, bool back) const {
             for (int k = 0; k < n; ++k) c += (items[2 * k + 1] << 8 & literal_bit) != 0;
             return c;
         };
-        const uint8_t* literals_before = r.take(record_size * static_cast<size_t>(literal_count(items_before, s.middle_before)));
-        const uint8_t* literals_after = r.p;
+        const std::vector<SceneRecord> literals_before = literals_get(r, literal_count(items_before, s.middle_before));
+        const std::vector<SceneRecord> literals_after = literals_get(r, literal_count(items_after, s.middle_after));
         const uint8_t* items = back ? items_before : items_after;
-        const uint8_t* literals = back ? literals_before : literals_after;
+        const std::vector<SceneRecord>& literals = back ? literals_before : literals_after;
 
         const std::vector<SceneRecord> was(scenes.begin(), scenes.begin() + count_now);
         for (int k = 0; k < middle_then; ++k) {
             const unsigned item = items[2 * k] | (items[2 * k + 1] << 8);
             SceneRecord& to = scenes[static_cast<size_t>(s.prefix + k)];
             if (item & literal_bit)
-                std::memcpy(&to, literals + record_size * (item & ~literal_bit), record_size);
+                to = literals[item & ~literal_bit];
             else
                 to = was[item];
         }
         for (int j = 0; j < count_now - s.prefix - middle_now; ++j)
-            scenes[static_cast<size_t>(s.prefix + middle_then + j)] = was[static_cast<size_t>(s.prefix + middle_now + j)];
+            scenes[static_cast<size_t>(s.prefix + middle_then + j)] =
+                was[static_cast<size_t>(s.prefix + middle_now + j)];
     }
     d.list.set_count(back ? s.count_before : s.count_after);
     const Place p = back ? s.before : s.after;

@@ -210,8 +210,8 @@ TEST(UndoSteps, BackAndOnInOrderAndANewChangeEndsTheRedo) {
 // Each scene of one append is a step of its own: undone, the scene before it is under the cursor.
 TEST(UndoSteps, EachSceneAppendedIsAStep) {
     UndoEnv e;
-    e.editor_keys(ks({"A", key::enter, key::enter, "one", key::enter, key::enter, key::enter, "two", key::enter,
-                      key::esc}));
+    e.editor_keys(
+        ks({"A", key::enter, key::enter, "one", key::enter, key::enter, key::enter, "two", key::enter, key::esc}));
     ASSERT_EQ(e.L().count(), 32);
     e.editor_keys({'U'});
     EXPECT_EQ(prompt(e), " Undone: typed scene 32.");
