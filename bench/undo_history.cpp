@@ -64,15 +64,16 @@ using zemra::Document;
 
 // Scene i of a log: its own time codes, and a description of a few words as a logger types them.
 SceneRecord scene(int i) {
-    static const char* const words[] = {"harbour", "wide", "close", "gulls", "pier", "boat", "net", "rain",
-                                        "dusk", "crane", "rope", "deck", "tide", "fog", "lamp", "dock"};
+    static const char* const words[] = {"harbour", "wide",  "close", "gulls", "pier", "boat", "net",  "rain",
+                                        "dusk",    "crane", "rope",  "deck",  "tide", "fog",  "lamp", "dock"};
     SceneRecord r;
     r.in_point = {1, static_cast<int8_t>(i % 60), static_cast<int8_t>(i % 37), static_cast<int8_t>(i % 30)};
     r.out_point = {1, static_cast<int8_t>(i % 60), 50, static_cast<int8_t>(i * 7 % 30)};
     model::duration_from_points(r);
     r.scene_flags = model::default_record_mode;
     std::string d = "Sc " + std::to_string(i) + ":";
-    for (unsigned x = static_cast<unsigned>(i) * 2654435761u, w = 0; w < 3 + (x >> 29); ++w, x = x * 1103515245u + 12345u)
+    for (unsigned x = static_cast<unsigned>(i) * 2654435761u, w = 0; w < 3 + (x >> 29);
+         ++w, x = x * 1103515245u + 12345u)
         d += std::string(" ") + words[(x >> 24) % 16];
     std::snprintf(r.description, sizeof r.description, "%s", d.c_str());
     std::strcpy(r.reel_id, "R7");

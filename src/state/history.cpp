@@ -244,17 +244,18 @@ void History::relabel(Change c) {
 
 bool History::settle(Document& d) {
     if (!based_) {
-        base_take(d);
-        based_ = true;
-        open_.reset();
+        // The list as the history first sees it is where it starts.
+        reset(d);
         return false;
     }
     const bool changed = step_take(d);
     open_.reset();
-    if (changed)
+    if (changed) {
+        d.changed();
         base_take(d);
-    else
+    } else {
         base_place_ = {static_cast<int16_t>(d.list.top()), static_cast<int16_t>(d.list.cursor_row())};
+    }
     return changed;
 }
 

@@ -46,13 +46,17 @@ struct Document {
     // The list changed: the unsaved mark, and one more generation.
     void set_modified() {
         flags.set(model::ListFlag::modified);
-        ++generation_;
+        changed();
     }
+    // One more generation alone (a change that leaves nothing unsaved, as a search that found
+    // nothing).
+    void changed() { ++generation_; }
     void clear_modified() { flags.clear(model::ListFlag::modified); }
     bool is_log() const { return flags.has(model::ListFlag::is_log); }
     // A count that grows with every change of the list (its scenes, its reel information, its
-    // name by an undo): each set_modified, undo and redo. A watcher of the list compares it with
-    // the count it saw last; a save changes only modified().
+    // name by a search or an undo): each set_modified, each step the history takes, each undo and
+    // redo. A watcher of the list compares it with the count it saw last; a save changes only
+    // modified().
     uint64_t generation() const { return generation_; }
 
     // The history's steps (history.h): a command begins, and ends; a change is about to begin; the

@@ -199,6 +199,25 @@ TEST(History, TheBlockBitAndTheCursorAreNoChange) {
     EXPECT_EQ(d.history.bytes(), 0u);
 }
 
+// A list the history first sees unchanged (the program's start) is as clean as a list loaded:
+// undone back to it, nothing is unsaved; one first seen changed stays unsaved.
+TEST(History, TheListFirstSeenIsWhereItStarts) {
+    for (const bool changed_before : {false, true}) {
+        Document d;
+        for (int i = 0; i < 5; ++i) d.list.append(scene(i));
+        if (changed_before) d.set_modified();
+        d.checkpoint({ChangeKind::marked_scene, 1});
+        d.list.scenes[0].scene_flags |= model::flag_marked;
+        d.set_modified();
+        d.settle();
+        ASSERT_TRUE(d.undo());
+        EXPECT_EQ(d.modified(), changed_before);
+        EXPECT_FALSE(d.list.scenes[0].scene_flags & model::flag_marked);
+        ASSERT_TRUE(d.redo());
+        EXPECT_TRUE(d.modified());
+    }
+}
+
 // A change nobody announced is a step of its own all the same.
 TEST(History, AnUnannouncedChangeIsAStep) {
     Document d;
