@@ -264,7 +264,8 @@ bool History::step_take(Document& d) {
     const int ca = d.list.count();
     bool scenes_changed = cb != ca;
     // At once when nothing is in a block; else scene by scene, the block bit left aside.
-    if (!scenes_changed && std::memcmp(base_.data(), d.list.scenes.data(), record_size * base_.size()) != 0)
+    if (!scenes_changed && !base_.empty() &&
+        std::memcmp(base_.data(), d.list.scenes.data(), record_size * base_.size()) != 0)
         for (int i = 0; i < cb && !scenes_changed; ++i)
             scenes_changed = !same_scene(base_[static_cast<size_t>(i)], d.list.scenes[static_cast<size_t>(i)]);
     const bool reel_changed = std::memcmp(&base_reel_, &d.reel, sizeof base_reel_) != 0;
