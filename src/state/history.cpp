@@ -366,6 +366,19 @@ bool History::step_take(Document& d) {
         items(now, ma, base_, literals_after);
         literals_put(structural, literals_before);
         literals_put(structural, literals_after);
+        // The same scenes in another order (a sort, a move): the order after alone, the order
+        // before being its inverse.
+        bool permutation = mb == ma && mb > 0 && literals_before.empty() && literals_after.empty();
+        if (permutation) {
+            std::vector<bool> taken(static_cast<size_t>(mb));
+            const uint8_t* after_items = structural.data() + 2 * static_cast<size_t>(mb);
+            for (int j = 0; j < ma && permutation; ++j) {
+                const int k = (after_items[2 * j] | after_items[2 * j + 1] << 8) - prefix;
+                permutation = k >= 0 && k < mb && !taken[static_cast<size_t>(k)];
+                if (permutation) taken[static_cast<size_t>(k)] = true;
+            }
+            if (permutation) structural.erase(structural.begin(), structural.begin() + 2 * mb);
+        }
 
         if (cb == ca && in_place.size() <= structural.size()) {
             s.form = Form::in_place;
@@ -373,7 +386,7 @@ bool History::step_take(Document& d) {
             put_bytes(s.data, in_place.data(), in_place.size());
             counted = changed_in_place;
         } else {
-            s.form = Form::structural;
+            s.form = permutation ? Form::permutation : Form::structural;
             s.prefix = static_cast<int16_t>(prefix);
             s.middle_before = static_cast<int16_t>(mb);
             s.middle_after = static_cast<int16_t>(ma);
@@ -437,12 +450,26 @@ void History::apply(const Step& s, Document& d, bool back) const {
             const uint8_t* patch = r.take(len);
             for (unsigned i = first; i < end && i < scenes.size(); ++i) patch_apply(scenes[i], patch, len);
         }
-    } else if (s.form == Form::structural) {
+    } else if (s.form == Form::structural || s.form == Form::permutation) {
         const int count_now = back ? s.count_after : s.count_before;
         const int middle_now = back ? s.middle_after : s.middle_before;
         const int middle_then = back ? s.middle_before : s.middle_after;
-        const uint8_t* items_before = r.take(2 * static_cast<size_t>(s.middle_before));
-        const uint8_t* items_after = r.take(2 * static_cast<size_t>(s.middle_after));
+        std::vector<uint8_t> inverse;
+        const uint8_t* items_before = nullptr;
+        const uint8_t* items_after = nullptr;
+        if (s.form == Form::permutation) {
+            items_after = r.take(2 * static_cast<size_t>(s.middle_after));
+            inverse.resize(2 * static_cast<size_t>(s.middle_before));
+            for (int j = 0; j < s.middle_after; ++j) {
+                const int k = (items_after[2 * j] | items_after[2 * j + 1] << 8) - s.prefix;
+                inverse[2 * static_cast<size_t>(k)] = static_cast<uint8_t>(s.prefix + j);
+                inverse[2 * static_cast<size_t>(k) + 1] = static_cast<uint8_t>((s.prefix + j) >> 8);
+            }
+            items_before = inverse.data();
+        } else {
+            items_before = r.take(2 * static_cast<size_t>(s.middle_before));
+            items_after = r.take(2 * static_cast<size_t>(s.middle_after));
+        }
         auto literal_count = [](const uint8_t* items, int n) {
             int c = 0;
             for (int k = 0; k < n; ++k) c += (items[2 * k + 1] << 8 & literal_bit) != 0;

@@ -113,13 +113,14 @@ private:
         int16_t top = 0;
         int16_t row = 1;
     };
-    enum class Form : uint8_t { none, in_place, structural };
+    enum class Form : uint8_t { none, in_place, structural, permutation };
     struct Step {
         Change change;
         Place before, after;
         int16_t count_before = 0, count_after = 0;
         // structural: the first prefix scenes stayed, and after them middle_before scenes became
-        // middle_after ones; the rest stayed.
+        // middle_after ones; the rest stayed. permutation: the same, the middle's scenes only put
+        // in another order.
         int16_t prefix = 0, middle_before = 0, middle_after = 0;
         // in place: runs of scenes each patched alike.
         uint16_t runs = 0;
