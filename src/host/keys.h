@@ -8,7 +8,7 @@ constexpr int ext(int scan) { return 0x100 | scan; }
 constexpr bool is_ext(int k) { return k >= 0x100; }
 constexpr int scan(int k) { return k & 0xFF; }
 
-constexpr int enter = 13, esc = 27, backspace = 8, tab = 9, ctrl_s = 19;
+constexpr int enter = 13, esc = 27, backspace = 8, tab = 9, ctrl_r = 18, ctrl_s = 19;
 
 constexpr int alt_q = ext(16), alt_w = ext(17), alt_e = ext(18), alt_r = ext(19), alt_t = ext(20);
 constexpr int alt_y = ext(21), alt_u = ext(22), alt_i = ext(23), alt_o = ext(24), alt_p = ext(25);

@@ -60,6 +60,7 @@ void print_queue_reconcile(Zemra& z, int loaded, const std::string& last_loaded,
     // The list holds the last log the queue loaded: it is that file now, unchanged.
     screen::copy_field(z.doc.current_file, last_loaded);
     z.clear_modified();
+    z.doc.history_reset();
     status_line_draw(z);
 }
 

@@ -148,6 +148,24 @@ void file_seen_note(Zemra& z, const std::string& path, std::optional<host::DosFi
         z.doc.file_seen.reset();
 }
 
+std::string dos_path_written(const std::string& path) {
+    std::string out;
+    size_t at = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        out = path.substr(0, 2);
+        at = 2;
+    }
+    while (at <= path.size()) {
+        const size_t end = std::min(path.find('\\', at), path.size());
+        const std::string part = path.substr(at, end - at);
+        const auto name = (part.empty() || part == "." || part == "..") ? std::nullopt : host::dos_name_normalize(part);
+        out += name ? *name : part;
+        if (end < path.size()) out += '\\';
+        at = end + 1;
+    }
+    return out;
+}
+
 bool extension_add(Zemra& z, char (&path)[81], const char* ext) {
     if (std::strchr(path + screen::path_file_name(path), '.')) return true;
     const std::string longer = std::string(path) + ext;
@@ -183,10 +201,14 @@ bool log_save_command(Zemra& z, int count) {
     screen::copy_field(work, z.doc.current_file);
     if (!file_name_prompt(z, work)) return false;
     if (!extension_add(z, work, list_extension(z))) return false;
+    // The name as the file is written (a longer name cut to 8.3): what row 24 shows and the
+    // quick save writes again.
+    screen::copy_field(work, dos_path_written(work));
     if (!replace_allowed(z, work)) return false;
     if (!changed_replace_allowed(z, work)) return false;
     if (!log_save(z, work, count)) return false;
     screen::copy_field(z.doc.current_file, work);
+    z.doc.saved();
     return true;
 }
 
@@ -220,7 +242,7 @@ void block_save(Zemra& z, int count, uint8_t mask) {
 
 void log_quick_save(Zemra& z) {
     if (!changed_replace_allowed(z, z.doc.current_file)) return;
-    log_save(z, z.doc.current_file, z.doc.list.count());
+    if (log_save(z, z.doc.current_file, z.doc.list.count())) z.doc.saved();
 }
 
 namespace {

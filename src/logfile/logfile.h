@@ -51,6 +51,9 @@ void log_quick_save(Zemra& z);
 
 // Remembers the stamp of the file at path as the program now knows it (nothing: forgets it).
 void file_seen_note(Zemra& z, const std::string& path, std::optional<host::DosFileStamp> stamp);
+// A DOS path as DOS takes it for a file it writes: each name upper-cased and cut to 8.3
+// ("C:\HARBOUR_TAPE.LOG" is written as "C:\HARBOUR_.LOG"); a part that is no DOS name stays.
+std::string dos_path_written(const std::string& path);
 // Adds ext to path when its file-name part has none. False after "Path name too long." when
 // the path would then be longer than 80 characters (path unchanged).
 bool extension_add(Zemra& z, char (&path)[81], const char* ext);

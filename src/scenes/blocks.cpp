@@ -239,15 +239,18 @@ void block_copy(Zemra& z, int f, int n, int d) {
         return;
     }
     if (!buffer_available(z, n)) return;
+    z.doc.checkpoint({ChangeKind::block_copy, n});
     if (model::scenes_copy(z.doc.list, f, n, d)) z.set_modified();
 }
 
 void block_move(Zemra& z, int f, int n, int d) {
     if (!buffer_available(z, n)) return;
+    z.doc.checkpoint({ChangeKind::block_move, n});
     if (model::scenes_move(z.doc.list, f, n, d)) z.set_modified();
 }
 
 void block_delete(Zemra& z, int f, int n) {
+    z.doc.checkpoint({ChangeKind::block_delete, n});
     if (model::scenes_delete(z.doc.list, f, n)) z.set_modified();
 }
 

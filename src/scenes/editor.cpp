@@ -41,6 +41,8 @@ void list_scroll(Zemra& z, screen::ScrollDir dir) {
 void mark_toggle(Zemra& z, int index) {
     if (index < 0 || index >= z.doc.list.count()) return;
     model::SceneRecord& r = z.doc.list.scenes[index];
+    const bool marking = !(r.scene_flags & model::flag_marked);
+    z.doc.checkpoint({marking ? ChangeKind::marked_scene : ChangeKind::unmarked_scene, index + 1});
     r.scene_flags ^= model::flag_marked;
     scene_draw(z, z.doc.list.cursor_row(), index);
     z.set_modified();
@@ -133,6 +135,7 @@ EditorRedraw record_mode(EditorContext& c) {
     model::SceneRecord& r = c.z.doc.list.scenes[*c.scene];
     const std::optional<uint8_t> m = record_mode_choose(c.z, r.scene_flags);
     if (!m || ((*m ^ r.scene_flags) & model::record_mode_bits) == 0) return EditorRedraw::nothing;
+    c.z.doc.checkpoint({ChangeKind::record_mode, *c.scene + 1});
     r.scene_flags = static_cast<uint8_t>((r.scene_flags & ~model::record_mode_bits) | (*m & model::record_mode_bits));
     c.z.set_modified();
     return EditorRedraw::row;
@@ -158,6 +161,25 @@ EditorRedraw quick_save(EditorContext& c) {
     return EditorRedraw::prompt;
 }
 
+// U and Ctrl R: the list, its window and the status line as the step left them, and row 25 saying
+// what was undone or done again until the next key.
+EditorRedraw history_step(Zemra& z, bool back) {
+    const std::optional<Change> done = back ? z.doc.undo() : z.doc.redo();
+    std::string text;
+    if (done) {
+        list_draw(z, z.doc.list.top());
+        status_line_draw(z);
+        text = std::string(back ? " Undone: " : " Redone: ") + change_text(*done) + ".";
+    } else {
+        text = back ? " Nothing to undo." : " Nothing to redo.";
+    }
+    screen::prompt_text(z.scr, text.c_str(), z.scr.colours.prompt);
+    return EditorRedraw::message;
+}
+
+EditorRedraw undo(EditorContext& c) { return history_step(c.z, true); }
+EditorRedraw redo(EditorContext& c) { return history_step(c.z, false); }
+
 const EditorBinding* binding_of(int k) {
     for (const auto* table : {&editor_bindings(), &player_editor_bindings()})
         for (const EditorBinding& b : *table)
@@ -178,6 +200,8 @@ const std::vector<EditorBinding>& editor_bindings() {
         {{'F'}, "find text in the list", true, find},
         {{'T'}, "trim this scene", true, trim},
         {{key::ctrl_s}, "save the list under its name", false, quick_save},
+        {{'U'}, "undo the last change", false, undo},
+        {{key::ctrl_r}, "redo the change undone last", false, redo},
         {{key::f5}, "Set menu for the whole list", false, function},
         {{key::f6}, "next entry mode", false, function},
         {{key::f7}, "trim direction", false, function},
@@ -200,9 +224,15 @@ MenuExit scene_editor(Zemra& z) {
 
     std::optional<MenuExit> result;
     const screen::MouseMap mouse = editor_mouse(z);
+    bool message_shown = false;  // row 25 tells what an undo or redo did
     while (!result) {
         cursor_to_row(z);
         const int k = screen::upper_key(screen::key_read(z.scr, mouse));
+        if (message_shown) {
+            screen::prompt_show(z.scr, screen::prompt_editor);
+            message_shown = false;
+        }
+        z.doc.command_begins();
 
         // The scene under the cursor, when one stands there.
         std::optional<int> scene;
@@ -220,8 +250,11 @@ MenuExit scene_editor(Zemra& z) {
             case EditorRedraw::row: scene_draw(z, l.cursor_row(), *scene); break;
             case EditorRedraw::list: list_draw(z, l.top()); break;
             case EditorRedraw::prompt: screen::prompt_show(z.scr, screen::prompt_editor); break;
+            case EditorRedraw::message: message_shown = true; break;
             case EditorRedraw::leave: result = menu_exit_of(k); break;
         }
+        // The command's change (if any) is one step of the history.
+        z.doc.command_ends();
         status_modified_show(z);
     }
 

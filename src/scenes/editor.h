@@ -23,10 +23,11 @@ void mark_toggle(Zemra& z, int index);
 // how to draw cheaply (a scroll by one scene, a marked scene) and answers nothing for it.
 enum class EditorRedraw {
     nothing,
-    row,     // the scene under the cursor
-    list,    // the list window from its top
-    prompt,  // the editor's prompt line, after a command that showed another
-    leave,   // the key ends the editor
+    row,      // the scene under the cursor
+    list,     // the list window from its top
+    prompt,   // the editor's prompt line, after a command that showed another
+    message,  // row 25 keeps the command's message until the next key
+    leave,    // the key ends the editor
 };
 
 // What a command of the editor works on.

@@ -292,6 +292,8 @@ void scene_append(Zemra& z) {
         return;
     }
     for (;;) {
+        // Each scene typed is a step of its own, undone back to the cursor before it.
+        z.doc.checkpoint({ChangeKind::typed_scene, l.count() + 1});
         if (row > list_rows) {
             list_scroll(z, screen::ScrollDir::up);
             row = list_rows;
@@ -330,6 +332,7 @@ void scene_insert(Zemra& z, int top) {
     }
     if (i < 0 || i > l.count()) return;
 
+    z.doc.checkpoint({ChangeKind::inserted_scene, i + 1});
     screen::window_scroll(z.scr, 1, 2 * l.cursor_row(), 80, 23, screen::ScrollDir::down, 2, z.scr.colours.normal);
     entry_record_prepare(z);
     screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
@@ -347,6 +350,7 @@ void scene_insert(Zemra& z, int top) {
 void scene_edit(Zemra& z, int index) {
     if (index < 0 || index >= z.doc.list.count()) return;
     z.view.entry_record = z.doc.list.scenes[index];
+    z.doc.checkpoint({ChangeKind::edited_scene, index + 1});
     if (scene_entry(z, index, {})) {
         z.doc.list.scenes[index] = z.view.entry_record;
         z.set_modified();
@@ -397,6 +401,7 @@ void scene_trim(Zemra& z, int index) {
             if (!hours_in_range(point) || !model::duration_from_points(er, z.doc.rate)) {
                 screen::message_box(z.scr, "Invalid Trim Amount");
             } else {
+                z.doc.checkpoint({ChangeKind::trim, index + 1});
                 s = er;
                 z.set_modified();
             }

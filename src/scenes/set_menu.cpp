@@ -1,5 +1,7 @@
 #include "scenes/set_menu.h"
 
+#include <algorithm>
+
 #include "host/keys.h"
 #include "listing/listing.h"
 #include "scenes/blocks.h"
@@ -57,6 +59,16 @@ bool set_menu(Zemra& z, int first, int end) {
     // ESC and the keys that end the menu do what ESCape does: nothing.
     const int item = popup_run(s, z.view.set_menu).item().value_or(set_escape);
     bool changed = false;
+    // What the item is about to change, as a step of the history.
+    const int n = std::max(0, std::min(end, z.doc.list.count()) - std::max(first, 0));
+    switch (item) {
+        case set_mark: z.doc.checkpoint({ChangeKind::marks_set, n}); break;
+        case set_unmark: z.doc.checkpoint({ChangeKind::marks_cleared, n}); break;
+        case set_hour: z.doc.checkpoint({ChangeKind::hour_set, n}); break;
+        case set_record_mode: z.doc.checkpoint({ChangeKind::record_modes_set, n}); break;
+        case set_sort: z.doc.checkpoint({ChangeKind::sort, n}); break;
+        default: break;
+    }
     switch (item) {
         case set_mark: changed = marks_set_range(z, first, end); break;
         case set_unmark: changed = marks_clear_range(z, first, end); break;

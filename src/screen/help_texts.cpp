@@ -195,6 +195,8 @@ std::map<HelpPlace, HelpPage> pages() {
                                 {"F", "find a text in the descriptions", {'F'}},
                                 {"T", "trim the in or out point of this scene", {'T'}},
                                 {"Ctrl S", "save the list under its name", {key::ctrl_s}},
+                                {"U", "undo the last change (row 25 says which)", {'U'}},
+                                {"Ctrl R", "redo the change undone last", {key::ctrl_r}},
                                 {"F5", "the Set menu for the whole list", {key::f5}},
                                 {"F6", "next entry mode (IN-OUT, IN-DURATION, ...)", {key::f6}},
                                 {"F7", "trim direction (Trim + or Trim -)", {key::f7}},

@@ -76,6 +76,8 @@ void find_in_log(Zemra& z) {
     if (!typed) return;
     screen::copy_field(z.search.find_text, *typed);
     if (!find_options_menu(z)) return;
+    // The marks of one Find are one step, undone back to the cursor before it.
+    z.doc.checkpoint({ChangeKind::find_marks, Change::counted_from_change});
     std::optional<int> found = find_next_match(z, 0);
     if (!found) {
         screen::message_box(s, "No matches found.");

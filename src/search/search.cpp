@@ -41,15 +41,20 @@ public:
         const std::string banner = "  Searching " + banner_path_ + " ...";
         screen::prompt_text(z_.scr, banner.c_str(), z_.scr.colours.prompt);
     }
+    // The scenes found are the list at once, and unsaved from the first: a recovery file written
+    // while the search runs (the terminal gone, an end requested, at the limit's question) holds
+    // them.
     void found(const model::SceneRecord& r) override {
         z_.doc.list.scenes[static_cast<size_t>(found_++)] = r;
+        z_.doc.list.set_count(found_);
+        z_.set_modified();
         collected_ = true;
     }
     void other_rate() override { ++other_rate_; }
     ScanStep limit_reached() override {
         banner_show();
         // Saved, the list starts again from the top; else the 500 scenes stand and the search ends.
-        found_ = search_limit_save(z_) == LimitSave::saved ? 0 : model::max_scenes;
+        found_ = search_limit_save(z_, &last_part_) == LimitSave::saved ? 0 : model::max_scenes;
         return found_ < model::max_scenes ? ScanStep::go_on : ScanStep::stop;
     }
     // The scenes taken before a failed read stay.
@@ -89,6 +94,7 @@ private:
     std::string banner_path_;      // the log the banner names
     bool banner_pending_ = false;  // and is not drawn yet
     int found_ = 0;
+    std::string last_part_;   // the pick list the limit's save wrote last
     bool collected_ = false;  // a scene was found (also when saved at the limit since)
     bool escaped_ = false;    // ESC at the question before a file
     int other_rate_ = 0;      // scenes that passed in logs at another rate than the list's
@@ -98,14 +104,41 @@ private:
 
 }  // namespace
 
-LimitSave search_limit_save(Zemra& z) {
+std::string limit_save_offer(Zemra& z, const std::string& last_part) {
+    std::string dir = screen::path_directory(std::string(z.doc.current_file));
+    std::string stem = "TEMP", ext = ".PIK";
+    if (!last_part.empty()) {
+        dir = screen::path_directory(last_part);
+        const std::string name = last_part.substr(static_cast<size_t>(screen::path_file_name(last_part.c_str())));
+        const size_t dot = name.find('.');
+        stem = name.substr(0, dot);
+        ext = dot == std::string::npos ? "" : name.substr(dot);
+        // The part's number goes; the next one is found again.
+        const size_t digits = stem.find_last_not_of("0123456789");
+        if (digits != std::string::npos) stem.resize(digits + 1);
+    }
+    for (int n = 1; n <= 9999; ++n) {
+        std::string name = stem;
+        if (n > 1) {
+            const std::string number = std::to_string(n);
+            name = stem.substr(0, 8 - number.size()) + number;
+        }
+        const std::string path = dir + name + ext;
+        if (path.size() > 80) break;
+        if (!z.host.dos.exists(path)) return path;
+    }
+    return dir + stem + ext;
+}
+
+LimitSave search_limit_save(Zemra& z, std::string* last_part) {
     screen::Screen& s = z.scr;
     screen::question_set(s, "Reached limit. Save & continue?");
     if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return LimitSave::not_saved;
     char work[81];
-    screen::copy_field(work, screen::path_directory(std::string(z.doc.current_file)) + "TEMP.PIK");
+    screen::copy_field(work, limit_save_offer(z, last_part ? *last_part : std::string()));
     if (!file_name_prompt(z, work)) return LimitSave::not_saved;
     if (!extension_add(z, work, ".PIK")) return LimitSave::not_saved;
+    screen::copy_field(work, dos_path_written(work));
     // The log being searched may be named: the save replaces it only through a new file, so the
     // open file goes on being read as it was.
     if (z.host.dos.exists(work)) {
@@ -113,7 +146,9 @@ LimitSave search_limit_save(Zemra& z) {
         if (screen::ask_yes_no(s, 0) != screen::Answer::yes) return LimitSave::not_saved;
     }
     list_kind_set(z, false);
-    return log_save(z, work, model::max_scenes) ? LimitSave::saved : LimitSave::not_saved;
+    if (!log_save(z, work, model::max_scenes)) return LimitSave::not_saved;
+    if (last_part) *last_part = work;
+    return LimitSave::saved;
 }
 
 ScanStep file_failure_show(Zemra& z, FileScan error) {

@@ -28,10 +28,16 @@ ScanStep file_failure_show(Zemra& z, FileScan error);
 // even after asking for it (nothing else happens then). The list's count follows the scenes
 // collected.
 std::optional<int> search_run(Zemra& z);
-// At 500 collected scenes: "Reached limit. Save & continue?", then the name (TEMP.PIK in the
-// directory of current_file) and the save of the 500 scenes as a pick list.
+// At 500 collected scenes: "Reached limit. Save & continue?", then the name (limit_save_offer)
+// and the save of the 500 scenes as a pick list. last_part (when given) names the part saved last
+// in this search, and becomes the one saved now.
 enum class LimitSave : uint8_t { saved, not_saved };
-LimitSave search_limit_save(Zemra& z);
+LimitSave search_limit_save(Zemra& z, std::string* last_part = nullptr);
+// The name the limit's save offers: the first of TEMP.PIK, TEMP2.PIK, TEMP3.PIK ... in the
+// directory of current_file that names no file; once a part of the search was saved, the same
+// with that part's name (its number left off) in its directory. A name and its number keep to 8
+// characters.
+std::string limit_save_offer(Zemra& z, const std::string& last_part);
 // After search_run answered n scenes: the list becomes an unsaved pick list NOFILE.PIK (in the
 // directory of current_file) of n scenes, without reel information, from the top; modified when
 // it holds scenes.

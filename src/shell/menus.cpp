@@ -43,6 +43,7 @@ void read_file(Zemra& z, PopupMenu& m) {
             z.prefs.flags.clear(model::Preference::marked_only);
         else
             z.prefs.flags.set(model::Preference::marked_only);
+        z.doc.checkpoint({ChangeKind::read_file, Change::counted_from_change});
         if (const std::optional<int> got = log_read_into(z, z.doc.list.count())) {
             z.doc.list.set_count(*got);
             list_draw(z, z.doc.list.top());
@@ -169,6 +170,8 @@ MenuExit menu_commands(Zemra& z, PopupMenu& m, Item item, Before before, After a
         else
             leave = MenuExit::back;
         after();
+        // The item's change (if any) is one step of the history.
+        z.doc.settle();
         if (leave) return *leave;
     }
 }
@@ -196,6 +199,7 @@ MenuExit file_commands(Zemra& z) {
                     list_kind_set(z, true);
                     model::reel_info_clear(z.doc.reel);
                     z.doc.rate = z.prefs.new_log_rate;
+                    z.doc.history_reset();
                     status_line_draw(z);
                 }
                 return MenuAnswer::stay;
@@ -213,6 +217,7 @@ MenuExit file_commands(Zemra& z) {
                 const int n = *got;
                 copy_field(z.doc.current_file, *path);
                 z.doc.list.reset(n);
+                z.doc.history_reset();
                 status_line_draw(z);
                 list_draw(z, 0);
                 menu_bar_show(s);
@@ -220,6 +225,7 @@ MenuExit file_commands(Zemra& z) {
                 return MenuAnswer::editor;
             }
             case file_reel_info:
+                z.doc.checkpoint({ChangeKind::reel_info, 0});
                 if (reel_info_open(z, z.doc.reel) && reel_info_edit(z, z.doc.reel, ReelInfoMode::log) != 0) {
                     z.set_modified();
                     status_modified_show(z);
@@ -291,9 +297,13 @@ MenuExit search_commands(Zemra& z) {
                 bool given_up = false;
                 if (!save_before_leaving(z, &given_up)) break;
                 popup_close(s, m, z.view.pulldown_save);
-                if (const std::optional<int> found = search_run(z))
+                // The search's list in place of this one is one step: undone, this list comes
+                // back with its name.
+                z.doc.checkpoint({ChangeKind::search, Change::counted_from_change});
+                if (const std::optional<int> found = search_run(z)) {
                     search_result_take(z, *found);
-                else if (given_up)
+                    z.doc.history.relabel({ChangeKind::search, *found});
+                } else if (given_up)
                     z.set_modified();
                 list_draw(z, z.doc.list.top());
                 popup_open(s, m, z.view.pulldown_save);

@@ -60,6 +60,7 @@ void start_log_open(Zemra& z, const std::string& dos_path) {
     }
     screen::copy_field(z.doc.current_file, dos_path);
     z.doc.list.reset(*got);
+    z.doc.history_reset();
     status_line_draw(z);
     list_draw(z, 0);
 }

@@ -16,6 +16,7 @@
 #include "print/driver.h"
 #include "print/settings.h"
 #include "screen/screen.h"
+#include "state/history.h"
 
 namespace zemra {
 
@@ -38,10 +39,40 @@ struct Document {
     // The frame rate of every time code of the list, kept in the file's header.
     model::FrameRate rate = model::FrameRate::fps30;
 
+    // The undo history of the list's scenes, window and reel information.
+    History history;
+
     bool modified() const { return flags.has(model::ListFlag::modified); }
-    void set_modified() { flags.set(model::ListFlag::modified); }
+    // The list changed: the unsaved mark, and one more generation.
+    void set_modified() {
+        flags.set(model::ListFlag::modified);
+        changed();
+    }
+    // One more generation alone (a change that leaves nothing unsaved, as a search that found
+    // nothing).
+    void changed() { ++generation_; }
     void clear_modified() { flags.clear(model::ListFlag::modified); }
     bool is_log() const { return flags.has(model::ListFlag::is_log); }
+    // A count that grows with every change of the list (its scenes, its reel information, its
+    // name by a search or an undo): each set_modified, each step the history takes, each undo and
+    // redo. A watcher of the list compares it with the count it saw last; a save changes only
+    // modified().
+    uint64_t generation() const { return generation_; }
+
+    // The history's steps (history.h): a command begins, and ends; a change is about to begin; the
+    // change is over; one step back or on (the change undone or done again, nothing when there is none);
+    // the list as it stands is its file; a list of its own starts (loaded, new).
+    void command_begins() { history.command_begins(*this); }
+    void command_ends() { history.command_ends(*this); }
+    void checkpoint(Change c) { history.checkpoint(*this, c); }
+    void settle() { history.settle(*this); }
+    std::optional<Change> undo() { return history.undo(*this); }
+    std::optional<Change> redo() { return history.redo(*this); }
+    void saved() { history.saved(*this); }
+    void history_reset() { history.reset(*this); }
+
+private:
+    uint64_t generation_ = 0;
 };
 
 // What "ZM.CFG", the start-up words and the switches of the menus and function keys set for the

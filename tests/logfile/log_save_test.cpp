@@ -226,6 +226,45 @@ TEST(LogSave, TheDiskErrorTextIsShownInPlaceOfAnOperationsMessage) {
     EXPECT_FALSE(zemra::critical_error_show(e.Z().scr)) << "a question is no error text";
 }
 
+// A name longer than DOS takes is written cut to 8.3: row 24 and the list's name are the file's
+// as written, and the quick save writes that file again (no other).
+TEST(LogSave, ALongNameShowsAndKeepsTheNameOfTheFileWritten) {
+    struct Case {
+        std::vector<int> keys;
+        const char* file;
+        const char* current;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {ks({key::enter, "harbour_tape", key::enter}), "HARBOUR_.LOG", "C:\\HARBOUR_.LOG", "Log: HARBOUR_.LOG   "},
+        {ks({key::enter, "harbour_tape.logfile", key::enter}), "HARBOUR_.LOG", "C:\\HARBOUR_.LOG",
+         "Log: HARBOUR_.LOG   "},
+        {ks({"\\archive_2026", key::enter, "reel1", key::enter}), "ARCHIVE_/REEL1.LOG", "C:\\ARCHIVE_\\REEL1.LOG",
+         "Log: REEL1.LOG      "},
+    };
+    for (const Case& c : cases) {
+        LogEnv e;
+        e.dir("ARCHIVE_");
+        e.fill(2);
+        e.Z().set_modified();
+        ASSERT_EQ(save(e, c.keys), 2) << c.file << e.screen();
+        EXPECT_EQ(e.get(c.file), saved_image(e)) << c.file;
+        EXPECT_STREQ(e.Z().doc.current_file, c.current);
+        EXPECT_EQ(e.at(61, 24, 20), c.shown) << e.screen();
+        e.L().scenes[0].description[0] = 'X';
+        e.Z().set_modified();
+        ASSERT_EQ(e.run([&] { zemra::log_quick_save(e.Z()); }), Ran::returned) << e.screen();
+        EXPECT_EQ(e.get(c.file), saved_image(e)) << "Ctrl S writes the same file";
+        EXPECT_FALSE(e.Z().modified());
+    }
+    LogEnv e;
+    e.fill(1);
+    ASSERT_EQ(save(e, ks({key::enter, "harbour_tape", key::enter})), 1);
+    EXPECT_EQ(e.names(), std::vector<std::string>{"HARBOUR_.LOG"});
+    EXPECT_EQ(zemra::dos_path_written("C:\\LOGS\\SUB.DIR\\A.B"), "C:\\LOGS\\SUB.DIR\\A.B");
+    EXPECT_EQ(zemra::dos_path_written("C:\\..\\Longer_name.text"), "C:\\..\\LONGER_N.TEX");
+}
+
 TEST(LogSave, QuickSaveWritesTheCurrentFileAskingNothing) {
     LogEnv e;
     e.dir("LOGS");

@@ -72,6 +72,9 @@ const std::map<int, Effect>& effects() {
               return !e.Z().modified() && std::filesystem::exists(e.host.host_root + "/KEYS.LOG") &&
                      std::filesystem::file_size(e.host.host_root + "/KEYS.LOG") == 158u + 30u * 83u;
           }}},
+        // No change made yet: row 25 says so.
+        {'U', {"nothing to undo", [](KeyEnv& e, Result) { return e.at(1, 25, 17) == " Nothing to undo."; }}},
+        {key::ctrl_r, {"nothing to redo", [](KeyEnv& e, Result) { return e.at(1, 25, 17) == " Nothing to redo."; }}},
         {key::f5,
          {"the Set menu open",
           [](KeyEnv& e, Result) { return e.prompt_is(screen::prompt_choose) && e.at(33, 14, 4) == "Mark"; }}},

@@ -6,12 +6,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "formats/log_format.h"
+#include "logfile/logfile.h"
 #include "search/report.h"
 #include "search/search.h"
 #include "searchcore/search_scan.h"
@@ -277,7 +280,7 @@ TEST(SearchRun, LimitBothWays) {
         EXPECT_STREQ(s.description, "cat B 1");
         EXPECT_STREQ(s.reel_code, "ROLL-B");
         EXPECT_FALSE(e.Z().doc.is_log());
-        EXPECT_FALSE(e.Z().modified());
+        EXPECT_TRUE(e.Z().modified()) << "the 105 scenes found after the save are not saved";
         // A name without an extension is given .PIK; an existing file is replaced only on Yes.
         SearchEnv f;
         prepared(f);
@@ -307,6 +310,117 @@ TEST(SearchRun, LimitSaveOverTheLogBeingSearched) {
     std::memcpy(&s, &now[158], sizeof s);
     EXPECT_EQ(std::string(s.description), numbered("cat", first_cat));
     EXPECT_EQ(e.names(), std::vector<std::string>{"BIG.LOG"}) << "no temporary file left";
+}
+
+// Each save at the limit offers a name that names no file yet: TEMP.PIK, then TEMP2.PIK,
+// TEMP3.PIK ..., or the next number after the name the last part was saved under; so a Yes to
+// every question never writes over a part saved before.
+TEST(SearchRun, EachLimitSaveOffersTheNextFreeName) {
+    // 1,200 scenes found: two limits, then 200 scenes in the list. The keys run out at a name
+    // prompt, or the search ends.
+    auto searched = [](const std::vector<int>& k, const std::vector<std::string>& files = {}) {
+        auto e = std::make_unique<SearchEnv>();
+        for (const char* n : {"A", "B", "C", "D"})
+            e->put(std::string(n) + ".LOG",
+                   log_of(300, [n](int i) { return numbered((std::string("cat ") + n).c_str(), i); }).bytes());
+        for (const std::string& f : files) e->put(f, Bytes{1});
+        e->search(k);
+        return e;
+    };
+    // The name offered in the prompt's box.
+    auto offered = [](SearchEnv& e) {
+        std::string name = e.at(17, 13, 12);
+        name.erase(name.find_last_not_of(' ') + 1);
+        return name;
+    };
+    const std::vector<int> yes = {'Y', key::enter}, as_offered = {'Y', key::enter, key::enter};
+    EXPECT_EQ(offered(*searched(yes)), "TEMP.PIK");
+    {
+        std::vector<int> k = as_offered;
+        k.insert(k.end(), yes.begin(), yes.end());
+        auto e = searched(k);
+        EXPECT_EQ(offered(*e), "TEMP2.PIK") << e->screen();
+    }
+    {
+        std::vector<int> k = as_offered;
+        k.insert(k.end(), as_offered.begin(), as_offered.end());
+        auto e = searched(k);
+        EXPECT_EQ(e->L().count(), 200);
+        const Bytes first = e->get("TEMP.PIK"), second = e->get("TEMP2.PIK");
+        ASSERT_EQ(first.size(), 158u + 83u * 500u);
+        ASSERT_EQ(second.size(), 158u + 83u * 500u);
+        model::SceneRecord s;
+        std::memcpy(&s, &first[158], sizeof s);
+        EXPECT_STREQ(s.description, "cat A 1") << "the first part is kept";
+        std::memcpy(&s, &second[158], sizeof s);
+        EXPECT_STREQ(s.description, "cat B 201");
+    }
+    // Parts of an older search stay; a part saved under a name of its own is followed by that
+    // name with the next free number, kept to 8 characters.
+    {
+        auto e = searched(yes, {"TEMP.PIK", "TEMP2.PIK"});
+        EXPECT_EQ(offered(*e), "TEMP3.PIK") << e->screen();
+    }
+    const struct {
+        const char* typed;
+        std::vector<std::string> files;
+        const char* next;
+    } named[] = {
+        {"RESULTS7", {}, "RESULTS.PIK"},
+        {"RESULTS", {}, "RESULTS2.PIK"},
+        {"LONGNAME", {}, "LONGNAM2.PIK"},
+        {"CUT", {"CUT2.PIK", "CUT3.PIK"}, "CUT4.PIK"},
+    };
+    for (const auto& c : named) {
+        std::vector<int> k = {'Y', key::enter};
+        for (const char* p = c.typed; *p; ++p) k.push_back(*p);
+        k.push_back(key::enter);
+        k.insert(k.end(), yes.begin(), yes.end());
+        auto e = searched(k, c.files);
+        EXPECT_EQ(offered(*e), c.next) << c.typed << "\n" << e->screen();
+        EXPECT_EQ(e->get("TEMP.PIK").size(), 0u);
+    }
+}
+
+// The scenes a running search has found are unsaved from the first one: a recovery file written
+// while it runs (the terminal gone during the scan, or at the limit's question) holds them, and
+// only them.
+TEST(SearchRun, TheScenesFoundAreUnsavedFromTheFirst) {
+    auto header_count = [](const Bytes& b) { return b.size() < 20 ? -1 : b[3] | b[4] << 8; };
+    {
+        SearchEnv e;
+        std::strcpy(e.Z().doc.current_file, "C:\\REEL1.LOG");
+        e.fill(40);  // as loaded: nothing unsaved
+        e.put("A.LOG", log_of(3, [](int i) { return numbered("cat", i); }).bytes());
+        e.put("B.LOG", log_of(2, [](int i) { return numbered("dog", i); }).bytes());
+        e.put("C.LOG", log_of(2, [](int i) { return numbered("cat C", i); }).bytes());
+        std::vector<int> counts;  // the scenes of each recovery file, in order
+        e.host.on_work_tick = [&] {
+            const zemra::RecoverySave r = zemra::log_recovery_save(e.Z());
+            if (r.outcome != zemra::RecoverySave::Outcome::written) return;
+            counts.push_back(header_count(e.get(r.path.substr(e.host.host_root.size() + 1))));
+            std::filesystem::remove(r.path);
+        };
+        EXPECT_EQ(e.search(), 5);
+        ASSERT_FALSE(counts.empty()) << "no recovery file while the search ran";
+        EXPECT_EQ(counts.front(), 3) << "A.LOG's scenes, not the list searched from";
+        EXPECT_EQ(counts.back(), 5);
+    }
+    {
+        SearchEnv e;
+        e.put("A.LOG", log_of(300, [](int i) { return numbered("cat A", i); }).bytes());
+        e.put("B.LOG", log_of(300, [](int i) { return numbered("cat B", i); }).bytes());
+        EXPECT_EQ(e.search(), -2);
+        ASSERT_NE(e.screen().find("Reached limit. Save & continue?"), std::string::npos) << e.screen();
+        const zemra::RecoverySave r = zemra::log_recovery_save(e.Z());
+        ASSERT_EQ(r.outcome, zemra::RecoverySave::Outcome::written);
+        const Bytes b = e.get("NOFILE.$01");
+        EXPECT_EQ(header_count(b), 500);
+        ASSERT_EQ(b.size(), 158u + 83u * 500u);
+        model::SceneRecord s;
+        std::memcpy(&s, &b[158 + 83 * 499], sizeof s);
+        EXPECT_STREQ(s.description, "cat B 200");
+    }
 }
 
 // Search > Search: the list becomes an unsaved pick list NOFILE.PIK without reel information.

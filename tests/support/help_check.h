@@ -64,7 +64,7 @@ inline std::vector<int> help_every_key() {
     for (int c = 'A'; c <= 'Z'; ++c) v.push_back(c);
     for (int c = '0'; c <= '9'; ++c) v.push_back(c);
     for (int c : {'+', '-', '=', '_', ' ', '.', '\\'}) v.push_back(c);
-    for (int c : {key::enter, key::esc, key::backspace, key::tab, key::ctrl_s}) v.push_back(c);
+    for (int c : {key::enter, key::esc, key::backspace, key::tab, key::ctrl_r, key::ctrl_s}) v.push_back(c);
     for (int c : {key::f1, key::f2, key::f3, key::f4, key::f5, key::f6, key::f7, key::f8, key::f9, key::f10, key::f11,
                   key::f12, key::shift_f11, key::shift_f12})
         v.push_back(c);
