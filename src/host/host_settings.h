@@ -35,6 +35,10 @@ struct HostSettings {
     // "player = mpv:SOCKET": the player's socket; "player_start = HH:MM:SS:FF": the time code of
     // the media's start when the media has none of its own.
     std::optional<std::string> player;
+    // "player = mpv": the program starts mpv itself for the media (as with no player setting).
+    bool player_mpv = false;
+    // "player_args = ...": more options for the mpv the program starts.
+    std::optional<std::string> player_args;
     std::optional<PlayerStart> player_start;
 };
 

@@ -4,11 +4,16 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace host {
@@ -27,6 +32,11 @@ PlayerLine player_line_read(std::string_view line) {
     if (j.contains("event")) {
         if (!j["event"].is_string()) return out;
         out.kind = PlayerLine::Kind::event;
+        out.event = j["event"].get<std::string>();
+        const auto oid = j.find("id");
+        if (oid != j.end() && oid->is_number_integer()) out.observe_id = oid->get<int64_t>();
+        const auto data = j.find("data");
+        if (data != j.end()) out.data = std::move(*data);
         return out;
     }
     const auto error = j.find("error");
@@ -94,26 +104,113 @@ std::optional<PlayerStart> player_start_of(std::string_view value) {
     return PlayerStart{part[0], part[1], part[2], part[3]};
 }
 
+std::vector<std::string> player_args_of(std::string_view value) {
+    std::vector<std::string> words;
+    std::string word;
+    bool in_word = false;
+    char quote = 0;
+    for (const char c : value) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else
+                word += c;
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            if (in_word) words.push_back(word);
+            word.clear();
+            in_word = false;
+            continue;
+        }
+        in_word = true;
+        if (c == '"' || c == '\'')
+            quote = c;
+        else
+            word += c;
+    }
+    if (in_word) words.push_back(word);
+    return words;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The link
 
 namespace {
 
-// How long the live display waits after a request found no answer.
-constexpr long long rest_ms = 2000;
+// What the link has the player report, by observation id.
+enum ObserveId : int64_t { observe_time_pos = 1, observe_pause, observe_fps, observe_timecode };
+constexpr const char* observed_names[] = {"", "time-pos", "pause", "container-fps", "metadata/by-key/timecode"};
+
+// Reading what came before a request, or on an event, stops after this many bytes.
+constexpr size_t drain_max_bytes = 256 * 1024;
+constexpr size_t pump_max_bytes = 64 * 1024;
 
 long long now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
+// The players the program started, for the way out by a signal.
+constexpr int max_children = 4;
+volatile sig_atomic_t children[max_children] = {};
+
+void child_note(pid_t pid) {
+    for (auto& c : children)
+        if (c == 0) {
+            c = pid;
+            return;
+        }
+}
+
+void child_forget(pid_t pid) {
+    for (auto& c : children)
+        if (c == pid) c = 0;
+}
+
+// The program found on PATH (or the path itself when it holds a '/'); empty when none.
+std::string program_on_path(const std::string& name) {
+    if (name.find('/') != std::string::npos) return ::access(name.c_str(), X_OK) == 0 ? name : "";
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        std::string dir(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (dir.empty()) dir = ".";
+        const std::string candidate = dir + "/" + name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return "";
+}
+
+// A private directory (0700) for the player's socket: under $XDG_RUNTIME_DIR, else $TMPDIR or /tmp.
+std::string private_dir() {
+    for (const char* base : {static_cast<const char*>(std::getenv("XDG_RUNTIME_DIR")), static_cast<const char*>(std::getenv("TMPDIR")), "/tmp"}) {
+        if (!base || !*base) continue;
+        std::string templ = std::string(base) + "/zemra-player-XXXXXX";
+        if (::mkdtemp(templ.data())) return templ;  // mkdtemp makes it 0700
+    }
+    return "";
+}
+
 }  // namespace
 
-PlayerLink::~PlayerLink() { close_socket(); }
+void player_children_kill() {
+    for (auto& c : children)
+        if (c > 0) ::kill(static_cast<pid_t>(c), SIGTERM);
+}
+
+PlayerLink::~PlayerLink() {
+    close_socket();
+    stop_own();
+}
 
 void PlayerLink::configure(const std::string& socket_path) {
     if (socket_path == socket_path_) return;
-    close_socket();
+    if (own_pid_ <= 0) close_socket();
     socket_path_ = socket_path;
     live_ = false;
     last_fault_ = is_set() ? PlayerFault::none : PlayerFault::not_set;
@@ -123,9 +220,18 @@ void PlayerLink::close_socket() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     reader_.clear();
+    const int loads = observed_.media_loads;
+    observed_ = PlayerObserved{};
+    observed_.media_loads = loads;
+    // The program's own player ends with its link.
+    if (own_pid_ > 0) stop_own();
 }
 
 bool PlayerLink::connect_socket() {
+    if (socket_path_.empty()) {
+        last_fault_ = PlayerFault::not_set;
+        return false;
+    }
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     if (socket_path_.size() >= sizeof addr.sun_path) {
@@ -145,14 +251,25 @@ bool PlayerLink::connect_socket() {
         return false;
     }
     fd_ = fd;
+    connected_now();
+    return true;
+}
+
+void PlayerLink::connected_now() {
     reader_.clear();
     end_set_ = false;  // a new player has no stop of ours
-    return true;
+    // The player reports these by itself from now on; the replies are passed over.
+    std::string text;
+    for (int64_t id = observe_time_pos; id <= observe_timecode; ++id)
+        text += json{{"command", json::array({"observe_property", id, observed_names[id]})}, {"request_id", next_id_++}}
+                    .dump() +
+                "\n";
+    send_all(text);
 }
 
 bool PlayerLink::send_all(const std::string& text) {
     size_t done = 0;
-    const long long deadline = now_ms() + limit_ms;
+    const long long deadline = deadline_from_now();
     while (done < text.size()) {
         const ssize_t n = ::send(fd_, text.data() + done, text.size() - done, MSG_NOSIGNAL);
         if (n > 0) {
@@ -172,47 +289,118 @@ bool PlayerLink::send_all(const std::string& text) {
     return true;
 }
 
-PlayerReply PlayerLink::request(const json& command) {
-    PlayerReply reply;
+void PlayerLink::key_begins() { key_deadline_ms_ = now_ms() + key_budget_ms; }
+
+long long PlayerLink::deadline_from_now() const {
+    const long long d = now_ms() + limit_ms;
+    return key_deadline_ms_ > 0 ? std::min(d, key_deadline_ms_) : d;
+}
+
+bool PlayerLink::take_event(const PlayerLine& l) {
+    const PlayerObserved before = observed_;
+    if (l.event == "file-loaded") ++observed_.media_loads;
+    if (l.event == "property-change") {
+        switch (l.observe_id) {
+            case observe_time_pos:
+                observed_.time_pos = l.data.is_number() ? std::optional<double>(l.data.get<double>()) : std::nullopt;
+                break;
+            case observe_pause:
+                observed_.pause = l.data.is_boolean() ? std::optional<bool>(l.data.get<bool>()) : std::nullopt;
+                break;
+            case observe_fps:
+                observed_.fps_reported = true;
+                observed_.fps = l.data.is_number() && l.data.get<double>() > 0
+                                    ? std::optional<double>(l.data.get<double>())
+                                    : std::nullopt;
+                break;
+            case observe_timecode:
+                observed_.timecode_reported = true;
+                observed_.timecode =
+                    l.data.is_string() ? std::optional<std::string>(l.data.get<std::string>()) : std::nullopt;
+                break;
+            default: break;
+        }
+    }
+    return !(observed_ == before);
+}
+
+bool PlayerLink::drain(std::vector<PlayerLine>& lines, size_t max) {
+    size_t taken = 0;
+    const long long until = now_ms() + 5;
+    while (fd_ >= 0 && taken < max) {
+        char buf[4096];
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) {
+            taken += static_cast<size_t>(n);
+            reader_.feed(std::string_view(buf, static_cast<size_t>(n)), lines);
+            if (now_ms() > until) break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        return false;
+    }
+    return true;
+}
+
+bool PlayerLink::pump() {
+    if (fd_ < 0) return false;
+    std::vector<PlayerLine> lines;
+    const bool open = drain(lines, pump_max_bytes);
+    bool changed = false;
+    for (const PlayerLine& l : lines)
+        if (l.kind == PlayerLine::Kind::event) changed = take_event(l) || changed;
+    if (!open) {
+        close_socket();
+        live_ = false;
+        changed = true;
+    }
+    return changed;
+}
+
+PlayerReply PlayerLink::request(const json& command) { return request_all({command}).front(); }
+
+std::vector<PlayerReply> PlayerLink::request_all(const std::vector<json>& commands) {
+    std::vector<PlayerReply> replies(commands.size());
+    std::vector<bool> answered(commands.size(), false);
     auto fail = [&](PlayerFault f) {
-        reply.fault = f;
+        for (size_t i = 0; i < replies.size(); ++i)
+            if (!answered[i]) replies[i].fault = f;
         last_fault_ = f;
         live_ = false;
-        if (f == PlayerFault::no_answer || f == PlayerFault::garbage) rest_until_ms_ = now_ms() + rest_ms;
-        return reply;
+        return replies;
     };
     if (!is_set()) return fail(PlayerFault::not_set);
 
-    // What came since the last request (events, late replies) is dropped; an end of the
+    // What came since the last request: events are taken in, late replies dropped. An end of the
     // connection means the player went away, and this request opens a new one.
-    std::vector<PlayerLine> stale;
-    while (fd_ >= 0) {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0) break;
-        char buf[4096];
-        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-        if (n > 0) {
-            reader_.feed(std::string_view(buf, static_cast<size_t>(n)), stale);
-            stale.clear();
-            continue;
-        }
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        close_socket();
+    if (fd_ >= 0) {
+        std::vector<PlayerLine> stale;
+        const bool open = drain(stale, drain_max_bytes);
+        for (const PlayerLine& l : stale)
+            if (l.kind == PlayerLine::Kind::event) take_event(l);
+        if (!open) close_socket();
     }
 
-    const int64_t id = next_id_++;
-    const std::string text =
-        json{{"command", command}, {"request_id", id}}.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    const int64_t first_id = next_id_;
+    std::string text;
+    for (const json& c : commands)
+        text +=
+            json{{"command", c}, {"request_id", next_id_++}}.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
     bool sent = false;
     for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
-        if (fd_ < 0 && !connect_socket()) return fail(last_fault_);
+        if (fd_ < 0) {
+            if (own_pid_ > 0 || socket_path_.empty()) return fail(PlayerFault::gone);
+            if (!connect_socket()) return fail(last_fault_);
+        }
         sent = send_all(text);
         if (!sent) close_socket();  // a connection the player closed: once more on a new one
     }
     if (!sent) return fail(PlayerFault::gone);
 
-    const long long deadline = now_ms() + limit_ms;
+    const long long deadline = deadline_from_now();
     bool saw_garbage = false;
+    size_t left_to_answer = commands.size();
     std::vector<PlayerLine> lines;
     for (;;) {
         const long long left = deadline - now_ms();
@@ -221,27 +409,34 @@ PlayerReply PlayerLink::request(const json& command) {
         const int r = ::poll(&p, 1, static_cast<int>(left));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return fail(saw_garbage ? PlayerFault::garbage : PlayerFault::no_answer);
-        char buf[4096];
-        const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-        if (n <= 0) {
+        lines.clear();
+        if (!drain(lines, drain_max_bytes)) {
             close_socket();
             return fail(PlayerFault::gone);
         }
-        lines.clear();
-        reader_.feed(std::string_view(buf, static_cast<size_t>(n)), lines);
         for (PlayerLine& l : lines) {
             if (l.kind == PlayerLine::Kind::garbage) saw_garbage = true;
-            if (l.kind != PlayerLine::Kind::reply || l.request_id != id) continue;
+            if (l.kind == PlayerLine::Kind::event) take_event(l);
+            if (l.kind != PlayerLine::Kind::reply || l.request_id < first_id ||
+                l.request_id >= first_id + static_cast<int64_t>(commands.size()))
+                continue;
+            const size_t i = static_cast<size_t>(l.request_id - first_id);
+            if (answered[i]) continue;
+            answered[i] = true;
+            --left_to_answer;
             live_ = true;
             if (!l.success) {
-                reply.fault = last_fault_ = PlayerFault::failed;
-                reply.error = l.error;
-                return reply;
+                replies[i].fault = PlayerFault::failed;
+                replies[i].error = l.error;
+            } else {
+                replies[i].data = std::move(l.data);
             }
-            reply.fault = last_fault_ = PlayerFault::none;
-            reply.data = std::move(l.data);
-            return reply;
+        }
+        if (left_to_answer == 0) {
+            last_fault_ = PlayerFault::none;
+            for (const PlayerReply& r2 : replies)
+                if (r2.fault != PlayerFault::none) last_fault_ = r2.fault;
+            return replies;
         }
     }
 }
@@ -266,7 +461,11 @@ std::optional<std::string> PlayerLink::string_property(const std::string& name) 
     return r.data.get<std::string>();
 }
 
-std::optional<double> PlayerLink::position() { return number_property("time-pos"); }
+std::optional<double> PlayerLink::position() {
+    const std::optional<double> t = number_property("time-pos");
+    if (t) observed_.time_pos = t;
+    return t;
+}
 
 std::optional<bool> PlayerLink::paused() {
     const PlayerReply r = request(json::array({"get_property", "pause"}));
@@ -282,29 +481,166 @@ bool PlayerLink::set_property(const std::string& name, const json& value) {
     return request(json::array({"set_property", name, value})).fault == PlayerFault::none;
 }
 
+namespace {
+
+bool all_done(const std::vector<PlayerReply>& r) {
+    for (const PlayerReply& x : r)
+        if (x.fault != PlayerFault::none) return false;
+    return true;
+}
+
+}  // namespace
+
 bool PlayerLink::play_pause() {
-    if (end_set_) {
-        if (!set_property("end", "none")) return false;
-        end_set_ = false;
-    }
-    return request(json::array({"cycle", "pause"})).fault == PlayerFault::none;
+    std::vector<json> c;
+    if (end_set_) c.push_back(json::array({"set_property", "end", "none"}));
+    c.push_back(json::array({"cycle", "pause"}));
+    if (!all_done(request_all(c))) return false;
+    end_set_ = false;
+    return true;
 }
 
 bool PlayerLink::play_span(double from, double to) {
-    char end[32];
-    std::snprintf(end, sizeof end, "%.3f", to);
-    if (!set_property("keep-open", "yes")) return false;
-    if (!set_property("end", end)) return false;
-    end_set_ = true;
-    return seek_to(from) && set_paused(false);
+    char end[40], start[40];
+    std::snprintf(end, sizeof end, "%.6f", to);
+    std::snprintf(start, sizeof start, "%.6f", from);
+    const bool ok = all_done(request_all({json::array({"set_property", "keep-open", "yes"}),
+                                          json::array({"set_property", "end", end}),
+                                          json::array({"seek", start, "absolute+exact"}),
+                                          json::array({"set_property", "pause", false})}));
+    if (ok) end_set_ = true;
+    return ok;
 }
-
-bool PlayerLink::resting() const { return now_ms() < rest_until_ms_; }
 
 bool PlayerLink::set_paused(bool p) { return set_property("pause", p); }
 
 bool PlayerLink::seek_to(double seconds) {
     return request(json::array({"seek", seconds, "absolute+exact"})).fault == PlayerFault::none;
+}
+
+bool PlayerLink::seek_by(double seconds) {
+    return request(json::array({"seek", seconds, "relative+exact"})).fault == PlayerFault::none;
+}
+
+bool PlayerLink::frame_step(bool forward) {
+    return request(json::array({forward ? "frame-step" : "frame-back-step"})).fault == PlayerFault::none;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The program's own player
+
+bool PlayerLink::open_media(const std::string& path, std::string& error) {
+    error.clear();
+    if (fd_ >= 0 || !socket_path_.empty()) {
+        // A player runs (or one set by hand may): the media is loaded there, paused.
+        const std::vector<PlayerReply> r = request_all(
+            {json::array({"set_property", "pause", true}), json::array({"loadfile", path, "replace"})});
+        if (all_done(r)) return true;
+        if (own_pid_ > 0 || !socket_path_.empty()) {
+            error = "The player could not open the media.";
+            return false;
+        }
+    }
+    if (!own_allowed) {
+        error = "No player to open the media in.";
+        return false;
+    }
+    const std::string program = program_on_path(own_program);
+    if (program.empty()) {
+        error = own_program + " is not installed: logging goes on without a player.";
+        return false;
+    }
+    own_dir_ = private_dir();
+    own_socket_ = own_dir_.empty() ? "" : own_dir_ + "/mpv.sock";
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        error = "The player could not be started.";
+        return false;
+    }
+    constexpr int child_fd = 3;
+    std::vector<std::string> args = {program,
+                                     "--pause",
+                                     "--keep-open=yes",
+                                     "--idle=yes",
+                                     "--no-terminal",
+                                     "--input-ipc-client=fd://" + std::to_string(child_fd)};
+    if (!own_socket_.empty()) args.push_back("--input-ipc-server=" + own_socket_);
+    args.insert(args.end(), own_args.begin(), own_args.end());
+    args.push_back("--");
+    args.push_back(path);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, pair[1], child_fd);
+    posix_spawnattr_t at;
+    posix_spawnattr_init(&at);
+    // Its own process group (the terminal's Ctrl C and Ctrl Z are the program's), every signal at
+    // its default and none held.
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&at, &all);
+    posix_spawnattr_setsigmask(&at, &none);
+    posix_spawnattr_setpgroup(&at, 0);
+    posix_spawnattr_setflags(&at, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    pid_t pid = 0;
+    const int e = posix_spawn(&pid, program.c_str(), &fa, &at, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&at);
+    ::close(pair[1]);
+    if (e != 0) {
+        ::close(pair[0]);
+        if (!own_dir_.empty()) ::rmdir(own_dir_.c_str());
+        own_dir_.clear();
+        own_socket_.clear();
+        error = "The player could not be started.";
+        return false;
+    }
+    ::fcntl(pair[0], F_SETFL, ::fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = pair[0];
+    own_pid_ = pid;
+    child_note(pid);
+    live_ = true;
+    last_fault_ = PlayerFault::none;
+    connected_now();
+    return true;
+}
+
+void PlayerLink::stop_own() {
+    if (own_pid_ <= 0) return;
+    const pid_t pid = own_pid_;
+    own_pid_ = 0;
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        reader_.clear();
+    }
+    // The player ends when its link closes; a signal makes sure, and at last a kill.
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        ended = r == pid || (r < 0 && errno == ECHILD);
+        if (!ended) ::usleep(10000);
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    child_forget(pid);
+    if (!own_socket_.empty()) ::unlink(own_socket_.c_str());
+    if (!own_dir_.empty()) ::rmdir(own_dir_.c_str());
+    own_socket_.clear();
+    own_dir_.clear();
+    live_ = false;
 }
 
 }  // namespace host

@@ -33,9 +33,8 @@ struct TerminalHost::Impl {
     bool mouse_wanted = true;  // the host settings' mouse (on until set)
     bool mouse_on = false;     // the terminal reports the mouse now
     ClickCounter clicks;
-    // The owner's on_idle: when it runs next, and how often while no key comes.
-    static constexpr int idle_period_ms = 250;
-    long long next_idle = 0;
+    // The owner's on_idle is to run (the wait began, or the player reported a change).
+    bool idle_due = false;
 
     void push_key(int k);
     void take_keys();
@@ -43,7 +42,7 @@ struct TerminalHost::Impl {
     void handle_events();
     [[noreturn]] void terminate(int sig);
     void check_break();
-    void wait_input(int timeout_ms);
+    bool wait_input(int timeout_ms);
     int wait_limit(int limit) const;
     int read_byte();
     // The program is about to wait for a key: its on_key_wait runs.

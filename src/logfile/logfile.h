@@ -51,6 +51,10 @@ void log_quick_save(Zemra& z);
 
 // Remembers the stamp of the file at path as the program now knows it (nothing: forgets it).
 void file_seen_note(Zemra& z, const std::string& path, std::optional<host::DosFileStamp> stamp);
+// A log loaded or saved at the DOS path: with media open (z.doc.media), the pair is remembered
+// (host.media_memory); a log loaded that has media remembered opens it in the player instead,
+// unless the media came from the command line for it.
+void log_media_note(Zemra& z, const std::string& path, bool loaded);
 // Adds ext to path when its file-name part has none. False after "Path name too long." when
 // the path would then be longer than 80 characters (path unchanged).
 bool extension_add(Zemra& z, char (&path)[81], const char* ext);

@@ -62,6 +62,7 @@ void start_log_open(Zemra& z, const std::string& dos_path) {
     z.doc.list.reset(*got);
     status_line_draw(z);
     list_draw(z, 0);
+    log_media_note(z, dos_path, true);
 }
 
 }  // namespace zemra

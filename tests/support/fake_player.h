@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,7 +41,7 @@ public:
         std::string end = "none";
         std::string keep_open = "no";
         std::optional<std::string> timecode;  // metadata/by-key/timecode
-        double fps = 25.0;
+        double fps = 30.0;
     };
     State state();
     void set_state(const State& s);
@@ -65,6 +66,7 @@ private:
     void listen_socket();
     void run();
     std::string answer(const nlohmann::json& request, Behaviour& b);
+    std::string resend_events();
 
     std::string dir_, path_;
     int listen_fd_ = -1;
@@ -76,6 +78,8 @@ private:
     State state_;
     Behaviour behaviour_;
     std::vector<nlohmann::json> commands_;
+    std::map<std::string, int64_t> observed_;  // property to observation id
+    bool resend_ = false;
 };
 
 }  // namespace zmtest
