@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "dosfs/dos_fs.h"
-#include "host/mouse.h"
 #include "host/media_memory.h"
+#include "host/mouse.h"
 #include "host/player_link.h"
 #include "printer/printer.h"
 

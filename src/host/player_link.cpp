@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -188,7 +188,8 @@ std::string program_on_path(const std::string& name) {
 
 // A private directory (0700) for the player's socket: under $XDG_RUNTIME_DIR, else $TMPDIR or /tmp.
 std::string private_dir() {
-    for (const char* base : {static_cast<const char*>(std::getenv("XDG_RUNTIME_DIR")), static_cast<const char*>(std::getenv("TMPDIR")), "/tmp"}) {
+    for (const char* base : {static_cast<const char*>(std::getenv("XDG_RUNTIME_DIR")),
+                             static_cast<const char*>(std::getenv("TMPDIR")), "/tmp"}) {
         if (!base || !*base) continue;
         std::string templ = std::string(base) + "/zemra-player-XXXXXX";
         if (::mkdtemp(templ.data())) return templ;  // mkdtemp makes it 0700
@@ -385,8 +386,8 @@ std::vector<PlayerReply> PlayerLink::request_all(const std::vector<json>& comman
     const int64_t first_id = next_id_;
     std::string text;
     for (const json& c : commands)
-        text +=
-            json{{"command", c}, {"request_id", next_id_++}}.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+        text += json{{"command", c}, {"request_id", next_id_++}}.dump(-1, ' ', false, json::error_handler_t::replace) +
+                "\n";
     bool sent = false;
     for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
         if (fd_ < 0) {
@@ -504,10 +505,9 @@ bool PlayerLink::play_span(double from, double to) {
     char end[40], start[40];
     std::snprintf(end, sizeof end, "%.6f", to);
     std::snprintf(start, sizeof start, "%.6f", from);
-    const bool ok = all_done(request_all({json::array({"set_property", "keep-open", "yes"}),
-                                          json::array({"set_property", "end", end}),
-                                          json::array({"seek", start, "absolute+exact"}),
-                                          json::array({"set_property", "pause", false})}));
+    const bool ok = all_done(
+        request_all({json::array({"set_property", "keep-open", "yes"}), json::array({"set_property", "end", end}),
+                     json::array({"seek", start, "absolute+exact"}), json::array({"set_property", "pause", false})}));
     if (ok) end_set_ = true;
     return ok;
 }
@@ -533,8 +533,8 @@ bool PlayerLink::open_media(const std::string& path, std::string& error) {
     error.clear();
     if (fd_ >= 0 || !socket_path_.empty()) {
         // A player runs (or one set by hand may): the media is loaded there, paused.
-        const std::vector<PlayerReply> r = request_all(
-            {json::array({"set_property", "pause", true}), json::array({"loadfile", path, "replace"})});
+        const std::vector<PlayerReply> r =
+            request_all({json::array({"set_property", "pause", true}), json::array({"loadfile", path, "replace"})});
         if (all_done(r)) return true;
         if (own_pid_ > 0 || !socket_path_.empty()) {
             error = "The player could not open the media.";
@@ -558,12 +558,9 @@ bool PlayerLink::open_media(const std::string& path, std::string& error) {
         return false;
     }
     constexpr int child_fd = 3;
-    std::vector<std::string> args = {program,
-                                     "--pause",
-                                     "--keep-open=yes",
-                                     "--idle=yes",
-                                     "--no-terminal",
-                                     "--input-ipc-client=fd://" + std::to_string(child_fd)};
+    std::vector<std::string> args = {program,           "--pause",
+                                     "--keep-open=yes", "--idle=yes",
+                                     "--no-terminal",   "--input-ipc-client=fd://" + std::to_string(child_fd)};
     if (!own_socket_.empty()) args.push_back("--input-ipc-server=" + own_socket_);
     args.insert(args.end(), own_args.begin(), own_args.end());
     args.push_back("--");

@@ -29,7 +29,7 @@ std::optional<int> log_load(Zemra& z, const char* path);
 // Gives the new count, or nothing with nothing added.
 std::optional<int> log_read_into(Zemra& z, int count);
 // The message at the end of a read or search that left out scenes of another frame rate than
-// the list's: "N scenes of another frame rate skipped.".
+// the list's: "N scenes at other rates skipped." (short enough for its box).
 std::string other_rate_message(int skipped);
 
 // Writes the first count scenes to path, replacing the file only once all of it is written.

@@ -9,12 +9,12 @@
 #include <cstring>
 
 #include "host/keys.h"
-#include "state/list_view.h"
-#include "state/status.h"
 #include "scenes/entry.h"
 #include "screen/dialogs.h"
 #include "screen/editors.h"
 #include "screen/screen.h"
+#include "state/list_view.h"
+#include "state/status.h"
 
 namespace zemra {
 
@@ -53,7 +53,7 @@ double media_fps_snapped(double f) {
 
 // How the media's frames become the list's.
 struct MediaRate {
-    double fps;           // the media's frames a second
+    double fps;            // the media's frames a second
     bool frame_for_frame;  // frame n of the media is frame n of the list
 };
 
@@ -173,10 +173,9 @@ std::optional<double> position_ask(Zemra& z) {
     host::PlayerLink& p = z.host.player;
     const host::PlayerObserved& o = p.observed();
     if (o.fps_reported && o.timecode_reported) return p.position();
-    const std::vector<host::PlayerReply> r =
-        p.request_all({nlohmann::json::array({"get_property", "time-pos"}),
-                       nlohmann::json::array({"get_property", "container-fps"}),
-                       nlohmann::json::array({"get_property", "metadata/by-key/timecode"})});
+    const std::vector<host::PlayerReply> r = p.request_all(
+        {nlohmann::json::array({"get_property", "time-pos"}), nlohmann::json::array({"get_property", "container-fps"}),
+         nlohmann::json::array({"get_property", "metadata/by-key/timecode"})});
     if (r[0].fault != host::PlayerFault::none || !r[0].data.is_number()) return std::nullopt;
     return r[0].data.get<double>();
 }
@@ -445,8 +444,7 @@ EditorRedraw mark_out_command(EditorContext& c) {
     std::memcpy(text, s.description, sizeof s.description);
     const uint8_t attr = model::scene_colour(s.scene_flags, scene_colours(z.scr.colours), false);
     if (screen::line_edit(z.scr, 57, text, attr, z.scr.colours.selection)) {
-        std::memcpy(l.scenes[l.count() - 1].description, text,
-                    std::min(std::strlen(text) + 1, sizeof s.description));
+        std::memcpy(l.scenes[l.count() - 1].description, text, std::min(std::strlen(text) + 1, sizeof s.description));
     }
     scene_draw(z, l.cursor_row(), l.count() - 1);
     return EditorRedraw::prompt;
@@ -501,8 +499,7 @@ void player_indicator_draw(Zemra& z) {
                     start = model::timecode_frames(s0, rate_of(z));
             }
             if (start) {
-                const long long f =
-                    *start + list_frames_of_media(m, list_fps(z), media_frame_at(*o.time_pos, m.fps));
+                const long long f = *start + list_frames_of_media(m, list_fps(z), media_frame_at(*o.time_pos, m.fps));
                 if (f <= max_frames(rate_of(z))) t = timecode_of(z, static_cast<long>(f));
             }
         }

@@ -3,6 +3,8 @@
 // a player both keys do what they did before.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "scenes/entry.h"
 #include "scenes/player.h"
 #include "support/fake_player.h"
@@ -239,6 +241,7 @@ TEST(PlayerKeys, TheMenuBarShowsTheLiveLinkWhileTheEditorRuns) {
     EXPECT_EQ(env.row(1).substr(0, 60), bar.substr(0, 60));
 
     env.state([](FakePlayer::State& s) { s.pause = false; });
+    usleep(100 * 1000);  // the player's event on its way
     env.editor(ks({key::esc}));
     EXPECT_EQ(env.row(1), bar);  // the editor has ended
     env.editor(ks({}));
@@ -328,9 +331,10 @@ TEST(PlayerKeys, TheFrameShownIsThePositionRoundedToTheNearestFrameStart) {
     const struct {
         double seconds, fps;
         long long frame;
-    } cases[] = {{0.0, 30, 0},         {-0.5, 30, 0},       {0.033333, 30, 1},      {0.033, 30, 1},
-                 {12.48, 25, 312},     {12.52, 25, 313},    {0.066733, ntsc, 2},    {0.067, ntsc, 2},
-                 {599.966033, ntsc, 17981}, {599.999, ntsc, 17982}, {70.003267, ntsc, 2098}, {3600.0, 30, 108000}};
+    } cases[] = {{0.0, 30, 0},           {-0.5, 30, 0},           {0.033333, 30, 1},
+                 {0.033, 30, 1},         {12.48, 25, 312},        {12.52, 25, 313},
+                 {0.066733, ntsc, 2},    {0.067, ntsc, 2},        {599.966033, ntsc, 17981},
+                 {599.999, ntsc, 17982}, {70.003267, ntsc, 2098}, {3600.0, 30, 108000}};
     for (const auto& c : cases) EXPECT_EQ(zemra::player_media_frame(c.seconds, c.fps), c.frame) << c.seconds;
 }
 

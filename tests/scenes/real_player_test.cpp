@@ -31,10 +31,10 @@ bool installed(const char* program) {
 struct Media {
     const char* name;
     FrameRate list;
-    const char* rate;         // ffmpeg's rate
-    double fps;               // the media's frames a second
-    const char* timecode;     // the tag (Matroska), or nullptr
-    long start;               // the tag's frames at the list's rate
+    const char* rate;      // ffmpeg's rate
+    double fps;            // the media's frames a second
+    const char* timecode;  // the tag (Matroska), or nullptr
+    long start;            // the tag's frames at the list's rate
 };
 
 // Frames 1, 2, 29, 30, 1001, 1799, 1800, 17981, 17982, past 10 minutes, and between.
@@ -49,7 +49,8 @@ std::vector<long long> frames_of(double fps) {
 std::string make_media(const std::string& dir, const Media& m, double seconds) {
     const std::string out = dir + "/" + m.name;
     std::string cmd = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x36:rate=" + std::string(m.rate) +
-                      ":duration=" + std::to_string(seconds) + " -c:v libx264 -preset ultrafast -g 60 -pix_fmt yuv420p ";
+                      ":duration=" + std::to_string(seconds) +
+                      " -c:v libx264 -preset ultrafast -g 60 -pix_fmt yuv420p ";
     if (m.timecode) cmd += std::string("-timecode '") + m.timecode + "' ";
     cmd += "'" + out + "'";
     return std::system(cmd.c_str()) == 0 ? out : "";
@@ -172,8 +173,8 @@ TEST_F(RealPlayer, ACueStopsOnTheScenesLastFrame) {
                 const std::optional<bool> p = env.host.player.paused();
                 const std::optional<double> t = env.host.player.position();
                 return p && *p && t && *t > static_cast<double>(in) / m.fps - 0.001;
-            }))
-                << "scene " << i;
+            })) << "scene "
+                << i;
             const std::optional<double> t = env.host.player.position();
             ASSERT_TRUE(t);
             EXPECT_EQ(zemra::player_media_frame(*t, m.fps), out - 1) << "scene " << i << " at " << *t;

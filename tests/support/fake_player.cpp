@@ -165,7 +165,8 @@ std::string FakePlayer::answer(const json& request, Behaviour& b) {
         reply["error"] = "success";
     } else if (verb == "seek" && cmd.size() > 1 && (cmd[1].is_number() || cmd[1].is_string())) {
         const double t = cmd[1].is_number() ? cmd[1].get<double>() : std::atof(cmd[1].get<std::string>().c_str());
-        const bool relative = cmd.size() > 2 && cmd[2].is_string() && cmd[2].get<std::string>().rfind("relative", 0) == 0;
+        const bool relative =
+            cmd.size() > 2 && cmd[2].is_string() && cmd[2].get<std::string>().rfind("relative", 0) == 0;
         s.time_pos = relative ? s.time_pos.value_or(0) + t : t;
         reply["error"] = "success";
     } else if ((verb == "frame-step" || verb == "frame-back-step") && s.time_pos) {
