@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <chrono>
+
 #include "scenes/entry.h"
 #include "scenes/player.h"
 #include "support/fake_player.h"
@@ -349,6 +351,67 @@ TEST(PlayerKeys, F4InTheDurationNeedsThePlayerAfterTheInPoint) {
     EXPECT_EQ(env.editor(ks({"A", "00200000", key::f4})), std::nullopt);
     EXPECT_EQ(env.message().find("The player stands before the IN point."), 0u) << env.screen();
     EXPECT_EQ(env.at(20, 3, 11), "00:00:00:00");
+}
+
+}  // namespace
+
+namespace {
+
+// A player that floods events, drips its answers a byte at a time or answers each request after
+// 190 ms never holds the keyboard: every key that asks it is done within 250 ms.
+TEST(PlayerKeys, APlayerNeverHoldsTheKeyboard) {
+    using Behaviour = FakePlayer::Behaviour;
+    const std::pair<const char*, Behaviour> players[] = {
+        {"flood",
+         [] {
+             Behaviour b;
+             b.flood = true;
+             return b;
+         }()},
+        {"drip",
+         [] {
+             Behaviour b;
+             b.drip_ms = 20;
+             return b;
+         }()},
+        {"slow",
+         [] {
+             Behaviour b;
+             b.delay_ms = 190;
+             return b;
+         }()},
+    };
+    const std::vector<std::vector<int>> keys = {
+        ks({key::f9}),
+        ks({key::f4}),
+        ks({"["}),
+        ks({"K"}),
+        ks({"L"}),
+        ks({"."}),
+        ks({","}),
+        ks({key::right}),
+        ks({"J"}),
+        ks({"]", 13}),
+        ks({"A", key::f4, key::esc, key::esc}),
+        ks({"T", "O", key::f4, key::esc}),
+    };
+    for (const auto& [name, behaviour] : players) {
+        SCOPED_TRACE(name);
+        PlayerEnv env;
+        env.add(tc(0, 0, 1, 0), tc(0, 0, 2, 0), "first");
+        env.show();
+        env.player.set_behaviour(behaviour);
+        for (const std::vector<int>& k : keys) {
+            std::vector<int> script = k;
+            for (int i = 0; i < 4; ++i) script.push_back(key::esc);  // any message it gave
+            const auto t0 = std::chrono::steady_clock::now();
+            env.editor(script);
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+            EXPECT_LE(ms, 250) << "key " << k.front();
+        }
+        env.player.set_behaviour({});
+    }
 }
 
 }  // namespace

@@ -195,8 +195,21 @@ void FakePlayer::run() {
     for (;;) {
         std::vector<pollfd> p = {{wake_[0], POLLIN, 0}, {listen_fd_, POLLIN, 0}};
         for (int c : clients) p.push_back({c, POLLIN, 0});
-        ::poll(p.data(), p.size(), -1);
+        bool flood = false;
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            flood = behaviour_.flood;
+        }
+        ::poll(p.data(), p.size(), flood ? 1 : -1);
         if (stopping_) break;
+        if (flood) {
+            // Events as fast as the connection takes them.
+            std::string burst;
+            while (burst.size() < 16384)
+                burst += R"({"event":"property-change","id":1,"name":"time-pos","data":1.234567})"
+                         "\n";
+            for (int cl : clients) (void)!::send(cl, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
         if (p[0].revents & POLLIN) {
             char c[16];
             (void)!::read(wake_[0], c, sizeof c);
@@ -241,7 +254,15 @@ void FakePlayer::run() {
                 std::string out;
                 for (const std::string& extra : b.before_reply) out += extra + "\n";
                 out += (b.garbage ? std::string("{\"data\": 1, \"error\"") : reply) + "\n";
-                (void)!::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+                if (b.drip_ms > 0) {
+                    for (const char ch : out) {
+                        if (stopping_) break;
+                        (void)!::send(c, &ch, 1, MSG_NOSIGNAL);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(b.drip_ms));
+                    }
+                } else {
+                    (void)!::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+                }
             }
             if (close_it) {
                 ::close(c);

@@ -53,6 +53,8 @@ public:
         bool garbage = false;                   // answers with a line that is not JSON
         bool wrong_id = false;                  // answers with another request's id
         std::vector<std::string> before_reply;  // raw lines sent before each reply (events, strays)
+        bool flood = false;                     // events without end, as fast as they are taken
+        int drip_ms = 0;                        // each reply sent a byte at a time, this far apart
     };
     void set_behaviour(const Behaviour& b);
 
