@@ -169,6 +169,9 @@ std::string FakePlayer::answer(const json& request, Behaviour& b) {
             cmd.size() > 2 && cmd[2].is_string() && cmd[2].get<std::string>().rfind("relative", 0) == 0;
         s.time_pos = relative ? s.time_pos.value_or(0) + t : t;
         reply["error"] = "success";
+    } else if (verb == "loadfile" && !name.empty()) {
+        s.time_pos = 0.0;
+        reply["error"] = "success";
     } else if ((verb == "frame-step" || verb == "frame-back-step") && s.time_pos) {
         s.time_pos = *s.time_pos + (verb == "frame-step" ? 1.0 : -1.0) / s.fps;
         s.pause = true;
