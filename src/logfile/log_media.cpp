@@ -15,7 +15,7 @@ void log_media_note(Zemra& z, const std::string& path, bool loaded) {
             if (z.host.player.open_media(*media, error)) {
                 z.doc.media = *media;
             } else {
-                screen::message_box(z.scr, error.c_str());
+                screen::message_box_whole(z.scr, error.c_str());
             }
             return;
         }

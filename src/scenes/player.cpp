@@ -96,7 +96,7 @@ void media_rate_tell(Zemra& z) {
                        : rate_of(z) == FrameRate::fps24   ? "24"
                                                           : "30";
     const std::string text = "Media at " + rate_name(m.fps) + " fps, list at " + list + ": real time.";
-    screen::message_box(z.scr, text.c_str());
+    screen::message_box_whole(z.scr, text.c_str());
 }
 
 // The media frame shown at a position: the nearest frame start (the player's times are rounded).
@@ -149,7 +149,7 @@ std::optional<long> start_frames(Zemra& z) {
                      static_cast<int8_t>(s.frames)};
     if (s.frames >= model::frames_per_second(rate_of(z)) || !model::timecode_label_exists(t, rate_of(z))) {
         const std::string text = "player_start " + model::timecode_text(t, FrameRate::fps30) + " is no time code here.";
-        screen::message_box(z.scr, text.c_str());
+        screen::message_box_whole(z.scr, text.c_str());
         return std::nullopt;
     }
     return model::timecode_frames(t, rate_of(z));

@@ -277,7 +277,7 @@ int program_main(host::Host& h, const std::vector<std::string>& args, const std:
         std::string media_error;
         if (!z.doc.media.empty()) z.host.player.open_media(z.doc.media, media_error);
         if (!startup_init(z)) return 1;
-        if (!media_error.empty()) screen::message_box(z.scr, media_error.c_str());
+        if (!media_error.empty()) screen::message_box_whole(z.scr, media_error.c_str());
         if (log.path) start_log_open(z, *log.path);
         main_loop(z);
         program_end(z, 0);

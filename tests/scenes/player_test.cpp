@@ -415,3 +415,24 @@ TEST(PlayerKeys, APlayerNeverHoldsTheKeyboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// Media at another rate than the list's (25 media in a 30 list) says so once, naming both
+// rates, and then goes by real time: 12.48 s is frame 312 of the media, 374.4 frames at 30.
+TEST(PlayerKeys, MediaAtAnotherRateIsToldOnceThenGoesByRealTime) {
+    PlayerEnv env(12.48);
+    env.state([](FakePlayer::State& s) { s.fps = 25.0; });
+    env.show();
+    env.editor(ks({"A", key::f4}));
+    EXPECT_EQ(env.message().find("Media at 25 fps, list at 30: real time."), 0u) << env.screen();
+    EXPECT_EQ(env.editor(ks(
+                  {"A", key::f4, 13, "00200000", 13, key::esc, "A", key::f4, 13, "00300000", 13, key::esc, key::esc})),
+              zemra::MenuExit::back)
+        << env.screen();
+    ASSERT_EQ(env.L().count(), 2) << env.screen();
+    EXPECT_EQ(timecode_text(env.L().scenes[0].in_point), "00:00:12:14");
+    EXPECT_EQ(timecode_text(env.L().scenes[1].in_point), "00:00:12:14");
+}
+
+}  // namespace

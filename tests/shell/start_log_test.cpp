@@ -152,3 +152,22 @@ TEST(StartLog, TheMediaOfALogIsRememberedAndOpenedWhenItIsLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without the player's program, one message says so and logging goes on without a player.
+TEST(StartLog, MediaWithoutThePlayersProgramGivesOneMessage) {
+    host::HeadlessHost h;
+    h.player.own_program = "no-such-player-here";
+    h.push_keys_paced({' '});
+    run_program(h, {}, [](zemra::Zemra& z) {
+        z.doc.media = "/media/reel.mkv";
+        z.doc.media_given = true;
+    });
+    EXPECT_NE(screen_text(h.display).find("no-such-player-here is not installed: logging goes on without a player."),
+              std::string::npos)
+        << screen_text(h.display);
+    EXPECT_FALSE(h.player.is_set());
+}
+
+}  // namespace
