@@ -21,6 +21,8 @@ std::string escaped(const std::string& s) {
             out += "\\t";
         else if (c == '\n')
             out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
         else
             out += c;
     }
@@ -41,6 +43,8 @@ std::optional<std::string> unescaped(std::string_view s) {
             out += '\t';
         else if (s[i] == 'n')
             out += '\n';
+        else if (s[i] == 'r')
+            out += '\r';
         else
             return std::nullopt;
     }

@@ -1,5 +1,6 @@
 // Which media belongs to which log: a text file of pairs, one a line, "LOG<TAB>MEDIA" (host
-// paths; a backslash, a tab or a line end inside a path written \\, \t, \n), newest last, at
+// paths; a backslash, a tab, a line feed or a carriage return inside a path written \\, \t, \n,
+// \r), newest last, at
 // most max_pairs lines (the oldest dropped). Written whole through a temporary file renamed
 // over it, so a reader sees the old file or the new one. Its place is
 // $XDG_STATE_HOME/zemra/media, else ~/.local/state/zemra/media.

@@ -26,6 +26,9 @@ TEST(MediaMemory, ReadsPairsPassesOverFaultyLinesAndKeepsALogsLastPair) {
     EXPECT_EQ(host::media_memory_parse(bytes), want);
     EXPECT_EQ(host::media_memory_parse(host::media_memory_text(want)), want);
     EXPECT_EQ(host::media_memory_text({{"/l/R.LOG", "/m/r 1.mkv"}}), "/l/R.LOG\t/m/r 1.mkv\n");
+    // A carriage return inside a path is written as \r, so a line end of CR LF is not taken for it.
+    const std::vector<host::MediaPair> cr = {{"/l/A.LOG", "/m/a\r"}};
+    EXPECT_EQ(host::media_memory_parse(host::media_memory_text(cr)), cr);
 }
 
 TEST(MediaMemory, RemembersLooksUpAndKeepsTheNewestPairs) {
