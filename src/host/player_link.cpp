@@ -186,12 +186,16 @@ std::string program_on_path(const std::string& name) {
     return "";
 }
 
-// A private directory (0700) for the player's socket: under $XDG_RUNTIME_DIR, else $TMPDIR or /tmp.
+// A private directory (0700) for the player's socket: under $XDG_RUNTIME_DIR, else $TMPDIR or /tmp,
+// named zemra-player-PID (the program's process id) so other tools find it; a directory of that
+// name that is there already is never taken: then a name of mkdtemp's.
 std::string private_dir() {
     for (const char* base : {static_cast<const char*>(std::getenv("XDG_RUNTIME_DIR")),
                              static_cast<const char*>(std::getenv("TMPDIR")), "/tmp"}) {
         if (!base || !*base) continue;
-        std::string templ = std::string(base) + "/zemra-player-XXXXXX";
+        const std::string named = std::string(base) + "/zemra-player-" + std::to_string(::getpid());
+        if (::mkdir(named.c_str(), 0700) == 0) return named;
+        std::string templ = named + "-XXXXXX";
         if (::mkdtemp(templ.data())) return templ;  // mkdtemp makes it 0700
     }
     return "";

@@ -16,11 +16,12 @@ probe=${2:?usage: $0 path/to/zemra path/to/player_probe}
 ffmpeg -v error -y -f lavfi -i testsrc=duration=90:size=64x36:rate=30000/1001 -c:v libx264 -preset ultrafast \
     -pix_fmt yuv420p -timecode '01:00:00;00' "$work/reel.mkv" || fail "ffmpeg could not make the test media"
 mkdir -p "$work/.config/zemra"
-# The test reaches mpv through a socket of its own as well.
-echo "player_args = --no-config --vo=null --ao=null --input-ipc-server=$work/mpv.sock" \
-    >"$work/.config/zemra/host.conf"
+echo "player_args = --no-config --vo=null --ao=null" >"$work/.config/zemra/host.conf"
 
-get() { "$probe" "$work/mpv.sock" get "$1"; }
+# The test reaches mpv through the socket zemra has it listen on, in a 0700 directory named by
+# zemra's process id.
+mpv_sock=
+get() { "$probe" "$mpv_sock" get "$1"; }
 loaded() { get duration >/dev/null 2>&1; }
 is_paused() { [ "$(get pause 2>/dev/null)" = true ]; }
 row_is() { [ "$(screen | sed -n "$1p" | sed 's/ *$//')" = "$2" ]; }
@@ -41,6 +42,11 @@ start_zemra_with() {
 }
 
 start_zemra_with "--media reel.mkv NEW.LOG"
+zpid=$(pgrep -f -- "$bin --media reel.mkv" | head -n 1)
+own=/tmp/zemra-player-$zpid
+mpv_sock=$own/mpv.sock
+wait_for 5 "zemra's own socket for mpv" test -S "$mpv_sock"
+[ "$(stat -c %a "$own")" = 700 ] || fail "$own is not 0700"
 wait_for 15 "mpv to load the media" loaded
 mpv_runs || fail "no mpv for the media"
 [ "$(get pause)" = true ] || fail "the media is not loaded paused"
@@ -48,7 +54,7 @@ mpv_runs || fail "no mpv for the media"
 tm send-keys -t e2e F3
 wait_for 5 "the editor's prompt" screen_has "Append  Insert  Edit  Block"
 # Frame 2098: 69 seconds and 28 frames counted at 30.
-"$probe" "$work/mpv.sock" seek "$(awk 'BEGIN { printf "%.6f", 2098 * 1001 / 30000 }')" >/dev/null ||
+"$probe" "$mpv_sock" seek "$(awk 'BEGIN { printf "%.6f", 2098 * 1001 / 30000 }')" >/dev/null ||
     fail "mpv did not seek"
 wait_for 5 "mpv on frame 2098" frame_is 2098
 tm send-keys -t e2e '['
@@ -65,7 +71,7 @@ wait_for 5 "the scene's first row" row_is 2 "  1 01:01:09:28   Pier"
 row_is 3 "    01:01:10:01   -00:00:00:03-    V A1 A2" || fail "the scene's second row"
 
 # F4 cues the scene: mpv plays it and holds its last frame (2100, the one before the out point).
-"$probe" "$work/mpv.sock" seek 3 >/dev/null || fail "mpv did not seek"
+"$probe" "$mpv_sock" seek 3 >/dev/null || fail "mpv did not seek"
 tm send-keys -t e2e F4
 sleep 0.3
 wait_for 10 "mpv to pause after the cue" is_paused
@@ -81,15 +87,17 @@ tm send-keys -t e2e M-x
 wait_for 10 "the program to end" file_there "$work/exit"
 [ "$(cat "$work/exit")" = EXIT=0 ] || fail "the program ended with $(cat "$work/exit")"
 wait_for 5 "mpv to end with zemra" mpv_gone
+[ ! -e "$own" ] || fail "$own is left behind"
 
 # The log alone: its media opens again.
-rm -f "$work/exit" "$work/mpv.sock"
+rm -f "$work/exit"
 start_zemra_with "NEW.LOG"
+pid=$(pgrep -f -- "$bin NEW.LOG" | head -n 1)
+[ -n "$pid" ] || fail "no zemra process"
+mpv_sock=/tmp/zemra-player-$pid/mpv.sock
 wait_for 15 "mpv to load the remembered media" loaded
 [ "$(get path)" = "\"$work/reel.mkv\"" ] || fail "mpv has $(get path), not the remembered media"
 # A hang-up ends zemra, and mpv with it.
-pid=$(pgrep -f -- "$bin NEW.LOG" | head -n 1)
-[ -n "$pid" ] || fail "no zemra process"
 kill -HUP "$pid"
 wait_for 10 "the program to end" file_there "$work/exit"
 wait_for 5 "mpv to end with zemra after a hang-up" mpv_gone
