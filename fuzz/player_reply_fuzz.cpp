@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/player_link.h"
+#include "player/player_link.h"
 #include "seeds.h"
 
 namespace {

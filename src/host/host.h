@@ -16,7 +16,7 @@
 #include "dosfs/dos_fs.h"
 #include "host/media_memory.h"
 #include "host/mouse.h"
-#include "host/player_link.h"
+#include "player/player_link.h"
 #include "printer/printer.h"
 
 namespace host {

@@ -19,7 +19,7 @@
 #include "dosfs/drive_links.h"
 #include "host/colour_choice.h"
 #include "host/meta_key.h"
-#include "host/player_link.h"
+#include "player/player_link.h"
 
 namespace host {
 

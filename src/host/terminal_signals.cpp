@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/emergency_file.h"
-#include "host/player_link.h"
+#include "player/player_link.h"
 
 namespace host::tty {
 

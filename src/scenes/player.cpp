@@ -173,11 +173,11 @@ std::optional<double> position_ask(Zemra& z) {
     host::PlayerLink& p = z.host.player;
     const host::PlayerObserved& o = p.observed();
     if (o.fps_reported && o.timecode_reported) return p.position();
-    const std::vector<host::PlayerReply> r = p.request_all(
-        {nlohmann::json::array({"get_property", "time-pos"}), nlohmann::json::array({"get_property", "container-fps"}),
-         nlohmann::json::array({"get_property", "metadata/by-key/timecode"})});
+    const std::vector<host::PlayerReply> r = p.request_all({{"get_property", "time-pos"},
+                                                            {"get_property", "container-fps"},
+                                                            {"get_property", "metadata/by-key/timecode"}});
     if (r[0].fault != host::PlayerFault::none || !r[0].data.is_number()) return std::nullopt;
-    return r[0].data.get<double>();
+    return r[0].data.number();
 }
 
 // The time code of the player's position; nothing when the player gave none.

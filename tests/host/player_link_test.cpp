@@ -12,7 +12,7 @@
 
 #include "host/host_settings.h"
 #include "host/host_start.h"
-#include "host/player_link.h"
+#include "player/player_link.h"
 #include "support/fake_player.h"
 #include "support/headless.h"
 
@@ -63,7 +63,7 @@ TEST(PlayerLink, AnswersByRequestIdPastEventsAndStrayReplies) {
 TEST(PlayerLink, AnErrorReplyIsTheRequestsAnswer) {
     LinkEnv e;
     e.player.set_state(at(std::nullopt));
-    const host::PlayerReply r = e.link.request(json::array({"get_property", "time-pos"}));
+    const host::PlayerReply r = e.link.request({"get_property", "time-pos"});
     EXPECT_EQ(r.fault, PlayerFault::failed);
     EXPECT_EQ(r.error, "property unavailable");
     EXPECT_TRUE(e.link.live());  // the player answered
@@ -215,7 +215,7 @@ TEST(PlayerReplyReader, JoinsLinesSplitAcrossReadsAndDropsAnOverlongOne) {
     r.feed("est_id\":4,\"error\":\"success\"}\r\n\n{\"event\":\"seek\"}\n", lines);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].request_id, 4);
-    EXPECT_EQ(lines[0].data, 1);
+    EXPECT_EQ(lines[0].data, host::PlayerValue(1));
     EXPECT_EQ(lines[1].kind, PlayerLine::Kind::event);
 
     lines.clear();

@@ -17,15 +17,57 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace host {
+
+// A value of the player's messages: none (null or missing), a truth value, a number or a text;
+// anything else (an object, an array) is kept as its JSON text.
+class PlayerValue {
+public:
+    enum class Kind { none, boolean, number, text, other };
+    PlayerValue() = default;
+    PlayerValue(std::nullptr_t) {}
+    PlayerValue(bool b) : kind_(Kind::boolean), boolean_(b) {}
+    PlayerValue(int n) : kind_(Kind::number), integer_(true), number_(n) {}
+    PlayerValue(long n) : kind_(Kind::number), integer_(true), number_(static_cast<double>(n)) {}
+    PlayerValue(long long n) : kind_(Kind::number), integer_(true), number_(static_cast<double>(n)) {}
+    PlayerValue(double n) : kind_(Kind::number), number_(n) {}
+    PlayerValue(const char* t) : kind_(Kind::text), text_(t) {}
+    PlayerValue(std::string t) : kind_(Kind::text), text_(std::move(t)) {}
+    // Anything else, by its JSON text.
+    static PlayerValue other(std::string json_text);
+
+    Kind kind() const { return kind_; }
+    bool is_null() const { return kind_ == Kind::none; }
+    bool is_boolean() const { return kind_ == Kind::boolean; }
+    bool is_number() const { return kind_ == Kind::number; }
+    bool is_integer() const { return kind_ == Kind::number && integer_; }
+    bool is_string() const { return kind_ == Kind::text; }
+    bool boolean() const { return boolean_; }
+    double number() const { return number_; }
+    // A text's characters, or the JSON text of an other value.
+    const std::string& text() const { return text_; }
+    // The value as JSON text.
+    std::string json_text() const;
+    bool operator==(const PlayerValue&) const = default;
+
+private:
+    Kind kind_ = Kind::none;
+    bool integer_ = false;  // a whole number as the message wrote it
+    bool boolean_ = false;
+    double number_ = 0;
+    std::string text_;
+};
+
+// One command of the player, its name and arguments ("get_property", "time-pos").
+using PlayerCommand = std::vector<PlayerValue>;
 
 // How a request ended.
 enum class PlayerFault {
@@ -46,7 +88,7 @@ struct PlayerLine {
     int64_t request_id = -1;  // a reply's id, -1 when it has none
     bool success = false;     // a reply whose "error" is "success"
     std::string error;        // a reply's "error" text
-    nlohmann::json data;      // a reply's or property-change event's "data", null when none
+    PlayerValue data;         // a reply's or property-change event's "data", none when none
     std::string event;        // an event's name ("property-change", "end-file", ...)
     int64_t observe_id = -1;  // a property-change event's "id", -1 when it has none
 };
@@ -85,7 +127,7 @@ std::vector<std::string> player_args_of(std::string_view value);
 struct PlayerReply {
     PlayerFault fault = PlayerFault::none;
     std::string error;  // the player's error text when fault is failed
-    nlohmann::json data;
+    PlayerValue data;
 };
 
 // What the player reported by itself (its property-change events).
@@ -144,8 +186,8 @@ public:
     // The key's requests are done: later requests have their own limit only.
     void key_ends() { key_deadline_ms_ = 0; }
 
-    // Sends one command (the JSON array of mpv's "command") and waits for its reply.
-    PlayerReply request(const nlohmann::json& command);
+    // Sends one command (mpv's "command" array) and waits for its reply.
+    PlayerReply request(const PlayerCommand& command);
 
     // What the player reported, kept current by its events.
     const PlayerObserved& observed() const { return observed_; }
@@ -170,10 +212,10 @@ public:
     bool play_span(double from, double to);
     std::optional<std::string> string_property(const std::string& name);
     std::optional<double> number_property(const std::string& name);
-    bool set_property(const std::string& name, const nlohmann::json& value);
+    bool set_property(const std::string& name, const PlayerValue& value);
 
     // Several commands sent at once; their replies are waited for together, in one limit.
-    std::vector<PlayerReply> request_all(const std::vector<nlohmann::json>& commands);
+    std::vector<PlayerReply> request_all(const std::vector<PlayerCommand>& commands);
 
 private:
     bool connect_socket();

@@ -1,4 +1,4 @@
-#include "host/player_link.h"
+#include "player/player_link.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,9 +16,56 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 namespace host {
 
 using nlohmann::json;
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+namespace {
+
+PlayerValue value_of(const json& j) {
+    if (j.is_null()) return {};
+    if (j.is_boolean()) return PlayerValue(j.get<bool>());
+    if (j.is_number_integer()) return PlayerValue(j.get<long long>());
+    if (j.is_number()) return PlayerValue(j.get<double>());
+    if (j.is_string()) return PlayerValue(j.get<std::string>());
+    return PlayerValue::other(j.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+json json_of(const PlayerValue& v) {
+    switch (v.kind()) {
+        case PlayerValue::Kind::none: return nullptr;
+        case PlayerValue::Kind::boolean: return v.boolean();
+        case PlayerValue::Kind::number:
+            return v.is_integer() ? json(static_cast<long long>(v.number())) : json(v.number());
+        case PlayerValue::Kind::text: return v.text();
+        case PlayerValue::Kind::other: return json::parse(v.text(), nullptr, false);
+    }
+    return nullptr;
+}
+
+json command_json(const PlayerCommand& c) {
+    json a = json::array();
+    for (const PlayerValue& v : c) a.push_back(json_of(v));
+    return a;
+}
+
+}  // namespace
+
+PlayerValue PlayerValue::other(std::string json_text) {
+    PlayerValue v;
+    v.kind_ = Kind::other;
+    v.text_ = std::move(json_text);
+    return v;
+}
+
+std::string PlayerValue::json_text() const {
+    return json_of(*this).dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 // ---------------------------------------------------------------------------------------------
 // The reply reader
@@ -36,7 +83,7 @@ PlayerLine player_line_read(std::string_view line) {
         const auto oid = j.find("id");
         if (oid != j.end() && oid->is_number_integer()) out.observe_id = oid->get<int64_t>();
         const auto data = j.find("data");
-        if (data != j.end()) out.data = std::move(*data);
+        if (data != j.end()) out.data = value_of(*data);
         return out;
     }
     const auto error = j.find("error");
@@ -50,7 +97,7 @@ PlayerLine player_line_read(std::string_view line) {
     out.error = error->get<std::string>();
     out.success = out.error == "success";
     const auto data = j.find("data");
-    if (data != j.end()) out.data = std::move(*data);
+    if (data != j.end()) out.data = value_of(*data);
     return out;
 }
 
@@ -307,21 +354,19 @@ bool PlayerLink::take_event(const PlayerLine& l) {
     if (l.event == "property-change") {
         switch (l.observe_id) {
             case observe_time_pos:
-                observed_.time_pos = l.data.is_number() ? std::optional<double>(l.data.get<double>()) : std::nullopt;
+                observed_.time_pos = l.data.is_number() ? std::optional<double>(l.data.number()) : std::nullopt;
                 break;
             case observe_pause:
-                observed_.pause = l.data.is_boolean() ? std::optional<bool>(l.data.get<bool>()) : std::nullopt;
+                observed_.pause = l.data.is_boolean() ? std::optional<bool>(l.data.boolean()) : std::nullopt;
                 break;
             case observe_fps:
                 observed_.fps_reported = true;
-                observed_.fps = l.data.is_number() && l.data.get<double>() > 0
-                                    ? std::optional<double>(l.data.get<double>())
-                                    : std::nullopt;
+                observed_.fps =
+                    l.data.is_number() && l.data.number() > 0 ? std::optional<double>(l.data.number()) : std::nullopt;
                 break;
             case observe_timecode:
                 observed_.timecode_reported = true;
-                observed_.timecode =
-                    l.data.is_string() ? std::optional<std::string>(l.data.get<std::string>()) : std::nullopt;
+                observed_.timecode = l.data.is_string() ? std::optional<std::string>(l.data.text()) : std::nullopt;
                 break;
             default: break;
         }
@@ -363,9 +408,9 @@ bool PlayerLink::pump() {
     return changed;
 }
 
-PlayerReply PlayerLink::request(const json& command) { return request_all({command}).front(); }
+PlayerReply PlayerLink::request(const PlayerCommand& command) { return request_all({command}).front(); }
 
-std::vector<PlayerReply> PlayerLink::request_all(const std::vector<json>& commands) {
+std::vector<PlayerReply> PlayerLink::request_all(const std::vector<PlayerCommand>& commands) {
     std::vector<PlayerReply> replies(commands.size());
     std::vector<bool> answered(commands.size(), false);
     auto fail = [&](PlayerFault f) {
@@ -389,8 +434,9 @@ std::vector<PlayerReply> PlayerLink::request_all(const std::vector<json>& comman
 
     const int64_t first_id = next_id_;
     std::string text;
-    for (const json& c : commands)
-        text += json{{"command", c}, {"request_id", next_id_++}}.dump(-1, ' ', false, json::error_handler_t::replace) +
+    for (const PlayerCommand& c : commands)
+        text += json{{"command", command_json(c)}, {"request_id", next_id_++}}.dump(-1, ' ', false,
+                                                                                    json::error_handler_t::replace) +
                 "\n";
     bool sent = false;
     for (int attempt = 0; attempt < 2 && !sent; ++attempt) {
@@ -447,23 +493,23 @@ std::vector<PlayerReply> PlayerLink::request_all(const std::vector<json>& comman
 }
 
 std::optional<double> PlayerLink::number_property(const std::string& name) {
-    const PlayerReply r = request(json::array({"get_property", name}));
+    const PlayerReply r = request(PlayerCommand{"get_property", name});
     if (r.fault != PlayerFault::none) return std::nullopt;
     if (!r.data.is_number()) {
         last_fault_ = PlayerFault::garbage;
         return std::nullopt;
     }
-    return r.data.get<double>();
+    return r.data.number();
 }
 
 std::optional<std::string> PlayerLink::string_property(const std::string& name) {
-    const PlayerReply r = request(json::array({"get_property", name}));
+    const PlayerReply r = request(PlayerCommand{"get_property", name});
     if (r.fault != PlayerFault::none) return std::nullopt;
     if (!r.data.is_string()) {
         last_fault_ = PlayerFault::garbage;
         return std::nullopt;
     }
-    return r.data.get<std::string>();
+    return r.data.text();
 }
 
 std::optional<double> PlayerLink::position() {
@@ -473,17 +519,17 @@ std::optional<double> PlayerLink::position() {
 }
 
 std::optional<bool> PlayerLink::paused() {
-    const PlayerReply r = request(json::array({"get_property", "pause"}));
+    const PlayerReply r = request(PlayerCommand{"get_property", "pause"});
     if (r.fault != PlayerFault::none) return std::nullopt;
     if (!r.data.is_boolean()) {
         last_fault_ = PlayerFault::garbage;
         return std::nullopt;
     }
-    return r.data.get<bool>();
+    return r.data.boolean();
 }
 
-bool PlayerLink::set_property(const std::string& name, const json& value) {
-    return request(json::array({"set_property", name, value})).fault == PlayerFault::none;
+bool PlayerLink::set_property(const std::string& name, const PlayerValue& value) {
+    return request(PlayerCommand{"set_property", name, value}).fault == PlayerFault::none;
 }
 
 namespace {
@@ -497,9 +543,9 @@ bool all_done(const std::vector<PlayerReply>& r) {
 }  // namespace
 
 bool PlayerLink::play_pause() {
-    std::vector<json> c;
-    if (end_set_) c.push_back(json::array({"set_property", "end", "none"}));
-    c.push_back(json::array({"cycle", "pause"}));
+    std::vector<PlayerCommand> c;
+    if (end_set_) c.push_back(PlayerCommand{"set_property", "end", "none"});
+    c.push_back(PlayerCommand{"cycle", "pause"});
     if (!all_done(request_all(c))) return false;
     end_set_ = false;
     return true;
@@ -510,8 +556,8 @@ bool PlayerLink::play_span(double from, double to) {
     std::snprintf(end, sizeof end, "%.6f", to);
     std::snprintf(start, sizeof start, "%.6f", from);
     const bool ok = all_done(
-        request_all({json::array({"set_property", "keep-open", "yes"}), json::array({"set_property", "end", end}),
-                     json::array({"seek", start, "absolute+exact"}), json::array({"set_property", "pause", false})}));
+        request_all({PlayerCommand{"set_property", "keep-open", "yes"}, PlayerCommand{"set_property", "end", end},
+                     PlayerCommand{"seek", start, "absolute+exact"}, PlayerCommand{"set_property", "pause", false}}));
     if (ok) end_set_ = true;
     return ok;
 }
@@ -519,15 +565,15 @@ bool PlayerLink::play_span(double from, double to) {
 bool PlayerLink::set_paused(bool p) { return set_property("pause", p); }
 
 bool PlayerLink::seek_to(double seconds) {
-    return request(json::array({"seek", seconds, "absolute+exact"})).fault == PlayerFault::none;
+    return request(PlayerCommand{"seek", seconds, "absolute+exact"}).fault == PlayerFault::none;
 }
 
 bool PlayerLink::seek_by(double seconds) {
-    return request(json::array({"seek", seconds, "relative+exact"})).fault == PlayerFault::none;
+    return request(PlayerCommand{"seek", seconds, "relative+exact"}).fault == PlayerFault::none;
 }
 
 bool PlayerLink::frame_step(bool forward) {
-    return request(json::array({forward ? "frame-step" : "frame-back-step"})).fault == PlayerFault::none;
+    return request(PlayerCommand{forward ? "frame-step" : "frame-back-step"}).fault == PlayerFault::none;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -538,7 +584,7 @@ bool PlayerLink::open_media(const std::string& path, std::string& error) {
     if (fd_ >= 0 || !socket_path_.empty()) {
         // A player runs (or one set by hand may): the media is loaded there, paused.
         const std::vector<PlayerReply> r =
-            request_all({json::array({"set_property", "pause", true}), json::array({"loadfile", path, "replace"})});
+            request_all({PlayerCommand{"set_property", "pause", true}, PlayerCommand{"loadfile", path, "replace"}});
         if (all_done(r)) return true;
         if (own_pid_ > 0 || !socket_path_.empty()) {
             error = "The player could not open the media.";
