@@ -436,3 +436,35 @@ TEST(PlayerKeys, MediaAtAnotherRateIsToldOnceThenGoesByRealTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// player_start is checked at the list's rate: frame 27 is none at 25, so F4 says so and takes
+// nothing; at 30 it is the start.
+TEST(PlayerKeys, PlayerStartIsCheckedAtTheListsRate) {
+    for (const model::FrameRate rate : {model::FrameRate::fps25, model::FrameRate::fps30}) {
+        SCOPED_TRACE(model::frame_rate_name(rate));
+        PlayerEnv env(0.0);
+        env.Z().doc.rate = rate;
+        env.state([](FakePlayer::State& s) { s.fps = 25.0; });
+        if (rate == model::FrameRate::fps30) env.state([](FakePlayer::State& s) { s.fps = 30.0; });
+        env.host.player.start = {0, 59, 59, 27};
+        env.show();
+        Timecode t = tc(0, 0, 0, 0);
+        bool took = false;
+        std::string shown;
+        env.host.on_idle = [&] { shown = env.screen(); };  // the screen while the message waits
+        env.keys({key::esc});
+        took = zemra::player_fill(env.Z(), t);
+        env.host.on_idle = nullptr;
+        if (rate == model::FrameRate::fps25) {
+            EXPECT_FALSE(took);
+            EXPECT_NE(shown.find("player_start 00:59:59:27 is no time code here."), std::string::npos) << shown;
+        } else {
+            EXPECT_TRUE(took);
+            EXPECT_EQ(timecode_text(t), "00:59:59:27");
+        }
+    }
+}
+
+}  // namespace
