@@ -89,7 +89,6 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
     // the field is accepted (one of the labels drop-frame skips, frames 0 and 1 of a minute's
     // second 0 but every tenth minute's, beeps and the field stays, on its frames), so the parts
     // may be typed in any order over a filled field.
-    auto label_with = [](int, int8_t) { return true; };
     auto refused = [&] {
         if (model::timecode_label_exists(t, rate)) return false;
         reject_beep(z);
@@ -130,7 +129,7 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
                 }
                 break;
             case 1:
-                if (v < 60 && label_with(1, v)) {
+                if (v < 60) {
                     t.minutes = v;
                     e = 0;
                     if (auto_hour) {
@@ -144,7 +143,7 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
                 }
                 break;
             case 2:
-                if (v < 60 && label_with(2, v)) {
+                if (v < 60) {
                     t.seconds = v;
                     e = 0;
                 } else {
@@ -152,7 +151,7 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
                 }
                 break;
             default:
-                if (v < model::frames_per_second(rate) && label_with(3, v)) {
+                if (v < model::frames_per_second(rate)) {
                     t.frames = v;
                     e = 0;
                 } else {
