@@ -72,10 +72,11 @@ row_is 3 "    01:01:10:01   -00:00:00:03-    V A1 A2" || fail "the scene's secon
 
 # F4 cues the scene: mpv plays it and holds its last frame (2100, the one before the out point).
 "$probe" "$mpv_sock" seek 3 >/dev/null || fail "mpv did not seek"
+held_on() { is_paused && frame_is "$1"; }
 tm send-keys -t e2e F4
-sleep 0.3
-wait_for 10 "mpv to pause after the cue" is_paused
-frame_is 2100 || fail "the cue stopped at $(get time-pos) s, not on the scene's last frame"
+wait_for 10 "mpv to hold the scene's last frame after the cue" held_on 2100
+sleep 0.5
+held_on 2100 || fail "the cue went on to $(get time-pos) s, past the scene's last frame"
 
 # Saved: the media is remembered for the log.
 tm send-keys -t e2e C-s

@@ -172,7 +172,8 @@ TEST_F(RealPlayer, ACueStopsOnTheScenesLastFrame) {
             ASSERT_TRUE(wait_until([&] {
                 const std::optional<bool> p = env.host.player.paused();
                 const std::optional<double> t = env.host.player.position();
-                return p && *p && t && *t > static_cast<double>(in) / m.fps - 0.001;
+                // Paused near the scene's end: on its last frame, or (a fault) past it.
+                return p && *p && t && *t > (static_cast<double>(out) - 1.5) / m.fps;
             })) << "scene "
                 << i;
             const std::optional<double> t = env.host.player.position();
