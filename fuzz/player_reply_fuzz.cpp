@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/player_link.h"
+#include "player/player_link.h"
 #include "seeds.h"
 
 namespace {
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (l.kind == PlayerLine::Kind::reply)
             zm_fuzz::check(l.success == (l.error == "success"), "a reply's success and error text disagree");
         else
-            zm_fuzz::check(l.request_id == -1 && !l.success && l.data.is_null(),
+            zm_fuzz::check(l.request_id == -1 && !l.success && (l.kind == PlayerLine::Kind::event || l.data.is_null()),
                            "a line that is no reply has reply parts");
     }
 

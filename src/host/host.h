@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "dosfs/dos_fs.h"
+#include "host/media_memory.h"
 #include "host/mouse.h"
-#include "host/player_link.h"
+#include "player/player_link.h"
 #include "printer/printer.h"
 
 namespace host {
@@ -115,6 +116,8 @@ public:
 
     // The video player the log is taken from; none until the program sets one.
     PlayerLink player;
+    // Which media belongs to which log (no file until the program sets its path).
+    MediaMemory media_memory;
     // Called now and then while key_read waits for a key, when set (a live display of the
     // player's position); it may draw but reads no keys.
     std::function<void()> on_idle;

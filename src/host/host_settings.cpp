@@ -83,7 +83,7 @@ public:
         bool is_printer = false;
         for (const char* p : printer_names) is_printer = is_printer || name == p;
         if (!is_drive && !is_printer && name != "meta_key" && name != "links" && name != "colours" && name != "mouse" &&
-            name != "esc_wait" && name != "player" && name != "player_start")
+            name != "esc_wait" && name != "player" && name != "player_start" && name != "player_args")
             return fault(where + "unknown name " + shown(name));
         if (value.empty()) return fault(where + name + " has no value");
 
@@ -136,8 +136,14 @@ public:
                              std::to_string(max_esc_wait_ms));
             s.esc_wait_ms = ms;
         } else if (name == "player") {
-            s.player = player_socket_of(value);
-            if (!s.player) return fault(where + "player: " + shown(value) + " is not mpv:SOCKET");
+            if (value == "mpv") {
+                s.player_mpv = true;
+            } else {
+                s.player = player_socket_of(value);
+                if (!s.player) return fault(where + "player: " + shown(value) + " is not mpv or mpv:SOCKET");
+            }
+        } else if (name == "player_args") {
+            s.player_args = value;
         } else if (name == "player_start") {
             s.player_start = player_start_of(value);
             if (!s.player_start)

@@ -19,7 +19,7 @@
 #include "dosfs/drive_links.h"
 #include "host/colour_choice.h"
 #include "host/meta_key.h"
-#include "host/player_link.h"
+#include "player/player_link.h"
 
 namespace host {
 
@@ -38,6 +38,10 @@ struct HostSettings {
     // "player = mpv:SOCKET": the player's socket; "player_start = HH:MM:SS:FF": the time code of
     // the media's start when the media has none of its own.
     std::optional<std::string> player;
+    // "player = mpv": the program starts mpv itself for the media (as with no player setting).
+    bool player_mpv = false;
+    // "player_args = ...": more options for the mpv the program starts.
+    std::optional<std::string> player_args;
     std::optional<PlayerStart> player_start;
 };
 

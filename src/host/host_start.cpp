@@ -28,6 +28,7 @@ void player_configure(Host& h, const HostSettings& settings, const char* environ
         }
     }
     h.player.configure(socket.value_or(""));
+    h.player.own_args = player_args_of(settings.player_args.value_or(""));
     h.player.start = settings.player_start.value_or(PlayerStart{});
 }
 

@@ -38,9 +38,8 @@ struct TerminalHost::Impl {
     long long wheel_ms = 0;                            // when it came
     int esc_wait_ms = KeyParser::default_esc_wait_ms;  // the host settings' esc_wait
     ClickCounter clicks;
-    // The owner's on_idle: when it runs next, and how often while no key comes.
-    static constexpr int idle_period_ms = 250;
-    long long next_idle = 0;
+    // The owner's on_idle is to run (the wait began, or the player reported a change).
+    bool idle_due = false;
 
     // The two reports of one notch come together; a report further apart is a notch of its own.
     static constexpr int notch_pair_ms = 30;
@@ -53,7 +52,7 @@ struct TerminalHost::Impl {
     void handle_events();
     [[noreturn]] void terminate(int sig);
     void check_break();
-    void wait_input(int timeout_ms);
+    bool wait_input(int timeout_ms);
     int wait_limit(int limit) const;
     int read_byte();
     // The program is about to wait for a key: its on_key_wait runs.

@@ -172,9 +172,11 @@ void TerminalHost::Impl::check_break() {
 }
 
 // Waits at most timeout_ms (-1: no limit) for input or a signal.
-void TerminalHost::Impl::wait_input(int timeout_ms) {
-    pollfd p[2] = {{input_eof ? -1 : 0, POLLIN, 0}, {g.wake[0], POLLIN, 0}};
-    ::poll(p, 2, timeout_ms);
+// True when the player reported a change (its bytes are taken in here).
+bool TerminalHost::Impl::wait_input(int timeout_ms) {
+    pollfd p[3] = {{input_eof ? -1 : 0, POLLIN, 0}, {g.wake[0], POLLIN, 0}, {owner.player.event_fd(), POLLIN, 0}};
+    ::poll(p, 3, timeout_ms);
+    return p[2].fd >= 0 && (p[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && owner.player.pump();
 }
 
 // How long to wait when nothing else is due: the ESC wait and the next blink step.
@@ -205,20 +207,17 @@ int TerminalHost::Impl::read_byte() {
         }
         if (!waited) {
             waited = true;
+            idle_due = true;
             key_wait_begins();
         }
-        // The idle call runs at once and then every idle_period_ms while no key comes.
-        int limit = -1;
-        if (owner.on_idle && !terminating) {
-            const long long now = monotonic_ms();
-            if (now >= next_idle) {
-                owner.on_idle();
-                next_idle = now + idle_period_ms;
-            }
-            limit = static_cast<int>(std::max(0LL, next_idle - monotonic_ms()));
+        // The idle call runs when the wait begins and again whenever the player reports a change
+        // (its events); nothing runs by a timer.
+        if (owner.on_idle && !terminating && idle_due) {
+            idle_due = false;
+            owner.on_idle();
         }
         flush();
-        wait_input(wait_limit(limit));
+        if (wait_input(wait_limit(-1))) idle_due = true;
     }
     const int b = bytes.front();
     bytes.pop_front();

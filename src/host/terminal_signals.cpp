@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/emergency_file.h"
+#include "player/player_link.h"
 
 namespace host::tty {
 
@@ -57,6 +58,7 @@ void stderr_back() {
 }
 
 void release_everything() {
+    host::player_children_kill();
     tty_release();
     g.mode = normal;
     stderr_back();

@@ -65,7 +65,8 @@ void read_error(Zemra& z) { screen::message_box(z.scr, "Error reading file."); }
 }  // namespace
 
 std::string other_rate_message(int skipped) {
-    return std::to_string(skipped) + (skipped == 1 ? " scene" : " scenes") + " of another frame rate skipped.";
+    return std::to_string(skipped) +
+           (skipped == 1 ? " scene at another rate skipped." : " scenes at other rates skipped.");
 }
 
 void list_kind_set(Zemra& z, bool is_log) { z.doc.flags.set(model::ListFlag::is_log, is_log); }

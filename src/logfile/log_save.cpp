@@ -189,6 +189,7 @@ bool log_save(Zemra& z, const char* path, int count) {
     z.clear_modified();
     file_seen_note(z, path, z.host.dos.stamp(path));
     status_file_show(z, path);
+    log_media_note(z, path, false);
     return true;
 }
 

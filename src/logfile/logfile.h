@@ -29,7 +29,7 @@ std::optional<int> log_load(Zemra& z, const char* path);
 // Gives the new count, or nothing with nothing added.
 std::optional<int> log_read_into(Zemra& z, int count);
 // The message at the end of a read or search that left out scenes of another frame rate than
-// the list's: "N scenes of another frame rate skipped.".
+// the list's: "N scenes at other rates skipped." (short enough for its box).
 std::string other_rate_message(int skipped);
 
 // Writes the first count scenes to path, replacing the file only once all of it is written.
@@ -54,6 +54,10 @@ void file_seen_note(Zemra& z, const std::string& path, std::optional<host::DosFi
 // A DOS path as DOS takes it for a file it writes: each name upper-cased and cut to 8.3
 // ("C:\HARBOUR_TAPE.LOG" is written as "C:\HARBOUR_.LOG"); a part that is no DOS name stays.
 std::string dos_path_written(const std::string& path);
+// A log loaded or saved at the DOS path: with media open (z.doc.media), the pair is remembered
+// (host.media_memory); a log loaded that has media remembered opens it in the player instead,
+// unless the media came from the command line for it.
+void log_media_note(Zemra& z, const std::string& path, bool loaded);
 // Adds ext to path when its file-name part has none. False after "Path name too long." when
 // the path would then be longer than 80 characters (path unchanged).
 bool extension_add(Zemra& z, char (&path)[81], const char* ext);

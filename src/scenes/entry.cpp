@@ -85,14 +85,14 @@ screen::HelpPlace entry_help(const Zemra& z) {
 TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x, int y, screen::HelpPlace help) {
     const bool auto_hour = prefs.has(model::Preference::auto_hour);
     const model::FrameRate rate = z.doc.rate;
-    // A part is taken when it is within its limit and, in drop-frame, does not make one of the
-    // labels drop-frame skips (frames 0 and 1 of a minute's second 0, but every tenth minute's).
-    auto label_with = [&](int part, int8_t value) {
-        Timecode c = t;
-        if (part == 1) c.minutes = value;
-        if (part == 2) c.seconds = value;
-        if (part == 3) c.frames = value;
-        return model::timecode_label_fixed(c, rate) == c;
+    // A part is taken when it is within its limit; in drop-frame the whole label is checked when
+    // the field is accepted (one of the labels drop-frame skips, frames 0 and 1 of a minute's
+    // second 0 but every tenth minute's, beeps and the field stays, on its frames), so the parts
+    // may be typed in any order over a filled field.
+    auto refused = [&] {
+        if (model::timecode_label_exists(t, rate)) return false;
+        reject_beep(z);
+        return true;
     };
     int p = 3;
     int8_t v = t.frames;
@@ -121,19 +121,29 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
         switch (p) {
             case 0:
                 t.hours = v;
-                if (k != key::right) return TimecodeEnd::accepted;
+                if (k != key::right) {
+                    if (!refused()) return TimecodeEnd::accepted;
+                    p = 3;
+                    v = t.frames;
+                    continue;
+                }
                 break;
             case 1:
-                if (v < 60 && label_with(1, v)) {
+                if (v < 60) {
                     t.minutes = v;
                     e = 0;
-                    if (auto_hour) return TimecodeEnd::accepted;
+                    if (auto_hour) {
+                        if (!refused()) return TimecodeEnd::accepted;
+                        p = 3;
+                        v = t.frames;
+                        continue;
+                    }
                 } else {
                     ++e;
                 }
                 break;
             case 2:
-                if (v < 60 && label_with(2, v)) {
+                if (v < 60) {
                     t.seconds = v;
                     e = 0;
                 } else {
@@ -141,7 +151,7 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
                 }
                 break;
             default:
-                if (v < model::frames_per_second(rate) && label_with(3, v)) {
+                if (v < model::frames_per_second(rate)) {
                     t.frames = v;
                     e = 0;
                 } else {
@@ -154,7 +164,8 @@ TimecodeEnd timecode_edit(Zemra& z, Timecode& t, model::Preferences prefs, int x
             if (!k || k == key::left) {
                 if (p > 0) --p;
             } else if (k == key::enter) {
-                return TimecodeEnd::accepted;
+                if (!refused()) return TimecodeEnd::accepted;
+                p = 3;
             } else if (k == key::right) {
                 if (p < 3) ++p;
             }

@@ -6,10 +6,15 @@
 #include <exception>
 #include <string>
 
+#include <cstring>
+
 #include "host/keys.h"
 #include "scenes/entry.h"
 #include "screen/dialogs.h"
+#include "screen/editors.h"
 #include "screen/screen.h"
+#include "state/list_view.h"
+#include "state/status.h"
 
 namespace zemra {
 
@@ -34,58 +39,174 @@ FrameRate rate_of(const Zemra& z) { return z.doc.rate; }
 long frames_of(const Zemra& z, const Timecode& t) { return model::timecode_frames(t, rate_of(z)); }
 Timecode timecode_of(const Zemra& z, long frames) { return model::timecode_of_frames(frames, rate_of(z)); }
 
-// "HH:MM:SS:FF" (or ";" or "." before the frames, as drop-frame codes write it), the frames at
-// `fps`, as frames at the log's rate rounded down.
-std::optional<long> media_timecode_frames(const std::string& text, double fps, FrameRate r) {
+// The list's frames a second as the player counts time: 30000/1001 in drop-frame.
+double list_fps(const Zemra& z) { return player_frames_per_second(rate_of(z)); }
+
+// A media's rate as the player reports it (container-fps, rounded by the container), snapped to
+// the rate it stands for: 30000/1001, 24000/1001 or a whole number.
+double media_fps_snapped(double f) {
+    for (const double exact : {30000.0 / 1001.0, 24000.0 / 1001.0, 60000.0 / 1001.0})
+        if (std::fabs(f - exact) < 0.005) return exact;
+    if (std::fabs(f - std::round(f)) < 0.005) return std::round(f);
+    return f;
+}
+
+// How the media's frames become the list's.
+struct MediaRate {
+    double fps;            // the media's frames a second
+    bool frame_for_frame;  // frame n of the media is frame n of the list
+};
+
+// The media's rate against the list's: frame for frame when both are the same, and for 29.97
+// media in a 30 list (and 23.976 in a 24 list), whose frames the list counts as its own, as the
+// exports mean them. Other rates go by real time.
+MediaRate media_rate(const Zemra& z) {
+    const std::optional<double> f = z.host.player.observed().fps;
+    if (!f) return {list_fps(z), true};
+    const double m = media_fps_snapped(*f);
+    const double l = list_fps(z);
+    const bool same = std::fabs(m - l) < 1e-6;
+    const bool counted = (rate_of(z) == FrameRate::fps30 && std::fabs(m - 30000.0 / 1001.0) < 1e-6) ||
+                         (rate_of(z) == FrameRate::fps24 && std::fabs(m - 24000.0 / 1001.0) < 1e-6);
+    return {m, same || counted};
+}
+
+std::string rate_name(double fps) {
+    char t[16];
+    if (std::fabs(fps - std::round(fps)) < 1e-6)
+        std::snprintf(t, sizeof t, "%d", static_cast<int>(std::round(fps)));
+    else
+        std::snprintf(t, sizeof t, "%.3f", fps);
+    std::string s = t;
+    if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+    }
+    return s;
+}
+
+// The media's frames a second against the list's, told once for each media loaded.
+void media_rate_tell(Zemra& z) {
+    const host::PlayerObserved& o = z.host.player.observed();
+    if (!o.fps || z.doc.media_rate_told == o.media_loads) return;
+    z.doc.media_rate_told = o.media_loads;
+    const MediaRate m = media_rate(z);
+    if (m.frame_for_frame) return;
+    const char* list = rate_of(z) == FrameRate::fps2997df ? "29.97 DF"
+                       : rate_of(z) == FrameRate::fps25   ? "25"
+                       : rate_of(z) == FrameRate::fps24   ? "24"
+                                                          : "30";
+    const std::string text = "Media at " + rate_name(m.fps) + " fps, list at " + list + ": real time.";
+    screen::message_box_whole(z.scr, text.c_str());
+}
+
+// The media frame shown at a position: the nearest frame start (the player's times are rounded).
+long long media_frame_at(double seconds, double fps) {
+    if (!(seconds > 0)) return 0;  // also NaN
+    return std::llround(seconds * fps);
+}
+
+// A media frame as frames of the list, from the media's start.
+long long list_frames_of_media(const MediaRate& m, double list_rate, long long n) {
+    if (m.frame_for_frame) return n;
+    return static_cast<long long>(std::floor(static_cast<double>(n) * list_rate / m.fps + 1e-6));
+}
+
+// The time where the list's frame (from the media's start) begins in the media.
+double media_seconds_of_list(const MediaRate& m, double list_rate, long frames) {
+    if (m.frame_for_frame) return static_cast<double>(frames) / m.fps;
+    return static_cast<double>(frames) / list_rate;
+}
+
+// The media's own time code "HH:MM:SS:FF" (or ";" or "." before the frames) as frames of the
+// list: its label at the list's rate when the media goes frame for frame with the list, else
+// its seconds at the list's rate and its frames by real time.
+std::optional<long> media_timecode_frames(const std::string& text, const MediaRate& mr, FrameRate r) {
     int h = 0, m = 0, s = 0, f = 0;
     char sep = 0;
     int used = 0;
     if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c%2d%n", &h, &m, &s, &sep, &f, &used) != 5) return std::nullopt;
     if (static_cast<size_t>(used) != text.size() || (sep != ':' && sep != ';' && sep != '.')) return std::nullopt;
-    if (h < 0 || m < 0 || m >= 60 || s < 0 || s >= 60 || f < 0) return std::nullopt;
-    if (!(fps > 0)) fps = player_frames_per_second(r);
-    if (f >= std::ceil(fps)) return std::nullopt;
-    if (model::is_drop_frame(r) && sep == ';') {
-        // A drop-frame code of a drop-frame list: its label is the list's own.
-        const Timecode t{static_cast<int8_t>(h), static_cast<int8_t>(m), static_cast<int8_t>(s),
-                         static_cast<int8_t>(f)};
-        if (h > 99 || !model::timecode_label_exists(t, r)) return std::nullopt;
+    if (h < 0 || h > 99 || m < 0 || m >= 60 || s < 0 || s >= 60 || f < 0) return std::nullopt;
+    const Timecode t{static_cast<int8_t>(h), static_cast<int8_t>(m), static_cast<int8_t>(s), static_cast<int8_t>(f)};
+    if (mr.frame_for_frame) {
+        if (f >= model::frames_per_second(r) || !model::timecode_label_exists(t, r)) return std::nullopt;
         return model::timecode_frames(t, r);
     }
-    const Timecode whole{static_cast<int8_t>(h), static_cast<int8_t>(m), static_cast<int8_t>(s), 0};
-    if (h > 99) return std::nullopt;
-    return model::timecode_frames(whole, r) + player_frames_of(f / fps, r);
+    if (f >= std::ceil(mr.fps)) return std::nullopt;
+    const Timecode whole{t.hours, t.minutes, t.seconds, 0};
+    return model::timecode_frames(model::timecode_label_fixed(whole, r), r) +
+           static_cast<long>(std::floor(f / mr.fps * player_frames_per_second(r) + 1e-6));
 }
 
 // The start of the media in frames: its own time code when the player gives one, else the
-// host's player_start. Nothing when the player stopped answering meanwhile.
+// host's player_start (checked at the list's rate). Nothing, after a message, when neither.
 std::optional<long> start_frames(Zemra& z) {
     host::PlayerLink& p = z.host.player;
-    if (const auto tc = p.string_property("metadata/by-key/timecode")) {
-        const double fps = p.number_property("container-fps").value_or(player_frames_per_second(rate_of(z)));
-        if (const auto f = media_timecode_frames(*tc, fps, rate_of(z))) return *f;
-    }
-    if (!p.live()) return std::nullopt;
+    if (const auto& tc = p.observed().timecode)
+        if (const auto f = media_timecode_frames(*tc, media_rate(z), rate_of(z))) return *f;
     const host::PlayerStart& s = p.start;
     const Timecode t{static_cast<int8_t>(s.hours), static_cast<int8_t>(s.minutes), static_cast<int8_t>(s.seconds),
                      static_cast<int8_t>(s.frames)};
-    return model::timecode_frames(model::timecode_label_fixed(t, rate_of(z)), rate_of(z));
+    if (s.frames >= model::frames_per_second(rate_of(z)) || !model::timecode_label_exists(t, rate_of(z))) {
+        const std::string text = "player_start " + model::timecode_text(t, FrameRate::fps30) + " is no time code here.";
+        screen::message_box_whole(z.scr, text.c_str());
+        return std::nullopt;
+    }
+    return model::timecode_frames(t, rate_of(z));
+}
+
+// The list's frames of a media position.
+std::optional<long long> position_frames(Zemra& z, double seconds, bool& start_fault) {
+    start_fault = false;
+    const std::optional<long> start = start_frames(z);
+    if (!start) {
+        start_fault = true;
+        return std::nullopt;
+    }
+    const MediaRate m = media_rate(z);
+    return static_cast<long long>(*start) + list_frames_of_media(m, list_fps(z), media_frame_at(seconds, m.fps));
+}
+
+// The player's position, asked (the reported rate and time code come by its events; when they
+// have not come yet, they are asked in the same exchange).
+std::optional<double> position_ask(Zemra& z) {
+    host::PlayerLink& p = z.host.player;
+    const host::PlayerObserved& o = p.observed();
+    if (o.fps_reported && o.timecode_reported) return p.position();
+    const std::vector<host::PlayerReply> r = p.request_all({{"get_property", "time-pos"},
+                                                            {"get_property", "container-fps"},
+                                                            {"get_property", "metadata/by-key/timecode"}});
+    if (r[0].fault != host::PlayerFault::none || !r[0].data.is_number()) return std::nullopt;
+    return r[0].data.number();
 }
 
 // The time code of the player's position; nothing when the player gave none.
-std::optional<Timecode> position_timecode(Zemra& z, bool& out_of_range) {
+std::optional<Timecode> position_timecode(Zemra& z, bool& out_of_range, bool& start_fault) {
     out_of_range = false;
-    const std::optional<double> pos = z.host.player.position();
+    start_fault = false;
+    const std::optional<double> pos = position_ask(z);
     if (!pos) return std::nullopt;
-    const std::optional<long> start = start_frames(z);
-    if (!start) return std::nullopt;
-    const long long frames = static_cast<long long>(*start) + player_frames_of(*pos, rate_of(z));
-    if (frames > max_frames(rate_of(z))) {
+    media_rate_tell(z);
+    const std::optional<long long> frames = position_frames(z, *pos, start_fault);
+    if (!frames) return std::nullopt;
+    if (*frames > max_frames(rate_of(z))) {
         out_of_range = true;
         return std::nullopt;
     }
-    return timecode_of(z, static_cast<long>(frames));
+    return timecode_of(z, static_cast<long>(*frames));
 }
+
+// A key that asks the player: its requests share one time budget.
+class PlayerKey {
+public:
+    explicit PlayerKey(Zemra& z) : p_(z.host.player) { p_.key_begins(); }
+    ~PlayerKey() { p_.key_ends(); }
+    PlayerKey(const PlayerKey&) = delete;
+    PlayerKey& operator=(const PlayerKey&) = delete;
+
+private:
+    host::PlayerLink& p_;
+};
 
 void say_fault(Zemra& z) {
     using host::PlayerFault;
@@ -112,26 +233,21 @@ double player_frames_per_second(FrameRate r) {
     return model::is_drop_frame(r) ? 30000.0 / 1001.0 : model::frames_per_second(r);
 }
 
-int player_frames_of(double seconds, FrameRate r) {
-    if (!(seconds > 0)) return 0;  // also NaN
-    // A position a hair below a frame's start (12.4999999 for 12.5) still counts as that frame.
-    const double f = std::floor(seconds * player_frames_per_second(r) + 1e-6);
-    const long last = max_frames(r);
-    return f > static_cast<double>(last) ? static_cast<int>(last + 1) : static_cast<int>(f);
-}
+long long player_media_frame(double seconds, double fps) { return media_frame_at(seconds, fps); }
 
 std::optional<Timecode> player_timecode(Zemra& z) {
-    bool out_of_range = false;
-    const std::optional<Timecode> t = position_timecode(z, out_of_range);
+    bool out_of_range = false, start_fault = false;
+    const std::optional<Timecode> t = position_timecode(z, out_of_range, start_fault);
     if (t) return t;
     if (out_of_range)
         screen::message_box(z.scr, "Player time code out of range.");
-    else
+    else if (!start_fault)
         say_fault(z);
     return std::nullopt;
 }
 
 bool player_fill(Zemra& z, Timecode& t) {
+    const PlayerKey key(z);
     const std::optional<Timecode> p = player_timecode(z);
     player_indicator_draw(z);
     if (!p) return false;
@@ -140,6 +256,7 @@ bool player_fill(Zemra& z, Timecode& t) {
 }
 
 bool player_trim_fill(Zemra& z, const Timecode& point, Timecode& amount) {
+    const PlayerKey key(z);
     const std::optional<Timecode> p = player_timecode(z);
     player_indicator_draw(z);
     if (!p) return false;
@@ -151,6 +268,7 @@ bool player_trim_fill(Zemra& z, const Timecode& point, Timecode& amount) {
 }
 
 bool player_duration_fill(Zemra& z, const Timecode& in, Timecode& d) {
+    const PlayerKey key(z);
     const std::optional<Timecode> p = player_timecode(z);
     player_indicator_draw(z);
     if (!p) return false;
@@ -163,27 +281,36 @@ bool player_duration_fill(Zemra& z, const Timecode& in, Timecode& d) {
     return true;
 }
 
+std::optional<PlayerSpan> player_span_of(Zemra& z, const model::SceneRecord& s) {
+    const std::optional<long> start = start_frames(z);
+    if (!start) return std::nullopt;
+    const long in = frames_of(z, s.in_point) - *start;
+    const long out = std::max(frames_of(z, s.out_point) - *start, in + 1);
+    if (in < 0) return PlayerSpan{-1, -1};
+    const MediaRate m = media_rate(z);
+    // The scene's first frame from its start, and a stop half a frame before the out point (the
+    // first frame after the scene), so the player holds the scene's last frame.
+    const double from = media_seconds_of_list(m, list_fps(z), in);
+    const double to = media_seconds_of_list(m, list_fps(z), out) - 0.5 / m.fps;
+    return PlayerSpan{from, std::max(from, to)};
+}
+
 void player_cue(Zemra& z, const model::SceneRecord& s) {
     if (!player_set(z)) return;
-    const std::optional<long> start = start_frames(z);
-    if (!start) {
-        say_fault(z);
-        return;
-    }
-    const long in = frames_of(z, s.in_point) - *start;
-    const long out = frames_of(z, s.out_point) - *start;
-    if (in < 0) {
+    const PlayerKey key(z);
+    const std::optional<PlayerSpan> span = player_span_of(z, s);
+    if (!span) return;
+    if (span->from < 0) {
         screen::message_box(z.scr, "The scene starts before the media.");
         return;
     }
-    const double fps = player_frames_per_second(rate_of(z));
-    if (!z.host.player.play_span(static_cast<double>(in) / fps, static_cast<double>(std::max(out, in)) / fps))
-        say_fault(z);
+    if (!z.host.player.play_span(span->from, span->to)) say_fault(z);
     player_indicator_draw(z);
 }
 
 void player_play_pause(Zemra& z) {
     if (!player_set(z)) return;
+    const PlayerKey key(z);
     if (!z.host.player.play_pause()) say_fault(z);
     player_indicator_draw(z);
 }
@@ -200,12 +327,143 @@ EditorRedraw play_pause_command(EditorContext& c) {
     return EditorRedraw::nothing;
 }
 
+// A transport key: does nothing without a player.
+template <typename F>
+EditorRedraw transport(EditorContext& c, F f) {
+    if (!player_set(c.z)) return EditorRedraw::nothing;
+    const PlayerKey key(c.z);
+    if (!f(c.z.host.player)) say_fault(c.z);
+    player_indicator_draw(c.z);
+    return EditorRedraw::nothing;
+}
+
+EditorRedraw play_command(EditorContext& c) {
+    return transport(c, [](host::PlayerLink& p) { return p.set_paused(false); });
+}
+EditorRedraw pause_command(EditorContext& c) {
+    return transport(c, [](host::PlayerLink& p) { return p.set_paused(true); });
+}
+EditorRedraw frame_back_command(EditorContext& c) {
+    return transport(c, [](host::PlayerLink& p) { return p.frame_step(false); });
+}
+EditorRedraw frame_forward_command(EditorContext& c) {
+    return transport(c, [](host::PlayerLink& p) { return p.frame_step(true); });
+}
+EditorRedraw second_back_command(EditorContext& c) {
+    return transport(c, [](host::PlayerLink& p) { return p.seek_by(-1.0); });
+}
+EditorRedraw second_forward_command(EditorContext& c) {
+    return transport(c, [](host::PlayerLink& p) { return p.seek_by(1.0); });
+}
+
+// The last scene is open while its out point is its in point (a scene begun by the in key).
+bool last_scene_open(const Zemra& z) {
+    const model::SceneList& l = z.doc.list;
+    if (l.count() == 0) return false;
+    const model::SceneRecord& s = l.scenes[l.count() - 1];
+    return s.in_point == s.out_point;
+}
+
+// The scene's out point and duration from the frame shown; false (after a message) when the
+// frame stands at or before its in point.
+bool close_at(Zemra& z, model::SceneRecord& s, const Timecode& t) {
+    const long d = frames_of(z, t) - frames_of(z, s.in_point);
+    if (d <= 0) {
+        screen::message_box(z.scr, "The player stands before the IN point.");
+        return false;
+    }
+    s.out_point = t;
+    s.duration = timecode_of(z, d);
+    return true;
+}
+
+// The list shows its last scene, the cursor on it.
+void show_last(Zemra& z) {
+    model::SceneList& l = z.doc.list;
+    l.end();
+    list_draw(z, l.top());
+    screen::cursor_put(z.scr, 1, 2 * l.cursor_row());
+    status_count_show(z, l.count());
+    status_modified_show(z);
+}
+
+// The in key: a new scene at the frame shown, after the last; an open last scene is closed
+// there first, so the key pressed again and again logs scene after scene.
+EditorRedraw mark_in_command(EditorContext& c) {
+    Zemra& z = c.z;
+    if (!player_set(z)) return EditorRedraw::nothing;
+    std::optional<Timecode> t;
+    {
+        const PlayerKey key(z);
+        t = player_timecode(z);
+    }
+    player_indicator_draw(z);
+    if (!t) return EditorRedraw::nothing;
+    model::SceneList& l = z.doc.list;
+    if (last_scene_open(z)) {
+        model::SceneRecord closed = l.scenes[l.count() - 1];
+        if (!close_at(z, closed, *t)) return EditorRedraw::nothing;
+        l.scenes[l.count() - 1] = closed;
+    }
+    if (l.full()) {
+        show_last(z);
+        screen::message_box(z.scr, "List is full!");
+        return EditorRedraw::prompt;
+    }
+    entry_record_prepare(z);
+    model::SceneRecord s = z.view.entry_record;
+    s.in_point = *t;
+    s.out_point = *t;
+    l.append(s);
+    z.set_modified();
+    show_last(z);
+    return EditorRedraw::prompt;
+}
+
+// The out key: the last scene's out point from the frame shown, then its description, as entry
+// takes it.
+EditorRedraw mark_out_command(EditorContext& c) {
+    Zemra& z = c.z;
+    model::SceneList& l = z.doc.list;
+    if (!player_set(z) || l.count() == 0) return EditorRedraw::nothing;
+    std::optional<Timecode> t;
+    {
+        const PlayerKey key(z);
+        t = player_timecode(z);
+    }
+    player_indicator_draw(z);
+    if (!t) return EditorRedraw::nothing;
+    model::SceneRecord s = l.scenes[l.count() - 1];
+    if (!close_at(z, s, *t)) return EditorRedraw::nothing;
+    l.scenes[l.count() - 1] = s;
+    z.set_modified();
+    show_last(z);
+    screen::prompt_show(z.scr, screen::prompt_description);
+    screen::cursor_put(z.scr, 19, 2 * l.cursor_row());
+    char text[sizeof s.description + 1] = {};
+    std::memcpy(text, s.description, sizeof s.description);
+    const uint8_t attr = model::scene_colour(s.scene_flags, scene_colours(z.scr.colours), false);
+    if (screen::line_edit(z.scr, 57, text, attr, z.scr.colours.selection)) {
+        std::memcpy(l.scenes[l.count() - 1].description, text, std::min(std::strlen(text) + 1, sizeof s.description));
+    }
+    scene_draw(z, l.cursor_row(), l.count() - 1);
+    return EditorRedraw::prompt;
+}
+
 }  // namespace
 
 const std::vector<EditorBinding>& player_editor_bindings() {
     static const std::vector<EditorBinding> table = {
         {{host::key::f4}, "play this scene in the video player", true, cue_command},
         {{host::key::f9}, "play or pause the video player", false, play_pause_command},
+        {{'['}, "new scene from the player's frame (closes an open one)", false, mark_in_command},
+        {{']'}, "out point of the last scene from the player's frame", false, mark_out_command},
+        {{'L'}, "play the video", false, play_command},
+        {{'K'}, "pause the video", false, pause_command},
+        {{','}, "one frame back", false, frame_back_command},
+        {{'.'}, "one frame forward", false, frame_forward_command},
+        {{'J', host::key::left}, "one second back", false, second_back_command},
+        {{host::key::right}, "one second forward", false, second_forward_command},
     };
     return table;
 }
@@ -224,17 +482,31 @@ void player_indicator_draw(Zemra& z) {
     if (!bar && !own) return;
 
     std::string text;
-    host::PlayerLink& p = z.host.player;
-    if (p.is_set() && !p.resting()) {
-        bool out_of_range = false;
-        const std::optional<Timecode> t = position_timecode(z, out_of_range);
-        if (p.live()) {
-            const std::optional<bool> paused = p.paused();
-            text = indicator_label;
-            text += paused.value_or(true) ? paused_mark : playing_mark;
-            text += ' ';
-            text += t ? model::timecode_text(*t, rate_of(z)) : "--:--:--:--";
+    const host::PlayerLink& p = z.host.player;
+    // Only what the player reported: drawing asks nothing and never connects.
+    const host::PlayerObserved& o = p.observed();
+    if (p.connected() && o.pause) {
+        std::optional<Timecode> t;
+        if (o.time_pos) {
+            const MediaRate m = media_rate(z);
+            const host::PlayerStart& st = p.start;
+            std::optional<long> start;
+            if (o.timecode) start = media_timecode_frames(*o.timecode, m, rate_of(z));
+            if (!start) {
+                const Timecode s0{static_cast<int8_t>(st.hours), static_cast<int8_t>(st.minutes),
+                                  static_cast<int8_t>(st.seconds), static_cast<int8_t>(st.frames)};
+                if (st.frames < model::frames_per_second(rate_of(z)) && model::timecode_label_exists(s0, rate_of(z)))
+                    start = model::timecode_frames(s0, rate_of(z));
+            }
+            if (start) {
+                const long long f = *start + list_frames_of_media(m, list_fps(z), media_frame_at(*o.time_pos, m.fps));
+                if (f <= max_frames(rate_of(z))) t = timecode_of(z, static_cast<long>(f));
+            }
         }
+        text = indicator_label;
+        text += *o.pause ? paused_mark : playing_mark;
+        text += ' ';
+        text += t ? model::timecode_text(*t, rate_of(z)) : "--:--:--:--";
     }
     for (int i = 0; i < indicator_width; ++i) {
         const size_t n = static_cast<size_t>(indicator_column - 1 + i);

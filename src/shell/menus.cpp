@@ -221,6 +221,7 @@ MenuExit file_commands(Zemra& z) {
                 status_line_draw(z);
                 list_draw(z, 0);
                 menu_bar_show(s);
+                log_media_note(z, *path, true);
                 z.view.open_menu = nullptr;
                 return MenuAnswer::editor;
             }

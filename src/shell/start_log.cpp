@@ -63,6 +63,7 @@ void start_log_open(Zemra& z, const std::string& dos_path) {
     z.doc.history_reset();
     status_line_draw(z);
     list_draw(z, 0);
+    log_media_note(z, dos_path, true);
 }
 
 }  // namespace zemra

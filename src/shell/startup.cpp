@@ -46,6 +46,7 @@ const char* const usage_text =
     "Options:\n"
     "  -h, --help     show this help and end\n"
     "  -V, --version  show the name and version and end\n"
+    "  --media=FILE   open FILE (also --media FILE) in mpv, paused, to log from\n"
     "\n"
     "Words, in any letter case, found anywhere inside an argument:\n"
     "  HELP           list the words and end\n"
@@ -87,6 +88,8 @@ void option_apply(Zemra& z, const std::string& arg) {
 
 void settings_at_start(Zemra& z, const std::vector<std::string>& args) {
     startup_config_read(z);
+    // The list the program starts with is a new log: at the rate of new logs.
+    z.doc.rate = z.prefs.new_log_rate;
     for (const auto& a : args)
         if (!is_log_argument(z, a)) option_apply(z, a);
 }
@@ -270,7 +273,11 @@ int program_main(host::Host& h, const std::vector<std::string>& args, const std:
         settings_at_start(z, args);
         const StartLog log = start_log_find(z, args);
         if (log.exit_code) return *log.exit_code;
+        // The media named at the start opens (paused) while the title screen shows.
+        std::string media_error;
+        if (!z.doc.media.empty()) z.host.player.open_media(z.doc.media, media_error);
         if (!startup_init(z)) return 1;
+        if (!media_error.empty()) screen::message_box_whole(z.scr, media_error.c_str());
         if (log.path) start_log_open(z, *log.path);
         main_loop(z);
         program_end(z, 0);

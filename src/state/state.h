@@ -38,6 +38,13 @@ struct Document {
     model::ListFlags flags{model::ListFlag::is_log};
     // The frame rate of every time code of the list, kept in the file's header.
     model::FrameRate rate = model::FrameRate::fps30;
+    // The host path of the media this log is taken from, open in the player; empty when none.
+    // Set by --media (or ZEMRA_MEDIA) and by the media remembered for a log loaded.
+    std::string media;
+    // The media came from the command line: the first log loaded keeps it over a remembered one.
+    bool media_given = false;
+    // The player's media loads when the media's frame rate was last told against the list's.
+    int media_rate_told = -1;
 
     // The undo history of the list's scenes, window and reel information.
     History history;

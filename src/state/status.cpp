@@ -47,12 +47,12 @@ void status_entry_mode_show(Zemra& z) {
 }
 
 void status_trim_show(Zemra& z) {
-    // The field's last two cells show a list's frame rate when it is not 30 frames.
+    // The field shows a list's frame rate when it is not 30 frames, a blank before the unsaved mark.
     std::string text = z.prefs.entry_mode.has(model::EntryFlag::trim_add) ? "Trim +    " : "Trim -    ";
     switch (z.doc.rate) {
-        case model::FrameRate::fps25: text.replace(8, 2, "25"); break;
-        case model::FrameRate::fps24: text.replace(8, 2, "24"); break;
-        case model::FrameRate::fps2997df: text.replace(8, 2, "DF"); break;
+        case model::FrameRate::fps25: text.replace(7, 2, "25"); break;
+        case model::FrameRate::fps24: text.replace(7, 2, "24"); break;
+        case model::FrameRate::fps2997df: text.replace(7, 2, "DF"); break;
         case model::FrameRate::fps30: break;
     }
     field_put(z, text.c_str(), 49);

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # End to end with the real video player: mpv plays a test video made by ffmpeg and listens on its
-# IPC socket, which host.conf names. In the editor the menu bar shows the player's position; F4
-# in the in-point field takes it (12.5 s of a 25-frame video stands on the frame at 12.52 s:
-# 00:00:12:15 at 30 frames a second, rounded down); F4 in the list plays the scene from its in
-# point and mpv stops by itself at its out point; F9 plays on. Skipped (77) without mpv or ffmpeg.
+# IPC socket, which host.conf names. F4 in the in-point field takes its position (12.5 s of a
+# 30-frame video is frame 375: 00:00:12:15), and from then on the menu bar shows the player's
+# position; F4 in the list plays the scene from its in point and mpv stops by itself on the
+# scene's last frame; F9 plays on. Skipped (77) without mpv or ffmpeg.
 # Usage: log_from_player.sh path/to/zemra path/to/player_probe
 set -u
 for p in mpv ffmpeg; do
@@ -12,7 +12,7 @@ done
 probe=${2:?usage: $0 path/to/zemra path/to/player_probe}
 . "$(dirname "$0")/lib/common.sh"
 
-ffmpeg -v error -y -f lavfi -i testsrc=duration=30:size=160x120:rate=25 -pix_fmt yuv420p "$work/test.mp4" ||
+ffmpeg -v error -y -f lavfi -i testsrc=duration=30:size=160x120:rate=30 -pix_fmt yuv420p "$work/test.mp4" ||
     fail "ffmpeg could not make the test video"
 mpv --no-config --idle=yes --vo=null --ao=null --pause --input-ipc-server="$work/mpv.sock" "$work/test.mp4" \
     >"$work/mpv.log" 2>&1 &
@@ -40,13 +40,13 @@ wait_for 5 "mpv at 12.5 s" pos_in 12.5 12.55
 start_zemra "echo EXIT=\$? > '$work/exit'"
 tm send-keys -t e2e F3
 wait_for 5 "the editor's prompt" screen_has "Append  Insert  Edit  Block"
-wait_for 5 "the player's position on the menu bar" screen_has "player ║ 00:00:12:15"
 
 # F4 in the in point, ENTER takes it; the out point typed (automatic hour: frames, seconds, minutes).
 tm send-keys -t e2e a
 wait_for 5 "the time code prompt" screen_has "TIME CODE:"
 tm send-keys -t e2e F4
 wait_for 5 "the in point from the player" row_is 2 "    00:00:12:15"
+wait_for 5 "the player's position on the menu bar" screen_has "player ║ 00:00:12:15"
 tm send-keys -t e2e Enter
 tm send-keys -t e2e 0 0 1 4 0 0
 wait_for 5 "the description prompt" screen_has "DESCRIPTION:"

@@ -12,7 +12,7 @@
 
 #include "host/host_settings.h"
 #include "host/host_start.h"
-#include "host/player_link.h"
+#include "player/player_link.h"
 #include "support/fake_player.h"
 #include "support/headless.h"
 
@@ -54,14 +54,16 @@ TEST(PlayerLink, AnswersByRequestIdPastEventsAndStrayReplies) {
     EXPECT_EQ(e.link.position(), 12.5);
     EXPECT_TRUE(e.link.live());
     EXPECT_EQ(e.link.paused(), true);
-    EXPECT_EQ(e.player.commands(), (std::vector<json>{{"get_property", "time-pos"}, {"get_property", "pause"}}));
+    std::vector<json> asked = e.player.commands();
+    std::erase_if(asked, [](const json& c) { return c[0] == "observe_property"; });
+    EXPECT_EQ(asked, (std::vector<json>{{"get_property", "time-pos"}, {"get_property", "pause"}}));
     EXPECT_EQ(e.player.connections(), 1);
 }
 
 TEST(PlayerLink, AnErrorReplyIsTheRequestsAnswer) {
     LinkEnv e;
     e.player.set_state(at(std::nullopt));
-    const host::PlayerReply r = e.link.request(json::array({"get_property", "time-pos"}));
+    const host::PlayerReply r = e.link.request({"get_property", "time-pos"});
     EXPECT_EQ(r.fault, PlayerFault::failed);
     EXPECT_EQ(r.error, "property unavailable");
     EXPECT_TRUE(e.link.live());  // the player answered
@@ -122,7 +124,6 @@ TEST(PlayerLink, ALateReplyDoesNotAnswerTheNextRequest) {
     e.player.set_behaviour(answering([](auto& b) { b.delay_ms = 300; }));
     EXPECT_EQ(e.link.position(), std::nullopt);
     EXPECT_EQ(e.link.last_fault(), PlayerFault::no_answer);
-    EXPECT_TRUE(e.link.resting());
     e.player.set_behaviour({});
     e.player.set_state(at(2.0));
     usleep(200 * 1000);  // the late reply (1.0) is on its way meanwhile
@@ -164,7 +165,7 @@ TEST(PlayerLink, PlaySpanStopsAtTheOutPointAndPlayPauseLiftsTheStop) {
     ASSERT_TRUE(e.link.play_span(10.0, 12.5));
     FakePlayer::State s = e.player.state();
     EXPECT_EQ(s.keep_open, "yes");
-    EXPECT_EQ(s.end, "12.500");
+    EXPECT_EQ(s.end, "12.500000");
     EXPECT_EQ(s.time_pos, 10.0);
     EXPECT_FALSE(s.pause);
     e.player.clear_commands();
@@ -214,7 +215,7 @@ TEST(PlayerReplyReader, JoinsLinesSplitAcrossReadsAndDropsAnOverlongOne) {
     r.feed("est_id\":4,\"error\":\"success\"}\r\n\n{\"event\":\"seek\"}\n", lines);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].request_id, 4);
-    EXPECT_EQ(lines[0].data, 1);
+    EXPECT_EQ(lines[0].data, host::PlayerValue(1));
     EXPECT_EQ(lines[1].kind, PlayerLine::Kind::event);
 
     lines.clear();
@@ -265,7 +266,7 @@ TEST(PlayerSettings, HostConfAndTheEnvironment) {
     std::ofstream(file) << "player = /run/a.sock\nplayer_start = 1:00\n";
     load = host::host_settings_load(file);
     EXPECT_EQ(load.faults,
-              (std::vector<std::string>{file + ":1: player: \"/run/a.sock\" is not mpv:SOCKET",
+              (std::vector<std::string>{file + ":1: player: \"/run/a.sock\" is not mpv or mpv:SOCKET",
                                         file + ":2: player_start: \"1:00\" is not a time code HH:MM:SS:FF"}));
     EXPECT_FALSE(load.settings.player);
     std::filesystem::remove_all(dir);

@@ -82,7 +82,8 @@ TEST(TerminalHost, ATypedKeyEndsATone) {
 
 // While no key comes, the idle call runs at once and then again and again (a live display of the
 // video player's position is drawn so); a key that comes is read as ever.
-TEST(TerminalHost, TheIdleCallRunsWhileAKeyIsAwaited) {
+// The idle call runs when the wait for a key begins (and again only on a player's event: no timer).
+TEST(TerminalHost, TheIdleCallRunsWhenTheWaitForAKeyBegins) {
     Options o;
     o.input = "k";
     const Result r = pty_test::run(o, [] {
@@ -92,10 +93,15 @@ TEST(TerminalHost, TheIdleCallRunsWhileAKeyIsAwaited) {
         if (!wait_for_keys(h)) return 11;
         int calls = 0;
         h.on_idle = [&calls] {
-            if (++calls == 3) throw host::ProgramExit{42};
+            if (++calls == 2) throw host::ProgramExit{42};
         };
-        if (h.key_read() != 'k') return 12;
-        h.key_read();  // nothing more is typed: only the third idle call ends the wait
+        if (h.key_read() != 'k') return 12;  // typed before: the key came without a wait
+        if (calls != 0) return 14;
+        h.on_idle = [&calls] {
+            ++calls;
+            throw host::ProgramExit{42};
+        };
+        h.key_read();  // nothing more is typed: the wait begins with the idle call
         return 13;
     });
     ASSERT_TRUE(r.exited) << r.err;

@@ -345,8 +345,8 @@ TEST(ReadFile, ScenesOfAnotherRateAreSkippedAndCounted) {
         uint8_t file;
         int result;
         const char* message;
-    } cases[] = {{model::FrameRate::fps30, 1, 2, "3 scenes of another frame rate skipped."},
-                 {model::FrameRate::fps2997df, 0, 2, "3 scenes of another frame rate skipped."},
+    } cases[] = {{model::FrameRate::fps30, 1, 2, "3 scenes at other rates skipped."},
+                 {model::FrameRate::fps2997df, 0, 2, "3 scenes at other rates skipped."},
                  {model::FrameRate::fps25, 1, 5, ""},
                  {model::FrameRate::fps30, 0, 5, ""}};
     for (const Case& c : cases) {
@@ -369,7 +369,7 @@ TEST(ReadFile, ScenesOfAnotherRateAreSkippedAndCounted) {
     Image one = image(1);
     one.rate = 2;
     e.put("ONE.LOG", one.bytes());
-    EXPECT_EQ(read_into(e).message, "1 scene of another frame rate skipped.");
+    EXPECT_EQ(read_into(e).message, "1 scene at another rate skipped.");
 }
 
 TEST(ReadFile, APickListReadIntoALogLosesItsTagsAndOneIntoAPickListKeepsThem) {

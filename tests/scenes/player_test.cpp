@@ -3,6 +3,10 @@
 // a player both keys do what they did before.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+
 #include "scenes/entry.h"
 #include "scenes/player.h"
 #include "support/fake_player.h"
@@ -21,7 +25,7 @@ constexpr model::EntryMode duration_out = model::entry_duration_out | trim_add;
 
 struct PlayerEnv : SceneEnv {
     FakePlayer player;
-    explicit PlayerEnv(std::optional<double> time_pos = 12.52) {
+    explicit PlayerEnv(std::optional<double> time_pos = 12.5) {
         host.player.configure(player.socket_path());
         FakePlayer::State s;
         s.time_pos = time_pos;
@@ -46,7 +50,7 @@ TEST(PlayerKeys, F4FillsThePointFieldWithThePlayersTimeCode) {
         Timecode in, out;
     };
     const Case cases[] = {
-        // 12.52 s is frame 375.6 at 30 a second: rounded down, 00:00:12:15.
+        // 12.5 s is frame 375 at 30 a second: 00:00:12:15.
         {"in point", in_out, false, {}, {}, ks({key::f4, 13, "00200000"}), tc(0, 0, 12, 15), tc(0, 0, 20, 0)},
         {"out point, ENTER takes it",
          in_out,
@@ -72,14 +76,14 @@ TEST(PlayerKeys, F4FillsThePointFieldWithThePlayersTimeCode) {
          ks({key::f4, 13, "00200001"}),
          tc(1, 0, 12, 15),
          tc(1, 0, 20, 0)},
-        // The media's own time code wins; its 10 frames at 25 a second are 12 at 30.
+        // The media's own time code wins: its label, at the list's rate (the media is at 30 too).
         {"media time code",
          in_out,
          false,
          {1, 0, 0, 0},
          "02:00:00:10",
          ks({key::f4, 13, "00200002"}),
-         tc(2, 0, 12, 27),
+         tc(2, 0, 12, 25),
          tc(2, 0, 20, 0)},
         {"automatic tag keeps the player's",
          in_out,
@@ -149,7 +153,7 @@ TEST(PlayerKeys, F4InTheListPlaysTheSceneFromItsInToItsOutPoint) {
     env.editor(ks({key::down, key::f4}));
     FakePlayer::State s = env.player.state();
     EXPECT_EQ(s.time_pos, 10.0);
-    EXPECT_EQ(s.end, "12.500");
+    EXPECT_EQ(s.end, "12.483333");  // half a frame before the out point: its last frame holds
     EXPECT_EQ(s.keep_open, "yes");
     EXPECT_FALSE(s.pause);
     // F9 then lets the media play on past the out point.
@@ -230,13 +234,16 @@ TEST(PlayerKeys, TheMenuBarShowsTheLiveLinkWhileTheEditorRuns) {
     PlayerEnv env;
     env.show();
     const std::string bar = env.row(1);
-    env.editor(ks({}));  // the keys run out while the editor waits
+    env.editor(ks({}));  // nothing asks the player: no link, no indicator
+    EXPECT_EQ(env.row(1), bar);
+    env.editor(ks({key::f9, key::f9}));  // the keys run out while the editor waits
     EXPECT_EQ(env.at(61, 1, 7), "player ");
     EXPECT_EQ(zmtest::char_at(env.host.display, 68, 1), 0xBA);  // paused
     EXPECT_EQ(env.at(70, 1, 11), "00:00:12:15");
     EXPECT_EQ(env.row(1).substr(0, 60), bar.substr(0, 60));
 
     env.state([](FakePlayer::State& s) { s.pause = false; });
+    usleep(100 * 1000);  // the player's event on its way
     env.editor(ks({key::esc}));
     EXPECT_EQ(env.row(1), bar);  // the editor has ended
     env.editor(ks({}));
@@ -281,8 +288,9 @@ TEST(PlayerKeys, WithoutAPlayerF4AndF9DoNothing) {
     }
 }
 
-// At each rate of a list, F4 counts the player's frames at that rate (12.52 s: 313.0 at 25,
-// 300.5 at 24, 375.2 at 29.97), and a cue plays from the seconds the rate's labels stand for.
+// At each rate of a list, with media at that rate, F4 takes the frame nearest to the position
+// (12.5 s: 312.5 at 25 gives 313, 300 at 24, 374.6 at 29.97 gives 375), and a cue plays from the
+// seconds the rate's labels stand for to half a frame before the out point.
 TEST(PlayerKeys, F4AndTheCueWorkAtTheListsRate) {
     using model::FrameRate;
     struct Case {
@@ -291,15 +299,18 @@ TEST(PlayerKeys, F4AndTheCueWorkAtTheListsRate) {
         const char* cue_end;  // the seconds of 00:00:12:12
     };
     const Case cases[] = {
-        {FrameRate::fps30, tc(0, 0, 12, 15), "12.400"},
-        {FrameRate::fps25, tc(0, 0, 12, 13), "12.480"},
-        {FrameRate::fps24, tc(0, 0, 12, 12), "12.500"},
-        {FrameRate::fps2997df, tc(0, 0, 12, 15), "12.412"},
+        {FrameRate::fps30, tc(0, 0, 12, 15), "12.383333"},
+        {FrameRate::fps25, tc(0, 0, 12, 13), "12.460000"},
+        {FrameRate::fps24, tc(0, 0, 12, 12), "12.479167"},
+        {FrameRate::fps2997df, tc(0, 0, 12, 15), "12.395717"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(model::frame_rate_name(c.rate));
         PlayerEnv env;
         env.Z().doc.rate = c.rate;
+        FakePlayer::State st = env.player.state();
+        st.fps = zemra::player_frames_per_second(c.rate);
+        env.player.set_state(st);
         env.show();
         EXPECT_EQ(env.editor(ks({"A", key::f4, 13, "00200000", 13, key::esc, key::esc})), zemra::MenuExit::back)
             << env.screen();
@@ -315,10 +326,18 @@ TEST(PlayerKeys, F4AndTheCueWorkAtTheListsRate) {
     }
 }
 
-TEST(PlayerKeys, FramesRoundDown) {
-    const std::pair<double, int> cases[] = {{0.0, 0},    {-0.5, 0},  {12.5, 375},     {12.52, 375}, {12.499999999, 375},
-                                            {0.0333, 0}, {0.034, 1}, {3600.0, 108000}};
-    for (const auto& [seconds, frames] : cases) EXPECT_EQ(zemra::player_frames_of(seconds), frames) << seconds;
+// The frame shown is the position rounded to the nearest frame start: the player reports the
+// frame's start in six decimals (MP4) or whole milliseconds (Matroska), a hair either side.
+TEST(PlayerKeys, TheFrameShownIsThePositionRoundedToTheNearestFrameStart) {
+    const double ntsc = 30000.0 / 1001.0;
+    const struct {
+        double seconds, fps;
+        long long frame;
+    } cases[] = {{0.0, 30, 0},           {-0.5, 30, 0},           {0.033333, 30, 1},
+                 {0.033, 30, 1},         {12.48, 25, 312},        {12.52, 25, 313},
+                 {0.066733, ntsc, 2},    {0.067, ntsc, 2},        {599.966033, ntsc, 17981},
+                 {599.999, ntsc, 17982}, {70.003267, ntsc, 2098}, {3600.0, 30, 108000}};
+    for (const auto& c : cases) EXPECT_EQ(zemra::player_media_frame(c.seconds, c.fps), c.frame) << c.seconds;
 }
 
 }  // namespace
@@ -332,6 +351,120 @@ TEST(PlayerKeys, F4InTheDurationNeedsThePlayerAfterTheInPoint) {
     EXPECT_EQ(env.editor(ks({"A", "00200000", key::f4})), std::nullopt);
     EXPECT_EQ(env.message().find("The player stands before the IN point."), 0u) << env.screen();
     EXPECT_EQ(env.at(20, 3, 11), "00:00:00:00");
+}
+
+}  // namespace
+
+namespace {
+
+// A player that floods events, drips its answers a byte at a time or answers each request after
+// 190 ms never holds the keyboard: every key that asks it is done within 250 ms.
+TEST(PlayerKeys, APlayerNeverHoldsTheKeyboard) {
+    using Behaviour = FakePlayer::Behaviour;
+    const std::pair<const char*, Behaviour> players[] = {
+        {"flood",
+         [] {
+             Behaviour b;
+             b.flood = true;
+             return b;
+         }()},
+        {"drip",
+         [] {
+             Behaviour b;
+             b.drip_ms = 20;
+             return b;
+         }()},
+        {"slow",
+         [] {
+             Behaviour b;
+             b.delay_ms = 190;
+             return b;
+         }()},
+    };
+    const std::vector<std::vector<int>> keys = {
+        ks({key::f9}),
+        ks({key::f4}),
+        ks({"["}),
+        ks({"K"}),
+        ks({"L"}),
+        ks({"."}),
+        ks({","}),
+        ks({key::right}),
+        ks({"J"}),
+        ks({"]", 13}),
+        ks({"A", key::f4, key::esc, key::esc}),
+        ks({"T", "O", key::f4, key::esc}),
+    };
+    for (const auto& [name, behaviour] : players) {
+        SCOPED_TRACE(name);
+        PlayerEnv env;
+        env.add(tc(0, 0, 1, 0), tc(0, 0, 2, 0), "first");
+        env.show();
+        env.player.set_behaviour(behaviour);
+        for (const std::vector<int>& k : keys) {
+            std::vector<int> script = k;
+            for (int i = 0; i < 4; ++i) script.push_back(key::esc);  // any message it gave
+            const auto t0 = std::chrono::steady_clock::now();
+            env.editor(script);
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+            EXPECT_LE(ms, 250) << "key " << k.front();
+        }
+        env.player.set_behaviour({});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Media at another rate than the list's (25 media in a 30 list) says so once, naming both
+// rates, and then goes by real time: 12.48 s is frame 312 of the media, 374.4 frames at 30.
+TEST(PlayerKeys, MediaAtAnotherRateIsToldOnceThenGoesByRealTime) {
+    PlayerEnv env(12.48);
+    env.state([](FakePlayer::State& s) { s.fps = 25.0; });
+    env.show();
+    env.editor(ks({"A", key::f4}));
+    EXPECT_EQ(env.message().find("Media at 25 fps, list at 30: real time."), 0u) << env.screen();
+    EXPECT_EQ(env.editor(ks(
+                  {"A", key::f4, 13, "00200000", 13, key::esc, "A", key::f4, 13, "00300000", 13, key::esc, key::esc})),
+              zemra::MenuExit::back)
+        << env.screen();
+    ASSERT_EQ(env.L().count(), 2) << env.screen();
+    EXPECT_EQ(timecode_text(env.L().scenes[0].in_point), "00:00:12:14");
+    EXPECT_EQ(timecode_text(env.L().scenes[1].in_point), "00:00:12:14");
+}
+
+}  // namespace
+
+namespace {
+
+// player_start is checked at the list's rate: frame 27 is none at 25, so F4 says so and takes
+// nothing; at 30 it is the start.
+TEST(PlayerKeys, PlayerStartIsCheckedAtTheListsRate) {
+    for (const model::FrameRate rate : {model::FrameRate::fps25, model::FrameRate::fps30}) {
+        SCOPED_TRACE(model::frame_rate_name(rate));
+        PlayerEnv env(0.0);
+        env.Z().doc.rate = rate;
+        env.state([](FakePlayer::State& s) { s.fps = 25.0; });
+        if (rate == model::FrameRate::fps30) env.state([](FakePlayer::State& s) { s.fps = 30.0; });
+        env.host.player.start = {0, 59, 59, 27};
+        env.show();
+        Timecode t = tc(0, 0, 0, 0);
+        bool took = false;
+        std::string shown;
+        env.host.on_idle = [&] { shown = env.screen(); };  // the screen while the message waits
+        env.keys({key::esc});
+        took = zemra::player_fill(env.Z(), t);
+        env.host.on_idle = nullptr;
+        if (rate == model::FrameRate::fps25) {
+            EXPECT_FALSE(took);
+            EXPECT_NE(shown.find("player_start 00:59:59:27 is no time code here."), std::string::npos) << shown;
+        } else {
+            EXPECT_TRUE(took);
+            EXPECT_EQ(timecode_text(t), "00:59:59:27");
+        }
+    }
 }
 
 }  // namespace

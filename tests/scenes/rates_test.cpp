@@ -27,12 +27,16 @@ TEST(RateEntry, TheEditorTakesOnlyLabelsTheRateHas) {
         {"plus stops at frame 23 at 24", FrameRate::fps24, tc(0, 0, 0, 22), ks({"+", "+", 13}), tc(0, 0, 0, 23), 0},
         {"minus steps down to frame 0", FrameRate::fps24, tc(0, 0, 0, 1), ks({"-", "-", 13}), tc(0, 0, 0, 0), 0},
         {"30 takes frame 0 of any minute", FrameRate::fps30, tc(0, 1, 0, 2), ks({"00", 13}), tc(0, 1, 0, 0), 0},
-        {"drop-frame refuses frame 0 of minute 1", FrameRate::fps2997df, tc(0, 1, 0, 2), ks({"00", "01", "05", 13}),
-         tc(0, 1, 0, 5), 2},
-        {"drop-frame refuses minute 1 on frame 0", FrameRate::fps2997df, tc(0, 0, 0, 0), ks({"000001", "1000"}),
-         tc(0, 10, 0, 0), 1},
-        {"drop-frame refuses second 0 on frame 0", FrameRate::fps2997df, tc(0, 1, 5, 0), ks({"0000", "010100"}),
-         tc(0, 1, 1, 0), 1},
+        // Drop-frame checks the whole label when the field is accepted: a skipped one beeps and
+        // the field stays, on its frames; the parts may be typed frames first over a filled field.
+        {"drop-frame refuses frame 0 of minute 1 when accepted", FrameRate::fps2997df, tc(0, 1, 0, 2),
+         ks({"00", 13, "05", 13}), tc(0, 1, 0, 5), 1},
+        {"drop-frame refuses minute 1 on frame 0 when accepted", FrameRate::fps2997df, tc(0, 0, 0, 0),
+         ks({"000001", 13, "02", 13}), tc(0, 1, 0, 2), 1},
+        {"drop-frame refuses second 0 on frame 0 when accepted", FrameRate::fps2997df, tc(0, 1, 5, 0),
+         ks({"0000", 13, "04", 13}), tc(0, 1, 0, 4), 1},
+        {"drop-frame takes frames first over a filled field", FrameRate::fps2997df, tc(0, 3, 0, 5),
+         ks({"00", "15", "03", 13}), tc(0, 3, 15, 0), 0},
         {"drop-frame takes frame 0 of every tenth minute", FrameRate::fps2997df, tc(0, 20, 0, 2), ks({"00", 13}),
          tc(0, 20, 0, 0), 0},
     };

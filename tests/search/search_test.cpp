@@ -186,8 +186,8 @@ TEST(SearchRun, LogsAtAnotherRateAreCountedNotTaken) {
         e.put("B.LOG", pal.bytes());
         const int n = e.search();
         ASSERT_EQ(n, -2) << e.screen();
-        const char* want = c.list == model::FrameRate::fps30 ? "2 scenes of another frame rate skipped."
-                                                             : "1 scene of another frame rate skipped.";
+        const char* want =
+            c.list == model::FrameRate::fps30 ? "2 scenes at other rates skipped." : "1 scene at another rate skipped.";
         EXPECT_EQ(e.message(), want) << e.screen();
         EXPECT_EQ(e.search({' '}), c.found);
         EXPECT_EQ(e.description(0), c.first);

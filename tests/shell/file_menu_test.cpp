@@ -126,9 +126,9 @@ TEST(FileNewLog, TakesTheRateOfNewLogsAndTheStatusLineShowsIt) {
         model::FrameRate rate;
         const char* trim_field;
     } cases[] = {{model::FrameRate::fps30, "Trim +    "},
-                 {model::FrameRate::fps25, "Trim +  25"},
-                 {model::FrameRate::fps24, "Trim +  24"},
-                 {model::FrameRate::fps2997df, "Trim +  DF"}};
+                 {model::FrameRate::fps25, "Trim + 25 "},
+                 {model::FrameRate::fps24, "Trim + 24 "},
+                 {model::FrameRate::fps2997df, "Trim + DF "}};
     for (const auto& c : cases) {
         FileEnv e;
         e.z->doc.rate = model::FrameRate::fps25;
@@ -147,7 +147,7 @@ TEST(FileNewLog, TakesTheRateOfNewLogsAndTheStatusLineShowsIt) {
     }
     e.file_menu({'l', key::enter, key::enter}, Ran::returned);
     EXPECT_EQ(e.z->doc.rate, model::FrameRate::fps25);
-    EXPECT_EQ(e.at(49, 24, 10), "Trim +  25");
+    EXPECT_EQ(e.at(49, 24, 10), "Trim + 25 ");
 }
 
 TEST(EditorReadFile, MarkedScenesAreAppendedAndTheListIsChanged) {

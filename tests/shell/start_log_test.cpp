@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/config.h"
 #include "shell/shell.h"
+#include "support/fake_player.h"
 #include "support/log_image.h"
+#include "support/temp_dir.h"
 #include "support/zemra_fixture.h"
 
 using namespace zmtest;
@@ -92,6 +95,79 @@ TEST(StartLog, TwoLogsOrOneOnNoDriveEndTheStartWithALineOnStandardError) {
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_NE(h.err.find("no DOS name"), std::string::npos) << h.err;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The list zemra starts with, and a new log named at the start, are at the rate of new logs.
+TEST(StartLog, TheFirstListAndANewNameTakeTheRateOfNewLogs) {
+    for (const char* arg : {"", "new.log"}) {
+        SCOPED_TRACE(arg);
+        host::HeadlessHost h;
+        config::ConfigRecord r;
+        r.new_log_rate = 1;  // 25
+        const auto b = config::config_encode(r);
+        std::ofstream(h.host_root + "/zm.cfg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
+        h.push_keys_paced({' '});
+        run_program(h, *arg ? std::vector<std::string>{arg} : std::vector<std::string>{});
+        EXPECT_EQ(text_at(h.display, 49, 24, 10), "Trim + 25 ") << screen_text(h.display);
+    }
+}
+
+// A log saved while media is open remembers it; loading the log later opens that media in the
+// player (here a fake one set by hand, which is asked to load it). Media named at the start wins.
+TEST(StartLog, TheMediaOfALogIsRememberedAndOpenedWhenItIsLoaded) {
+    host::HeadlessHost h;
+    zmtest::FakePlayer player;
+    h.player.configure(player.socket_path());
+    h.media_memory.path = h.host_root + "/state/zemra/media";
+    write(h.host_root + "/reel.log", logtest::image(2).bytes());
+    const std::string log = h.host_root + "/reel.log";
+    ASSERT_TRUE(h.media_memory.remember(log, "/media/reel 1.mkv"));
+    h.push_keys_paced({' '});
+    run_program(h, {"reel.log"});
+    bool loaded = false;
+    for (const nlohmann::json& c : player.commands())
+        loaded = loaded || c == nlohmann::json::array({"loadfile", "/media/reel 1.mkv", "replace"});
+    EXPECT_TRUE(loaded) << screen_text(h.display);
+    EXPECT_EQ(text_at(h.display, 19, 2, 7), "Scene 1") << screen_text(h.display);  // no message in the way
+    // The file a person can read: one pair a line.
+    EXPECT_EQ(zmtest::file_bytes(h.media_memory.path), log + "\t/media/reel 1.mkv\n");
+
+    // Media given at the start wins, and the pair is kept for the log.
+    host::HeadlessHost h2;
+    h2.player.configure(player.socket_path());
+    h2.media_memory.path = h.media_memory.path;
+    std::filesystem::copy_file(h.host_root + "/reel.log", h2.host_root + "/reel.log");
+    h2.push_keys_paced({' '});
+    run_program(h2, {"reel.log"}, [](zemra::Zemra& z) {
+        z.doc.media = "/media/other.mp4";
+        z.doc.media_given = true;
+    });
+    EXPECT_EQ(h2.media_memory.lookup(h2.host_root + "/reel.log"), "/media/other.mp4")
+        << zmtest::file_bytes(h.media_memory.path) << screen_text(h2.display);
+}
+
+}  // namespace
+
+namespace {
+
+// Without the player's program, one message says so and logging goes on without a player.
+TEST(StartLog, MediaWithoutThePlayersProgramGivesOneMessage) {
+    host::HeadlessHost h;
+    h.player.own_program = "no-such-player-here";
+    h.push_keys_paced({' '});
+    run_program(h, {}, [](zemra::Zemra& z) {
+        z.doc.media = "/media/reel.mkv";
+        z.doc.media_given = true;
+    });
+    EXPECT_NE(screen_text(h.display).find("no-such-player-here is not installed: logging goes on without a player."),
+              std::string::npos)
+        << screen_text(h.display);
+    EXPECT_FALSE(h.player.is_set());
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ FakePlayer::State FakePlayer::state() {
 void FakePlayer::set_state(const State& s) {
     std::lock_guard<std::mutex> l(mutex_);
     state_ = s;
+    resend_ = true;  // the observed values are sent again, as the player reports a change
+    const char c = 'r';
+    (void)!::write(wake_[1], &c, 1);
 }
 
 void FakePlayer::set_behaviour(const Behaviour& b) {
@@ -85,6 +88,26 @@ void FakePlayer::clear_commands() {
     commands_.clear();
 }
 
+// The observed values after the test changed the state, as events (under the lock).
+std::string FakePlayer::resend_events() {
+    if (!resend_) return "";
+    resend_ = false;
+    std::string events;
+    auto change = [&](const char* prop, const json& data) {
+        const auto it = observed_.find(prop);
+        if (it == observed_.end()) return;
+        json ev = {{"event", "property-change"}, {"id", it->second}, {"name", prop}};
+        if (!data.is_null()) ev["data"] = data;
+        events += ev.dump() + "\n";
+    };
+    const State& s = state_;
+    change("time-pos", s.time_pos ? json(*s.time_pos) : json());
+    change("pause", s.pause);
+    change("container-fps", s.fps);
+    change("metadata/by-key/timecode", s.timecode ? json(*s.timecode) : json());
+    return events;
+}
+
 // The reply line to one request (without its line end), under the lock.
 std::string FakePlayer::answer(const json& request, Behaviour& b) {
     const json id = request.value("request_id", json());
@@ -99,6 +122,18 @@ std::string FakePlayer::answer(const json& request, Behaviour& b) {
     const std::string verb = cmd.size() > 0 && cmd[0].is_string() ? cmd[0].get<std::string>() : "";
     const std::string name = cmd.size() > 1 && cmd[1].is_string() ? cmd[1].get<std::string>() : "";
     State& s = state_;
+    if (verb == "observe_property" && cmd.size() > 2 && cmd[1].is_number_integer() && cmd[2].is_string()) {
+        // The property's value comes at once as an event, as the player sends it.
+        const std::string prop = cmd[2].get<std::string>();
+        json ev = {{"event", "property-change"}, {"id", cmd[1]}, {"name", prop}};
+        if (prop == "time-pos" && s.time_pos) ev["data"] = *s.time_pos;
+        if (prop == "pause") ev["data"] = s.pause;
+        if (prop == "container-fps") ev["data"] = s.fps;
+        if (prop == "metadata/by-key/timecode" && s.timecode) ev["data"] = *s.timecode;
+        observed_[prop] = cmd[1].get<int64_t>();
+        reply["error"] = "success";
+        return ev.dump() + "\n" + reply.dump();
+    }
     if (verb == "get_property") {
         if (name == "time-pos") {
             if (s.time_pos)
@@ -128,13 +163,33 @@ std::string FakePlayer::answer(const json& request, Behaviour& b) {
     } else if (verb == "cycle" && name == "pause") {
         s.pause = !s.pause;
         reply["error"] = "success";
-    } else if (verb == "seek" && cmd.size() > 1 && cmd[1].is_number()) {
-        s.time_pos = cmd[1].get<double>();
+    } else if (verb == "seek" && cmd.size() > 1 && (cmd[1].is_number() || cmd[1].is_string())) {
+        const double t = cmd[1].is_number() ? cmd[1].get<double>() : std::atof(cmd[1].get<std::string>().c_str());
+        const bool relative =
+            cmd.size() > 2 && cmd[2].is_string() && cmd[2].get<std::string>().rfind("relative", 0) == 0;
+        s.time_pos = relative ? s.time_pos.value_or(0) + t : t;
+        reply["error"] = "success";
+    } else if (verb == "loadfile" && !name.empty()) {
+        s.time_pos = 0.0;
+        reply["error"] = "success";
+    } else if ((verb == "frame-step" || verb == "frame-back-step") && s.time_pos) {
+        s.time_pos = *s.time_pos + (verb == "frame-step" ? 1.0 : -1.0) / s.fps;
+        s.pause = true;
         reply["error"] = "success";
     } else {
         reply["error"] = "invalid parameter";
     }
-    return reply.dump();
+    // The change events of what is observed, before the reply, as the player sends them.
+    std::string events;
+    auto change = [&](const char* prop, const json& data) {
+        const auto it = observed_.find(prop);
+        if (it == observed_.end()) return;
+        events += json{{"event", "property-change"}, {"id", it->second}, {"name", prop}, {"data", data}}.dump() + "\n";
+    };
+    events = resend_events() + events;
+    if (verb == "cycle" || verb == "set_property" || verb.find("step") != std::string::npos) change("pause", s.pause);
+    if ((verb == "seek" || verb.find("step") != std::string::npos) && s.time_pos) change("time-pos", *s.time_pos);
+    return events + reply.dump();
 }
 
 void FakePlayer::run() {
@@ -143,8 +198,32 @@ void FakePlayer::run() {
     for (;;) {
         std::vector<pollfd> p = {{wake_[0], POLLIN, 0}, {listen_fd_, POLLIN, 0}};
         for (int c : clients) p.push_back({c, POLLIN, 0});
-        ::poll(p.data(), p.size(), -1);
+        bool flood = false;
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            flood = behaviour_.flood;
+        }
+        ::poll(p.data(), p.size(), flood ? 1 : -1);
         if (stopping_) break;
+        if (flood) {
+            // Events as fast as the connection takes them.
+            std::string burst;
+            while (burst.size() < 16384)
+                burst += R"({"event":"property-change","id":1,"name":"time-pos","data":1.234567})"
+                         "\n";
+            for (int cl : clients) (void)!::send(cl, burst.data(), burst.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        if (p[0].revents & POLLIN) {
+            char c[16];
+            (void)!::read(wake_[0], c, sizeof c);
+            std::string events;
+            {
+                std::lock_guard<std::mutex> l(mutex_);
+                events = resend_events();
+            }
+            if (!events.empty())
+                for (int cl : clients) (void)!::send(cl, events.data(), events.size(), MSG_NOSIGNAL);
+        }
         if (p[1].revents & POLLIN) {
             const int c = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
             if (c >= 0) {
@@ -178,7 +257,15 @@ void FakePlayer::run() {
                 std::string out;
                 for (const std::string& extra : b.before_reply) out += extra + "\n";
                 out += (b.garbage ? std::string("{\"data\": 1, \"error\"") : reply) + "\n";
-                (void)!::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+                if (b.drip_ms > 0) {
+                    for (const char ch : out) {
+                        if (stopping_) break;
+                        (void)!::send(c, &ch, 1, MSG_NOSIGNAL);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(b.drip_ms));
+                    }
+                } else {
+                    (void)!::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+                }
             }
             if (close_it) {
                 ::close(c);

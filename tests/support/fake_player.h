@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,7 +41,7 @@ public:
         std::string end = "none";
         std::string keep_open = "no";
         std::optional<std::string> timecode;  // metadata/by-key/timecode
-        double fps = 25.0;
+        double fps = 30.0;
     };
     State state();
     void set_state(const State& s);
@@ -52,6 +53,8 @@ public:
         bool garbage = false;                   // answers with a line that is not JSON
         bool wrong_id = false;                  // answers with another request's id
         std::vector<std::string> before_reply;  // raw lines sent before each reply (events, strays)
+        bool flood = false;                     // events without end, as fast as they are taken
+        int drip_ms = 0;                        // each reply sent a byte at a time, this far apart
     };
     void set_behaviour(const Behaviour& b);
 
@@ -65,6 +68,7 @@ private:
     void listen_socket();
     void run();
     std::string answer(const nlohmann::json& request, Behaviour& b);
+    std::string resend_events();
 
     std::string dir_, path_;
     int listen_fd_ = -1;
@@ -76,6 +80,8 @@ private:
     State state_;
     Behaviour behaviour_;
     std::vector<nlohmann::json> commands_;
+    std::map<std::string, int64_t> observed_;  // property to observation id
+    bool resend_ = false;
 };
 
 }  // namespace zmtest

@@ -63,6 +63,7 @@ bool HeadlessHost::mouse_skip() {
 int HeadlessHost::key_read() {
     // Every wait for a key is one idle moment, so a live display is drawn before each key (not
     // between the two bytes of an extended key).
+    if (!after_zero_) player.pump();
     if (on_idle && !after_zero_) on_idle();
     while (!pending_.empty() && pending_.front() == pace_mark) pending_.pop_front();
     if (pending_.empty()) throw ScriptEnd{};

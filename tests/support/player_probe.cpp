@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/player_link.h"
+#include "player/player_link.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -18,12 +18,12 @@ int main(int argc, char** argv) {
     const std::string verb = argv[2];
     host::PlayerReply r;
     if (verb == "get")
-        r = link.request(nlohmann::json::array({"get_property", argv[3]}));
+        r = link.request({"get_property", argv[3]});
     else if (verb == "seek")
-        r = link.request(nlohmann::json::array({"seek", std::atof(argv[3]), "absolute+exact"}));
+        r = link.request({"seek", std::atof(argv[3]), "absolute+exact"});
     else
         return 2;
     if (r.fault != host::PlayerFault::none) return 1;
-    std::printf("%s\n", r.data.dump().c_str());
+    std::printf("%s\n", r.data.json_text().c_str());
     return 0;
 }

@@ -9,9 +9,10 @@ ZemraEnv::ZemraEnv() : z(std::make_unique<zemra::Zemra>(host)) {
     zemra::main_screen_draw(*z);
 }
 
-ProgramRun run_program(host::HeadlessHost& h, const std::vector<std::string>& args) {
+ProgramRun run_program(host::HeadlessHost& h, const std::vector<std::string>& args,
+                       const std::function<void(zemra::Zemra&)>& started) {
     ProgramRun r;
-    r.ran = run_keys([&] { r.exit_code = zemra::program_main(h, args); });
+    r.ran = run_keys([&] { r.exit_code = zemra::program_main(h, args, started); });
     return r;
 }
 

@@ -1,6 +1,8 @@
 // Runs zemra in-process on a headless host with a script of keys.
 #pragma once
 
+#include <functional>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -60,6 +62,8 @@ struct ProgramRun {
     int exit_code = -1;
     Ran ran = Ran::returned;
 };
-ProgramRun run_program(host::HeadlessHost& h, const std::vector<std::string>& args);
+// started: run on the program's state before anything else (as zemra's main sets it up).
+ProgramRun run_program(host::HeadlessHost& h, const std::vector<std::string>& args,
+                       const std::function<void(zemra::Zemra&)>& started = {});
 
 }  // namespace zmtest
