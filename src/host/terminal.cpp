@@ -78,6 +78,8 @@ void TerminalHost::tone(int, int ms) {
 
 void TerminalHost::delay_ms(int ms) { impl_->sleep_ms(ms); }
 
+long long TerminalHost::steady_ms() { return monotonic_ms(); }
+
 bool TerminalHost::work_due() { return monotonic_ms() - impl_->last_flush_ms >= work_refresh_ms; }
 
 void TerminalHost::work_tick() {

@@ -173,6 +173,7 @@ int TerminalHost::Impl::wait_limit(int limit) const {
 
 int TerminalHost::Impl::read_byte() {
     bool waited = false;
+    long long due_at = -1;  // when on_wait_due is to be called again (-1: not in this wait)
     for (;;) {
         handle_events();
         check_break();
@@ -188,16 +189,20 @@ int TerminalHost::Impl::read_byte() {
         if (!waited) {
             waited = true;
             key_wait_begins();
+            due_at = wait_due_call();
+        } else if (due_at >= 0 && monotonic_ms() >= due_at) {
+            due_at = wait_due_call();
         }
         // The idle call runs at once and then every idle_period_ms while no key comes.
-        int limit = -1;
+        int limit = due_at < 0 ? -1 : static_cast<int>(std::max(0LL, due_at - monotonic_ms()));
         if (owner.on_idle && !terminating) {
             const long long now = monotonic_ms();
             if (now >= next_idle) {
                 owner.on_idle();
                 next_idle = now + idle_period_ms;
             }
-            limit = static_cast<int>(std::max(0LL, next_idle - monotonic_ms()));
+            const int idle = static_cast<int>(std::max(0LL, next_idle - monotonic_ms()));
+            limit = limit < 0 ? idle : std::min(limit, idle);
         }
         flush();
         wait_input(wait_limit(limit));
@@ -205,6 +210,16 @@ int TerminalHost::Impl::read_byte() {
     const int b = bytes.front();
     bytes.pop_front();
     return b;
+}
+
+long long TerminalHost::Impl::wait_due_call() {
+    if (!owner.on_wait_due || terminating) return -1;
+    int due = -1;
+    try {
+        due = owner.on_wait_due();
+    } catch (...) {
+    }
+    return due < 0 ? -1 : monotonic_ms() + due;
 }
 
 void TerminalHost::Impl::key_wait_begins() {

@@ -15,6 +15,7 @@
 
 #include "formats/log_format.h"
 #include "logfile/log_io.h"
+#include "logfile/guard.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"
 #include "screen/paths.h"
@@ -170,6 +171,7 @@ bool log_save(Zemra& z, const char* path, int count) {
     }
     z.clear_modified();
     file_seen_note(z, path, z.host.dos.stamp(path));
+    guard_saved(z, path);
     status_file_show(z, path);
     return true;
 }
@@ -183,6 +185,7 @@ bool log_save_command(Zemra& z, int count) {
     screen::copy_field(work, z.doc.current_file);
     if (!file_name_prompt(z, work)) return false;
     if (!extension_add(z, work, list_extension(z))) return false;
+    if (!guard_save_allowed(z, work)) return false;
     if (!replace_allowed(z, work)) return false;
     if (!changed_replace_allowed(z, work)) return false;
     if (!log_save(z, work, count)) return false;
@@ -219,6 +222,11 @@ void block_save(Zemra& z, int count, uint8_t mask) {
 }
 
 void log_quick_save(Zemra& z) {
+    // A list whose file is open in another program goes only under another name.
+    if (z.guard.read_only) {
+        log_save_command(z, z.doc.list.count());
+        return;
+    }
     if (!changed_replace_allowed(z, z.doc.current_file)) return;
     log_save(z, z.doc.current_file, z.doc.list.count());
 }
@@ -297,6 +305,8 @@ std::string recovery_bytes(const Zemra& z) { return list_bytes(z, z.doc.list.cou
 
 }  // namespace
 
+std::string log_list_image(const Zemra& z) { return recovery_bytes(z); }
+
 RecoverySave log_recovery_save(Zemra& z) {
     RecoverySave result;
     if (!z.modified()) return result;
@@ -309,8 +319,11 @@ RecoverySave log_recovery_save(Zemra& z) {
         for (int n = host::emergency_first_number; n <= host::emergency_last_number && !tried; ++n) {
             const std::string path = dir + p.stem + recovery_ext(n);
             if (dos.exists(path)) continue;
+            // The name is taken by the host's exclusive create: another program ending at the
+            // same moment takes the next one.
+            const int h = dos.create_exclusive(path);
+            if (h < 0 && dos.last_host_error() == EEXIST) continue;
             tried = true;
-            const int h = dos.create_replacing(path);
             if (h >= 0 && file_write(z, h, list_bytes(z, z.doc.list.count(), true))) {
                 const std::string host_path = dos.host_path(path);
                 result.outcome = RecoverySave::Outcome::written;

@@ -1,6 +1,7 @@
 // A log named on the command line, opened at the start.
 #include <cstdio>
 
+#include "logfile/guard.h"
 #include "logfile/logfile.h"
 #include "screen/text.h"
 #include "shell/shell.h"
@@ -53,13 +54,22 @@ void start_log_open(Zemra& z, const std::string& dos_path) {
         status_line_draw(z);
         return;
     }
-    const std::optional<int> got = log_load(z, dos_path.c_str());
+    GuardedOpen g = guard_open(z, dos_path);
+    // Refused (it is open in another program): the start goes on with an empty list.
+    if (g.answer == GuardedOpen::Answer::refused) {
+        status_line_draw(z);
+        return;
+    }
+    const std::optional<int> got =
+        g.recovered ? log_load_image(z, *g.recovered, dos_path.c_str()) : log_load(z, dos_path.c_str());
     if (!got) {
         status_line_draw(z);
         return;
     }
     screen::copy_field(z.doc.current_file, dos_path);
     z.doc.list.reset(*got);
+    if (g.recovered) z.set_modified();
+    guard_opened(z, dos_path, std::move(g));
     status_line_draw(z);
     list_draw(z, 0);
 }

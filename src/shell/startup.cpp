@@ -6,6 +6,7 @@
 #include "host/keys.h"
 #include "listing/listing.h"
 #include "logfile/log_io.h"
+#include "logfile/guard.h"
 #include "logfile/logfile.h"
 #include "scenes/editor.h"
 #include "screen/dialogs.h"
@@ -265,13 +266,21 @@ void program_end(Zemra& z, int code) {
 
 int program_main(host::Host& h, const std::vector<std::string>& args, const std::function<void(Zemra&)>& started) {
     Zemra z(h);
+    // However the run ends, the lock goes (and the journal, unless it holds what would be lost).
+    struct GuardEnd {
+        Zemra& z;
+        ~GuardEnd() { guard_end(z); }
+    } guard_end_at_exit{z};
     if (started) started(z);
     try {
         settings_at_start(z, args);
         const StartLog log = start_log_find(z, args);
         if (log.exit_code) return *log.exit_code;
         if (!startup_init(z)) return 1;
-        if (log.path) start_log_open(z, *log.path);
+        if (log.path)
+            start_log_open(z, *log.path);
+        else
+            guard_start_recovery(z);
         main_loop(z);
         program_end(z, 0);
     } catch (const host::ProgramExit& e) {
