@@ -1,5 +1,8 @@
 #include "logfile/guard.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -108,7 +111,7 @@ bool journal_offer(Zemra& z, Found& f, const std::string& shown_name, const std:
     }
     screen::question_set(z.scr, "Unsaved changes of " + shown_name + " from " + date_text(f.image->written) +
                                     " found. Recover them?");
-    const screen::Answer a = screen::ask_yes_no(z.scr, 0);
+    const screen::Answer a = screen::ask_yes_no_whole(z.scr);
     if (a == screen::Answer::yes) return true;
     const std::string kept = keep_aside(z, dir, stem, f.image->bytes);
     if (!kept.empty()) host::remove_file_at(f.dir_fd, f.name);
@@ -258,11 +261,11 @@ GuardedOpen guard_open(Zemra& z, const std::string& path) {
         } else if (!owner || (owner->host == me.host && host::process_gone(owner->pid))) {
             stale = take = true;
         } else {
-            const std::string who = owner->user.substr(0, 12);
-            const std::string machine = owner->host.substr(0, 16);
+            const std::string who = owner->user.substr(0, 8);
+            const std::string machine = owner->host.substr(0, 12);
             screen::question_set(z.scr, shown + " is open in zemra by " + who + " on " + machine + " since " +
                                             hour_text(owner->since) + ". Open it read-only?");
-            r.answer = screen::ask_yes_no(z.scr, 0) == screen::Answer::yes ? GuardedOpen::Answer::read_only
+            r.answer = screen::ask_yes_no_whole(z.scr) == screen::Answer::yes ? GuardedOpen::Answer::read_only
                                                                               : GuardedOpen::Answer::refused;
             return r;
         }
@@ -291,8 +294,10 @@ GuardedOpen guard_open(Zemra& z, const std::string& path) {
     }
     if (found && journal_offer(z, *found, shown, screen::path_directory(path))) {
         r.recovered = found->image->bytes;
-        // A journal of the state directory goes once this program's own has been written.
-        if (found->dir_fd == state.fd()) host::remove_file_at(state.fd(), found->name);
+        // The journal becomes this program's: it is replaced by (or goes once there is) the
+        // journal of the list recovered, so nothing is lost in between.
+        r.journal_dir = HeldDir(::dup(found->dir_fd));
+        r.journal_name = found->name;
     }
     if (take) {
         // The stale lock is replaced by this program's; should another program take it in the
@@ -313,6 +318,10 @@ void guard_opened(Zemra& z, const std::string& path, GuardedOpen&& g) {
     if (!s.on) return;
     journal_remove(z);
     pending_clear(s);
+    if (g.journal_dir) {
+        s.journal_dir = std::move(g.journal_dir);
+        s.journal_name = g.journal_name;
+    }
     s.read_only = g.answer == GuardedOpen::Answer::read_only;
     if (g.lock_dir) {
         if (s.lock_dir && !(s.lock_name == g.lock_name && screen::upper_text(s.locked_file) == screen::upper_text(path)))
@@ -344,7 +353,8 @@ void guard_start_recovery(Zemra& z) {
         screen::copy_field(z.doc.current_file, dos_path);
         z.doc.list.reset(*got);
         z.set_modified();
-        host::remove_file_at(state.fd(), n);
+        z.guard.journal_dir = HeldDir(::dup(state.fd()));
+        z.guard.journal_name = n;
         journal_write_now(z);
         status_line_draw(z);
         return;

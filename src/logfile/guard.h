@@ -36,8 +36,11 @@ struct GuardedOpen {
     std::optional<std::string> recovered;  // the journal's list to load in place of the file
     // The lock taken for the file (none when it was held already, or could not be made).
     HeldDir lock_dir;
-    std::string lock_name, file_name;
+    std::string lock_name;
     int64_t since = 0;
+    // The journal recovered, which stays until the list's own journal stands in its place.
+    HeldDir journal_dir;
+    std::string journal_name;
 };
 // Before a log at path (a DOS path) is loaded: its lock taken or the read-only question asked,
 // and a journal of it left by a process that is gone offered ("Unsaved changes of REEL1.LOG from

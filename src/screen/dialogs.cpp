@@ -170,6 +170,10 @@ void message_box_whole(Screen& s, const char* text) {
 // ---------------------------------------------------------------------------------------------
 // Yes/no question
 
+namespace {
+Answer yes_no_in(Screen& s, ScreenWindow w, int hint_x, int question_x);
+}  // namespace
+
 Answer ask_yes_no(Screen& s, int row) {
     ScreenWindow w{};
     int hint_x = 0, question_x = 0;
@@ -182,6 +186,22 @@ Answer ask_yes_no(Screen& s, int row) {
         w = {16, static_cast<int16_t>(row), 64, static_cast<int16_t>(row + 2)};
         question_x = 18;
     }
+    return yes_no_in(s, w, hint_x, question_x);
+}
+
+Answer ask_yes_no_whole(Screen& s) {
+    const int n = static_cast<int>(std::strlen(s.question_text));
+    if (s.config_program || n <= 46) return ask_yes_no(s, 0);
+    // Widened on both sides, as message_box_whole widens its box, up to the screen's width.
+    const int room = std::min(n, screen_cols - 4);
+    const int left = std::max(0, 40 - (room + 3) / 2 - 1);
+    const ScreenWindow w{static_cast<int16_t>(left), 20, static_cast<int16_t>(left + room + 3), 22};
+    return yes_no_in(s, w, 0, left + 2);
+}
+
+namespace {
+
+Answer yes_no_in(Screen& s, ScreenWindow w, int hint_x, int question_x) {
 
     // The configuration program keeps the box's save area in its own storage: it is always there.
     SaveBuffer save;
@@ -228,6 +248,8 @@ Answer ask_yes_no(Screen& s, int row) {
     window_restore(s, w, save);
     return result;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Input box
