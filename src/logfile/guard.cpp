@@ -87,7 +87,7 @@ std::string keep_aside(Zemra& z, const std::string& dir, const std::string& stem
 
 void kept_message(Zemra& z, const std::string& lead, const std::string& name) {
     const std::string text = name.empty() ? lead + " could not be kept aside." : lead + " kept as " + name + ".";
-    screen::message_box(z.scr, text.c_str());
+    screen::message_box_whole(z.scr, text.c_str());
 }
 
 // A journal found for a list, where it lies.
@@ -109,9 +109,8 @@ bool journal_offer(Zemra& z, Found& f, const std::string& shown_name, const std:
         kept_message(z, "Unsaved changes of " + shown_name + " could not be read:", kept);
         return false;
     }
-    screen::question_set(z.scr, "Unsaved changes of " + shown_name + " from " + date_text(f.image->written) +
-                                    " found. Recover them?");
-    const screen::Answer a = screen::ask_yes_no_whole(z.scr);
+    const screen::Answer a = screen::ask_yes_no_whole(
+        z.scr, "Unsaved changes of " + shown_name + " from " + date_text(f.image->written) + " found. Recover them?");
     if (a == screen::Answer::yes) return true;
     const std::string kept = keep_aside(z, dir, stem, f.image->bytes);
     if (!kept.empty()) host::remove_file_at(f.dir_fd, f.name);
@@ -261,12 +260,13 @@ GuardedOpen guard_open(Zemra& z, const std::string& path) {
         } else if (!owner || (owner->host == me.host && host::process_gone(owner->pid))) {
             stale = take = true;
         } else {
-            const std::string who = owner->user.substr(0, 8);
-            const std::string machine = owner->host.substr(0, 12);
-            screen::question_set(z.scr, shown + " is open in zemra by " + who + " on " + machine + " since " +
-                                            hour_text(owner->since) + ". Open it read-only?");
-            r.answer = screen::ask_yes_no_whole(z.scr) == screen::Answer::yes ? GuardedOpen::Answer::read_only
-                                                                              : GuardedOpen::Answer::refused;
+            const std::string who = owner->user.substr(0, 16);
+            const std::string machine = owner->host.substr(0, 24);
+            const std::string question = shown + " is open in zemra by " + who + " on " + machine + " since " +
+                                         hour_text(owner->since) + ". Open it read-only?";
+            r.answer = screen::ask_yes_no_whole(z.scr, question) == screen::Answer::yes
+                           ? GuardedOpen::Answer::read_only
+                           : GuardedOpen::Answer::refused;
             return r;
         }
     } else if (err == 0) {

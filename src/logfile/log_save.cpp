@@ -295,6 +295,19 @@ host::EmergencyDir emergency_dir(host::DosFs& dos, const std::string& dos_dir) {
     return {dos.host_path(dos_dir), dos_dir};
 }
 
+// The same, opened beneath its drive's root (any name in it finds it), held in held: a
+// directory that can not be opened so (gone, or a link out of the drive) has no host path.
+host::EmergencyDir emergency_dir_held(host::DosFs& dos, const std::string& dos_dir, HeldDir& held) {
+    host::EmergencyDir d{{}, dos_dir};
+    if (auto where = dos.directory_of(dos_dir + "NOFILE")) {
+        held = HeldDir(where->fd);
+        d.host_path = where->host_dir;
+        d.fd = held.fd();
+    }
+    dos.take_critical_error();
+    return d;
+}
+
 // The place a line names: the host file, or the DOS path when the directory is not there.
 std::string place_of(const host::EmergencyDir& dir, const std::string& name) {
     return dir.host_path.empty() ? dir.shown + name : host::emergency_place(dir.host_path, name);
@@ -370,9 +383,16 @@ void RecoveryKeeper::refresh() {
     }
     // The directories are looked up on the host only when they change.
     const RecoveryPlace p = recovery_place(z_);
+    // The directories are opened only when they change; those opened before are closed once the
+    // file that names the new ones is armed.
+    std::vector<HeldDir> old;
     if (p.dirs != dos_dirs_) {
         dirs_.clear();
-        for (const std::string& dir : p.dirs) dirs_.push_back(emergency_dir(z_.host.dos, dir));
+        old = std::move(held_);
+        held_.clear();
+        held_.resize(p.dirs.size());
+        for (size_t i = 0; i < p.dirs.size(); ++i)
+            dirs_.push_back(emergency_dir_held(z_.host.dos, p.dirs[i], held_[i]));
         dos_dirs_ = p.dirs;
     }
     host::EmergencyFile f = recovery_texts();

@@ -107,6 +107,7 @@ private:
     Zemra& z_;
     std::vector<std::string> dos_dirs_;  // the directories last looked up
     std::vector<host::EmergencyDir> dirs_;
+    std::vector<HeldDir> held_;  // the directories of dirs_, open
 };
 
 }  // namespace zemra
