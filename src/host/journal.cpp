@@ -259,9 +259,7 @@ std::string state_directory() {
     return dir;
 }
 
-int directory_open(const std::string& host_dir) {
-    return ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
+int directory_open(const std::string& host_dir) { return ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
 
 std::vector<std::string> directory_names(int dir_fd) {
     std::vector<std::string> names;

@@ -28,7 +28,9 @@ constexpr long long longest_wait_ms = 700;
 // What the journal holds besides its times: the list's bytes and the name it belongs to.
 std::string journal_key(const Zemra& z) { return log_list_image(z) + '\n' + z.doc.current_file; }
 
-std::string file_part(const std::string& path) { return path.substr(static_cast<size_t>(screen::path_file_name(path.c_str()))); }
+std::string file_part(const std::string& path) {
+    return path.substr(static_cast<size_t>(screen::path_file_name(path.c_str())));
+}
 
 std::string stem_of(const std::string& path) {
     std::string stem = file_part(path);
@@ -155,7 +157,8 @@ bool journal_place(Zemra& z, HeldDir& dir, std::string& name) {
     Safeguard& g = z.guard;
     if (g.lock_dir && !g.read_only && screen::upper_text(g.locked_file) == screen::upper_text(z.doc.current_file)) {
         dir = HeldDir(::dup(g.lock_dir.fd()));
-        name = host::journal_file_name(g.lock_name.substr(1, g.lock_name.size() - 1 - std::string(".zemra-lock").size()));
+        name =
+            host::journal_file_name(g.lock_name.substr(1, g.lock_name.size() - 1 - std::string(".zemra-lock").size()));
         return static_cast<bool>(dir);
     }
     dir = state_dir_open();
@@ -176,7 +179,12 @@ bool journal_write_now(Zemra& z) {
     j.host = host::this_host();
     j.user = host::this_user();
     j.dos_path = z.doc.current_file;
-    j.host_path = z.host.dos.host_path(z.doc.current_file);
+    // The file's host path, also for a file not made yet (the journal of a new name is found by it).
+    if (auto where = z.host.dos.directory_of(z.doc.current_file)) {
+        j.host_path = host::host_path_join(where->host_dir, where->name);
+        ::close(where->fd);
+    }
+    z.host.dos.take_critical_error();
     j.bytes = key.substr(0, key.rfind('\n'));
     HeldDir dir;
     std::string name;
@@ -264,9 +272,8 @@ GuardedOpen guard_open(Zemra& z, const std::string& path) {
             const std::string machine = owner->host.substr(0, 24);
             const std::string question = shown + " is open in zemra by " + who + " on " + machine + " since " +
                                          hour_text(owner->since) + ". Open it read-only?";
-            r.answer = screen::ask_yes_no_whole(z.scr, question) == screen::Answer::yes
-                           ? GuardedOpen::Answer::read_only
-                           : GuardedOpen::Answer::refused;
+            r.answer = screen::ask_yes_no_whole(z.scr, question) == screen::Answer::yes ? GuardedOpen::Answer::read_only
+                                                                                        : GuardedOpen::Answer::refused;
             return r;
         }
     } else if (err == 0) {
@@ -324,7 +331,8 @@ void guard_opened(Zemra& z, const std::string& path, GuardedOpen&& g) {
     }
     s.read_only = g.answer == GuardedOpen::Answer::read_only;
     if (g.lock_dir) {
-        if (s.lock_dir && !(s.lock_name == g.lock_name && screen::upper_text(s.locked_file) == screen::upper_text(path)))
+        if (s.lock_dir &&
+            !(s.lock_name == g.lock_name && screen::upper_text(s.locked_file) == screen::upper_text(path)))
             host::remove_file_at(s.lock_dir.fd(), s.lock_name);
         s.lock_dir = std::move(g.lock_dir);
         s.lock_name = g.lock_name;

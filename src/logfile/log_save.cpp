@@ -14,8 +14,8 @@
 #include "host/emergency_file.h"
 
 #include "formats/log_format.h"
-#include "logfile/log_io.h"
 #include "logfile/guard.h"
+#include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"
 #include "screen/paths.h"

@@ -216,7 +216,6 @@ Answer ask_yes_no_whole(Screen& s, const std::string& question) {
 namespace {
 
 Answer yes_no_in(Screen& s, ScreenWindow w, int hint_x, int question_x, const std::string& second) {
-
     // The configuration program keeps the box's save area in its own storage: it is always there.
     SaveBuffer save;
     if (!s.config_program && !save_area_take(s, save, w)) {

@@ -48,15 +48,17 @@ StartLog start_log_find(Zemra& z, const std::vector<std::string>& args) {
 }
 
 void start_log_open(Zemra& z, const std::string& dos_path) {
-    if (!z.host.dos.exists(dos_path)) {
-        screen::copy_field(z.doc.current_file, dos_path);
-        list_kind_set(z, !ends_with(dos_path, ".PIK"));
-        status_line_draw(z);
-        return;
-    }
+    // A new name is locked, and a journal of it left behind offered, as an existing log.
     GuardedOpen g = guard_open(z, dos_path);
     // Refused (it is open in another program): the start goes on with an empty list.
     if (g.answer == GuardedOpen::Answer::refused) {
+        status_line_draw(z);
+        return;
+    }
+    if (!z.host.dos.exists(dos_path) && !g.recovered) {
+        screen::copy_field(z.doc.current_file, dos_path);
+        list_kind_set(z, !ends_with(dos_path, ".PIK"));
+        guard_opened(z, dos_path, std::move(g));
         status_line_draw(z);
         return;
     }

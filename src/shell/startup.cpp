@@ -5,8 +5,8 @@
 
 #include "host/keys.h"
 #include "listing/listing.h"
-#include "logfile/log_io.h"
 #include "logfile/guard.h"
+#include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "scenes/editor.h"
 #include "screen/dialogs.h"

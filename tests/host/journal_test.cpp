@@ -55,9 +55,9 @@ TEST(LockFormat, ReadsBackWhatItWritesAndRefusesAnythingElse) {
     for (const std::string& bad : {
              std::string(),
              std::string("zemra lock 2\n") + good.substr(13),
-             good.substr(0, good.size() - 1),                 // the last line cut
-             good + "pid 5\n",                                // a line twice
-             good.substr(0, good.find("pid")),                // lines missing
+             good.substr(0, good.size() - 1),   // the last line cut
+             good + "pid 5\n",                  // a line twice
+             good.substr(0, good.find("pid")),  // lines missing
              std::string("zemra lock 1\nuser a\nhost b\npid x\nsince 1\n"),
              std::string("zemra lock 1\nuser a\nhost b\npid 0\nsince 1\n"),
              std::string("zemra lock 1\nuser a\nhost b\npid 1\nsince 1\nmore x\n"),

@@ -161,8 +161,7 @@ TEST(Recovery, AJournalLeftBehindIsOfferedAndYLoadsItUnsaved) {
         if (question.empty()) question = e.row(21);
     };
     e.run([&] { g = zemra::guard_open(e.Z(), "C:\\REEL1.LOG"); });
-    EXPECT_NE(question.find("Unsaved changes of REEL1.LOG from 01/01/27 12:31 found. Recover them?"),
-              std::string::npos)
+    EXPECT_NE(question.find("Unsaved changes of REEL1.LOG from 01/01/27 12:31 found. Recover them?"), std::string::npos)
         << question;
     ASSERT_TRUE(g.recovered);
     EXPECT_EQ(*g.recovered, j.bytes);
@@ -234,7 +233,8 @@ TEST(Lock, ALiveOwnerOrAnotherMachineIsAskedAboutAndNeverBroken) {
         std::string words;
         for (size_t at = 0; at < question.size(); ++at)
             if (question[at] != ' ' && static_cast<unsigned char>(question[at]) < 0x80) words += question[at];
-        const std::string want = "REEL1.LOG is open in zemra by maria on " + c.host + " since 12:31. Open it read-only?";
+        const std::string want =
+            "REEL1.LOG is open in zemra by maria on " + c.host + " since 12:31. Open it read-only?";
         std::string want_words;
         for (const char ch : want)
             if (ch != ' ') want_words += ch;
