@@ -87,8 +87,8 @@ int main(int argc, char** argv) {
         }
         zemra::guard_end(z);
         const Figures j = figures(journal), s = figures(save);
-        std::printf("%3d scenes: journal median %.3f ms, p99 %.3f ms; quick save median %.3f ms, p99 %.3f ms\n",
-                    scenes, j.median, j.p99, s.median, s.p99);
+        std::printf("%3d scenes: journal median %.3f ms, p99 %.3f ms; quick save median %.3f ms, p99 %.3f ms\n", scenes,
+                    j.median, j.p99, s.median, s.p99);
     }
     std::filesystem::remove_all(work);
     return 0;

@@ -121,6 +121,12 @@ int create_file_at(int dir_fd, const std::string& name, std::string_view bytes);
 int read_file_at(int dir_fd, const std::string& name, std::string& bytes, size_t max);
 // Removes the file `name` and flushes the directory.
 int remove_file_at(int dir_fd, const std::string& name);
+// Replaces the file `name`, found holding `stale` (a lock left by a process that is gone), by a
+// new one holding `bytes`, as create_file_at makes it. Of programs doing this at once exactly one
+// succeeds: they take turns through the exclusive create of a token beside it (`name` + ".take"),
+// and the stale file is removed only while the name still holds it. 0 when the new file is this
+// program's, EEXIST when another's stands there, or the host's error.
+int take_over_file_at(int dir_fd, const std::string& name, std::string_view stale, std::string_view bytes);
 
 class DosFs {
 public:

@@ -272,6 +272,38 @@ int remove_file_at(int dir_fd, const std::string& name) {
     return 0;
 }
 
+int take_over_file_at(int dir_fd, const std::string& name, std::string_view stale, std::string_view bytes) {
+    // One program at a time takes over: the one whose exclusive create of the token succeeds.
+    // Only it removes the stale file, and only while the name still holds it; a program that
+    // finds the name free at that moment may make its own file there first, and then holds it.
+    const std::string token = name + ".take";
+    constexpr int waits = 200;          // 10 ms each, for the program taking it over
+    constexpr time_t token_age_s = 10;  // a token older than this was left by a program that died
+    for (int i = 0; i < waits; ++i) {
+        const int fd = ::openat(dir_fd, token.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            std::string now;
+            if (read_file_at(dir_fd, name, now, stale.size() + 1) == 0 && now == stale)
+                ::unlinkat(dir_fd, name.c_str(), 0);
+            const int err = create_file_at(dir_fd, name, bytes);
+            ::unlinkat(dir_fd, token.c_str(), 0);
+            return err;
+        }
+        if (errno != EEXIST) return errno;
+        std::string now;
+        const int err = read_file_at(dir_fd, name, now, stale.size() + 1);
+        if (err == ENOENT) return create_file_at(dir_fd, name, bytes);
+        if (err != 0 || now != stale) return EEXIST;
+        struct stat st {};
+        if (::fstatat(dir_fd, token.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            st.st_mtime + token_age_s < std::time(nullptr))
+            ::unlinkat(dir_fd, token.c_str(), 0);
+        ::usleep(10000);
+    }
+    return EEXIST;
+}
+
 int DosFs::fault_check(DosFaultOp op) {
     const int i = static_cast<int>(op);
     ++calls_[i];

@@ -255,9 +255,15 @@ GuardedOpen guard_open(Zemra& z, const std::string& path) {
     const std::string lock_name = host::lock_file_name(where->name);
     const std::string shown = file_part(path);
     const host::LockInfo me = this_lock();
-    bool held = false;  // the lock was this program's already
-    bool take = false;  // the lock is to be made (none, or a stale one)
-    bool stale = false;
+    bool held = false;                 // the lock was this program's already
+    std::optional<std::string> stale;  // the lock of a process that is gone, to be taken over
+    auto ask_read_only = [&](const host::LockInfo& owner) {
+        const std::string question = shown + " is open in zemra by " + owner.user.substr(0, 16) + " on " +
+                                     owner.host.substr(0, 24) + " since " + hour_text(owner.since) +
+                                     ". Open it read-only?";
+        r.answer = screen::ask_yes_no_whole(z.scr, question) == screen::Answer::yes ? GuardedOpen::Answer::read_only
+                                                                                    : GuardedOpen::Answer::refused;
+    };
     int err = host::create_file_at(dir.fd(), lock_name, host::lock_encode(me));
     if (err == EEXIST) {
         std::string bytes;
@@ -266,14 +272,9 @@ GuardedOpen guard_open(Zemra& z, const std::string& path) {
         if (owner && owner->host == me.host && owner->pid == me.pid) {
             held = true;
         } else if (!owner || (owner->host == me.host && host::process_gone(owner->pid))) {
-            stale = take = true;
+            stale = bytes;
         } else {
-            const std::string who = owner->user.substr(0, 16);
-            const std::string machine = owner->host.substr(0, 24);
-            const std::string question = shown + " is open in zemra by " + who + " on " + machine + " since " +
-                                         hour_text(owner->since) + ". Open it read-only?";
-            r.answer = screen::ask_yes_no_whole(z.scr, question) == screen::Answer::yes ? GuardedOpen::Answer::read_only
-                                                                                        : GuardedOpen::Answer::refused;
+            ask_read_only(*owner);
             return r;
         }
     } else if (err == 0) {
@@ -306,17 +307,19 @@ GuardedOpen guard_open(Zemra& z, const std::string& path) {
         r.journal_dir = HeldDir(::dup(found->dir_fd));
         r.journal_name = found->name;
     }
-    if (take) {
-        // The stale lock is replaced by this program's; should another program take it in the
-        // same moment, the one whose exclusive create succeeds holds it.
-        host::remove_file_at(dir.fd(), lock_name);
-        if (host::create_file_at(dir.fd(), lock_name, host::lock_encode(me)) == 0) {
+    if (stale) {
+        // The stale lock is replaced by this program's; of programs taking it over at once one
+        // holds it, and the others are asked about its lock.
+        const std::string mine = host::lock_encode(me);
+        std::string bytes;
+        if (host::take_over_file_at(dir.fd(), lock_name, *stale, mine) == 0) {
             r.lock_dir = HeldDir(::dup(dir.fd()));
             r.lock_name = lock_name;
             r.since = me.since;
+        } else if (host::read_file_at(dir.fd(), lock_name, bytes, 4096) == 0) {
+            if (const auto owner = host::lock_decode(bytes)) ask_read_only(*owner);
         }
     }
-    (void)stale;
     return r;
 }
 
@@ -400,10 +403,8 @@ void guard_saved(Zemra& z, const char* path) {
         std::string bytes;
         host::read_file_at(dir.fd(), name, bytes, 4096);
         const auto owner = host::lock_decode(bytes);
-        if (!owner || (owner->host == me.host && host::process_gone(owner->pid))) {
-            host::remove_file_at(dir.fd(), name);
-            err = host::create_file_at(dir.fd(), name, host::lock_encode(me));
-        }
+        if (!owner || (owner->host == me.host && host::process_gone(owner->pid)))
+            err = host::take_over_file_at(dir.fd(), name, bytes, host::lock_encode(me));
     }
     if (err) return;
     if (s.lock_dir) host::remove_file_at(s.lock_dir.fd(), s.lock_name);
