@@ -195,9 +195,12 @@ def one_round(binary, base, r, rng):
     else:
         if must > 0:
             return f"round {r}: no journal, but {must} changes were a second old at the kill"
-        z.send(ALT_X)
-        z.send(b"n", settle=False)
-        z.wait_end()
+        # Nothing unsaved: the program ends at once; else the save question is answered N.
+        z.send(ALT_X, settle=False)
+        if not z.wait_end(1.0):
+            z.send(b"n", settle=False)
+            if not z.wait_end():
+                return f"round {r}: the program did not end"
     left = sorted(set(os.listdir(d)) - {"REEL1.LOG", "state"})
     left += [os.path.join("state", p) for p in os.listdir(d + "/state") if p != "zemra"]
     if os.path.isdir(d + "/state/zemra"):
@@ -214,8 +217,14 @@ def main():
     base = sys.argv[3] if len(sys.argv) > 3 else tempfile.mkdtemp(prefix="zemra-kill-")
     rng = random.Random(int(os.environ.get("ZM_SEED", "1")))
     good = 0
+    started = time.monotonic()
     for r in range(rounds):
-        why = one_round(binary, base, r, rng)
+        try:
+            why = one_round(binary, base, r, rng)
+        except (RuntimeError, OSError) as e:
+            why = f"round {r}: {e}"
+        if (r + 1) % 20 == 0:
+            print(f"{r + 1} rounds, {good + (0 if why else 1)} good, {time.monotonic() - started:.0f} s", flush=True)
         if why:
             print(why, flush=True)
         else:

@@ -216,6 +216,14 @@ bool journal_write_now(Zemra& z) {
 int journal_due(Zemra& z) {
     Safeguard& g = z.guard;
     if (!g.on) return -1;
+    // The list left its file some other way (the search's results, the print queue's last log):
+    // the file's lock is given up.
+    if (g.lock_dir && screen::upper_text(g.locked_file) != screen::upper_text(z.doc.current_file)) {
+        host::remove_file_at(g.lock_dir.fd(), g.lock_name);
+        g.lock_dir = HeldDir();
+        g.lock_name.clear();
+        g.locked_file.clear();
+    }
     if (!z.modified()) {
         if (!g.journal_name.empty()) journal_remove(z);
         pending_clear(g);
