@@ -10,6 +10,7 @@
 #include "host/command_line.h"
 #include "host/host_start.h"
 #include "host/terminal.h"
+#include "logfile/guard.h"
 #include "logfile/logfile.h"
 #include "shell/shell.h"
 
@@ -64,8 +65,15 @@ int main(int argc, char** argv) {
             z.doc.media_given = true;
         }
         h.on_key_wait = [&keeper] { keeper->refresh(); };
-        h.on_terminate = [&z, &recovered](int) { recovered = zemra::log_recovery_save(z); };
+        // The journal is written while the program waits for keys.
+        zemra::guard_start(z);
+        h.on_wait_due = [&z] { return zemra::journal_due(z); };
+        h.on_terminate = [&z, &recovered](int) {
+            recovered = zemra::log_recovery_save(z);
+            if (recovered.outcome == zemra::RecoverySave::Outcome::written) zemra::guard_journal_drop(z);
+        };
     });
+    h.on_wait_due = nullptr;
     h.on_terminate = nullptr;
     h.on_key_wait = nullptr;
     h.player.stop_own();

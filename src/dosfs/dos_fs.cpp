@@ -144,7 +144,10 @@ DosFs::~DosFs() {
     for (Handle& h : handles_) {
         if (h.fd < 0) continue;
         ::close(h.fd);
-        if (h.replacing) ::unlink(h.temp_path.c_str());
+        if (h.replacing && h.dir_fd >= 0) {
+            ::unlinkat(h.dir_fd, (h.exclusive ? h.target_name : h.temp_name).c_str(), 0);
+            ::close(h.dir_fd);
+        }
         h.fd = -1;
     }
 }

@@ -104,6 +104,30 @@ struct DosFileStamp {
 // A host path: the directory and the name with one separator between.
 std::string host_path_join(const std::string& dir, const std::string& name);
 
+// Files of a directory open on dir_fd, for the program's own hidden files beside a log (its
+// journal and its lock). Each gives 0, or the host's error.
+// Replaces (or makes) the file `name` with bytes as a save does: a temporary file (unnamed where
+// the file system allows it, else a hidden ".zemra-save-PID-XXXXXX" locked while in use), on the
+// disk before it takes the name by rename, the directory flushed after. `sweep`: first removes
+// the temporary files of saves whose process is gone.
+int replace_file_at(int dir_fd, const std::string& name, std::string_view bytes, bool sweep,
+                    bool named_temporary = false);
+// Makes the file `name` only when no entry of that name exists (the host's exclusive create: of
+// two programs, exactly one succeeds; EEXIST for the other), with bytes, on the disk, the
+// directory flushed. A failed write removes it again.
+int create_file_at(int dir_fd, const std::string& name, std::string_view bytes);
+// Reads the whole file `name` (a regular file, links not followed) into bytes, at most max
+// bytes (EFBIG past that).
+int read_file_at(int dir_fd, const std::string& name, std::string& bytes, size_t max);
+// Removes the file `name` and flushes the directory.
+int remove_file_at(int dir_fd, const std::string& name);
+// Replaces the file `name`, found holding `stale` (a lock left by a process that is gone), by a
+// new one holding `bytes`, as create_file_at makes it. Of programs doing this at once exactly one
+// succeeds: they take turns through the exclusive create of a token beside it (`name` + ".take"),
+// and the stale file is removed only while the name still holds it. 0 when the new file is this
+// program's, EEXIST when another's stands there, or the host's error.
+int take_over_file_at(int dir_fd, const std::string& name, std::string_view stale, std::string_view bytes);
+
 class DosFs {
 public:
     static constexpr int drive_count = 5;  // A: to E:
@@ -201,6 +225,23 @@ public:
     int commit(int handle);
     // Drops the temporary file; the target is untouched. The handle is gone afterwards.
     void abort(int handle);
+    // A handle on a new file that no file of that name may exist for (the host's exclusive
+    // create: of two programs creating one name, exactly one succeeds). It is written in place;
+    // commit flushes it to the disk and closes it, abort (or a failed write and commit) removes
+    // it. -1 with dos_error::access_denied and the host error EEXIST when the name is taken.
+    int create_exclusive(const std::string& path);
+
+    // The directory a DOS path's last component lies in, opened (O_RDONLY | O_DIRECTORY) beneath
+    // its drive's root as every service checks it, with the host name the component has there
+    // (the existing entry's, else the DOS name as a new file gets it); the caller closes fd.
+    // Nothing (the DOS error kept) when the directory is not there or the name is none.
+    struct DirOf {
+        int fd = -1;
+        std::string host_dir;  // the directory's host path, for messages
+        std::string name;      // the file's host name in it
+        bool exists = false;   // an entry of that name is there
+    };
+    std::optional<DirOf> directory_of(const std::string& path);
     // The stamp of the file a DOS path names, or of an open file; nothing when there is none.
     std::optional<DosFileStamp> stamp(const std::string& path);
     std::optional<DosFileStamp> stamp(int handle) const;
@@ -291,9 +332,16 @@ private:
         bool replacing = false;   // create_replacing
         bool unnamed = false;     // the temporary file has no name (yet)
         bool failed = false;      // a write failed: never committed
+        bool exclusive = false;   // create_exclusive: written in place, removed unless committed
         std::string temp_path;    // host path of the temporary file (empty while it has none)
         std::string target_path;  // host path the temporary file replaces
         std::string dir_path;     // host directory of both
+        // The directory as it was checked beneath the drive's root, open for the calls relative
+        // to it (the temporary file, its name, the rename): what the host path names later does
+        // not matter. -1 for an ordinary handle.
+        int dir_fd = -1;
+        std::string temp_name;    // the temporary file's name in it (empty while it has none)
+        std::string target_name;  // the target's name in it
         int target_mode = 0666;
         long long opened_size = 0;  // the file's length when it was opened
         std::vector<char> pending;  // gathered writes of a replacing handle, not yet written

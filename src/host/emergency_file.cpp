@@ -198,7 +198,10 @@ EmergencyOutcome emergency_write(char* line, std::size_t cap, std::size_t& len) 
             done();
             continue;
         }
-        const int dir_fd = ::open(dir.host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A directory opened beneath its drive's root is used as it is, through a copy of its
+        // descriptor (so that the list goes nowhere a link planted since would lead).
+        const int dir_fd = dir.fd >= 0 ? ::fcntl(dir.fd, F_DUPFD_CLOEXEC, 0)
+                                       : ::open(dir.host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir_fd < 0) {
             const int err = errno;
             place_into(place, dir.host_path, name, first.len);

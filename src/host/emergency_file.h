@@ -23,6 +23,9 @@ constexpr std::size_t emergency_max_dirs = 4;
 struct EmergencyDir {
     std::string host_path;  // the host directory; empty when there is none
     std::string shown;      // how a line names the place when host_path is empty
+    // The directory as it was opened beneath its drive's root, kept open by whoever armed the
+    // file: the file goes there, whatever host_path names by then. -1: host_path is opened.
+    int fd = -1;
 };
 
 struct EmergencyFile {

@@ -121,6 +121,11 @@ public:
     // Called now and then while key_read waits for a key, when set (a live display of the
     // player's position); it may draw but reads no keys.
     std::function<void()> on_idle;
+    // Called when key_read is about to wait for a key, and again whenever the delay it gave last
+    // has passed with no key come: the milliseconds until it is to be called again, or -1 for
+    // not before the next wait (so a program with nothing pending is never woken). For keeping
+    // the list's journal: it may write files but draws nothing and reads no keys.
+    std::function<int()> on_wait_due;
 
     // --- keyboard: the PC key stream -------------------------------------------------------
     // Next byte of the key stream: an ordinary character, or 0 followed (on the next call) by
@@ -159,6 +164,9 @@ public:
     // work, such as the name of the file being read, need be drawn only then).
     virtual bool work_due() { return false; }
     virtual DateTime now() = 0;
+    // A clock in milliseconds that only goes forward (for delays between calls, not the time of
+    // day).
+    virtual long long steady_ms() { return 0; }
 
     // --- video -------------------------------------------------------------------------------
     // The current video mode: 3 (80x25 colour) or 7 (monochrome); 0 when the screen can not be

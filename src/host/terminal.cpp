@@ -85,6 +85,8 @@ void TerminalHost::Impl::ring_bell() {
 
 void TerminalHost::delay_ms(int ms) { impl_->sleep_ms(ms); }
 
+long long TerminalHost::steady_ms() { return monotonic_ms(); }
+
 bool TerminalHost::work_due() { return monotonic_ms() - impl_->last_flush_ms >= work_refresh_ms; }
 
 void TerminalHost::work_tick() {

@@ -37,6 +37,7 @@ public:
     void work_tick() override;
     bool work_due() override;
     DateTime now() override;
+    long long steady_ms() override;
     int video_mode() override;
     bool video_is_ega() override;
     void stdout_write(const std::string& text) override;

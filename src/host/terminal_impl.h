@@ -57,6 +57,8 @@ struct TerminalHost::Impl {
     int read_byte();
     // The program is about to wait for a key: its on_key_wait runs.
     void key_wait_begins();
+    // Calls the host's on_wait_due: when it is to be called again (monotonic ms), or -1.
+    long long wait_due_call();
     void sleep_ms(int ms);
     // Waits up to ms, less when a key comes in (or is already waiting).
     void sleep_unless_key(int ms);

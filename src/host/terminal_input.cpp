@@ -193,6 +193,7 @@ int TerminalHost::Impl::wait_limit(int limit) const {
 
 int TerminalHost::Impl::read_byte() {
     bool waited = false;
+    long long due_at = -1;  // when on_wait_due is to be called again (-1: not in this wait)
     for (;;) {
         handle_events();
         check_break();
@@ -209,19 +210,34 @@ int TerminalHost::Impl::read_byte() {
             waited = true;
             idle_due = true;
             key_wait_begins();
+            due_at = wait_due_call();
+        } else if (due_at >= 0 && monotonic_ms() >= due_at) {
+            due_at = wait_due_call();
         }
         // The idle call runs when the wait begins and again whenever the player reports a change
-        // (its events); nothing runs by a timer.
+        // (its events); nothing runs by a timer. The wait ends by itself only when on_wait_due
+        // asked to be called again.
+        const int limit = due_at < 0 ? -1 : static_cast<int>(std::max(0LL, due_at - monotonic_ms()));
         if (owner.on_idle && !terminating && idle_due) {
             idle_due = false;
             owner.on_idle();
         }
         flush();
-        if (wait_input(wait_limit(-1))) idle_due = true;
+        if (wait_input(wait_limit(limit))) idle_due = true;
     }
     const int b = bytes.front();
     bytes.pop_front();
     return b;
+}
+
+long long TerminalHost::Impl::wait_due_call() {
+    if (!owner.on_wait_due || terminating) return -1;
+    int due = -1;
+    try {
+        due = owner.on_wait_due();
+    } catch (...) {
+    }
+    return due < 0 ? -1 : monotonic_ms() + due;
 }
 
 void TerminalHost::Impl::key_wait_begins() {

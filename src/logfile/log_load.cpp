@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,10 @@ std::optional<uint8_t> header_read(Zemra& z, ReadFile& f, uint8_t (&bytes)[heade
 
 void read_error(Zemra& z) { screen::message_box(z.scr, "Error reading file."); }
 
+// The list read from a file's bytes taken as the list (see log_load).
+std::optional<int> list_take(Zemra& z, const LogFileRead* read, const char* path,
+                             std::optional<host::DosFileStamp> stamp);
+
 }  // namespace
 
 std::string other_rate_message(int skipped) {
@@ -107,6 +112,21 @@ std::optional<int> log_load(Zemra& z, const char* path) {
     }
     std::optional<LogFileRead> got = log_file_read(bytes, model::max_scenes);
     if (!got) return std::nullopt;  // the header was checked as it was read
+    return list_take(z, &*got, path, stamp);
+}
+
+std::optional<int> log_load_image(Zemra& z, const std::string& image, const char* path) {
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(image.data()), image.size());
+    std::optional<LogFileRead> got = log_file_read(bytes, model::max_scenes);
+    if (!got) return std::nullopt;
+    return list_take(z, &*got, path, z.host.dos.stamp(path));
+}
+
+namespace {
+
+std::optional<int> list_take(Zemra& z, const LogFileRead* read, const char* path,
+                             std::optional<host::DosFileStamp> stamp) {
+    const LogFileRead* got = read;
     const bool more = got->more;
     const std::vector<model::SceneRecord>& scenes = got->file.scenes;
     const bool is_log = got->file.is_log;
@@ -125,6 +145,8 @@ std::optional<int> log_load(Zemra& z, const char* path) {
     z.prefs.timecode_hour = static_cast<int8_t>(hour >= 0 && hour <= 99 ? hour : 0);
     return static_cast<int>(scenes.size());
 }
+
+}  // namespace
 
 std::optional<int> log_read_into(Zemra& z, int count) {
     if (count >= model::max_scenes) {

@@ -14,6 +14,7 @@
 #include "host/emergency_file.h"
 
 #include "formats/log_format.h"
+#include "logfile/guard.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "screen/dialogs.h"
@@ -188,6 +189,7 @@ bool log_save(Zemra& z, const char* path, int count) {
     }
     z.clear_modified();
     file_seen_note(z, path, z.host.dos.stamp(path));
+    guard_saved(z, path);
     status_file_show(z, path);
     log_media_note(z, path, false);
     return true;
@@ -205,6 +207,7 @@ bool log_save_command(Zemra& z, int count) {
     // The name as the file is written (a longer name cut to 8.3): what row 24 shows and the
     // quick save writes again.
     screen::copy_field(work, dos_path_written(work));
+    if (!guard_save_allowed(z, work)) return false;
     if (!replace_allowed(z, work)) return false;
     if (!changed_replace_allowed(z, work)) return false;
     if (!log_save(z, work, count)) return false;
@@ -242,6 +245,11 @@ void block_save(Zemra& z, int count, uint8_t mask) {
 }
 
 void log_quick_save(Zemra& z) {
+    // A list whose file is open in another program goes only under another name.
+    if (z.guard.read_only) {
+        log_save_command(z, z.doc.list.count());
+        return;
+    }
     if (!changed_replace_allowed(z, z.doc.current_file)) return;
     if (log_save(z, z.doc.current_file, z.doc.list.count())) z.doc.saved();
 }
@@ -310,6 +318,19 @@ host::EmergencyDir emergency_dir(host::DosFs& dos, const std::string& dos_dir) {
     return {dos.host_path(dos_dir), dos_dir};
 }
 
+// The same, opened beneath its drive's root (any name in it finds it), held in held: a
+// directory that can not be opened so (gone, or a link out of the drive) has no host path.
+host::EmergencyDir emergency_dir_held(host::DosFs& dos, const std::string& dos_dir, HeldDir& held) {
+    host::EmergencyDir d{{}, dos_dir};
+    if (auto where = dos.directory_of(dos_dir + "NOFILE")) {
+        held = HeldDir(where->fd);
+        d.host_path = where->host_dir;
+        d.fd = held.fd();
+    }
+    dos.take_critical_error();
+    return d;
+}
+
 // The place a line names: the host file, or the DOS path when the directory is not there.
 std::string place_of(const host::EmergencyDir& dir, const std::string& name) {
     return dir.host_path.empty() ? dir.shown + name : host::emergency_place(dir.host_path, name);
@@ -319,6 +340,8 @@ std::string place_of(const host::EmergencyDir& dir, const std::string& name) {
 std::string recovery_bytes(const Zemra& z) { return list_bytes(z, z.doc.list.count(), true); }
 
 }  // namespace
+
+std::string log_list_image(const Zemra& z) { return recovery_bytes(z); }
 
 RecoverySave log_recovery_save(Zemra& z) {
     RecoverySave result;
@@ -332,8 +355,11 @@ RecoverySave log_recovery_save(Zemra& z) {
         for (int n = host::emergency_first_number; n <= host::emergency_last_number && !tried; ++n) {
             const std::string path = dir + p.stem + recovery_ext(n);
             if (dos.exists(path)) continue;
+            // The name is taken by the host's exclusive create: another program ending at the
+            // same moment takes the next one.
+            const int h = dos.create_exclusive(path);
+            if (h < 0 && dos.last_host_error() == EEXIST) continue;
             tried = true;
-            const int h = dos.create_replacing(path);
             if (h >= 0 && file_write(z, h, list_bytes(z, z.doc.list.count(), true))) {
                 const std::string host_path = dos.host_path(path);
                 result.outcome = RecoverySave::Outcome::written;
@@ -380,9 +406,16 @@ void RecoveryKeeper::refresh() {
     }
     // The directories are looked up on the host only when they change.
     const RecoveryPlace p = recovery_place(z_);
+    // The directories are opened only when they change; those opened before are closed once the
+    // file that names the new ones is armed.
+    std::vector<HeldDir> old;
     if (p.dirs != dos_dirs_) {
         dirs_.clear();
-        for (const std::string& dir : p.dirs) dirs_.push_back(emergency_dir(z_.host.dos, dir));
+        old = std::move(held_);
+        held_.clear();
+        held_.resize(p.dirs.size());
+        for (size_t i = 0; i < p.dirs.size(); ++i)
+            dirs_.push_back(emergency_dir_held(z_.host.dos, p.dirs[i], held_[i]));
         dos_dirs_ = p.dirs;
     }
     host::EmergencyFile f = recovery_texts();

@@ -86,6 +86,14 @@ RecoverySave log_recovery_save(Zemra& z);
 // each place tried and why; empty when nothing was unsaved.
 std::string log_recovery_notice(const RecoverySave& r);
 
+// The bytes a save of the whole list writes, with no scene left in a block (as the recovery file
+// and the journal hold it).
+std::string log_list_image(const Zemra& z);
+// Takes a whole file's bytes (a recovered list) as the list: its scenes, reel information, kind
+// and rate, as log_load does with a file; the number of scenes, or nothing (the list untouched)
+// when they are no list.
+std::optional<int> log_load_image(Zemra& z, const std::string& bytes, const char* path);
+
 // The recovery file as the terminal host's signal path writes it when the program is told to
 // end during a long step: the directories, the name and the bytes of log_recovery_save.
 host::EmergencyFile log_recovery_image(Zemra& z);
@@ -106,6 +114,7 @@ private:
     Zemra& z_;
     std::vector<std::string> dos_dirs_;  // the directories last looked up
     std::vector<host::EmergencyDir> dirs_;
+    std::vector<HeldDir> held_;  // the directories of dirs_, open
 };
 
 }  // namespace zemra

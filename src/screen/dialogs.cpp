@@ -170,6 +170,10 @@ void message_box_whole(Screen& s, const char* text) {
 // ---------------------------------------------------------------------------------------------
 // Yes/no question
 
+namespace {
+Answer yes_no_in(Screen& s, ScreenWindow w, int hint_x, int question_x, const std::string& second = {});
+}  // namespace
+
 Answer ask_yes_no(Screen& s, int row) {
     ScreenWindow w{};
     int hint_x = 0, question_x = 0;
@@ -182,7 +186,36 @@ Answer ask_yes_no(Screen& s, int row) {
         w = {16, static_cast<int16_t>(row), 64, static_cast<int16_t>(row + 2)};
         question_x = 18;
     }
+    return yes_no_in(s, w, hint_x, question_x);
+}
 
+Answer ask_yes_no_whole(Screen& s, const std::string& question) {
+    const size_t n = question.size();
+    if (s.config_program || n <= 46) {
+        question_set(s, question);
+        return ask_yes_no(s, 0);
+    }
+    // Widened on both sides, as message_box_whole widens its box, up to the screen's width; a
+    // question longer than a row is broken at a blank into two.
+    constexpr size_t row_room = screen_cols - 4;
+    std::string first = question, second;
+    if (n > row_room) {
+        size_t cut = question.rfind(' ', row_room);
+        if (cut == std::string::npos || cut == 0) cut = row_room;
+        first = question.substr(0, cut);
+        second = question.substr(cut + (question[cut] == ' ' ? 1 : 0), row_room);
+    }
+    const int room = static_cast<int>(std::max(first.size(), second.size()));
+    const int left = std::max(0, 40 - (room + 3) / 2 - 1);
+    const int16_t top = second.empty() ? 20 : 19;
+    const ScreenWindow w{static_cast<int16_t>(left), top, static_cast<int16_t>(left + room + 3), 22};
+    question_set(s, first);
+    return yes_no_in(s, w, 0, left + 2, second);
+}
+
+namespace {
+
+Answer yes_no_in(Screen& s, ScreenWindow w, int hint_x, int question_x, const std::string& second) {
     // The configuration program keeps the box's save area in its own storage: it is always there.
     SaveBuffer save;
     if (!s.config_program && !save_area_take(s, save, w)) {
@@ -203,6 +236,7 @@ Answer ask_yes_no(Screen& s, int row) {
     // The question stays inside the frame: from its column to the column before the right edge.
     const std::string q = one_row(s.question_text, static_cast<size_t>(w.right - question_x));
     text_put(s, q.c_str(), question_x, w.top + 1, s.colours.box_text);
+    if (!second.empty()) text_put(s, second.c_str(), question_x, w.top + 2, s.colours.box_text);
     s.question_text[0] = 0;
 
     Answer result = Answer::no;
@@ -228,6 +262,8 @@ Answer ask_yes_no(Screen& s, int row) {
     window_restore(s, w, save);
     return result;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Input box

@@ -56,6 +56,9 @@ enum class Answer : uint8_t {
 
 // Asks question_text; row 0 is the default row 20.
 Answer ask_yes_no(Screen& s, int row);
+// Asks the question on row 20 in a box widened where it needs it to show the whole question, and
+// of two rows (from row 19) when it is longer than a row.
+Answer ask_yes_no_whole(Screen& s, const std::string& question);
 // Asks for a line of at most max characters (at most 45) in a box, starting from value: the line
 // accepted with ENTER, or nothing on ESC or when the box could not be shown.
 std::optional<std::string> ask_line(Screen& s, const char* label, std::string_view value, int max);

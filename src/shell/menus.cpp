@@ -6,6 +6,7 @@
 #include "fileutil/fileutil.h"
 #include "listing/listing.h"
 #include "logfile/export.h"
+#include "logfile/guard.h"
 #include "logfile/logfile.h"
 #include "scenes/editor.h"
 #include "scenes/entry.h"
@@ -194,6 +195,7 @@ MenuExit file_commands(Zemra& z) {
                     window_clear(s, 1, 2, 80, 23, s.colours.normal);
                     z.doc.list.clear();
                     z.prefs.timecode_hour = 0;
+                    guard_release(z);
                     current_file_rename(z, "NOFILE.LOG");
                     popup_open(s, m, z.view.pulldown_save);
                     list_kind_set(z, true);
@@ -207,8 +209,19 @@ MenuExit file_commands(Zemra& z) {
                 // A No to the save question gives the changes up only for a load that happens.
                 bool given_up = false;
                 if (!save_before_leaving(z, &given_up)) return MenuAnswer::stay;
-                const auto path = load_choose(z);
-                const std::optional<int> got = path ? log_load(z, path->c_str()) : std::nullopt;
+                // A file open in another program that is not to be opened read-only goes back
+                // to the picker.
+                std::optional<std::string> path;
+                GuardedOpen g;
+                for (;;) {
+                    path = load_choose(z);
+                    if (!path) break;
+                    g = guard_open(z, *path);
+                    if (g.answer != GuardedOpen::Answer::refused) break;
+                }
+                const std::optional<int> got =
+                    !path ? std::nullopt
+                          : (g.recovered ? log_load_image(z, *g.recovered, path->c_str()) : log_load(z, path->c_str()));
                 if (!got) {
                     if (given_up) z.set_modified();
                     status_modified_show(z);
@@ -217,7 +230,9 @@ MenuExit file_commands(Zemra& z) {
                 const int n = *got;
                 copy_field(z.doc.current_file, *path);
                 z.doc.list.reset(n);
+                if (g.recovered) z.set_modified();
                 z.doc.history_reset();
+                guard_opened(z, *path, std::move(g));
                 status_line_draw(z);
                 list_draw(z, 0);
                 menu_bar_show(s);

@@ -1,6 +1,7 @@
 // A log named on the command line, opened at the start.
 #include <cstdio>
 
+#include "logfile/guard.h"
 #include "logfile/logfile.h"
 #include "screen/text.h"
 #include "shell/shell.h"
@@ -47,20 +48,31 @@ StartLog start_log_find(Zemra& z, const std::vector<std::string>& args) {
 }
 
 void start_log_open(Zemra& z, const std::string& dos_path) {
-    if (!z.host.dos.exists(dos_path)) {
-        screen::copy_field(z.doc.current_file, dos_path);
-        list_kind_set(z, !ends_with(dos_path, ".PIK"));
+    // A new name is locked, and a journal of it left behind offered, as an existing log.
+    GuardedOpen g = guard_open(z, dos_path);
+    // Refused (it is open in another program): the start goes on with an empty list.
+    if (g.answer == GuardedOpen::Answer::refused) {
         status_line_draw(z);
         return;
     }
-    const std::optional<int> got = log_load(z, dos_path.c_str());
+    if (!z.host.dos.exists(dos_path) && !g.recovered) {
+        screen::copy_field(z.doc.current_file, dos_path);
+        list_kind_set(z, !ends_with(dos_path, ".PIK"));
+        guard_opened(z, dos_path, std::move(g));
+        status_line_draw(z);
+        return;
+    }
+    const std::optional<int> got =
+        g.recovered ? log_load_image(z, *g.recovered, dos_path.c_str()) : log_load(z, dos_path.c_str());
     if (!got) {
         status_line_draw(z);
         return;
     }
     screen::copy_field(z.doc.current_file, dos_path);
     z.doc.list.reset(*got);
+    if (g.recovered) z.set_modified();
     z.doc.history_reset();
+    guard_opened(z, dos_path, std::move(g));
     status_line_draw(z);
     list_draw(z, 0);
     log_media_note(z, dos_path, true);

@@ -5,6 +5,7 @@
 
 #include "host/keys.h"
 #include "listing/listing.h"
+#include "logfile/guard.h"
 #include "logfile/log_io.h"
 #include "logfile/logfile.h"
 #include "scenes/editor.h"
@@ -268,6 +269,11 @@ void program_end(Zemra& z, int code) {
 
 int program_main(host::Host& h, const std::vector<std::string>& args, const std::function<void(Zemra&)>& started) {
     Zemra z(h);
+    // However the run ends, the lock goes (and the journal, unless it holds what would be lost).
+    struct GuardEnd {
+        Zemra& z;
+        ~GuardEnd() { guard_end(z); }
+    } guard_end_at_exit{z};
     if (started) started(z);
     try {
         settings_at_start(z, args);
@@ -278,7 +284,10 @@ int program_main(host::Host& h, const std::vector<std::string>& args, const std:
         if (!z.doc.media.empty()) z.host.player.open_media(z.doc.media, media_error);
         if (!startup_init(z)) return 1;
         if (!media_error.empty()) screen::message_box_whole(z.scr, media_error.c_str());
-        if (log.path) start_log_open(z, *log.path);
+        if (log.path)
+            start_log_open(z, *log.path);
+        else
+            guard_start_recovery(z);
         main_loop(z);
         program_end(z, 0);
     } catch (const host::ProgramExit& e) {

@@ -135,6 +135,47 @@ struct View {
     screen::SaveBuffer pulldown_save;  // the pull-down menus' save area
 };
 
+// A host directory held open (-1: none); closed with its holder.
+class HeldDir {
+public:
+    HeldDir() = default;
+    explicit HeldDir(int fd) : fd_(fd) {}
+    ~HeldDir();
+    HeldDir(const HeldDir&) = delete;
+    HeldDir& operator=(const HeldDir&) = delete;
+    HeldDir(HeldDir&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    HeldDir& operator=(HeldDir&& o) noexcept;
+    int fd() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// The list's journal and the lock on its file (the logfile layer keeps them): where they lie,
+// what was last written, and whether the list's file is open in another program. Off unless
+// the program turns it on (a test's fresh state writes no such files).
+struct Safeguard {
+    bool on = false;
+    // The list's file is open in another program: it is saved only under another name.
+    bool read_only = false;
+    // The lock this program holds: the directory it lies in and its name there, for the file
+    // (DOS path) it locks, taken at `since` (seconds since 1970).
+    HeldDir lock_dir;
+    std::string lock_name, locked_file;
+    int64_t since = 0;
+    // The journal: its directory and name there (empty while none is written), and the image
+    // last written.
+    HeldDir journal_dir;
+    std::string journal_name;
+    std::string written;
+    bool swept = false;  // the journal's directory was cleared of abandoned temporary files
+    // The image not yet written: since when it differs from the one written, and when it last
+    // changed (monotonic ms; -1: nothing pending).
+    std::string pending;
+    long long pending_since = -1, changed_at = -1;
+};
+
 struct Zemra {
     explicit Zemra(host::Host& h);
     Zemra(const Zemra&) = delete;
@@ -147,6 +188,7 @@ struct Zemra {
     Preferences prefs;
     SearchState search;
     View view;
+    Safeguard guard;
 
     // The directory that was current at start, with a trailing backslash: the default of the
     // save prompt, and the first search path.

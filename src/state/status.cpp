@@ -63,6 +63,8 @@ void status_modified_show(Zemra& z) { field_put(z, z.modified() ? "* " : "  ", 5
 void status_file_show(Zemra& z, const char* path) {
     cells_fill(z.scr, ' ', z.scr.colours.marked, 61, 24, 20);
     std::string text = z.doc.is_log() ? "Log: " : "Pick: ";
+    // A list whose file is open in another program says so before its name.
+    if (z.guard.read_only) text = "RO " + text;
     text += path + path_file_name(path);
     // The field has 20 cells; a longer name never runs into the prompt line.
     if (text.size() > 20) text.resize(20);

@@ -65,6 +65,11 @@ int HeadlessHost::key_read() {
     // between the two bytes of an extended key).
     if (!after_zero_) player.pump();
     if (on_idle && !after_zero_) on_idle();
+    // The wait's deadlines pass as if no key came before them (the program idles there).
+    if (on_wait_due && !after_zero_) {
+        for (int due = on_wait_due(), rounds = 0; due >= 0 && rounds < 100; due = on_wait_due(), ++rounds)
+            clock_ms += due;
+    }
     while (!pending_.empty() && pending_.front() == pace_mark) pending_.pop_front();
     if (pending_.empty()) throw ScriptEnd{};
     int b = pending_.front();

@@ -45,6 +45,7 @@ public:
     void tone(int hz, int ms) override;
     void delay_ms(int ms) override { clock_ms += ms; }
     DateTime now() override { return clock; }
+    long long steady_ms() override { return clock_ms; }
     int video_mode() override { return mode; }
     bool video_is_ega() override { return ega; }
     int dos_version_major() override { return dos_major; }
