@@ -13,6 +13,16 @@
 #include "logfile/logfile.h"
 #include "shell/shell.h"
 
+namespace {
+
+// The media the list's pictures come from: ZEMRA_MEDIA, a host path; empty when unset.
+std::string media_from_environment() {
+    const char* m = std::getenv("ZEMRA_MEDIA");
+    return m ? std::string(m) : std::string();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     // --help and --version before anything else; the words and a log are the program's.
     const host::CommandLine cl = host::command_line_read(std::vector<std::string>(argv + 1, argv + argc));
@@ -27,6 +37,8 @@ int main(int argc, char** argv) {
     if (settings.colours) h.set_colours(*settings.colours);
     if (settings.mouse) h.set_mouse(*settings.mouse);
     host::player_configure(h, settings, std::getenv("ZEMRA_PLAYER"));
+    const std::string media = media_from_environment();
+    h.set_pictures(settings.pictures.value_or(host::PictureMode::auto_detect), !media.empty());
 
     // A hang-up or a request to end writes unsaved changes to a recovery file first: the program
     // itself when it next looks for input, else the host, from the list as it was at the last
@@ -34,6 +46,7 @@ int main(int argc, char** argv) {
     zemra::RecoverySave recovered;
     std::unique_ptr<zemra::RecoveryKeeper> keeper;
     const int code = zemra::program_main(h, args, [&](zemra::Zemra& z) {
+        z.media_path = media;
         keeper = std::make_unique<zemra::RecoveryKeeper>(z);
         h.on_key_wait = [&keeper] { keeper->refresh(); };
         h.on_terminate = [&z, &recovered](int) { recovered = zemra::log_recovery_save(z); };

@@ -83,7 +83,7 @@ public:
         bool is_printer = false;
         for (const char* p : printer_names) is_printer = is_printer || name == p;
         if (!is_drive && !is_printer && name != "meta_key" && name != "links" && name != "colours" && name != "mouse" &&
-            name != "player" && name != "player_start")
+            name != "player" && name != "player_start" && name != "pictures")
             return fault(where + "unknown name " + shown(name));
         if (value.empty()) return fault(where + name + " has no value");
 
@@ -127,6 +127,10 @@ public:
         } else if (name == "player") {
             s.player = player_socket_of(value);
             if (!s.player) return fault(where + "player: " + shown(value) + " is not mpv:SOCKET");
+        } else if (name == "pictures") {
+            s.pictures = picture_mode_of(value);
+            if (!s.pictures)
+                return fault(where + "pictures: " + shown(value) + " is not auto, kitty, sixel, symbols or off");
         } else if (name == "player_start") {
             s.player_start = player_start_of(value);
             if (!s.player_start)

@@ -19,6 +19,7 @@
 #include "dosfs/drive_links.h"
 #include "host/colour_choice.h"
 #include "host/meta_key.h"
+#include "host/picture_link.h"
 #include "host/player_link.h"
 
 namespace host {
@@ -36,6 +37,8 @@ struct HostSettings {
     // the media's start when the media has none of its own.
     std::optional<std::string> player;
     std::optional<PlayerStart> player_start;
+    // "pictures = auto | kitty | sixel | symbols | off": how the frames of the scenes are drawn.
+    std::optional<PictureMode> pictures;
 };
 
 struct HostSettingsLoad {

@@ -115,6 +115,11 @@ void TerminalHost::Impl::handle_events() {
     if (g.winch) {
         g.winch = 0;
         if (up) {
+            // Pictures made for the old size go; the program makes them again (on_picture).
+            if (renderer.has_overlay()) {
+                renderer.overlay_set({}, {}, {});
+                pictures_resized = true;
+            }
             query_size();
             force_flush = true;
         }
@@ -155,8 +160,9 @@ void TerminalHost::Impl::check_break() {
 
 // Waits at most timeout_ms (-1: no limit) for input or a signal.
 void TerminalHost::Impl::wait_input(int timeout_ms) {
-    pollfd p[2] = {{input_eof ? -1 : 0, POLLIN, 0}, {g.wake[0], POLLIN, 0}};
-    ::poll(p, 2, timeout_ms);
+    pollfd p[3] = {{input_eof ? -1 : 0, POLLIN, 0}, {g.wake[0], POLLIN, 0}, {-1, POLLIN, 0}};
+    if (owner.on_picture) p[2].fd = owner.frames.notice_fd();
+    ::poll(p, 3, timeout_ms);
 }
 
 // How long to wait when nothing else is due: the ESC wait and the next blink step.
@@ -199,6 +205,7 @@ int TerminalHost::Impl::read_byte() {
             }
             limit = static_cast<int>(std::max(0LL, next_idle - monotonic_ms()));
         }
+        if (owner.on_picture && !terminating && picture_due()) owner.on_picture();
         flush();
         wait_input(wait_limit(limit));
     }

@@ -56,6 +56,8 @@ void TerminalHost::Impl::flush() {
 
 void TerminalHost::Impl::update_sequences() {
     std::string restore = renderer.restore_sequence();
+    // Kitty's images are taken away with the screen (they live apart from the cells).
+    if (picture_kind == PictureKind::kitty) restore = "\x1b_Ga=d,d=A,q=2\x1b\\" + restore;
     if (xterm) restore += "\x1b[?1036l";
     if (mouse_on) restore += mouse_off_sequence;
     std::string enter = xterm ? "\x1b[?1036h" : "";
@@ -167,6 +169,7 @@ void TerminalHost::Impl::end() {
         tty::SignalBlock block;
         g.mode = tty::normal;
         up = false;
+        renderer.overlay_set({}, {}, {});
         renderer.close();
         if (xterm) tty::write_all(1, "\x1b[?1036l", 8);
         if (mouse_on) tty::write_all(1, mouse_off_sequence.data(), mouse_off_sequence.size());

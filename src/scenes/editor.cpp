@@ -11,6 +11,7 @@
 #include "scenes/blocks.h"
 #include "scenes/editor_mouse.h"
 #include "scenes/entry.h"
+#include "scenes/pictures.h"
 #include "scenes/player.h"
 #include "scenes/set_menu.h"
 #include "screen/dialogs.h"
@@ -159,7 +160,7 @@ EditorRedraw quick_save(EditorContext& c) {
 }
 
 const EditorBinding* binding_of(int k) {
-    for (const auto* table : {&editor_bindings(), &player_editor_bindings()})
+    for (const auto* table : {&editor_bindings(), &player_editor_bindings(), &picture_editor_bindings()})
         for (const EditorBinding& b : *table)
             if (std::find(b.keys.begin(), b.keys.end(), k) != b.keys.end()) return &b;
     return nullptr;
@@ -195,6 +196,7 @@ const std::vector<EditorBinding>& editor_bindings() {
 MenuExit scene_editor(Zemra& z) {
     model::SceneList& l = z.doc.list;
     const PlayerWatch watch(z);
+    PicturePanel panel(z);
     z.scr.current_prompt = screen::prompt_editor;
     screen::prompt_show(z.scr, screen::prompt_editor);
 
@@ -202,6 +204,7 @@ MenuExit scene_editor(Zemra& z) {
     const screen::MouseMap mouse = editor_mouse(z);
     while (!result) {
         cursor_to_row(z);
+        panel.follow();
         const int k = screen::upper_key(screen::key_read(z.scr, mouse));
 
         // The scene under the cursor, when one stands there.

@@ -117,6 +117,11 @@ struct Zemra {
     // The driver that prints with the printer settings.
     print::Printer printer{scr, prefs.printer_settings};
 
+    // The media file of the list (its pictures come from it); empty when none is known.
+    // Stands in for the media each log remembers: set at start from ZEMRA_MEDIA.
+    std::string media_path;
+    const std::string& media() const { return media_path; }
+
     // The scene under the cursor.
     int cursor_scene() const { return doc.list.cursor_scene(); }
     bool modified() const { return doc.modified(); }

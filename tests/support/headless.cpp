@@ -64,6 +64,12 @@ int HeadlessHost::key_read() {
     // Every wait for a key is one idle moment, so a live display is drawn before each key (not
     // between the two bytes of an extended key).
     if (on_idle && !after_zero_) on_idle();
+    // The pictures asked for come before the next key, as a user who waits sees them.
+    while (on_picture && !after_zero_ && frames.busy()) {
+        frames.wait(10000);
+        on_picture();
+    }
+    if (on_picture && !after_zero_) on_picture();
     while (!pending_.empty() && pending_.front() == pace_mark) pending_.pop_front();
     if (pending_.empty()) throw ScriptEnd{};
     int b = pending_.front();
