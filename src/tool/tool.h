@@ -32,6 +32,7 @@ int tool_export(const std::vector<std::string>& args, ToolIo& io);
 int tool_search(const std::vector<std::string>& args, ToolIo& io);
 int tool_report(const std::vector<std::string>& args, ToolIo& io);
 int tool_import(const std::vector<std::string>& args, ToolIo& io);
+int tool_sheet(const std::vector<std::string>& args, ToolIo& io);
 
 extern const char* const tool_version;
 
