@@ -185,6 +185,8 @@ std::map<HelpPlace, HelpPage> pages() {
                                 text("and record mode (V A1 A2). Row 25 names the main keys."),
                                 text("With a video player set, F4 plays this scene from its in point to"),
                                 text("its out point and F9 plays or pauses; without one they do nothing."),
+                                text("With media, P shows this scene's in and last frames in a window"),
+                                text("(ESC or P closes it); without media it does nothing."),
                                 gap(),
                                 {"A", "append scenes after the last", {'A'}},
                                 {"I", "insert a scene before this one", {'I'}},
