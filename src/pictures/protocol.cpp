@@ -197,7 +197,7 @@ void serve(int in_fd, int out_fd) {
         while ((nl = pending.find('\n')) != std::string::npos) {
             const std::string line = pending.substr(0, nl);
             pending.erase(0, nl + 1);
-            if (dropping) {
+            if (dropping || line.size() > max_request_line) {
                 dropping = false;
                 if (!write_all(out_fd, "none request too long\n")) return;
                 continue;
