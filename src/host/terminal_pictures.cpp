@@ -139,9 +139,11 @@ void TerminalHost::pictures_show(const std::vector<Picture>& pictures) {
     if (!m.up) return;
     const char* colorterm = std::getenv("COLORTERM");
     const char* tmux = std::getenv("TMUX");
+    const char* term = std::getenv("TERM");
     // Pictures want every colour: direct colour where the screen has it, where the terminal
     // says so, and inside tmux (which passes it on as its outer terminal can show it).
     const bool direct = m.renderer.colour_send() == term::ColourSend::direct || (tmux && *tmux) ||
+                        (term && std::strncmp(term, "tmux", 4) == 0) ||
                         (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0));
     std::string draw, erase;
     std::vector<TermRenderer::Area> area;
