@@ -104,7 +104,9 @@ bool MediaReader::open(const std::string& path) {
     }
     m.dec = avcodec_alloc_context3(codec);
     avcodec_parameters_to_context(m.dec, m.st()->codecpar);
-    m.dec->thread_count = 1;
+    // A few threads: the frames from the key frame up to the one asked for come sooner.
+    m.dec->thread_count = 4;
+    m.dec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(m.dec, codec, nullptr) < 0) {
         error_ = "has a video this system can not decode";
         m.close();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -58,47 +59,31 @@ std::string answer(MediaReader& media, const Request& r) {
     long start = 0;
     if (!media.timecode_tag().empty()) start = model::media_start_frames_of(media.timecode_tag(), r.rate).value_or(0);
     const long number = model::media_frame_of(r.label, r.rate, start);
-    // The picture's size in pixels, fitted into the cells (two pixels a cell high for symbols).
-    const bool symbols = r.kind == Kind::symbols || r.kind == Kind::png;
-    const int box_w = symbols ? r.cols : r.cols * r.cell_w;
-    const int box_h = symbols ? r.rows * 2 : r.rows * r.cell_h;
-    std::optional<Rgb> full = media.frame(number);
-    if (!full) return "none no such frame\n";
-    int w = 0, h = 0;
-    fit_size(full->width, full->height, box_w, box_h, w, h);
-    int cols = 0, rows = 0;
-    if (symbols) {
-        cols = w;
-        rows = std::max(1, (h + 1) / 2);
-    } else {
-        cols = std::max(1, (w + r.cell_w - 1) / r.cell_w);
-        rows = std::max(1, (h + r.cell_h - 1) / r.cell_h);
-    }
+    // One decode, scaled straight into the room: symbols get 8 x 16 pixels a cell (the cells
+    // libchafa matches its symbols in), kitty and sixel the terminal's own cell size, a PNG the
+    // pixels asked for.
+    const bool symbols = r.kind == Kind::symbols;
+    const int cw = symbols ? 8 : r.cell_w, ch = symbols ? 16 : r.cell_h;
+    std::optional<Rgb> scaled = media.frame(number, r.cols * cw, r.rows * ch);
+    if (!scaled) return "none no such frame\n";
+    int cols = std::clamp((scaled->width + cw - 1) / cw, 1, r.cols);
+    int rows = std::clamp((scaled->height + ch - 1) / ch, 1, r.rows);
     std::string bytes;
     if (r.kind == Kind::png) {
-        // A page scales the picture itself: the frame at the size asked for, in pixels.
-        int pw = 0, ph = 0;
-        fit_size(full->width, full->height, r.cols * r.cell_w, r.rows * r.cell_h, pw, ph);
-        std::optional<Rgb> scaled = pw == full->width && ph == full->height ? full : media.frame(number, pw, ph);
-        if (!scaled) return "none no such frame\n";
         bytes = encode_png(*scaled);
         cols = scaled->width;
         rows = scaled->height;
-    } else {
-        std::optional<Rgb> scaled = media.frame(number, w, h);
-        if (!scaled) return "none no such frame\n";
-        if (r.kind == Kind::symbols) {
-            for (const SymbolCell& c : encode_symbols(*scaled, cols, rows)) {
-                const uint32_t cp = c.ch;
-                for (int i = 0; i < 4; ++i) bytes += static_cast<char>((cp >> (8 * i)) & 0xFF);
-                for (uint32_t v : {c.fg, c.bg})
-                    for (int sh : {16, 8, 0}) bytes += static_cast<char>((v >> sh) & 0xFF);
-            }
-        } else if (r.kind == Kind::kitty) {
-            bytes = encode_kitty(*scaled, cols, rows, 1);
-        } else {
-            bytes = encode_sixel(*scaled, cols, rows, r.cell_w, r.cell_h);
+    } else if (r.kind == Kind::symbols) {
+        for (const SymbolCell& c : encode_symbols(*scaled, cols, rows)) {
+            const uint32_t cp = c.ch;
+            for (int i = 0; i < 4; ++i) bytes += static_cast<char>((cp >> (8 * i)) & 0xFF);
+            for (uint32_t v : {c.fg, c.bg})
+                for (int sh : {16, 8, 0}) bytes += static_cast<char>((v >> sh) & 0xFF);
         }
+    } else if (r.kind == Kind::kitty) {
+        bytes = encode_kitty(*scaled, cols, rows, 1);
+    } else {
+        bytes = encode_sixel(*scaled, cols, rows, r.cell_w, r.cell_h);
     }
     return "ok " + std::to_string(cols) + " " + std::to_string(rows) + " " + std::to_string(bytes.size()) + "\n" + bytes;
 }
