@@ -26,8 +26,16 @@ ChafaCanvas* canvas_of(const Rgb& picture, int cols, int rows, ChafaPixelMode mo
     ChafaCanvas* canvas = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
     chafa_symbol_map_unref(map);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, picture.pixels.data(), picture.width, picture.height,
-                                 picture.width * 3);
+    // Given as RGBA, four bytes a pixel: the form libchafa reads fastest and without fault.
+    std::vector<uint8_t> rgba(static_cast<size_t>(picture.width) * picture.height * 4);
+    for (size_t i = 0, j = 0; i + 3 <= picture.pixels.size(); i += 3, j += 4) {
+        rgba[j] = picture.pixels[i];
+        rgba[j + 1] = picture.pixels[i + 1];
+        rgba[j + 2] = picture.pixels[i + 2];
+        rgba[j + 3] = 0xFF;
+    }
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), picture.width, picture.height,
+                                 picture.width * 4);
     return canvas;
 }
 

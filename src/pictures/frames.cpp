@@ -163,10 +163,16 @@ std::optional<Rgb> MediaReader::frame(long number, int max_width, int max_height
         av_frame_unref(m.frame);
         return std::nullopt;
     }
-    uint8_t* dst[4] = {out.pixels.data(), nullptr, nullptr, nullptr};
-    int dst_stride[4] = {ow * 3, 0, 0, 0};
+    // The scaler writes whole aligned rows: into a buffer of aligned rows, then packed.
+    const int stride = (ow * 3 + 63) / 64 * 64;
+    std::vector<uint8_t> rows(static_cast<size_t>(stride) * (oh + 1) + 64);
+    uint8_t* dst[4] = {rows.data(), nullptr, nullptr, nullptr};
+    int dst_stride[4] = {stride, 0, 0, 0};
     sws_scale(sws, m.frame->data, m.frame->linesize, 0, h, dst, dst_stride);
     sws_freeContext(sws);
+    for (int y = 0; y < oh; ++y)
+        std::copy_n(rows.data() + static_cast<size_t>(y) * stride, static_cast<size_t>(ow) * 3,
+                    out.pixels.data() + static_cast<size_t>(y) * ow * 3);
     av_frame_unref(m.frame);
     return out;
 }
