@@ -9,7 +9,8 @@ FUZZ_SMOKE_S ?= 3
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang clang-format groff-base nano ncurses-term nlohmann-json3-dev
+DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang clang-format groff-base nano ncurses-term nlohmann-json3-dev \
+  libchafa-dev libglib2.0-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 
 all: build
 
