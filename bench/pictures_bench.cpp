@@ -32,7 +32,8 @@ void report(const char* what, std::vector<double> v) {
 
 std::string label_of(long frame) {
     char b[32];
-    std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld:%02ld", frame / 90000, frame / 1500 % 60, frame / 25 % 60, frame % 25);
+    std::snprintf(b, sizeof b, "%02ld:%02ld:%02ld:%02ld", frame / 90000, frame / 1500 % 60, frame / 25 % 60,
+                  frame % 25);
     return b;
 }
 
@@ -43,8 +44,10 @@ int main(int argc, char** argv) {
     char dir[] = "/tmp/zm-bench-pictures-XXXXXX";
     if (!mkdtemp(dir)) return 1;
     const std::string media = std::string(dir) + "/hd.mp4";
-    const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=60 -c:v libx264 "
-                            "-preset veryfast -g 25 -pix_fmt yuv420p '" + media + "' </dev/null";
+    const std::string cmd =
+        "ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=60 -c:v libx264 "
+        "-preset veryfast -g 25 -pix_fmt yuv420p '" +
+        media + "' </dev/null";
     if (std::system(cmd.c_str()) != 0) {
         std::fprintf(stderr, "bench_pictures_bench: ffmpeg could not make the media\n");
         return 1;

@@ -7,11 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 
 extern char** environ;
@@ -73,7 +73,8 @@ PictureProbe picture_probe_read(std::string_view in, std::string& rest) {
             const size_t end = in.find("\x1b\\", i);
             if (end == std::string_view::npos) break;
             const std::string_view body = in.substr(i + 3, end - i - 3);
-            if (body.find("i=31") != std::string_view::npos && body.find(";OK") != std::string_view::npos) p.kitty = true;
+            if (body.find("i=31") != std::string_view::npos && body.find(";OK") != std::string_view::npos)
+                p.kitty = true;
             i = end + 2;
             continue;
         }
@@ -209,7 +210,8 @@ bool PictureLink::busy() {
 
 bool PictureLink::wait(int ms) {
     std::unique_lock<std::mutex> l(mu_);
-    cv_.wait_for(l, std::chrono::milliseconds(ms), [this] { return !answers_.empty() || (asks_.empty() && !in_flight_); });
+    cv_.wait_for(l, std::chrono::milliseconds(ms),
+                 [this] { return !answers_.empty() || (asks_.empty() && !in_flight_); });
     return !answers_.empty();
 }
 
@@ -353,7 +355,7 @@ PictureLink::Answer PictureLink::exchange(const Ask& a) {
             if (left > 0 && errno == EINTR) continue;
             stop_helper();
             ans = Answer{};
-                    ans.tag = a.tag;
+            ans.tag = a.tag;
             ans.why = "the frame helper does not answer";
             return ans;
         }
@@ -363,7 +365,7 @@ PictureLink::Answer PictureLink::exchange(const Ask& a) {
         if (n <= 0) {
             stop_helper();
             ans = Answer{};
-                    ans.tag = a.tag;
+            ans.tag = a.tag;
             ans.why = "the frame helper ended";
             return ans;
         }

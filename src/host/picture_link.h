@@ -65,12 +65,12 @@ class PictureLink {
 public:
     struct Ask {
         PictureKind kind = PictureKind::symbols;
-        int cols = 0, rows = 0;            // the cells the picture may take
-        int cell_w = 10, cell_h = 20;      // the pixels of a cell
-        const char* rate = "30";           // the log's rate: 30, 25, 24, df
-        std::string label;                 // HH:MM:SS:FF
-        std::string path;                  // the media file
-        uint64_t tag = 0;                  // given back with the answer
+        int cols = 0, rows = 0;        // the cells the picture may take
+        int cell_w = 10, cell_h = 20;  // the pixels of a cell
+        const char* rate = "30";       // the log's rate: 30, 25, 24, df
+        std::string label;             // HH:MM:SS:FF
+        std::string path;              // the media file
+        uint64_t tag = 0;              // given back with the answer
     };
     struct Answer {
         uint64_t tag = 0;

@@ -567,7 +567,8 @@ void TermRenderer::present(Display& d, bool blink_on) {
                 const int x0 = std::max(0, a.col), x1 = std::min(cols_, a.col + a.cols);
                 int outside_from = x0;
                 if (y < screen_rows) {
-                    for (int x = x0; x < std::min(x1, screen_cols); ++x) shown_[static_cast<std::size_t>(y * screen_cols + x)] = unknown;
+                    for (int x = x0; x < std::min(x1, screen_cols); ++x)
+                        shown_[static_cast<std::size_t>(y * screen_cols + x)] = unknown;
                     if (x0 < screen_cols) todo |= 1u << y;
                     outside_from = std::max(x0, screen_cols);
                 }

@@ -36,12 +36,14 @@ void utf8_append(std::string& s, char32_t c) {
 
 // The nearest of the 256-colour palette's 6x6x6 cube and grey ramp.
 int nearest_256(uint32_t rgb) {
-    const int r = static_cast<int>(rgb >> 16) & 0xFF, g = static_cast<int>(rgb >> 8) & 0xFF, b = static_cast<int>(rgb) & 0xFF;
+    const int r = static_cast<int>(rgb >> 16) & 0xFF, g = static_cast<int>(rgb >> 8) & 0xFF,
+              b = static_cast<int>(rgb) & 0xFF;
     auto level = [](int v) { return v < 48 ? 0 : v < 115 ? 1 : (v - 35) / 40; };
     static const int steps[6] = {0, 95, 135, 175, 215, 255};
     const int cr = level(r), cg = level(g), cb = level(b);
     const int cube = 16 + 36 * cr + 6 * cg + cb;
-    const int dc = (steps[cr] - r) * (steps[cr] - r) + (steps[cg] - g) * (steps[cg] - g) + (steps[cb] - b) * (steps[cb] - b);
+    const int dc =
+        (steps[cr] - r) * (steps[cr] - r) + (steps[cg] - g) * (steps[cg] - g) + (steps[cb] - b) * (steps[cb] - b);
     const int avg = (r + g + b) / 3;
     const int gi = avg > 238 ? 23 : (avg < 3 ? 0 : (avg - 3) / 10);
     const int gv = 8 + gi * 10;
@@ -142,9 +144,10 @@ void TerminalHost::pictures_show(const std::vector<Picture>& pictures) {
     const char* term = std::getenv("TERM");
     // Pictures want every colour: direct colour where the screen has it, where the terminal
     // says so, and inside tmux (which passes it on as its outer terminal can show it).
-    const bool direct = m.renderer.colour_send() == term::ColourSend::direct || (tmux && *tmux) ||
-                        (term && std::strncmp(term, "tmux", 4) == 0) ||
-                        (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0));
+    const bool direct =
+        m.renderer.colour_send() == term::ColourSend::direct || (tmux && *tmux) ||
+        (term && std::strncmp(term, "tmux", 4) == 0) ||
+        (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0));
     std::string draw, erase;
     std::vector<TermRenderer::Area> area;
     uint32_t id = 1;

@@ -136,7 +136,8 @@ std::optional<Rgb> MediaReader::frame(long number, int max_width, int max_height
     }
     bool found = false;
     while (m.next()) {
-        const int64_t pts = m.frame->best_effort_timestamp != AV_NOPTS_VALUE ? m.frame->best_effort_timestamp : m.frame->pts;
+        const int64_t pts =
+            m.frame->best_effort_timestamp != AV_NOPTS_VALUE ? m.frame->best_effort_timestamp : m.frame->pts;
         const long n = pts == AV_NOPTS_VALUE ? m.last_number + 1 : m.number_of(pts);
         m.last_number = n;
         if (n >= number) {

@@ -85,7 +85,8 @@ std::string answer(MediaReader& media, const Request& r) {
     } else {
         bytes = encode_sixel(*scaled, cols, rows, r.cell_w, r.cell_h);
     }
-    return "ok " + std::to_string(cols) + " " + std::to_string(rows) + " " + std::to_string(bytes.size()) + "\n" + bytes;
+    return "ok " + std::to_string(cols) + " " + std::to_string(rows) + " " + std::to_string(bytes.size()) + "\n" +
+           bytes;
 }
 
 }  // namespace
@@ -156,7 +157,8 @@ std::optional<Request> request_read(std::string_view line) {
     r.cell_w = *cw;
     r.cell_h = *ch;
     bool rate_ok = false;
-    for (auto fr : {model::FrameRate::fps30, model::FrameRate::fps25, model::FrameRate::fps24, model::FrameRate::fps2997df})
+    for (auto fr :
+         {model::FrameRate::fps30, model::FrameRate::fps25, model::FrameRate::fps24, model::FrameRate::fps2997df})
         if (w[6] == rate_word(fr)) {
             r.rate = fr;
             rate_ok = true;

@@ -131,8 +131,8 @@ std::vector<host::PictureLink::Ask> asks_for(Zemra& z, const Layout& l, const mo
 uint64_t next_tag = 2;
 
 // The pictures of both slots: the frame where it came, and its label.
-void place(Zemra& z, std::vector<host::Picture>& shown, const Layout& l, const host::PictureLink::Answer& a,
-           int which, const std::string& label) {
+void place(Zemra& z, std::vector<host::Picture>& shown, const Layout& l, const host::PictureLink::Answer& a, int which,
+           const std::string& label) {
     const Slot& s = l.slot[which];
     // Each slot holds its frame and its label; a new one replaces the slot's old pair.
     std::vector<host::Picture> keep;
@@ -207,7 +207,8 @@ void PicturePanel::answers() {
         const int which = static_cast<int>(a->tag - asked_);
         const model::SceneRecord& sc = z_.doc.list.scenes[static_cast<size_t>(scene_)];
         const model::Timecode t = which == 0 ? sc.in_point : last_frame(sc, z_.doc.rate);
-        place(z_, shown_, lay, *a, which, std::string(which == 0 ? "In   " : "Last ") + model::timecode_text(t, z_.doc.rate));
+        place(z_, shown_, lay, *a, which,
+              std::string(which == 0 ? "In   " : "Last ") + model::timecode_text(t, z_.doc.rate));
         changed = true;
     }
     if (changed) z_.host.pictures_show(shown_);

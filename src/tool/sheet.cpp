@@ -188,8 +188,8 @@ struct Sheet {
     bool media_ok = false;
     int frames = 2;
     bool files = false;
-    std::string files_dir;      // NAME_files (beside the page)
-    std::string files_link;     // its name as the page refers to it
+    std::string files_dir;   // NAME_files (beside the page)
+    std::string files_link;  // its name as the page refers to it
     int image_count = 0;
     bool failed = false;
 };
@@ -201,7 +201,8 @@ std::string figure(Sheet& sh, const std::string& log, int scene, const char* wha
     std::string png;
     if (sh.media_ok) {
         long start = 0;
-        if (!sh.media.timecode_tag().empty()) start = model::media_start_frames_of(sh.media.timecode_tag(), rate).value_or(0);
+        if (!sh.media.timecode_tag().empty())
+            start = model::media_start_frames_of(sh.media.timecode_tag(), rate).value_or(0);
         const long number = model::media_frame_of(t, rate, start);
         if (std::optional<pictures::Rgb> f = sh.media.frame(number, picture_width, picture_height))
             png = pictures::encode_png(*f);
@@ -263,7 +264,8 @@ std::string log_section(Sheet& sh, const std::string& path, const ReadLog& r) {
         s += "<td class=\"tc\">" + model::timecode_text(sc.duration, f.rate) + "</td>";
         s += "<td>" + html(model::record_mode_text(sc.scene_flags)) + "</td>";
         s += std::string("<td>") + ((sc.scene_flags & model::flag_marked) ? "*" : "") + "</td>";
-        s += "<td>" + html(f.is_log ? field(ri.id_number, sizeof ri.id_number) : interchange::scene_tape(f, sc)) + "</td>";
+        s += "<td>" + html(f.is_log ? field(ri.id_number, sizeof ri.id_number) : interchange::scene_tape(f, sc)) +
+             "</td>";
         s += "<td>" + html(utf8_of(model::description_text(sc))) + "</td>";
         s += "<td class=\"pics\">" + figure(sh, path, n, "In", sc.in_point, f.rate);
         if (sh.frames == 3)

@@ -23,8 +23,8 @@ TEST(PictureProbe, ReadsTheAnswersAndGivesBackTheKeys) {
         {"\x1b[?64;1;2;4;6;9;15;18;21;22c", false, true, true, ""},
         {"\x1b[?1;2c", false, false, true, ""},
         {"\x1b_Gi=31;ENOTSUPPORTED\x1b\\\x1b[?62;44c", false, false, true, ""},  // 44 is no sixel
-        {"ab\x1b_Gi=31;OK\x1b\\c\x1b[?62;4cde", true, true, true, "abcde"},     // typed around the answers
-        {"\x1b[?62;4", false, false, false, "\x1b[?62;4"},                     // not whole yet
+        {"ab\x1b_Gi=31;OK\x1b\\c\x1b[?62;4cde", true, true, true, "abcde"},      // typed around the answers
+        {"\x1b[?62;4", false, false, false, "\x1b[?62;4"},                       // not whole yet
         {"xy", false, false, false, "xy"},
     };
     for (const Case& c : cases) {
@@ -50,10 +50,10 @@ TEST(PictureProbe, TheKindOfEachSetting) {
 
 TEST(PictureProbe, TheHostSetting) {
     for (const auto& [v, m] : std::vector<std::pair<std::string, PictureMode>>{{"auto", PictureMode::auto_detect},
-                                                                              {"off", PictureMode::off},
-                                                                              {"symbols", PictureMode::symbols},
-                                                                              {"kitty", PictureMode::kitty},
-                                                                              {"sixel", PictureMode::sixel}})
+                                                                               {"off", PictureMode::off},
+                                                                               {"symbols", PictureMode::symbols},
+                                                                               {"kitty", PictureMode::kitty},
+                                                                               {"sixel", PictureMode::sixel}})
         EXPECT_EQ(host::picture_mode_of(v), m);
     EXPECT_FALSE(host::picture_mode_of("iterm"));
     EXPECT_FALSE(host::picture_mode_of("Kitty"));

@@ -205,7 +205,8 @@ TEST(MediaFrame, LabelsToTheFramesOfTheMedia) {
     };
     for (const Case& c : cases) {
         const long start = *c.start ? model::media_start_frames_of(c.start, c.r).value() : 0;
-        EXPECT_EQ(model::media_frame_of(c.label, c.r, start), c.frame) << c.start << " " << model::timecode_text(c.label, c.r);
+        EXPECT_EQ(model::media_frame_of(c.label, c.r, start), c.frame)
+            << c.start << " " << model::timecode_text(c.label, c.r);
     }
     for (const char* bad : {"", "01:60:00:00", "01:00:00:25", "01:00:00:00x", "01-00-00-00"})
         EXPECT_FALSE(model::media_start_frames_of(bad, FrameRate::fps25)) << bad;

@@ -38,10 +38,10 @@ const Media& media() {
     return m;
 }
 
-#define NEED_MEDIA()                                                       \
-    do {                                                                   \
+#define NEED_MEDIA()                                                          \
+    do {                                                                      \
         if (!coded_media::ffmpeg_there()) GTEST_SKIP() << "ffmpeg is needed"; \
-        ASSERT_FALSE(media().dir.empty()) << "ffmpeg made no test media";  \
+        ASSERT_FALSE(media().dir.empty()) << "ffmpeg made no test media";     \
     } while (0)
 
 TEST(MediaReader, GivesEachFrameAskedForInAnyOrder) {
@@ -153,7 +153,8 @@ TEST(FrameHelper, EachKindOfPictureShowsTheFrameItsLabelNames) {
     link.set_program(ZM_FRAMES_HELPER);
     uint64_t tag = 0;
     for (const Case& c : cases) {
-        for (host::PictureKind kind : {host::PictureKind::symbols, host::PictureKind::kitty, host::PictureKind::sixel}) {
+        for (host::PictureKind kind :
+             {host::PictureKind::symbols, host::PictureKind::kitty, host::PictureKind::sixel}) {
             host::PictureLink::Ask a;
             a.kind = kind;
             a.cols = 20;
@@ -262,12 +263,12 @@ TEST(FrameRequest, WhatTheLinkWritesTheHelperReads) {
     EXPECT_EQ(r->path, a.path);
     EXPECT_EQ(pictures::request_line(*r), line);
 
-    for (const char* bad : {"", "frame", "frame symbols 4 2 8 16 25 01:00:00:00", "frame symbols 4 2 8 16 25 01:00:00:00 ",
-                            "frame bitmap 4 2 8 16 25 01:00:00:00 /m", "frame symbols 0 2 8 16 25 01:00:00:00 /m",
-                            "frame symbols 4 2 8 16 29 01:00:00:00 /m", "frame symbols 4 2 8 16 25 1:00:00:00 /m",
-                            "frame symbols 4 2 8 16 25 01-00-00-00 /m", "frame symbols 4 2 8 999 25 01:00:00:00 /m",
-                            "frame symbols +4 2 8 16 25 01:00:00:00 /m", "frame  symbols 4 2 8 16 25 01:00:00:00 /m",
-                            "picture symbols 4 2 8 16 25 01:00:00:00 /m"})
+    for (const char* bad : {"", "frame", "frame symbols 4 2 8 16 25 01:00:00:00",
+                            "frame symbols 4 2 8 16 25 01:00:00:00 ", "frame bitmap 4 2 8 16 25 01:00:00:00 /m",
+                            "frame symbols 0 2 8 16 25 01:00:00:00 /m", "frame symbols 4 2 8 16 29 01:00:00:00 /m",
+                            "frame symbols 4 2 8 16 25 1:00:00:00 /m", "frame symbols 4 2 8 16 25 01-00-00-00 /m",
+                            "frame symbols 4 2 8 999 25 01:00:00:00 /m", "frame symbols +4 2 8 16 25 01:00:00:00 /m",
+                            "frame  symbols 4 2 8 16 25 01:00:00:00 /m", "picture symbols 4 2 8 16 25 01:00:00:00 /m"})
         EXPECT_FALSE(pictures::request_read(bad)) << bad;
 }
 

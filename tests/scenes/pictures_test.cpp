@@ -62,10 +62,10 @@ struct PictureEnv : SceneEnv {
     }
 };
 
-#define NEED_MEDIA()                                                                \
-    do {                                                                            \
-        if (!coded_media::ffmpeg_there()) GTEST_SKIP() << "ffmpeg is needed";       \
-        ASSERT_FALSE(media().empty()) << "ffmpeg made no test media";               \
+#define NEED_MEDIA()                                                          \
+    do {                                                                      \
+        if (!coded_media::ffmpeg_there()) GTEST_SKIP() << "ffmpeg is needed"; \
+        ASSERT_FALSE(media().empty()) << "ffmpeg made no test media";         \
     } while (0)
 
 TEST(PicturePanel, FollowsTheCursorBesideTheScreen) {
@@ -92,8 +92,9 @@ TEST(PicturePanel, FollowsTheCursorBesideTheScreen) {
         const std::vector<std::string> l = env.labels();
         ASSERT_EQ(l.size(), 2u);
         EXPECT_EQ(l[0], "In   " + model::timecode_text(model::timecode_of_frames(90000 + c.in, model::FrameRate::fps25),
-                                                        model::FrameRate::fps25));
-        for (const host::Picture& p : env.host.pictures_last) EXPECT_GE(p.col, host::screen_cols) << "over the 80x25 screen";
+                                                       model::FrameRate::fps25));
+        for (const host::Picture& p : env.host.pictures_last)
+            EXPECT_GE(p.col, host::screen_cols) << "over the 80x25 screen";
     }
     // The editor's end takes the pictures away.
     PictureEnv env;

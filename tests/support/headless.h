@@ -77,7 +77,7 @@ public:
     int term_cols = screen_cols, term_rows = screen_rows;
     std::vector<Picture> pictures;       // on the terminal now
     std::vector<Picture> pictures_last;  // the last that were not none (a run's end takes them away)
-    int pictures_shown = 0;         // calls of pictures_show
+    int pictures_shown = 0;              // calls of pictures_show
     int mode = 3;
     bool ega = true;
     int dos_major = 5;

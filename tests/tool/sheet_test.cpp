@@ -22,7 +22,8 @@ std::string scenes_csv(int n) {
     };
     for (int i = 0; i < n; ++i) {
         const int a = i * 10 + 3;
-        s += std::to_string(i + 1) + "," + tc(a) + "," + tc(a + 7) + ",,Szene " + std::to_string(i + 1) + " \xC3\xBC<b>\n";
+        s += std::to_string(i + 1) + "," + tc(a) + "," + tc(a + 7) + ",,Szene " + std::to_string(i + 1) +
+             " \xC3\xBC<b>\n";
     }
     return s;
 }
@@ -63,7 +64,8 @@ TEST(ToolSheet, EveryRowAndEveryPictureOfItsScene) {
         EXPECT_EQ(std::stoi((*it)[1]), n);
         const std::string r = (*it)[0];
         std::vector<std::string> files;
-        for (auto m = std::sregex_iterator(r.begin(), r.end(), img); m != std::sregex_iterator(); ++m) files.push_back((*m)[1]);
+        for (auto m = std::sregex_iterator(r.begin(), r.end(), img); m != std::sregex_iterator(); ++m)
+            files.push_back((*m)[1]);
         ASSERT_EQ(files.size(), 3u) << r;
         const long in = (n - 1) * 10 + 3;
         EXPECT_EQ(centre_frame(env.path("sheet_files/" + files[0])), in) << "scene " << n << " in";
