@@ -39,6 +39,8 @@ print(" ".join(sorted({"%02x%02x%02x" % tuple(map(int, m)) for m in re.findall(r
 }
 colour_of() { printf '%02x%02x%02x' $(($1 % 16 * 16 + 8)) $(($1 / 16 % 16 * 16 + 8)) $(($1 / 256 % 16 * 16 + 8)); }
 panel_is() { [ "$(panel_colours "$1")" = "$(colour_of "$2")" ]; }
+# Row ROW shows the frames A and B side by side (the picture window).
+window_is() { [ "$(panel_colours "$1")" = "$( (colour_of "$2"; echo; colour_of "$3"; echo) | sort | tr '\n' ' ' | sed 's/ $//')" ]; }
 no_picture() { ! tm capture-pane -p -e -t e2e | grep -q '48;2;'; }
 
 tm resize-window -t e2e -x 120 -y 30
@@ -67,7 +69,7 @@ wait_for 5 "the panel to go" no_picture
 before=$(tm capture-pane -p -e -t e2e)
 tm send-keys -t e2e p
 wait_for 5 "the picture window" screen_has "ESC or P close"
-wait_for 5 "the window's in frame" panel_is 12 43
+wait_for 5 "the window's in and last frames" window_is 12 43 49
 tm send-keys -t e2e Escape
 wait_for 5 "the window to close" no_picture
 after=$(tm capture-pane -p -e -t e2e)
