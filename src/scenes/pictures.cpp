@@ -249,7 +249,6 @@ void picture_window(Zemra& z, int scene) {
     std::vector<host::Picture> shown;
     auto saved_hook = std::move(z.host.on_picture);
     z.host.on_picture = [&] {
-        bool changed = false;
         while (std::optional<host::PictureLink::Answer> a = z.host.frames.take()) {
             if (a->tag < tag || a->tag > tag + 1) continue;
             const int which = static_cast<int>(a->tag - tag);
@@ -266,9 +265,10 @@ void picture_window(Zemra& z, int scene) {
                                            sl.row + (sl.rows - ans.rows) / 2));
                 shown.back().col = std::max(sl.col, shown.back().col);
             }
-            changed = true;
         }
-        if (changed) z.host.pictures_show(shown);
+        // Called with no answer: the terminal's size changed and took the pictures away; the
+        // window stands where it stood, and so do they.
+        z.host.pictures_show(shown);
     };
     z.host.pictures_show({});
     z.host.frames.ask(asks_for(z, lay, sc.in_point, last, tag));

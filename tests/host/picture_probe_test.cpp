@@ -60,3 +60,19 @@ TEST(PictureProbe, TheHostSetting) {
 }
 
 }  // namespace
+
+#include "host/key_parser.h"
+
+namespace {
+
+// Answers that come after the time limit reach the key parser: they are dropped, never keys.
+TEST(PictureProbe, LateAnswersAreNoKeys) {
+    host::KeyParser p;
+    p.add(std::string_view("\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22cx"));
+    p.elapse(1000);
+    std::vector<int> keys;
+    for (int k = p.next_key(); k >= 0; k = p.next_key()) keys.push_back(k);
+    EXPECT_EQ(keys, std::vector<int>{'x'});
+}
+
+}  // namespace
