@@ -123,6 +123,8 @@ PictureLink::~PictureLink() {
         stopping_ = true;
     }
     cv_.notify_all();
+    // A helper busy with a picture is not waited for: its pipe then ends the thread's wait.
+    if (const int pid = pid_.load(); pid > 0) ::kill(pid, SIGKILL);
     if (thread_.joinable()) thread_.join();
     stop_helper();
     for (int& fd : notice_)
@@ -287,17 +289,18 @@ void PictureLink::stop_helper() {
     if (to_ >= 0) ::close(to_);
     if (from_ >= 0) ::close(from_);
     to_ = from_ = -1;
-    if (pid_ > 0) {
+    const int pid = pid_.load();
+    if (pid > 0) {
         // Its input ended: it ends; one that does not within a moment is ended.
         for (int i = 0; i < 20; ++i) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
                 pid_ = -1;
                 return;
             }
             ::usleep(5000);
         }
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
     }
     pid_ = -1;
 }
@@ -351,8 +354,9 @@ PictureLink::Answer PictureLink::exchange(const Ask& a) {
         }
         const long long left = deadline - now_ms();
         pollfd p{from_, POLLIN, 0};
-        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) {
-            if (left > 0 && errno == EINTR) continue;
+        const int ready = left > 0 ? ::poll(&p, 1, static_cast<int>(left)) : 0;
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
             stop_helper();
             ans = Answer{};
             ans.tag = a.tag;

@@ -10,6 +10,7 @@
 // the next request; the program goes on without pictures meanwhile.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -119,7 +120,8 @@ private:
     bool stopping_ = false;
     std::thread thread_;
     int notice_[2] = {-1, -1};
-    int pid_ = -1, to_ = -1, from_ = -1;
+    std::atomic<int> pid_{-1};
+    int to_ = -1, from_ = -1;
     std::string buffer_;
 };
 
