@@ -2,7 +2,8 @@
 // frame its scene's time code names in media whose colours tell the frame.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
+#include <vector>
 
 #include "pictures/frames.h"
 #include "support/coded_media.h"
@@ -55,17 +56,18 @@ TEST(ToolSheet, EveryRowAndEveryPictureOfItsScene) {
     EXPECT_NE(page.find("Szene 7 \xC3\xBC&lt;b&gt;"), std::string::npos) << "the description, UTF-8 and escaped";
     EXPECT_NE(page.find("<th>Total duration</th><td>00:00:05:15</td>"), std::string::npos) << "20 scenes of 7 frames";
     // The rows, in order, each with its in, middle and last pictures.
-    const std::regex row(R"re(<tr class="scene" data-scene="(\d+)"><td>\d+</td><td class="tc">([0-9:]+)</td>)re"
-                         R"re(<td class="tc">([0-9:]+)</td><td class="tc">00:00:00:07</td>.*?</tr>)re");
-    const std::regex img(R"re(<img src="sheet_files/([a-z0-9]+\.png)")re");
+    const std::string row_start = "<tr class=\"scene\" data-scene=\"", img_start = "<img src=\"sheet_files/";
     int n = 0;
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), row); it != std::sregex_iterator(); ++it) {
+    for (size_t at = page.find(row_start); at != std::string::npos; at = page.find(row_start, at + 1)) {
         ++n;
-        EXPECT_EQ(std::stoi((*it)[1]), n);
-        const std::string r = (*it)[0];
+        const std::string r = page.substr(at, page.find("</tr>", at) - at);
+        EXPECT_EQ(std::stoi(r.substr(row_start.size())), n);
+        EXPECT_NE(r.find("<td class=\"tc\">00:00:00:07</td>"), std::string::npos) << r;
         std::vector<std::string> files;
-        for (auto m = std::sregex_iterator(r.begin(), r.end(), img); m != std::sregex_iterator(); ++m)
-            files.push_back((*m)[1]);
+        for (size_t i = r.find(img_start); i != std::string::npos; i = r.find(img_start, i + 1)) {
+            const size_t from = i + img_start.size();
+            files.push_back(r.substr(from, r.find('"', from) - from));
+        }
         ASSERT_EQ(files.size(), 3u) << r;
         const long in = (n - 1) * 10 + 3;
         EXPECT_EQ(centre_frame(env.path("sheet_files/" + files[0])), in) << "scene " << n << " in";
