@@ -36,7 +36,7 @@ build: configure
 # Only the programs (zemra, zemraconf, zemra-tool): the tests and benchmarks are built by
 # `make test` and `make`.
 programs: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target zemra zemraconf zemra-tool
+	@cmake --build $(BUILD) -j $(JOBS) --target zemra zemraconf zemra-tool zemra-frames
 
 run: programs
 	@./$(BUILD)/zemra $(ARGS)

@@ -15,6 +15,7 @@ cmake --install "$build" --prefix "$work/prefix" --strip >"$work/install.log" 2>
 tool=$work/prefix/bin/zemra-tool
 [ -x "$tool" ] || fail "zemra-tool is not installed in bin/"
 [ -f "$work/prefix/share/man/man1/zemra-tool.1" ] || fail "its manual page is not installed"
+[ -x "$work/prefix/bin/zemra-frames" ] || fail "the frame helper is not installed beside zemra"
 
 "$tool" --version | grep -q '^zemra-tool ' || fail "--version"
 # No terminal library is linked: the tool stands on the cores alone.
