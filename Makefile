@@ -9,7 +9,8 @@ FUZZ_SMOKE_S ?= 3
 PREFIX  ?= /usr/local
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
-DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang clang-format groff-base nano ncurses-term nlohmann-json3-dev dpkg-dev bash-completion
+DEB_PACKAGES = cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libcups2-dev tmux clang clang-format groff-base nano ncurses-term nlohmann-json3-dev dpkg-dev bash-completion \
+  libchafa-dev libglib2.0-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
 
 all: build
 
@@ -35,7 +36,7 @@ build: configure
 # Only the programs (zemra, zemraconf, zemra-tool): the tests and benchmarks are built by
 # `make test` and `make`.
 programs: configure
-	@cmake --build $(BUILD) -j $(JOBS) --target zemra zemraconf zemra-tool
+	@cmake --build $(BUILD) -j $(JOBS) --target zemra zemraconf zemra-tool zemra-frames
 
 run: programs
 	@./$(BUILD)/zemra $(ARGS)

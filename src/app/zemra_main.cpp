@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
         std::fputs(("zemra: " + media + ": no media file to read\n").c_str(), stderr);
         return 1;
     }
+    // Pictures are asked of the terminal only when a first picture is wanted (a log with media).
+    h.set_pictures(settings.pictures.value_or(host::PictureMode::auto_detect), true);
 
     // A hang-up or a request to end writes unsaved changes to a recovery file first: the program
     // itself when it next looks for input, else the host, from the list as it was at the last

@@ -16,6 +16,7 @@
 #include "dosfs/dos_fs.h"
 #include "host/media_memory.h"
 #include "host/mouse.h"
+#include "host/picture_link.h"
 #include "player/player_link.h"
 #include "printer/printer.h"
 
@@ -126,6 +127,25 @@ public:
     // not before the next wait (so a program with nothing pending is never woken). For keeping
     // the list's journal: it may write files but draws nothing and reads no keys.
     std::function<int()> on_wait_due;
+
+    // --- pictures ----------------------------------------------------------------------------
+    // The frame helper's link: where the pictures shown come from.
+    PictureLink frames;
+    // Called while a key is awaited whenever an answer of `frames` waits to be taken, or the
+    // terminal's size changed (the pictures were then taken away); it may draw but reads no keys.
+    std::function<void()> on_picture;
+    // How pictures are drawn on this terminal (off: not at all).
+    virtual PictureKind picture_kind() { return PictureKind::off; }
+    // The terminal's size in cells (the 80x25 screen stands in its top left corner).
+    virtual int terminal_cols() { return screen_cols; }
+    virtual int terminal_rows() { return screen_rows; }
+    // The pixels of a cell (for kitty and sixel pictures); 10 x 20 where the terminal says none.
+    virtual int cell_width() { return 10; }
+    virtual int cell_height() { return 20; }
+    // The pictures on the terminal from now on, in place of those before (none: the screen's
+    // cells alone, as the display holds them). Where a picture lies over the 80x25 screen, the
+    // display's cells come back once it is gone.
+    virtual void pictures_show(const std::vector<Picture>& pictures) { (void)pictures; }
 
     // --- keyboard: the PC key stream -------------------------------------------------------
     // Next byte of the key stream: an ordinary character, or 0 followed (on the next call) by

@@ -83,7 +83,8 @@ public:
         bool is_printer = false;
         for (const char* p : printer_names) is_printer = is_printer || name == p;
         if (!is_drive && !is_printer && name != "meta_key" && name != "links" && name != "colours" && name != "mouse" &&
-            name != "esc_wait" && name != "player" && name != "player_start" && name != "player_args")
+            name != "esc_wait" && name != "player" && name != "player_start" && name != "player_args" &&
+            name != "pictures")
             return fault(where + "unknown name " + shown(name));
         if (value.empty()) return fault(where + name + " has no value");
 
@@ -144,6 +145,10 @@ public:
             }
         } else if (name == "player_args") {
             s.player_args = value;
+        } else if (name == "pictures") {
+            s.pictures = picture_mode_of(value);
+            if (!s.pictures)
+                return fault(where + "pictures: " + shown(value) + " is not auto, kitty, sixel, symbols or off");
         } else if (name == "player_start") {
             s.player_start = player_start_of(value);
             if (!s.player_start)

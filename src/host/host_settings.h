@@ -19,6 +19,7 @@
 #include "dosfs/drive_links.h"
 #include "host/colour_choice.h"
 #include "host/meta_key.h"
+#include "host/picture_link.h"
 #include "player/player_link.h"
 
 namespace host {
@@ -43,6 +44,8 @@ struct HostSettings {
     // "player_args = ...": more options for the mpv the program starts.
     std::optional<std::string> player_args;
     std::optional<PlayerStart> player_start;
+    // "pictures = auto | kitty | sixel | symbols | off": how the frames of the scenes are drawn.
+    std::optional<PictureMode> pictures;
 };
 
 constexpr int max_esc_wait_ms = 1000;

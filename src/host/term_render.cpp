@@ -715,6 +715,33 @@ void TermRenderer::present(Display& d, bool blink_on) {
     const bool cursor = d.cursor_visible() && cr < vis_rows && cc < vis_cols;
     if (!cursor) cursor_show(false);
 
+    // Cells an overlay leaves are drawn again: the screen's from the display, blanks beyond it.
+    if (!overlay_gone_.empty() && !full_) {
+        for (const Area& a : overlay_gone_) {
+            for (int y = std::max(0, a.row); y < std::min(rows_, a.row + a.rows); ++y) {
+                const int x0 = std::max(0, a.col), x1 = std::min(cols_, a.col + a.cols);
+                int outside_from = x0;
+                if (y < screen_rows) {
+                    for (int x = x0; x < std::min(x1, screen_cols); ++x)
+                        shown_[static_cast<std::size_t>(y * screen_cols + x)] = unknown;
+                    if (x0 < screen_cols) todo |= 1u << y;
+                    outside_from = std::max(x0, screen_cols);
+                }
+                int n = x1 - outside_from;
+                if (y == rows_ - 1 && x1 == cols_ && str_.am && !str_.xenl) --n;
+                if (n <= 0) continue;
+                pen_to(styles_[screen_attr]);
+                acs_to(false);
+                move_to(y, outside_from);
+                emit(std::string(static_cast<std::size_t>(n), ' '));
+                cy_ = cx_ = -1;
+            }
+        }
+    }
+    overlay_gone_.clear();
+    const bool overlay_again = overlay_new_ || full_ || (!hints.empty() && fit);
+    overlay_new_ = false;
+
     const bool full = full_;
     if (full_) {
         clear_all();
@@ -729,6 +756,13 @@ void TermRenderer::present(Display& d, bool blink_on) {
     for (int y = 0; y < vis_rows; ++y)
         if (todo & (1u << y)) draw_row(d, y, vis_cols, soft, blink_on);
     if (!fit && full) draw_notice();
+    if (overlay_again && fit && !overlay_draw_.empty()) {
+        pen_reset();
+        acs_to(false);
+        emit(overlay_draw_);
+        pen_.known = false;
+        cy_ = cx_ = -1;
+    }
 
     if (cursor) {
         move_to(cr, cc);
@@ -768,6 +802,16 @@ std::string TermRenderer::restore_sequence() const {
     s += term::cap("rmkx");
     s += term::cap("rmcup");
     return s;
+}
+
+void TermRenderer::overlay_set(std::string draw, std::vector<Area> area, std::string erase) {
+    if (draw == overlay_draw_ && erase == overlay_erase_) return;
+    emit(overlay_erase_);
+    overlay_gone_.insert(overlay_gone_.end(), overlay_area_.begin(), overlay_area_.end());
+    overlay_draw_ = std::move(draw);
+    overlay_area_ = std::move(area);
+    overlay_erase_ = std::move(erase);
+    overlay_new_ = true;
 }
 
 void TermRenderer::bell() {

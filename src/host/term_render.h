@@ -95,6 +95,16 @@ public:
     const std::string& keypad_on() const { return str_.smkx; }
     void bell();
 
+    // Pictures drawn over the terminal's cells: `draw` is sent after the screen's cells at each
+    // present that changed them (a new overlay, a full redraw, a scroll), over the cells of
+    // `area`; once it is replaced, `erase` is sent and the area's cells are drawn again (the
+    // screen's within 80x25, blanks beyond it).
+    struct Area {
+        int col, row, cols, rows;
+    };
+    void overlay_set(std::string draw, std::vector<Area> area, std::string erase);
+    bool has_overlay() const { return !overlay_draw_.empty(); }
+
 private:
     // How a cell is drawn: its look and what it stands for on the terminal. Blanks that look
     // the same on the terminal (whatever their foreground) share one key.
@@ -161,6 +171,9 @@ private:
     const Display* frame_ = nullptr;  // the display being presented
     std::string out_;
     std::string again_;  // sent first by the next present (resync)
+    std::string overlay_draw_, overlay_erase_;
+    std::vector<Area> overlay_area_, overlay_gone_;  // the overlay's cells, and those to draw again
+    bool overlay_new_ = false;
 
     // The looks of the 256 attributes and, where the software blink hides them, their off phase.
     std::array<Style, 512> styles_{};

@@ -60,6 +60,18 @@ public:
     // Which colours the screen is drawn in (the host settings' colours), from the next time the
     // terminal is taken over; ColourChoice::pc until set.
     void set_colours(ColourChoice c);
+    // How pictures are drawn (the host settings' pictures; off until set). `wanted`: whether any
+    // picture may be shown at all (a log with media): only then is the terminal asked, at its
+    // first taking over, what it can draw (auto), for at most probe_limit_ms.
+    void set_pictures(PictureMode mode, bool wanted);
+    static constexpr int probe_limit_ms = 150;
+    PictureKind picture_kind() override;
+    int terminal_cols() override;
+    int terminal_rows() override;
+    int cell_width() override;
+    int cell_height() override;
+    void pictures_show(const std::vector<Picture>& pictures) override;
+
     // Why the terminal can not hold the screen (for example "standard output is not a
     // terminal"); empty when it can.
     const std::string& unusable_reason();

@@ -66,6 +66,18 @@ struct TerminalHost::Impl {
     // Chooses how bytes of 80h and above are read, from the meta key setting and the locale.
     void choose_decoding();
 
+    // --- pictures (terminal_pictures.cpp) ---
+    PictureMode picture_mode = PictureMode::off;
+    bool pictures_wanted = false;
+    PictureKind picture_kind = PictureKind::off;
+    bool pictures_probed = false;
+    bool pictures_resized = false;  // the size changed: the pictures were taken away
+    int cell_w = 10, cell_h = 20;
+    // Asks the terminal what it draws (once), keeping the keys typed meanwhile.
+    void pictures_probe();
+    // Whether on_picture is due: an answer waits or the size changed.
+    bool picture_due();
+
     // --- the view (terminal_view.cpp) ---
     TermRenderer renderer;
     ColourChoice colours = ColourChoice::pc;

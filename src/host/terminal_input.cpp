@@ -133,6 +133,11 @@ void TerminalHost::Impl::handle_events() {
     if (g.winch) {
         g.winch = 0;
         if (up) {
+            // Pictures made for the old size go; the program makes them again (on_picture).
+            if (renderer.has_overlay()) {
+                renderer.overlay_set({}, {}, {});
+                pictures_resized = true;
+            }
             query_size();
             force_flush = true;
         }
@@ -174,8 +179,10 @@ void TerminalHost::Impl::check_break() {
 // Waits at most timeout_ms (-1: no limit) for input or a signal.
 // True when the player reported a change (its bytes are taken in here).
 bool TerminalHost::Impl::wait_input(int timeout_ms) {
-    pollfd p[3] = {{input_eof ? -1 : 0, POLLIN, 0}, {g.wake[0], POLLIN, 0}, {owner.player.event_fd(), POLLIN, 0}};
-    ::poll(p, 3, timeout_ms);
+    pollfd p[4] = {
+        {input_eof ? -1 : 0, POLLIN, 0}, {g.wake[0], POLLIN, 0}, {owner.player.event_fd(), POLLIN, 0}, {-1, POLLIN, 0}};
+    if (owner.on_picture) p[3].fd = owner.frames.notice_fd();
+    ::poll(p, 4, timeout_ms);
     return p[2].fd >= 0 && (p[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && owner.player.pump();
 }
 
@@ -222,6 +229,7 @@ int TerminalHost::Impl::read_byte() {
             idle_due = false;
             owner.on_idle();
         }
+        if (owner.on_picture && !terminating && picture_due()) owner.on_picture();
         flush();
         if (wait_input(wait_limit(limit))) idle_due = true;
     }

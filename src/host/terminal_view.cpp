@@ -61,7 +61,9 @@ void TerminalHost::Impl::flush() {
 }
 
 void TerminalHost::Impl::update_sequences() {
-    const std::string restore = renderer.restore_sequence() + modes.exit;
+    std::string restore = renderer.restore_sequence() + modes.exit;
+    // Kitty's images are taken away with the screen (they live apart from the cells).
+    if (picture_kind == PictureKind::kitty) restore = "\x1b_Ga=d,d=A,q=2\x1b\\" + restore;
     const std::string& enter = modes.enter;
     const std::string enter_screen = term::cap("smcup");
     tty::SignalBlock block;
@@ -236,6 +238,7 @@ void TerminalHost::Impl::end() {
         tty::SignalBlock block;
         g.mode = tty::normal;
         up = false;
+        renderer.overlay_set({}, {}, {});
         renderer.close();
         tty::write_all(1, modes.exit.data(), modes.exit.size());
         modes = ModePlan{};

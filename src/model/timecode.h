@@ -60,6 +60,14 @@ std::string timecode_text(const Timecode& t, FrameRate r);
 // The separator before the frames: ';' in drop-frame, ':' otherwise.
 char frames_separator(FrameRate r);
 
+// The frame of a media file a label stands for: the label's frame count at the log's rate (in
+// drop-frame the frames its label names) less that of the media's own start time code, which is 0
+// when the media carries none. The one mapping of labels to media frames.
+long media_frame_of(const Timecode& label, FrameRate r, long media_start_frames);
+// A media file's start time code (its "timecode" tag: "HH:MM:SS:FF", or ';' or '.' before the
+// frames) as a frame count at the log's rate; nothing when the text is no such time code.
+std::optional<long> media_start_frames_of(const std::string& tag, FrameRate r);
+
 // Wide totals of the durations: hours are not limited to 8 bits.
 struct WideTimecode {
     long hours = 0;

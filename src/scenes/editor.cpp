@@ -11,6 +11,7 @@
 #include "scenes/blocks.h"
 #include "scenes/editor_mouse.h"
 #include "scenes/entry.h"
+#include "scenes/pictures.h"
 #include "scenes/player.h"
 #include "scenes/set_menu.h"
 #include "screen/dialogs.h"
@@ -181,7 +182,7 @@ EditorRedraw undo(EditorContext& c) { return history_step(c.z, true); }
 EditorRedraw redo(EditorContext& c) { return history_step(c.z, false); }
 
 const EditorBinding* binding_of(int k) {
-    for (const auto* table : {&editor_bindings(), &player_editor_bindings()})
+    for (const auto* table : {&editor_bindings(), &player_editor_bindings(), &picture_editor_bindings()})
         for (const EditorBinding& b : *table)
             if (std::find(b.keys.begin(), b.keys.end(), k) != b.keys.end()) return &b;
     return nullptr;
@@ -219,6 +220,7 @@ const std::vector<EditorBinding>& editor_bindings() {
 MenuExit scene_editor(Zemra& z) {
     model::SceneList& l = z.doc.list;
     const PlayerWatch watch(z);
+    PicturePanel panel(z);
     z.scr.current_prompt = screen::prompt_editor;
     screen::prompt_show(z.scr, screen::prompt_editor);
 
@@ -227,6 +229,7 @@ MenuExit scene_editor(Zemra& z) {
     bool message_shown = false;  // row 25 tells what an undo or redo did
     while (!result) {
         cursor_to_row(z);
+        panel.follow();
         const int k = screen::upper_key(screen::key_read(z.scr, mouse));
         if (message_shown) {
             screen::prompt_show(z.scr, screen::prompt_editor);

@@ -189,6 +189,8 @@ std::map<HelpPlace, HelpPage> pages() {
                                 text("scene is closed there), ] the last scene's out point from it and"),
                                 text("its description, L play, K pause, comma and period a frame back"),
                                 text("and forward, J or Left a second back, Right a second forward."),
+                                text("With media, P shows this scene's in and last frames in a window"),
+                                text("(ESC or P closes it); without media it does nothing."),
                                 gap(),
                                 {"A", "append scenes after the last", {'A'}},
                                 {"I", "insert a scene before this one", {'I'}},

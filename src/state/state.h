@@ -197,6 +197,9 @@ struct Zemra {
     // The driver that prints with the printer settings.
     print::Printer printer{scr, prefs.printer_settings};
 
+    // The media file of the list (its pictures come from it); empty when none is known.
+    const std::string& media() const { return doc.media; }
+
     // The scene under the cursor.
     int cursor_scene() const { return doc.list.cursor_scene(); }
     bool modified() const { return doc.modified(); }

@@ -25,6 +25,7 @@ const char* const main_help =
     "  search DIR --string1 TEXT ...      the multi-file search into a pick list or CSV\n"
     "  report DIR [--mask MASK]           the report file of the logs and pick lists in DIR\n"
     "  import FILE -o OUT.LOG|OUT.PIK     a CSV or ALE file into a log or pick list\n"
+    "  sheet FILE... -o NAME.html         a shot list with the scenes' pictures (and --pdf)\n"
     "\n"
     "  --help      this text; zemra-tool COMMAND --help tells of one command\n"
     "  --version   the version\n"
@@ -144,6 +145,7 @@ int tool_main(const std::vector<std::string>& args, ToolIo& io) {
     if (sub == "search") return tool_search(rest, io);
     if (sub == "report") return tool_report(rest, io);
     if (sub == "import") return tool_import(rest, io);
+    if (sub == "sheet") return io.sheet ? io.sheet(rest, io) : tool_sheet_by_helper(rest, io);
     io.err << "zemra-tool: unknown command " << sub << " (zemra-tool --help lists them)\n";
     return exit_usage;
 }

@@ -20,6 +20,9 @@ struct ToolIo {
     std::ostream& out;
     std::ostream& err;
     bool err_is_terminal = false;
+    // Where `sheet` is made: in this process (a program that links the media libraries), or
+    // when none, by the frame helper beside the program (tool_sheet_by_helper).
+    int (*sheet)(const std::vector<std::string>& args, ToolIo& io) = nullptr;
 };
 
 // The whole command line after the program's name: a subcommand and its arguments, or --help,
@@ -32,6 +35,10 @@ int tool_export(const std::vector<std::string>& args, ToolIo& io);
 int tool_search(const std::vector<std::string>& args, ToolIo& io);
 int tool_report(const std::vector<std::string>& args, ToolIo& io);
 int tool_import(const std::vector<std::string>& args, ToolIo& io);
+// `sheet`, run by the frame helper (ZEMRA_FRAMES, else zemra-frames beside this program) on
+// the same standard output and error: its exit code, or exit_failed after the error line when it
+// can not be started.
+int tool_sheet_by_helper(const std::vector<std::string>& args, ToolIo& io);
 
 extern const char* const tool_version;
 

@@ -16,6 +16,7 @@ tool=$work/prefix/bin/zemra-tool
 [ -x "$tool" ] || fail "zemra-tool is not installed in bin/"
 [ -f "$work/prefix/share/man/man1/zemra-tool.1.gz" ] || fail "its manual page is not installed (compressed)"
 [ -f "$work/prefix/share/bash-completion/completions/zemra-tool" ] || fail "its bash completion is not installed"
+[ -x "$work/prefix/bin/zemra-frames" ] || fail "the frame helper is not installed beside zemra"
 
 "$tool" --version | grep -q '^zemra-tool ' || fail "--version"
 # No terminal library is linked: the tool stands on the cores alone.

@@ -124,6 +124,16 @@ TEST_F(HostSettingsTest, ColoursArePcOrTerminal) {
     EXPECT_EQ(r.settings.colours, host::ColourChoice::terminal);
 }
 
+TEST_F(HostSettingsTest, PicturesAreOneOfTheKinds) {
+    EXPECT_EQ(load("mouse = on\n").settings.pictures, std::nullopt);
+    EXPECT_EQ(load("pictures = symbols\n").settings.pictures, host::PictureMode::symbols);
+    EXPECT_EQ(load("pictures = off # text only\n").settings.pictures, host::PictureMode::off);
+    const auto r = load("pictures = iterm\npictures = auto\n");
+    EXPECT_EQ(r.faults,
+              (std::vector<std::string>{file + ":1: pictures: \"iterm\" is not auto, kitty, sixel, symbols or off"}));
+    EXPECT_EQ(r.settings.pictures, host::PictureMode::auto_detect);
+}
+
 TEST_F(HostSettingsTest, MouseIsOnOrOff) {
     EXPECT_EQ(load("colours = pc\n").settings.mouse, std::nullopt);
     EXPECT_EQ(load("mouse = off\n").settings.mouse, false);

@@ -768,3 +768,50 @@ TEST(TerminalHost, LaterSignalsNeverCutTheProgramsOwnLastSaveShort) {
 }
 
 }  // namespace
+
+// At the first picture the terminal is asked what it draws, within a short time: its answers
+// choose the kind and are never keys; a terminal that does not answer gets symbols, with no
+// hang. With pictures off, or nothing to show, it is not asked at all.
+TEST(TerminalHost, AsksTheTerminalWhatItDrawsOnceAndOnlyWhenWanted) {
+    struct Case {
+        const char* term;
+        std::string input;
+        host::PictureMode mode;
+        bool wanted;
+        host::PictureKind kind;
+        bool asked;
+    };
+    const Case cases[] = {
+        {"xterm-256color", "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22ck", host::PictureMode::auto_detect, true,
+         host::PictureKind::kitty, true},
+        {"xterm-256color", "\x1b[?62;4;22ck", host::PictureMode::auto_detect, true, host::PictureKind::sixel, true},
+        {"xterm-256color", "k", host::PictureMode::auto_detect, true, host::PictureKind::symbols, true},
+        {"xterm-256color", "k", host::PictureMode::off, true, host::PictureKind::off, false},
+        {"xterm-256color", "k", host::PictureMode::auto_detect, false, host::PictureKind::off, false},
+        {"tmux-256color", "k", host::PictureMode::auto_detect, true, host::PictureKind::symbols, false},
+        {"xterm-256color", "k", host::PictureMode::sixel, true, host::PictureKind::sixel, false},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        o.term = c.term;
+        o.input = c.input;
+        const Result r = pty_test::run(o, [&c] {
+            host::TerminalHost h;
+            h.set_pictures(c.mode, c.wanted);
+            if (!h.screen_begin()) return 10;
+            pty_test::ready();
+            ::usleep(50000);  // the answers are there before the question
+            const long long t0 = now_ms();
+            const host::PictureKind k = h.picture_kind();
+            const long long took = now_ms() - t0;
+            const int key = h.key_read();
+            h.screen_end();
+            std::fprintf(stderr, "took=%lld\n", took);
+            return (took < 1000 ? 0 : 64) + (key == 'k' ? 0 : 32) + static_cast<int>(k);
+        });
+        SCOPED_TRACE(c.input);
+        ASSERT_TRUE(r.exited) << r.err;
+        EXPECT_EQ(r.code, static_cast<int>(c.kind)) << r.err;
+        EXPECT_EQ(r.out.find("\x1b_Gi=31,s=1,v=1,a=q") != std::string::npos, c.asked);
+    }
+}

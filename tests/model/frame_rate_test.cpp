@@ -183,4 +183,33 @@ TEST(FrameRateBytes, HeaderBytesNameTheRates) {
     EXPECT_EQ(model::frame_rate_of_byte(255), std::nullopt);
 }
 
+// A label's media frame: its frames at the log's rate less those of the media's start time code.
+TEST(MediaFrame, LabelsToTheFramesOfTheMedia) {
+    struct Case {
+        FrameRate r;
+        const char* start;  // the media's timecode tag ("" none)
+        Timecode label;
+        long frame;
+    };
+    const Case cases[] = {
+        {FrameRate::fps25, "01:00:00:00", {1, 0, 0, 13}, 13},
+        {FrameRate::fps25, "", {0, 0, 2, 3}, 53},
+        {FrameRate::fps25, "01:00:00:00", {0, 59, 59, 24}, -1},
+        {FrameRate::fps30, "00:00:10:00", {0, 0, 10, 29}, 29},
+        {FrameRate::fps24, "10:00:00:00", {10, 1, 0, 0}, 1440},
+        // Drop-frame: a minute that is no tenth has 1798 labels; 01:01:00;02 follows 01:00:59;29.
+        {FrameRate::fps2997df, "01:00:00;00", {1, 1, 0, 2}, 1800},
+        {FrameRate::fps2997df, "00:59:59;28", {1, 0, 0, 0}, 2},
+        {FrameRate::fps2997df, "01:00:00;00", {1, 10, 0, 0}, 17982},
+        {FrameRate::fps2997df, "01:00:00:00", {1, 0, 0, 5}, 5},  // ':' in a drop-frame tag
+    };
+    for (const Case& c : cases) {
+        const long start = *c.start ? model::media_start_frames_of(c.start, c.r).value() : 0;
+        EXPECT_EQ(model::media_frame_of(c.label, c.r, start), c.frame)
+            << c.start << " " << model::timecode_text(c.label, c.r);
+    }
+    for (const char* bad : {"", "01:60:00:00", "01:00:00:25", "01:00:00:00x", "01-00-00-00"})
+        EXPECT_FALSE(model::media_start_frames_of(bad, FrameRate::fps25)) << bad;
+}
+
 }  // namespace

@@ -70,6 +70,12 @@ int HeadlessHost::key_read() {
         for (int due = on_wait_due(), rounds = 0; due >= 0 && rounds < 100; due = on_wait_due(), ++rounds)
             clock_ms += due;
     }
+    // The pictures asked for come before the next key, as a user who waits sees them.
+    while (on_picture && !after_zero_ && frames.busy()) {
+        frames.wait(10000);
+        on_picture();
+    }
+    if (on_picture && !after_zero_) on_picture();
     while (!pending_.empty() && pending_.front() == pace_mark) pending_.pop_front();
     if (pending_.empty()) throw ScriptEnd{};
     int b = pending_.front();

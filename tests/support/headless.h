@@ -64,7 +64,21 @@ public:
         if (on_work_tick) on_work_tick();
     }
 
+    PictureKind picture_kind() override { return pictures_kind; }
+    int terminal_cols() override { return term_cols; }
+    int terminal_rows() override { return term_rows; }
+    void pictures_show(const std::vector<Picture>& p) override {
+        pictures = p;
+        if (!p.empty()) pictures_last = p;
+        ++pictures_shown;
+    }
+
     // What a test sets or reads.
+    PictureKind pictures_kind = PictureKind::off;
+    int term_cols = screen_cols, term_rows = screen_rows;
+    std::vector<Picture> pictures;       // on the terminal now
+    std::vector<Picture> pictures_last;  // the last that were not none (a run's end takes them away)
+    int pictures_shown = 0;              // calls of pictures_show
     int mode = 3;
     bool ega = true;
     int dos_major = 5;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/sheet.h"
 #include "support/log_image.h"
 #include "support/temp_dir.h"
 #include "tool/tool.h"
@@ -44,6 +45,7 @@ struct ToolEnv {
     int run(const std::vector<std::string>& args, bool err_is_terminal = false) {
         std::ostringstream o, e;
         tool::ToolIo io{o, e, err_is_terminal};
+        io.sheet = tool::tool_sheet;  // in-process, as the frame helper makes it
         const int code = tool::tool_main(args, io);
         out = o.str();
         err = e.str();
