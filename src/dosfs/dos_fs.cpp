@@ -619,6 +619,7 @@ std::vector<DosFs::Entry> DosFs::list_read(int drive, const std::string& host_di
         // where they are shown (find_first), not here.
         if (de->d_type == DT_REG || de->d_type == DT_DIR) {
             e.is_dir = de->d_type == DT_DIR;
+            if (!e.is_dir) e.ino = static_cast<uint64_t>(de->d_ino);
         } else if (de->d_type == DT_LNK || de->d_type == DT_UNKNOWN) {
             struct stat st {};
             if (stat_entry(drive, ::dirfd(dir), host_dir, e.host_name, st) != 0) continue;
@@ -704,7 +705,55 @@ const DosFs::Entry* DosFs::kept_entry(const DirCache& c, std::string_view compon
     return nullptr;
 }
 
+std::optional<std::optional<DosFs::Entry>> DosFs::lookup_unlisted(int drive, const std::string& host_dir,
+                                                                  const std::string& component) {
+    // Each letter doubles the spellings asked for.
+    constexpr size_t max_letters = 8;
+    if (trust_kept_ || dir_cache_.count(host_dir) != 0) return std::nullopt;
+    if (std::any_of(fault_at_.begin(), fault_at_.end(), [](int n) { return n != 0; })) return std::nullopt;
+    if (const auto it = names_.find(host_dir); it != names_.end() && !it->second.by_host.empty()) return std::nullopt;
+    const std::string name = upper(component);
+    if (!dos_name_valid(name) || name.find('~') != std::string::npos) return std::nullopt;
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (name[i] >= 'A' && name[i] <= 'Z') letters.push_back(i);
+    if (letters.size() > max_letters) return std::nullopt;
+    const int dir_fd = open_dir(drive, host_dir);
+    if (dir_fd < 0) return std::nullopt;  // the listing tells why
+    std::optional<Entry> found;
+    bool sure = true;
+    std::string spelling;
+    for (unsigned lower = 0; sure && lower < (1u << letters.size()); ++lower) {
+        spelling = name;
+        for (size_t j = 0; j < letters.size(); ++j)
+            if (lower >> j & 1) spelling[letters[j]] = static_cast<char>(spelling[letters[j]] - 'A' + 'a');
+        struct stat st {};
+        if (::fstatat(dir_fd, spelling.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            sure = errno == ENOENT;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            sure = false;
+            continue;
+        }
+        // The capitals first (lower == 0), then the first in byte order.
+        if (found && spelling >= found->host_name) continue;
+        Entry e;
+        e.host_name = spelling;
+        e.dos_name = name;
+        e.is_dir = S_ISDIR(st.st_mode);
+        if (!e.is_dir) e.ino = static_cast<uint64_t>(st.st_ino);
+        if (!found || found->host_name != name) found = std::move(e);
+    }
+    ::close(dir_fd);
+    if (!sure) return std::nullopt;
+    list_errno_ = 0;
+    trust_missed_ = false;
+    return found;
+}
+
 std::optional<DosFs::Entry> DosFs::lookup(int drive, const std::string& host_dir, const std::string& component) {
+    if (std::optional<std::optional<Entry>> quick = lookup_unlisted(drive, host_dir, component)) return *quick;
     if (const DirCache* c = kept_listing(drive, host_dir)) {
         if (const Entry* e = kept_entry(*c, component)) return *e;
         return std::nullopt;

@@ -249,6 +249,7 @@ public:
         int root_fd = -1;  // the drive's root, kept open by the RootHold; -1: `host` is opened as it is
         std::string rel;   // the file's path from the root
         std::string host;  // its host path
+        uint64_t ino = 0;  // its inode as the directory's listing gave it (0: not known)
     };
     // The file a DOS path names, found as open() finds a file for reading, for a read on another
     // thread while a RootHold lives. Nothing, and no error kept, when only open() can answer:
@@ -303,6 +304,7 @@ private:
         std::string host_name;
         std::string dos_name;
         bool is_dir = false;
+        uint64_t ino = 0;   // the inode the directory gave with the name (0: not known)
         uint64_t size = 0;  // size, time and the read-only bit: only in a listing with fresh stats
         long long mtime = 0;
         bool read_only = false;
@@ -356,7 +358,7 @@ private:
     std::optional<KeptPlace> kept_place(const std::string& path);
     // The file host_name of host_dir (rel from the root) on drive, for a read on another thread.
     std::optional<DetachedFile> detached_at(int drive, const std::string& host_dir, const std::string& rel,
-                                            const std::string& host_name);
+                                            const Entry& e);
     // A read-only open through the kept listings alone: -1 (nothing reported) when they can not
     // answer or the host's open fails, and the full open then decides.
     int open_trusting_kept(const std::string& path);
@@ -381,6 +383,13 @@ private:
         trusted_dir_.reset();
     }
     std::optional<Entry> lookup(int drive, const std::string& host_dir, const std::string& component);
+    // The entry a DOS name without a `~` stands for in a directory not listed yet and given no
+    // names yet, found by asking the host for each spelling of the name in upper and lower case
+    // instead of reading the whole directory: there the name is its own spelling in capitals,
+    // when there is one, else its first spelling in byte order. Nothing when only the listing
+    // can tell (a link or any other kind of file among the spellings, too many letters).
+    std::optional<std::optional<Entry>> lookup_unlisted(int drive, const std::string& host_dir,
+                                                        const std::string& component);
     int drive_of(int drive) const;  // 0 = current; 0 again when out of range
     std::string startup_dir_;       // the host directory of the run's start, as start() found it
     std::string host_absolute(const std::string& host_file) const;
