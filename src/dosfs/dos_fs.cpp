@@ -707,9 +707,13 @@ const DosFs::Entry* DosFs::kept_entry(const DirCache& c, std::string_view compon
 
 std::optional<std::optional<DosFs::Entry>> DosFs::lookup_unlisted(int drive, const std::string& host_dir,
                                                                   const std::string& component) {
-    // Each letter doubles the spellings asked for.
-    constexpr size_t max_letters = 8;
+    // Each letter doubles the spellings asked for; a directory looked in more often than a few
+    // times is listed (once kept, its listing answers every later look at once).
+    constexpr size_t max_letters = 6;
+    constexpr int looks_per_directory = 4;
     if (trust_kept_ || dir_cache_.count(host_dir) != 0) return std::nullopt;
+    if (unlisted_looks_.size() > 64) unlisted_looks_.clear();
+    if (++unlisted_looks_[host_dir] > looks_per_directory) return std::nullopt;
     if (std::any_of(fault_at_.begin(), fault_at_.end(), [](int n) { return n != 0; })) return std::nullopt;
     if (const auto it = names_.find(host_dir); it != names_.end() && !it->second.by_host.empty()) return std::nullopt;
     const std::string name = upper(component);

@@ -387,7 +387,8 @@ private:
     // names yet, found by asking the host for each spelling of the name in upper and lower case
     // instead of reading the whole directory: there the name is its own spelling in capitals,
     // when there is one, else its first spelling in byte order. Nothing when only the listing
-    // can tell (a link or any other kind of file among the spellings, too many letters).
+    // can tell (a link or any other kind of file among the spellings, too many letters), or once
+    // the directory has been looked in a few times this way (the listing then serves).
     std::optional<std::optional<Entry>> lookup_unlisted(int drive, const std::string& host_dir,
                                                         const std::string& component);
     int drive_of(int drive) const;  // 0 = current; 0 again when out of range
@@ -409,6 +410,7 @@ private:
     int list_errno_ = 0;  // host error of the last list(), 0 when it was read
     std::array<Handle, max_open> handles_{};
     std::map<std::string, Names> names_;
+    std::map<std::string, int> unlisted_looks_;  // lookup_unlisted's looks in each directory
     // A directory's listing kept between services, so that opening file after file of a large
     // directory does not read the whole directory each time. It is used again only while the
     // directory's identity and change times are the same, and only when it was read at least

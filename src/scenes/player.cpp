@@ -1,7 +1,6 @@
 #include "scenes/player.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -44,7 +43,7 @@ std::optional<long> media_timecode_frames(const std::string& text, double fps, F
     if (static_cast<size_t>(used) != text.size() || (sep != ':' && sep != ';' && sep != '.')) return std::nullopt;
     if (h < 0 || m < 0 || m >= 60 || s < 0 || s >= 60 || f < 0) return std::nullopt;
     if (!(fps > 0)) fps = player_frames_per_second(r);
-    if (f >= std::ceil(fps)) return std::nullopt;
+    if (f >= fps) return std::nullopt;  // a whole number of frames reaches fps where it reaches fps rounded up
     if (model::is_drop_frame(r) && sep == ';') {
         // A drop-frame code of a drop-frame list: its label is the list's own.
         const Timecode t{static_cast<int8_t>(h), static_cast<int8_t>(m), static_cast<int8_t>(s),
@@ -115,9 +114,11 @@ double player_frames_per_second(FrameRate r) {
 int player_frames_of(double seconds, FrameRate r) {
     if (!(seconds > 0)) return 0;  // also NaN
     // A position a hair below a frame's start (12.4999999 for 12.5) still counts as that frame.
-    const double f = std::floor(seconds * player_frames_per_second(r) + 1e-6);
+    // Cut to a whole number of frames (no mathematics library for one rounding down of a
+    // positive number).
+    const double f = seconds * player_frames_per_second(r) + 1e-6;
     const long last = max_frames(r);
-    return f > static_cast<double>(last) ? static_cast<int>(last + 1) : static_cast<int>(f);
+    return f < static_cast<double>(last + 1) ? static_cast<int>(f) : static_cast<int>(last + 1);
 }
 
 std::optional<Timecode> player_timecode(Zemra& z) {
