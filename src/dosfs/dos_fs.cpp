@@ -636,6 +636,15 @@ std::vector<DosFs::Entry> DosFs::list_read(int drive, const std::string& host_di
     // DOS names: those given out before stay; the rest get their own upper-cased name when
     // that is a free 8.3 name, else an alias. Names already upper case go first.
     Names& names = names_[host_dir];
+    const auto by_dos_name = [](const Entry& a, const Entry& b) { return a.dos_name < b.dos_name; };
+    // Every name a DOS name as it stands, and none given out before: each is its own DOS name
+    // (nothing to keep, since such a name is given no other while it lives).
+    if (names.by_host.empty() &&
+        std::all_of(out.begin(), out.end(), [](const Entry& e) { return dos_name_valid(e.host_name); })) {
+        for (Entry& e : out) e.dos_name = e.host_name;
+        std::sort(out.begin(), out.end(), by_dos_name);
+        return out;
+    }
     std::unordered_map<std::string, std::string> kept;
     kept.reserve(out.size());
     DosAliases taken;
