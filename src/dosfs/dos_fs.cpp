@@ -560,13 +560,9 @@ const DosFs::DirCache* DosFs::kept_listing(int drive, const std::string& host_di
     c.ctime = ds.st_ctim;
     c.settled = true;
     c.entries = std::move(out);
-    c.by_dos_name.reserve(c.entries.size());
-    c.by_upper_host.reserve(c.entries.size());
-    for (size_t i = 0; i < c.entries.size(); ++i) {
-        c.by_dos_name.emplace(c.entries[i].dos_name, i);
-        c.by_upper_host.emplace(c.entries[i].host_name, i);
-    }
-    c.unique_dos_names = c.by_dos_name.size() == c.entries.size();
+    c.unique_dos_names = std::adjacent_find(c.entries.begin(), c.entries.end(), [](const Entry& a, const Entry& b) {
+                             return a.dos_name == b.dos_name;
+                         }) == c.entries.end();
     return &c;
 }
 
@@ -708,7 +704,14 @@ bool DosFs::FoldedEqual::operator()(std::string_view a, std::string_view b) cons
 
 const DosFs::Entry* DosFs::kept_entry(const DirCache& c, std::string_view component) {
     if (const auto norm = dos_name_normalize(component)) {
-        if (const auto it = c.by_dos_name.find(*norm); it != c.by_dos_name.end()) return &c.entries[it->second];
+        const auto it = std::lower_bound(c.entries.begin(), c.entries.end(), *norm,
+                                         [](const Entry& e, const std::string& n) { return e.dos_name < n; });
+        if (it != c.entries.end() && it->dos_name == *norm) return &*it;
+    }
+    if (!c.by_upper_host_made) {
+        c.by_upper_host.reserve(c.entries.size());
+        for (size_t i = 0; i < c.entries.size(); ++i) c.by_upper_host.emplace(c.entries[i].host_name, i);
+        c.by_upper_host_made = true;
     }
     if (const auto it = c.by_upper_host.find(component); it != c.by_upper_host.end()) return &c.entries[it->second];
     return nullptr;

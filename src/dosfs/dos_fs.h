@@ -436,10 +436,11 @@ private:
         ino_t ino = 0;
         timespec mtime{}, ctime{};
         bool settled = false;
-        std::vector<Entry> entries;
-        // Indexes into entries, by names held in entries.
-        std::unordered_map<std::string_view, size_t> by_dos_name;
-        std::unordered_map<std::string_view, size_t, FoldedHash, FoldedEqual> by_upper_host;  // any case
+        std::vector<Entry> entries;  // in byte order of their DOS names (found by halving)
+        // Indexes into entries by their host names in any case, made when a name is first looked
+        // for that is no DOS name of the listing (a long name typed in full, say).
+        mutable std::unordered_map<std::string_view, size_t, FoldedHash, FoldedEqual> by_upper_host;
+        mutable bool by_upper_host_made = false;
         bool unique_dos_names = false;  // no two entries share a DOS name
     };
     const DirCache* kept_listing(int drive, const std::string& host_dir);
