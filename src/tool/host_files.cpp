@@ -6,8 +6,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <set>
 
 namespace tool {
@@ -81,7 +83,7 @@ namespace {
 // A new temporary file in the target's directory holding the bytes, closed, with the target's
 // permissions (a new file's where there is none); flushed to the disk first when flush. Its path,
 // or nothing with why.
-std::optional<std::string> temporary_write(const std::string& path, const std::string& bytes, bool flush,
+std::optional<std::string> temporary_write(const std::string& path, const std::function<bool(int)>& fill, bool flush,
                                            std::string& why) {
     struct stat st {};
     const bool there = ::stat(path.c_str(), &st) == 0;
@@ -96,8 +98,7 @@ std::optional<std::string> temporary_write(const std::string& path, const std::s
         why = std::strerror(errno);
         return std::nullopt;
     }
-    const bool ok = write_all(fd, bytes.data(), bytes.size()) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 &&
-                    (!flush || ::fsync(fd) == 0);
+    const bool ok = fill(fd) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0 && (!flush || ::fsync(fd) == 0);
     const int err = errno;
     if (::close(fd) != 0 || !ok) {
         why = std::strerror(ok ? errno : err);
@@ -114,11 +115,10 @@ void directory_flush(const std::string& dir) {
     ::close(dfd);
 }
 
-}  // namespace
-
-std::string file_write_whole(const std::string& path, const std::string& bytes) {
+// The temporary file made by fill in the target's place, flushed to the disk with its directory.
+std::string file_write_by(const std::string& path, const std::function<bool(int)>& fill) {
     std::string why;
-    const std::optional<std::string> temp = temporary_write(path, bytes, true, why);
+    const std::optional<std::string> temp = temporary_write(path, fill, true, why);
     if (!temp) return why;
     if (::rename(temp->c_str(), path.c_str()) != 0) {
         why = std::strerror(errno);
@@ -129,13 +129,49 @@ std::string file_write_whole(const std::string& path, const std::string& bytes) 
     return {};
 }
 
+}  // namespace
+
+std::string file_write_whole(const std::string& path, const std::string& bytes) {
+    return file_write_by(path, [&](int fd) { return write_all(fd, bytes.data(), bytes.size()); });
+}
+
+bool Spool::open() {
+    file_ = std::tmpfile();
+    if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+    return file_ != nullptr;
+}
+
+Spool::~Spool() {
+    if (file_) std::fclose(file_);
+}
+
+bool Spool::add(std::string_view bytes) {
+    return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+}
+
+bool Spool::each_piece(const std::function<bool(const char*, size_t)>& piece) {
+    if (!file_ || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+    char buf[1 << 16];
+    for (;;) {
+        const size_t n = std::fread(buf, 1, sizeof buf, file_);
+        if (n > 0 && !piece(buf, n)) return false;
+        if (n < sizeof buf) return std::ferror(file_) == 0;
+    }
+}
+
+std::string file_write_spooled(const std::string& path, Spool& spool) {
+    return file_write_by(
+        path, [&](int fd) { return spool.each_piece([fd](const char* p, size_t n) { return write_all(fd, p, n); }); });
+}
+
 WholeFiles::~WholeFiles() {
     for (const Staged& f : staged_) ::unlink(f.temp.c_str());
 }
 
 std::string WholeFiles::stage(const std::string& path, const std::string& bytes) {
     std::string why;
-    const std::optional<std::string> temp = temporary_write(path, bytes, false, why);
+    const std::optional<std::string> temp = temporary_write(
+        path, [&](int fd) { return write_all(fd, bytes.data(), bytes.size()); }, false, why);
     if (!temp) return why;
     const std::lock_guard<std::mutex> lock(mutex_);
     staged_.push_back({*temp, path});

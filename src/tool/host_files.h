@@ -3,9 +3,12 @@
 // the disk, so a failed or cut-short write leaves no half file and the old file as it was.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tool {
@@ -17,6 +20,28 @@ std::optional<std::string> file_read(const std::string& path, std::string* error
 // directory, flushed, renamed over the target, the directory flushed. Empty on success, else why
 // (the system's words); the target is then untouched and no temporary file is left.
 std::string file_write_whole(const std::string& path, const std::string& bytes);
+
+// Bytes gathered in a temporary file of the host's (removed when it is closed), so that a long
+// output takes no more memory than a buffer while it grows.
+class Spool {
+public:
+    Spool() = default;
+    ~Spool();
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+    // False when no temporary file could be made.
+    bool open();
+    // False when the bytes could not be kept.
+    bool add(std::string_view bytes);
+    // Every byte added, in pieces in order, to piece (false stops it); false when a read or a
+    // piece failed.
+    bool each_piece(const std::function<bool(const char*, size_t)>& piece);
+
+private:
+    std::FILE* file_ = nullptr;
+};
+// The spooled bytes written whole as file_write_whole writes them.
+std::string file_write_spooled(const std::string& path, Spool& spool);
 
 // Many files written whole at once: each staged as a temporary file beside its target, then all
 // of them flushed to the disk together (one flush of the file system, not one a file) and each
