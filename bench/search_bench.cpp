@@ -10,7 +10,9 @@
 //            archive), as a user answering Yes would
 //   0.01 %   "albatross", in one description of every 50th log
 // Each is timed over a number of runs (default 5) and the best run counts, for:
-//   grep, rg       the peers, their output to /dev/null
+//   grep, rg       the peers, their output to a file; rg as it is (it passes over a file it takes
+//   rg -a          for binary, as a log with its NUL bytes is) and with -a (every file searched,
+//                  the same work as the search's)
 //   search, report the program's flows in-process on the headless host (Ask off, case ignored),
 //                  with the threads reading ahead and with one thread
 //   real search,   the real program (zemra beside the bench's build folder) on a pseudo-terminal
@@ -110,14 +112,18 @@ std::vector<uint8_t> log_bytes(int n) {
     return b;
 }
 
-// Runs a program with its standard output to /dev/null; its exit code.
-int run_quiet(std::vector<std::string> args) {
+// Where the peers write what they find: a file, as a user keeps it (GNU grep given /dev/null as
+// its output stops at each file's first match, so it would do less than it is asked).
+std::string peer_output = "/dev/null";
+
+// Runs a program with its standard output to peer_output; its exit code.
+int run_quiet(std::vector<std::string> args, const std::string& output = peer_output) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int e = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
@@ -504,7 +510,8 @@ int main(int argc, char** argv) {
             ::usleep(100 * 1000);
         }
     }
-    const bool have_rg = run_quiet({"rg", "--version"}) == 0;
+    peer_output = h.host_root + "/PEER.OUT";
+    const bool have_rg = run_quiet({"rg", "--version"}, "/dev/null") == 0;
     auto grep = [&](const char* needle) { run_quiet({"grep", "-rc", "-F", needle, dir}); };
     auto rg = [&](const char* needle, bool text) {
         if (text)
@@ -514,7 +521,7 @@ int main(int argc, char** argv) {
     };
     grep("warm");  // warms the cache
     double cat_s = 1e9;
-    for (int run = 0; run < runs; ++run) best(cat_s, timed([&] { run_quiet({"cat", joined}); }));
+    for (int run = 0; run < runs; ++run) best(cat_s, timed([&] { run_quiet({"cat", joined}, "/dev/null"); }));
 
     const Case cases[] = {{"nowhere", "zeppelin", 0},
                           {"1 % (limit)", "lighthouse", 2LL * logs},
@@ -596,7 +603,7 @@ int main(int argc, char** argv) {
     std::printf("\nbest of %d runs each, warm cache%s; cat of the %d logs joined: %.4f s (%.1f GB/s)\n", runs,
                 narrow ? ", narrow lanes" : "", logs, cat_s, mb / 1000 / cat_s);
     std::printf("%-12s %8s %8s %8s | %8s %8s %8s | %8s %8s %8s | %7s %7s %7s %7s %7s\n", "case", "grep", "rg", "rg -a",
-                "search", "1 thread", "real", "report", "1 thread", "real", "s/grep", "s/rg", "s/cat", "r/grep",
+                "search", "1 thread", "real", "report", "1 thread", "real", "s/grep", "s/rg-a", "s/cat", "r/grep",
                 "r/cat");
     for (int c = 0; c < 3; ++c) {
         const Figures& x = f[c];
@@ -605,10 +612,23 @@ int main(int argc, char** argv) {
         const double rr = x.real_report < 1e9 ? x.real_report : x.report;
         std::printf("%-12s %8.4f %8.4f %8.4f | %8.4f %8.4f %8.4f | %8.4f %8.4f %8.4f | %7.2f %7.2f %7.2f %7.2f %7.2f\n",
                     cases[c].label, x.grep, x.rg, x.rg_text, x.search, x.search_one, x.real_search, x.report,
-                    x.report_one, x.real_report, rs / x.grep, rs / x.rg, rs / cat_s, rr / x.grep, rr / cat_s);
+                    x.report_one, x.real_report, rs / x.grep, rs / x.rg_text, rs / cat_s, rr / x.grep, rr / cat_s);
     }
     std::printf("(seconds; the ratios are the real program's, against grep, rg and cat; the report %s)\n",
                 report_written ? "written" : "NOT written");
+    // The 1 % case is the search of the case found nowhere plus its saves at the limit, each a
+    // cycle of the question, the save (which reaches the disk before the search goes on) and its
+    // questions answered: the cycles apart, and the time of one.
+    {
+        const long long saves = cases[1].found / model::max_scenes;
+        const double base = f[0].real_search < 1e9 ? f[0].real_search : f[0].search;
+        const double with = f[1].real_search < 1e9 ? f[1].real_search : f[1].search;
+        if (saves > 0 && base < 1e9 && with < 1e9)
+            std::printf(
+                "1 %% case: %.4f s of which %lld save-and-question cycles %.4f s, %.2f ms a cycle; "
+                "the search beside them %.4f s (%.2f x rg -a)\n",
+                with, saves, with - base, (with - base) * 1000 / static_cast<double>(saves), base, base / f[1].rg_text);
+    }
 
     // Where the time goes, measured alone: the directory search for the pattern's files, the
     // files found for the threads, and the saves at the limit.
@@ -637,7 +657,7 @@ int main(int argc, char** argv) {
         std::printf("\ncold cache: not measured (the kernel's caches can not be dropped here)\n");
         return 0;
     }
-    for (const int c : {0, 1}) {
+    for (const int c : {0, 2, 1}) {
         const Case& k = cases[c];
         std::printf("\ncold cache (caches dropped before each), case %s:\n", k.label);
         drop_caches();
@@ -645,7 +665,7 @@ int main(int argc, char** argv) {
         double cr = -1;
         if (have_rg) {
             drop_caches();
-            cr = timed([&] { rg(k.needle, false); });
+            cr = timed([&] { rg(k.needle, true); });
         }
         double cs = -1;
         {
@@ -656,9 +676,9 @@ int main(int argc, char** argv) {
             }
         }
         drop_caches();
-        const double cc = timed([&] { run_quiet({"cat", joined}); });
-        std::printf("grep %.4f s, rg %.4f s, real search %.4f s, cat %.4f s: search/rg %.2f, search/grep %.2f\n", cg,
-                    cr, cs, cc, cs / cr, cs / cg);
+        const double cc = timed([&] { run_quiet({"cat", joined}, "/dev/null"); });
+        std::printf("grep %.4f s, rg -a %.4f s, real search %.4f s, cat %.4f s: search/rg -a %.2f, search/grep %.2f\n",
+                    cg, cr, cs, cc, cs / cr, cs / cg);
     }
     return 0;
 }

@@ -2,7 +2,9 @@
 // on a pseudo-terminal of 80 x 25 (TERM=xterm-256color) in an empty directory, and the bench
 // prints the time to its first byte on the terminal, its resident memory once its screen is up
 // (zemra: the main screen, after a key on the title screen) and the number of shared libraries
-// it has mapped. Each figure is the median of the runs, with the minimum and maximum.
+// it has mapped, and its peak resident memory; zemraconf the same at its first screen, and
+// zemra-tool its peak over its usage. The programs run in turn, run after run. Each figure is the
+// median of the runs, with the minimum and maximum.
 //
 //   bench_startup [runs] [zemra-path] [peer-path]
 //
@@ -12,6 +14,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 struct Sample {
     double first_byte_ms = -1;
     long rss_kb = -1;
+    long peak_kb = -1;
     int libraries = -1;
 };
 
@@ -48,11 +52,13 @@ void drain_until_quiet(int fd, int quiet_ms, int limit_ms) {
     }
 }
 
-long rss_kb(pid_t pid) {
+// A figure of /proc/PID/status in kB: VmRSS (resident now) or VmHWM (the most resident so far).
+long status_kb(pid_t pid, const char* field) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string line;
+    const size_t n = std::strlen(field);
     while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.compare(0, n, field) == 0) return std::atol(line.c_str() + n);
     return -1;
 }
 
@@ -98,7 +104,8 @@ Sample run_once(const std::string& program, bool key_after_first_screen) {
             [[maybe_unused]] ssize_t w = ::write(master, " ", 1);
             drain_until_quiet(master, 300, 5000);
         }
-        s.rss_kb = rss_kb(pid);
+        s.rss_kb = status_kb(pid, "VmRSS:");
+        s.peak_kb = status_kb(pid, "VmHWM:");
         s.libraries = mapped_libraries(pid);
     }
     ::kill(pid, SIGKILL);
@@ -118,28 +125,44 @@ void print_figure(const char* what, std::vector<T> v, const char* unit) {
 }
 
 struct Figures {
+    std::string name, program;
+    bool key = false;
     std::vector<double> first_byte;
-    std::vector<long> rss;
+    std::vector<long> rss, peak;
     std::vector<int> libs;
-};
-
-Figures measure(const std::string& name, const std::string& program, bool key, int runs) {
-    Figures f;
-    for (int i = 0; i < runs; ++i) {
-        const Sample s = run_once(program, key);
+    void add(const Sample& s) {
         if (s.first_byte_ms < 0) {
             std::printf("%s: no output from %s\n", name.c_str(), program.c_str());
-            continue;
+            return;
         }
-        f.first_byte.push_back(s.first_byte_ms);
-        f.rss.push_back(s.rss_kb);
-        f.libs.push_back(s.libraries);
+        first_byte.push_back(s.first_byte_ms);
+        rss.push_back(s.rss_kb);
+        peak.push_back(s.peak_kb);
+        libs.push_back(s.libraries);
     }
-    std::printf("%s (%s), %zu runs\n", name.c_str(), program.c_str(), f.first_byte.size());
-    print_figure("first byte", f.first_byte, "ms");
-    print_figure("resident memory", f.rss, "kB");
-    print_figure("mapped libraries", f.libs, "");
-    return f;
+    void print() const {
+        std::printf("%s (%s), %zu runs\n", name.c_str(), program.c_str(), first_byte.size());
+        print_figure("first byte", first_byte, "ms");
+        print_figure("resident memory", rss, "kB");
+        print_figure("peak resident memory", peak, "kB");
+        print_figure("mapped libraries", libs, "");
+    }
+};
+
+// The batch tool has no screen: its peak resident memory over a command that reads nothing
+// (its usage), from the kernel's account of the ended process.
+long tool_peak_kb(const std::string& tool) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 1), ::dup2(null, 2);
+        ::execl(tool.c_str(), tool.c_str(), "--help", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    rusage ru{};
+    int status = 0;
+    if (pid < 0 || ::wait4(pid, &status, 0, &ru) != pid) return -1;
+    return ru.ru_maxrss;
 }
 
 template <class T>
@@ -162,15 +185,37 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_startup: %s: not found\n", zemra.c_str());
         return 1;
     }
-    const Figures z = measure("zemra", zemra, true, runs);
     if (::access(peer.c_str(), X_OK) != 0) {
         std::printf("%s: not installed, no comparison\n", peer.c_str());
         return 0;
     }
-    const Figures n = measure("peer", peer, false, runs);
-    if (z.first_byte.empty() || n.first_byte.empty()) return 1;
-    std::printf("zemra / peer: first byte %.2f, resident memory %.2f, mapped libraries %.0f / %.0f\n",
-                median(z.first_byte) / median(n.first_byte), median(z.rss) / median(n.rss), median(z.libs),
-                median(n.libs));
+    const std::string dir = fs::path(zemra).parent_path().string();
+    // The programs in turn, run after run, so that each figure has its peer's beside it.
+    auto program = [](const std::string& name, const std::string& path, bool key) {
+        Figures x;
+        x.name = name, x.program = path, x.key = key;
+        return x;
+    };
+    std::vector<Figures> f = {program("zemra", zemra, true), program("zemraconf", dir + "/zemraconf", false),
+                              program("peer", peer, false)};
+    std::vector<long> tool_peak, peer_peak;
+    for (int i = 0; i < runs; ++i) {
+        for (Figures& x : f)
+            if (::access(x.program.c_str(), X_OK) == 0) x.add(run_once(x.program, x.key));
+        tool_peak.push_back(tool_peak_kb(dir + "/zemra-tool"));
+    }
+    for (const Figures& x : f) x.print();
+    std::printf("zemra-tool (--help), %d runs\n", runs);
+    print_figure("peak resident memory", tool_peak, "kB");
+    const Figures& n = f.back();
+    if (n.first_byte.empty()) return 1;
+    for (size_t i = 0; i + 1 < f.size(); ++i) {
+        const Figures& z = f[i];
+        if (z.first_byte.empty()) continue;
+        std::printf("%s / peer: first byte %.2f, resident memory %.2f, peak %.2f, mapped libraries %.0f / %.0f\n",
+                    z.name.c_str(), median(z.first_byte) / median(n.first_byte), median(z.rss) / median(n.rss),
+                    median(z.peak) / median(n.peak), median(z.libs), median(n.libs));
+    }
+    std::printf("zemra-tool / peer: peak %.2f\n", median(tool_peak) / median(n.peak));
     return 0;
 }

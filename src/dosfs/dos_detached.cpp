@@ -31,6 +31,7 @@ DetachedId id_of(const struct stat& st) {
     id.ino = st.st_ino;
     id.stamp.size = static_cast<uint64_t>(st.st_size);
     id.stamp.mtime_ns = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    id.stamped = true;
     return id;
 }
 
@@ -97,16 +98,17 @@ std::optional<DosFs::DetachedFile> DosFs::detached_file(const std::string& path)
                 if (e) m.next_entry = static_cast<size_t>(e - es.data()) + 1;
             }
             if (!e || e->is_dir) return std::nullopt;
-            return detached_at(m.drive, m.host_dir, m.rel, e->host_name);
+            return detached_at(m.drive, m.host_dir, m.rel, *e);
         }
     }
     // Finding it reports nothing: open() reports what it finds when the file is left to it.
     const int error_before = last_error_, host_error_before = last_host_error_;
     const std::string critical_before = critical_error_;
     int drive = 0;
-    std::string host_dir, host_name;
+    std::string host_dir;
+    Entry found;
     if (const std::optional<KeptPlace> k = kept_place(path)) {
-        drive = k->drive, host_dir = k->host_dir, host_name = k->entry->host_name;
+        drive = k->drive, host_dir = k->host_dir, found = *k->entry;
         if (!memo && cut > 0) remember(drive, host_dir);  // the next file of the directory takes the memo's way
     } else {
         std::optional<Resolved> r;
@@ -119,21 +121,22 @@ std::optional<DosFs::DetachedFile> DosFs::detached_file(const std::string& path)
             if (r && cut > 0) remember(r->drive, r->host_dir);
         }
         if (r && plain && r->last == last) {
-            if (const std::optional<Entry> e = lookup(r->drive, r->host_dir, r->last); e && !e->is_dir)
-                drive = r->drive, host_dir = r->host_dir, host_name = e->host_name;
+            if (std::optional<Entry> e = lookup(r->drive, r->host_dir, r->last); e && !e->is_dir)
+                drive = r->drive, host_dir = r->host_dir, found = std::move(*e);
         }
     }
     last_error_ = error_before, last_host_error_ = host_error_before;
     critical_error_ = critical_before;
-    if (drive < 1 || drive > drive_count || host_name.empty()) return std::nullopt;
-    return detached_at(drive, host_dir, beneath_path(drive, host_dir), host_name);
+    if (drive < 1 || drive > drive_count || found.host_name.empty() || found.is_dir) return std::nullopt;
+    return detached_at(drive, host_dir, beneath_path(drive, host_dir), found);
 }
 
 std::optional<DosFs::DetachedFile> DosFs::detached_at(int drive, const std::string& host_dir, const std::string& rel,
-                                                      const std::string& host_name) {
+                                                      const Entry& e) {
     DetachedFile f;
-    f.rel = child(rel, host_name);
-    f.host = host_path_join(host_dir, host_name);
+    f.rel = child(rel, e.host_name);
+    f.host = host_path_join(host_dir, e.host_name);
+    f.ino = e.ino;
     if (links_ == DriveLinks::follow) return f;
     Drive& d = drives_[drive - 1];
     if (d.root.size() + 1 + f.rel.size() >= PATH_MAX) return std::nullopt;
@@ -148,6 +151,10 @@ std::optional<DosFs::DetachedFile> DosFs::detached_at(int drive, const std::stri
 
 DetachedIn::DetachedIn(const DosFs::DetachedFile& f) : fd_(open_detached(f)) {
     if (fd_ < 0) return;
+    if (f.ino != 0) {
+        id_.ino = static_cast<ino_t>(f.ino);
+        return;
+    }
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd_);
@@ -165,15 +172,20 @@ long long DetachedIn::read(void* buffer, size_t n) {
     if (fd_ < 0) return -1;
     auto* p = static_cast<char*>(buffer);
     size_t done = 0;
+    // At an offset: a pipe or socket that took the file's place since it was listed fails. A
+    // file of a length not asked for ends where a read gives fewer bytes than asked (a regular
+    // file's reads are short only there), so its last read is not followed by one that gives none.
     while (done < n) {
-        const ssize_t got = ::read(fd_, p + done, n - done);
+        const ssize_t got = ::pread(fd_, p + done, n - done, at_ + static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) continue;
             return -1;
         }
         if (got == 0) break;
         done += static_cast<size_t>(got);
+        if (!id_.stamped) break;
     }
+    at_ += static_cast<off_t>(done);
     return static_cast<long long>(done);
 }
 
@@ -183,7 +195,8 @@ void DetachedIn::will_need(size_t n) const {
 
 bool detached_unchanged(const DosFs::DetachedFile& f, const DetachedId& id) {
     struct stat st {};
-    return ::stat(f.host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && id_of(st) == id;
+    if (::stat(f.host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return id.stamped ? id_of(st) == id : st.st_ino == id.ino;
 }
 
 }  // namespace host

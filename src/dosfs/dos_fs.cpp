@@ -563,13 +563,9 @@ const DosFs::DirCache* DosFs::kept_listing(int drive, const std::string& host_di
     c.ctime = ds.st_ctim;
     c.settled = true;
     c.entries = std::move(out);
-    c.by_dos_name.reserve(c.entries.size());
-    c.by_upper_host.reserve(c.entries.size());
-    for (size_t i = 0; i < c.entries.size(); ++i) {
-        c.by_dos_name.emplace(c.entries[i].dos_name, i);
-        c.by_upper_host.emplace(c.entries[i].host_name, i);
-    }
-    c.unique_dos_names = c.by_dos_name.size() == c.entries.size();
+    c.unique_dos_names = std::adjacent_find(c.entries.begin(), c.entries.end(), [](const Entry& a, const Entry& b) {
+                             return a.dos_name == b.dos_name;
+                         }) == c.entries.end();
     return &c;
 }
 
@@ -622,6 +618,7 @@ std::vector<DosFs::Entry> DosFs::list_read(int drive, const std::string& host_di
         // where they are shown (find_first), not here.
         if (de->d_type == DT_REG || de->d_type == DT_DIR) {
             e.is_dir = de->d_type == DT_DIR;
+            if (!e.is_dir) e.ino = static_cast<uint64_t>(de->d_ino);
         } else if (de->d_type == DT_LNK || de->d_type == DT_UNKNOWN) {
             struct stat st {};
             if (stat_entry(drive, ::dirfd(dir), host_dir, e.host_name, st) != 0) continue;
@@ -638,6 +635,15 @@ std::vector<DosFs::Entry> DosFs::list_read(int drive, const std::string& host_di
     // DOS names: those given out before stay; the rest get their own upper-cased name when
     // that is a free 8.3 name, else an alias. Names already upper case go first.
     Names& names = names_[host_dir];
+    const auto by_dos_name = [](const Entry& a, const Entry& b) { return a.dos_name < b.dos_name; };
+    // Every name a DOS name as it stands, and none given out before: each is its own DOS name
+    // (nothing to keep, since such a name is given no other while it lives).
+    if (names.by_host.empty() &&
+        std::all_of(out.begin(), out.end(), [](const Entry& e) { return dos_name_valid(e.host_name); })) {
+        for (Entry& e : out) e.dos_name = e.host_name;
+        std::sort(out.begin(), out.end(), by_dos_name);
+        return out;
+    }
     std::unordered_map<std::string, std::string> kept;
     kept.reserve(out.size());
     DosAliases taken;
@@ -701,13 +707,72 @@ bool DosFs::FoldedEqual::operator()(std::string_view a, std::string_view b) cons
 
 const DosFs::Entry* DosFs::kept_entry(const DirCache& c, std::string_view component) {
     if (const auto norm = dos_name_normalize(component)) {
-        if (const auto it = c.by_dos_name.find(*norm); it != c.by_dos_name.end()) return &c.entries[it->second];
+        const auto it = std::lower_bound(c.entries.begin(), c.entries.end(), *norm,
+                                         [](const Entry& e, const std::string& n) { return e.dos_name < n; });
+        if (it != c.entries.end() && it->dos_name == *norm) return &*it;
+    }
+    if (!c.by_upper_host_made) {
+        c.by_upper_host.reserve(c.entries.size());
+        for (size_t i = 0; i < c.entries.size(); ++i) c.by_upper_host.emplace(c.entries[i].host_name, i);
+        c.by_upper_host_made = true;
     }
     if (const auto it = c.by_upper_host.find(component); it != c.by_upper_host.end()) return &c.entries[it->second];
     return nullptr;
 }
 
+std::optional<std::optional<DosFs::Entry>> DosFs::lookup_unlisted(int drive, const std::string& host_dir,
+                                                                  const std::string& component) {
+    // Each letter doubles the spellings asked for; a directory looked in more often than a few
+    // times is listed (once kept, its listing answers every later look at once).
+    constexpr size_t max_letters = 6;
+    constexpr int looks_per_directory = 4;
+    if (trust_kept_ || dir_cache_.count(host_dir) != 0) return std::nullopt;
+    if (unlisted_looks_.size() > 64) unlisted_looks_.clear();
+    if (++unlisted_looks_[host_dir] > looks_per_directory) return std::nullopt;
+    if (std::any_of(fault_at_.begin(), fault_at_.end(), [](int n) { return n != 0; })) return std::nullopt;
+    if (const auto it = names_.find(host_dir); it != names_.end() && !it->second.by_host.empty()) return std::nullopt;
+    const std::string name = upper(component);
+    if (!dos_name_valid(name) || name.find('~') != std::string::npos) return std::nullopt;
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (name[i] >= 'A' && name[i] <= 'Z') letters.push_back(i);
+    if (letters.size() > max_letters) return std::nullopt;
+    const int dir_fd = open_dir(drive, host_dir);
+    if (dir_fd < 0) return std::nullopt;  // the listing tells why
+    std::optional<Entry> found;
+    bool sure = true;
+    std::string spelling;
+    for (unsigned lower = 0; sure && lower < (1u << letters.size()); ++lower) {
+        spelling = name;
+        for (size_t j = 0; j < letters.size(); ++j)
+            if (lower >> j & 1) spelling[letters[j]] = static_cast<char>(spelling[letters[j]] - 'A' + 'a');
+        struct stat st {};
+        if (::fstatat(dir_fd, spelling.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            sure = errno == ENOENT;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+            sure = false;
+            continue;
+        }
+        // The capitals first (lower == 0), then the first in byte order.
+        if (found && spelling >= found->host_name) continue;
+        Entry e;
+        e.host_name = spelling;
+        e.dos_name = name;
+        e.is_dir = S_ISDIR(st.st_mode);
+        if (!e.is_dir) e.ino = static_cast<uint64_t>(st.st_ino);
+        if (!found || found->host_name != name) found = std::move(e);
+    }
+    ::close(dir_fd);
+    if (!sure) return std::nullopt;
+    list_errno_ = 0;
+    trust_missed_ = false;
+    return found;
+}
+
 std::optional<DosFs::Entry> DosFs::lookup(int drive, const std::string& host_dir, const std::string& component) {
+    if (std::optional<std::optional<Entry>> quick = lookup_unlisted(drive, host_dir, component)) return *quick;
     if (const DirCache* c = kept_listing(drive, host_dir)) {
         if (const Entry* e = kept_entry(*c, component)) return *e;
         return std::nullopt;

@@ -290,6 +290,7 @@ public:
         int root_fd = -1;  // the drive's root, kept open by the RootHold; -1: `host` is opened as it is
         std::string rel;   // the file's path from the root
         std::string host;  // its host path
+        uint64_t ino = 0;  // its inode as the directory's listing gave it (0: not known)
     };
     // The file a DOS path names, found as open() finds a file for reading, for a read on another
     // thread while a RootHold lives. Nothing, and no error kept, when only open() can answer:
@@ -351,6 +352,7 @@ private:
         std::string host_name;
         std::string dos_name;
         bool is_dir = false;
+        uint64_t ino = 0;   // the inode the directory gave with the name (0: not known)
         uint64_t size = 0;  // size, time and the read-only bit: only in a listing with fresh stats
         long long mtime = 0;
         bool read_only = false;
@@ -404,7 +406,7 @@ private:
     std::optional<KeptPlace> kept_place(const std::string& path);
     // The file host_name of host_dir (rel from the root) on drive, for a read on another thread.
     std::optional<DetachedFile> detached_at(int drive, const std::string& host_dir, const std::string& rel,
-                                            const std::string& host_name);
+                                            const Entry& e);
     // A read-only open through the kept listings alone: -1 (nothing reported) when they can not
     // answer or the host's open fails, and the full open then decides.
     int open_trusting_kept(const std::string& path);
@@ -429,6 +431,14 @@ private:
         trusted_dir_.reset();
     }
     std::optional<Entry> lookup(int drive, const std::string& host_dir, const std::string& component);
+    // The entry a DOS name without a `~` stands for in a directory not listed yet and given no
+    // names yet, found by asking the host for each spelling of the name in upper and lower case
+    // instead of reading the whole directory: there the name is its own spelling in capitals,
+    // when there is one, else its first spelling in byte order. Nothing when only the listing
+    // can tell (a link or any other kind of file among the spellings, too many letters), or once
+    // the directory has been looked in a few times this way (the listing then serves).
+    std::optional<std::optional<Entry>> lookup_unlisted(int drive, const std::string& host_dir,
+                                                        const std::string& component);
     int drive_of(int drive) const;  // 0 = current; 0 again when out of range
     std::string startup_dir_;       // the host directory of the run's start, as start() found it
     std::string host_absolute(const std::string& host_file) const;
@@ -448,6 +458,7 @@ private:
     int list_errno_ = 0;  // host error of the last list(), 0 when it was read
     std::array<Handle, max_open> handles_{};
     std::map<std::string, Names> names_;
+    std::map<std::string, int> unlisted_looks_;  // lookup_unlisted's looks in each directory
     // A directory's listing kept between services, so that opening file after file of a large
     // directory does not read the whole directory each time. It is used again only while the
     // directory's identity and change times are the same, and only when it was read at least
@@ -473,10 +484,11 @@ private:
         ino_t ino = 0;
         timespec mtime{}, ctime{};
         bool settled = false;
-        std::vector<Entry> entries;
-        // Indexes into entries, by names held in entries.
-        std::unordered_map<std::string_view, size_t> by_dos_name;
-        std::unordered_map<std::string_view, size_t, FoldedHash, FoldedEqual> by_upper_host;  // any case
+        std::vector<Entry> entries;  // in byte order of their DOS names (found by halving)
+        // Indexes into entries by their host names in any case, made when a name is first looked
+        // for that is no DOS name of the listing (a long name typed in full, say).
+        mutable std::unordered_map<std::string_view, size_t, FoldedHash, FoldedEqual> by_upper_host;
+        mutable bool by_upper_host_made = false;
         bool unique_dos_names = false;  // no two entries share a DOS name
     };
     const DirCache* kept_listing(int drive, const std::string& host_dir);

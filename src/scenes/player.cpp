@@ -1,7 +1,6 @@
 #include "scenes/player.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -42,12 +41,33 @@ Timecode timecode_of(const Zemra& z, long frames) { return model::timecode_of_fr
 // The list's frames a second as the player counts time: 30000/1001 in drop-frame.
 double list_fps(const Zemra& z) { return player_frames_per_second(rate_of(z)); }
 
+// Plain arithmetic for the few roundings here (no mathematics library for them), for numbers
+// well within a long long; a number that is none (NaN) counts as 0.
+double magnitude(double x) { return x < 0 ? -x : x; }
+long long nearest_whole(double x) {
+    if (!(x == x)) return 0;
+    constexpr double limit = 1e15;
+    if (x > limit) x = limit;
+    if (x < -limit) x = -limit;
+    return x < 0 ? -static_cast<long long>(-x + 0.5) : static_cast<long long>(x + 0.5);
+}
+long long whole_below(double x) {
+    if (!(x == x)) return 0;
+    const long long i = static_cast<long long>(x);
+    return x < static_cast<double>(i) ? i - 1 : i;
+}
+long long whole_above(double x) {
+    if (!(x == x)) return 0;
+    const long long i = static_cast<long long>(x);
+    return x > static_cast<double>(i) ? i + 1 : i;
+}
+
 // A media's rate as the player reports it (container-fps, rounded by the container), snapped to
 // the rate it stands for: 30000/1001, 24000/1001 or a whole number.
 double media_fps_snapped(double f) {
     for (const double exact : {30000.0 / 1001.0, 24000.0 / 1001.0, 60000.0 / 1001.0})
-        if (std::fabs(f - exact) < 0.005) return exact;
-    if (std::fabs(f - std::round(f)) < 0.005) return std::round(f);
+        if (magnitude(f - exact) < 0.005) return exact;
+    if (magnitude(f - static_cast<double>(nearest_whole(f))) < 0.005) return static_cast<double>(nearest_whole(f));
     return f;
 }
 
@@ -65,16 +85,16 @@ MediaRate media_rate(const Zemra& z) {
     if (!f) return {list_fps(z), true};
     const double m = media_fps_snapped(*f);
     const double l = list_fps(z);
-    const bool same = std::fabs(m - l) < 1e-6;
-    const bool counted = (rate_of(z) == FrameRate::fps30 && std::fabs(m - 30000.0 / 1001.0) < 1e-6) ||
-                         (rate_of(z) == FrameRate::fps24 && std::fabs(m - 24000.0 / 1001.0) < 1e-6);
+    const bool same = magnitude(m - l) < 1e-6;
+    const bool counted = (rate_of(z) == FrameRate::fps30 && magnitude(m - 30000.0 / 1001.0) < 1e-6) ||
+                         (rate_of(z) == FrameRate::fps24 && magnitude(m - 24000.0 / 1001.0) < 1e-6);
     return {m, same || counted};
 }
 
 std::string rate_name(double fps) {
     char t[16];
-    if (std::fabs(fps - std::round(fps)) < 1e-6)
-        std::snprintf(t, sizeof t, "%d", static_cast<int>(std::round(fps)));
+    if (magnitude(fps - static_cast<double>(nearest_whole(fps))) < 1e-6)
+        std::snprintf(t, sizeof t, "%d", static_cast<int>(nearest_whole(fps)));
     else
         std::snprintf(t, sizeof t, "%.3f", fps);
     std::string s = t;
@@ -102,13 +122,13 @@ void media_rate_tell(Zemra& z) {
 // The media frame shown at a position: the nearest frame start (the player's times are rounded).
 long long media_frame_at(double seconds, double fps) {
     if (!(seconds > 0)) return 0;  // also NaN
-    return std::llround(seconds * fps);
+    return nearest_whole(seconds * fps);
 }
 
 // A media frame as frames of the list, from the media's start.
 long long list_frames_of_media(const MediaRate& m, double list_rate, long long n) {
     if (m.frame_for_frame) return n;
-    return static_cast<long long>(std::floor(static_cast<double>(n) * list_rate / m.fps + 1e-6));
+    return whole_below(static_cast<double>(n) * list_rate / m.fps + 1e-6);
 }
 
 // The time where the list's frame (from the media's start) begins in the media.
@@ -132,10 +152,10 @@ std::optional<long> media_timecode_frames(const std::string& text, const MediaRa
         if (f >= model::frames_per_second(r) || !model::timecode_label_exists(t, r)) return std::nullopt;
         return model::timecode_frames(t, r);
     }
-    if (f >= std::ceil(mr.fps)) return std::nullopt;
+    if (f >= whole_above(mr.fps)) return std::nullopt;
     const Timecode whole{t.hours, t.minutes, t.seconds, 0};
     return model::timecode_frames(model::timecode_label_fixed(whole, r), r) +
-           static_cast<long>(std::floor(f / mr.fps * player_frames_per_second(r) + 1e-6));
+           static_cast<long>(whole_below(f / mr.fps * player_frames_per_second(r) + 1e-6));
 }
 
 // The start of the media in frames: its own time code when the player gives one, else the

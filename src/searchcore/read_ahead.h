@@ -3,8 +3,10 @@
 // the next files while the results of the one before go to the screen. The taker opens a job
 // (its input filled), the threads do it, the taker takes it when it is its turn, waiting for it
 // when it is not done yet. A job passes between the taker and a thread through its slot's state
-// alone (released when it changes hands, acquired when it is seen); nobody sleeps while there is
-// work, and a wake-up costs a call of the kernel only when somebody sleeps.
+// alone (released when it changes hands, acquired when it is seen). A job nobody has started when
+// its turn comes is done by the taker itself. Waiting is a short look again and again without a
+// call of the kernel (the processor told to pause between looks, giving nothing away), then sleep;
+// a wake-up costs a call of the kernel only when somebody sleeps.
 #pragma once
 
 #include <algorithm>
@@ -70,11 +72,22 @@ public:
     // wait_step while it is not. It stays the taker's until done().
     Job& next(const std::function<void()>& wait, std::chrono::milliseconds wait_step) {
         Slot& s = slots_[taken_ % window_];
-        for (int spins = 0; !s.ready.load(std::memory_order_acquire); ++spins) {
-            if (spins < 2000) {
-                std::this_thread::yield();
-                continue;
+        if (s.ready.load(std::memory_order_acquire)) return s.job;
+        // Not started by a thread yet while the jobs are known to be quick (the last one timed
+        // took less than slow_job): done here, now. A slow one is left to the threads, so that
+        // the wait is heard of while it lasts.
+        if (jobs_quick_.load(std::memory_order_relaxed)) {
+            size_t c = started_.load();
+            if (c == taken_ && started_.compare_exchange_strong(c, c + 1)) {
+                work_(s.job, stop_);
+                return s.job;
             }
+        }
+        for (int looks = 0; looks < taker_looks; ++looks) {
+            if (s.ready.load(std::memory_order_acquire)) return s.job;
+            pause();
+        }
+        while (!s.ready.load(std::memory_order_acquire)) {
             std::unique_lock<std::mutex> l(m_);
             taker_sleeps_ = true;
             const bool ready = done_cv_.wait_for(l, wait_step, [&] { return s.ready.load(); });
@@ -118,7 +131,11 @@ private:
                     const bool timed = prepare_ && i == 0;
                     const auto t = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
                     work_(s.job, stop_);
-                    if (timed) slow = std::chrono::steady_clock::now() - t >= slow_job_;
+                    if (timed) {
+                        slow = std::chrono::steady_clock::now() - t >= slow_job_;
+                        if (jobs_quick_.load(std::memory_order_relaxed) == slow)
+                            jobs_quick_.store(!slow, std::memory_order_relaxed);
+                    }
                     s.ready.store(true);
                     if (taker_sleeps_.load()) {
                         std::lock_guard<std::mutex> l(m_);
@@ -131,12 +148,12 @@ private:
             // so a thread looks again for a while before it sleeps (a wake-up costs the taker a
             // call of the kernel per sleeper).
             bool more = false;
-            for (int spins = 0; spins < idle_spins && !stop_; ++spins) {
+            for (int looks = 0; looks < idle_looks && !stop_; ++looks) {
                 if (work_waiting()) {
                     more = true;
                     break;
                 }
-                std::this_thread::yield();
+                pause();
             }
             if (more) continue;
             sleepers_.fetch_add(1);
@@ -145,7 +162,20 @@ private:
         }
     }
 
-    static constexpr int idle_spins = 200;
+    // Tells the processor the thread waits in a loop (it gives the core's other thread its turn
+    // and saves power); no call of the kernel.
+    static void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield" ::: "memory");
+#endif
+    }
+
+    // Looks for work before a thread sleeps, and for its job before the taker does (each a
+    // pause of the processor apart: some tens of microseconds in all).
+    static constexpr int idle_looks = 1000;
+    static constexpr int taker_looks = 2000;
     // Jobs a thread takes at once while they are slow.
     static constexpr size_t slow_batch = 4;
 
@@ -164,6 +194,7 @@ private:
     std::mutex m_;
     std::condition_variable done_cv_;
     std::atomic<bool> taker_sleeps_{false};
+    std::atomic<bool> jobs_quick_{false};  // the last job timed took less than slow_job
 };
 
 }  // namespace zemra

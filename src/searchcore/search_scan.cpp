@@ -1,5 +1,7 @@
 #include "searchcore/search_scan.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -79,17 +81,26 @@ public:
         if (whole_ || at_end_) return 0;
         return fill(chunk_size);
     }
-    const uint8_t* data() const { return buffer().data(); }
+    const uint8_t* data() const { return buffer().bytes.get(); }
 
 private:
-    static std::vector<uint8_t>& buffer() {
-        thread_local std::vector<uint8_t> b;
+    // Grown as reads need, never cleared: only the bytes a read gave are looked at, so only the
+    // pages the reads fill are touched.
+    struct Buffer {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t size = 0;
+    };
+    static Buffer& buffer() {
+        thread_local Buffer b;
         return b;
     }
     long long fill(size_t n) {
-        std::vector<uint8_t>& b = buffer();
-        if (b.size() < n) b.resize(n);
-        const long long got = in_.read(b.data(), n);
+        Buffer& b = buffer();
+        if (b.size < n) {
+            b.bytes.reset(new uint8_t[n]);
+            b.size = n;
+        }
+        const long long got = in_.read(b.bytes.get(), n);
         if (got >= 0 && static_cast<size_t>(got) < n) at_end_ = true;
         return got;
     }
@@ -353,8 +364,11 @@ bool every_file_slow = false;  // test-only: every file read as if from the disk
 
 // How long the taker waits for a file before the sink hears of the wait again.
 constexpr std::chrono::milliseconds wait_step{10};
+// Threads at most: beyond these the files come no faster from the cache, and a disk has as
+// many reads asked of it as it takes at once (each thread asks for several while it is slow).
+constexpr unsigned max_scan_threads = 16;
 // Files read ahead per thread at most.
-constexpr size_t window_per_thread = 8;
+constexpr size_t window_per_thread = 32;
 // Scenes a thread keeps of one file at most; a file with more is read again by the taker.
 constexpr size_t ahead_scene_cap = 4 * static_cast<size_t>(model::max_scenes);
 
@@ -494,8 +508,14 @@ private:
 
 int scan_threads() {
     if (threads_setting > 0) return threads_setting;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, 8u));
+    // The cores this process may run on (fewer than the machine's where it is confined to some).
+    unsigned cores = std::thread::hardware_concurrency();
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+    return static_cast<int>(std::clamp(cores, 1u, max_scan_threads));
 }
 
 bool scan_as_from_disk(bool on) {

@@ -94,7 +94,8 @@ enum class FileChoice { search, pass_over, stop };
 // The multi-file search and the report read and test the files on a few threads ahead of the
 // sink, which hears everything on the calling thread, in the order and with the results of a
 // reading one file after the other.
-// The threads that read ahead: as many as the machine has cores, at most 8; 1 reads every file
+// The threads that read ahead: as many as the cores the process may run on, at most 16 (the
+// taking thread does a file itself when its turn comes before a thread started it); 1 reads every file
 // on the calling thread alone, when it is its turn.
 int scan_threads();
 // Test-only: sets that number (0: as the machine's cores again); the setting before.

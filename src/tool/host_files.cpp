@@ -9,9 +9,11 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -361,6 +363,43 @@ std::string file_write_pieces(const std::string& path, const Pieces& pieces, boo
 
 std::string file_write_whole(const std::string& path, const std::string& bytes) {
     return file_write_pieces(path, whole_bytes(bytes), nullptr);
+}
+
+bool Spool::open() {
+    file_ = std::tmpfile();
+    if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+    return file_ != nullptr;
+}
+
+Spool::~Spool() {
+    if (file_) std::fclose(file_);
+}
+
+bool Spool::add(std::string_view bytes) {
+    return file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size();
+}
+
+bool Spool::each_piece(const std::function<bool(const char*, size_t)>& piece) {
+    if (!file_ || std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0) return false;
+    char buf[1 << 16];
+    for (;;) {
+        const size_t n = std::fread(buf, 1, sizeof buf, file_);
+        if (n > 0 && !piece(buf, n)) return false;
+        if (n < sizeof buf) return std::ferror(file_) == 0;
+    }
+}
+
+std::string file_write_spooled(const std::string& path, Spool& spool) {
+    bool failed = false;
+    const std::string why = file_write_pieces(
+        path,
+        [&](const Put& put) {
+            return spool.each_piece([&](const char* p, size_t n) { return put(std::string_view(p, n)); });
+        },
+        &failed);
+    // A spool that could not be read back: nothing was written.
+    if (why.empty() && failed) return std::strerror(EIO);
+    return why;
 }
 
 WholeFiles::~WholeFiles() {

@@ -9,6 +9,7 @@
 // it names replaced; anything else (a directory, a socket, a link to nothing) is refused.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -33,6 +34,28 @@ using Pieces = std::function<bool(const Put& put)>;
 // The pieces as the whole of the file at path, as file_write_whole writes bytes; when pieces
 // fails, nothing is written, the answer is empty and *pieces_failed is set.
 std::string file_write_pieces(const std::string& path, const Pieces& pieces, bool* pieces_failed);
+
+// Bytes gathered in a temporary file of the host's (removed when it is closed), so that a long
+// output takes no more memory than a buffer while it grows.
+class Spool {
+public:
+    Spool() = default;
+    ~Spool();
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+    // False when no temporary file could be made.
+    bool open();
+    // False when the bytes could not be kept.
+    bool add(std::string_view bytes);
+    // Every byte added, in pieces in order, to piece (false stops it); false when a read or a
+    // piece failed.
+    bool each_piece(const std::function<bool(const char*, size_t)>& piece);
+
+private:
+    std::FILE* file_ = nullptr;
+};
+// The spooled bytes written whole as file_write_whole writes them.
+std::string file_write_spooled(const std::string& path, Spool& spool);
 
 // Many files written whole at once: each staged as a temporary file beside its target, then all
 // of them flushed to the disk together (one flush of the file system, not one a file) and each

@@ -1,5 +1,6 @@
 // search and report: the Search menu's multi-file search and its report over a host directory,
 // seen as drive C: of the DOS layer, through the same scan.
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -245,23 +246,39 @@ int tool_report(const std::vector<std::string>& args, ToolIo& io) {
     const zemra::SearchTest test(setup->params, setup->options);
     // The files are read on the read-ahead threads as the program's report reads them; the
     // first that can not be read ends the report.
+    // The text goes to a spool as it comes (as much memory for 50,000 logs as for 5), and to
+    // its place only once every file was read.
     struct TextSink : zemra::ReportSink {
-        std::string text;
+        Spool text;
+        bool spooled = true;
         std::optional<std::pair<std::string, std::string>> failed;  // its path and the error
         host::DosFs& dos;
         explicit TextSink(host::DosFs& d) : dos(d) {}
         void reported(const std::string& path, const zemra::ReportEntry& e) override {
-            text += zemra::dos_text_bytes(zemra::report_block_first(path, e));
-            text += zemra::dos_text_bytes(zemra::report_block_second(e));
+            spooled = text.add(zemra::dos_text_bytes(zemra::report_block_first(path, e))) && spooled;
+            spooled = text.add(zemra::dos_text_bytes(zemra::report_block_second(e))) && spooled;
         }
         zemra::ScanStep file_failed(const std::string& path, zemra::FileScan) override {
             failed.emplace(path, dos_error_text(dos));
             return zemra::ScanStep::stop;
         }
     } sink(dos);
+    if (!sink.text.open()) return fail(io, "a temporary file", std::strerror(errno));
     zemra::report_scan(dos, test, dos_dir, names, sink);
     if (sink.failed) return fail(io, host_name(dos, dir, sink.failed->first), sink.failed->second);
-    return output_write(io, o ? *o : std::string(), sink.text) ? exit_ok : exit_failed;
+    if (!sink.spooled) return fail(io, "a temporary file", "could not be written");
+    if (o) {
+        const std::string why = file_write_spooled(*o, sink.text);
+        if (!why.empty()) return fail(io, *o, why);
+        return exit_ok;
+    }
+    const bool written = sink.text.each_piece([&](const char* p, size_t n) {
+        io.out.write(p, static_cast<std::streamsize>(n));
+        return static_cast<bool>(io.out);
+    });
+    io.out.flush();
+    if (!written || !io.out) return fail(io, "standard output", "could not be written");
+    return exit_ok;
 }
 
 }  // namespace tool

@@ -1384,3 +1384,49 @@ TEST(HeadlessDrives, TheHostServesDriveCFromItsOwnDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name looked up in a directory not listed yet is found by its spellings in upper and lower
+// case; it must be the file, or no file, that the listing gives that DOS name to: the spelling in
+// capitals when it is there, else the first in byte order; and a link among the spellings leaves
+// it to the listing.
+TEST(DosFsUnlisted, ANameFoundBeforeTheListingIsTheListingsOwn) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},                                // none: not found
+        {"zm.cfg"},                        // lower case alone
+        {"Zm.cfg", "zm.cfg", "zM.CfG"},    // the first in byte order
+        {"zm.cfg", "ZM.CFG"},              // the capitals
+        {"ZM.CFG.bak", "zmcfg", "ZM.CF"},  // none of these
+        {"ZM.CFG/"},                       // a directory
+    };
+    for (size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE(n);
+        TempDir t;
+        for (const std::string& name : cases[n]) {
+            if (name.back() == '/')
+                fs::create_directory(t.path + "/" + name);
+            else
+                put(t.path + "/" + name, name);
+        }
+        DosFs quick;
+        ASSERT_EQ(quick.start(t.path), DosStart::ok);
+        const std::string before_listing = quick.host_path("C:\\ZM.CFG");
+        const bool exists = quick.exists("C:\\zm.cfg");
+        DosFs listed;
+        ASSERT_EQ(listed.start(t.path), DosStart::ok);
+        DosFind f;
+        (void)listed.find_first("C:\\*.*", host::dos_attr::directory, f);
+        EXPECT_EQ(before_listing, listed.host_path("C:\\ZM.CFG"));
+        EXPECT_EQ(exists, !listed.host_path("C:\\ZM.CFG").empty());
+    }
+    // A link among the spellings: the listing's answer (a link out of the drive is no file).
+    TempDir t, outside;
+    put(outside.path + "/x", "x");
+    fs::create_symlink(outside.path + "/x", t.path + "/zm.cfg");
+    DosFs d;
+    ASSERT_EQ(d.start(t.path), DosStart::ok);
+    EXPECT_FALSE(d.exists("C:\\ZM.CFG"));
+}
+
+}  // namespace
