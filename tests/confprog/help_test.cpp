@@ -3,6 +3,7 @@
 // names are exactly the keys that do something there.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "support/confprog_env.h"
@@ -13,15 +14,24 @@ using screen::HelpPlace;
 
 namespace {
 
-HelpSnapshot conf_run(const std::vector<int>& keys) {
-    ConfEnv e;
-    for (int i = 1; i <= 25; ++i) e.write_file("S" + std::to_string(100 + i) + ".CFG", "x");
-    const Ran r = e.start(keys);
-    const auto cfg = config::config_encode(e.p->cfg);
-    std::string state(cfg.begin(), cfg.end());
-    state += " modified " + std::to_string(e.p->settings_modified) + " exit " + std::to_string(e.exit_code) +
-             " tones " + std::to_string(e.h.tones.size()) + "\n" + help_files(e.h.host_root);
-    return help_snapshot(e.h.display, r == Ran::returned, state);
+// 25 configurations for the file picker.
+void conf_files(const std::string& root) {
+    for (int i = 1; i <= 25; ++i) std::ofstream(root + "/S" + std::to_string(100 + i) + ".CFG") << "x";
+}
+
+HelpSnapshot conf_run(const HelpPlaceDir& dir, const std::vector<int>& keys) {
+    HelpSnapshot s;
+    {
+        ConfEnv e(dir.root());
+        const Ran r = e.start(keys);
+        const auto cfg = config::config_encode(e.p->cfg);
+        std::string state(cfg.begin(), cfg.end());
+        state += " modified " + std::to_string(e.p->settings_modified) + " exit " + std::to_string(e.exit_code) +
+                 " tones " + std::to_string(e.h.tones.size()) + "\n" + help_files(e.h.host_root);
+        s = help_snapshot(e.h.display, r == Ran::returned, state);
+    }
+    dir.restore();
+    return s;
 }
 
 struct Reach {
@@ -32,7 +42,9 @@ struct Reach {
 class ConfHelp : public ::testing::TestWithParam<Reach> {};
 
 TEST_P(ConfHelp, NamesExactlyTheKeysThatActAndLeavesNoTrace) {
-    help_check_place(GetParam().place, GetParam().keys, conf_run);
+    const HelpPlaceDir dir(conf_files);
+    help_check_place(GetParam().place, GetParam().keys,
+                     [&](const std::vector<int>& keys) { return conf_run(dir, keys); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, ConfHelp,

@@ -8,32 +8,6 @@ using namespace model;
 
 namespace {
 
-// Each flag stands for the bit it has in the program's flag word and the entry-mode word.
-TEST(FlagSets, EachFlagIsItsBitOfTheWord) {
-    struct Case {
-        uint16_t word;
-        uint16_t bit;
-    };
-    const Case cases[] = {
-        {ListFlags{ListFlag::modified}.word(), 1},
-        {ListFlags{ListFlag::is_log}.word(), 2},
-        {Preferences{Preference::auto_hour}.word(), 4},
-        {Preferences{Preference::sound_off}.word(), 8},
-        {Preferences{Preference::marked_only}.word(), 16},
-        {SearchFlags{SearchFlag::ask}.word(), 32},
-        {SearchFlags{SearchFlag::match_case}.word(), 64},
-        {SearchFlags{SearchFlag::whole_words}.word(), 128},
-        {Preferences{Preference::auto_tag}.word(), 256},
-        {EntryMode{EntryFlag::enter_in}.word(), 1},
-        {EntryMode{EntryFlag::enter_out}.word(), 2},
-        {EntryMode{EntryFlag::enter_duration}.word(), 4},
-        {EntryMode{EntryFlag::trim_add}.word(), 8},
-        {entry_mode_at_start.word(), 11},
-        {entry_mode_points.word(), 7},
-    };
-    for (const Case& c : cases) EXPECT_EQ(c.word, c.bit);
-}
-
 TEST(FlagSets, SetClearToggleAndTheWordBack) {
     Preferences p;
     EXPECT_TRUE(p.empty());

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -77,19 +79,33 @@ TEST(ReadAhead, SlowJobsAreTakenAFewAtATimeAndPreparedFirst) {
     EXPECT_GT(prepares.load(), 40) << "slow jobs are prepared ahead";
 }
 
-// A job far slower than the wait step: the taker hears of its waiting over and over meanwhile
-// (the flows see to the screen and the signals then).
+// A job that is still under way after many wait steps: the taker hears of its waiting over and
+// over meanwhile (the flows see to the screen and the signals then). The job ends only once the
+// taker has heard of it three times, so it proves that however the threads are scheduled.
 TEST(ReadAhead, TheTakerHearsOfItsWaitingWhileAJobIsSlow) {
-    zemra::ReadAhead<Job> pool(2, 2, [](Job& j, const std::atomic<bool>&) {
-        std::this_thread::sleep_for(120ms);
+    std::mutex m;
+    std::condition_variable cv;
+    int waits = 0;
+    bool heard = false;
+    zemra::ReadAhead<Job> pool(2, 2, [&](Job& j, const std::atomic<bool>&) {
+        std::unique_lock<std::mutex> l(m);
+        // Bounded only so that a taker never told ends the test as a failure, not a hang.
+        heard = cv.wait_for(l, 20s, [&] { return waits >= 3; });
         j.result = 1;
     });
     pool.open(Job{0});
     pool.publish();
-    int waits = 0;
-    EXPECT_EQ(pool.next([&] { ++waits; }, 10ms).result, 1);
+    const auto waiting = [&] {
+        {
+            std::lock_guard<std::mutex> l(m);
+            ++waits;
+        }
+        cv.notify_all();
+    };
+    EXPECT_EQ(pool.next(waiting, 10ms).result, 1);
     pool.done();
-    EXPECT_GE(waits, 3);
+    std::lock_guard<std::mutex> l(m);
+    EXPECT_TRUE(heard) << "the taker heard of its waiting " << waits << " times while the job was under way";
 }
 
 // The taker leaves while jobs are under way and queued: the jobs under way are told to stop,

@@ -20,17 +20,27 @@ using screen::HelpPlace;
 
 namespace {
 
+// 25 logs for the file picker.
+void help_logs(const std::string& root) {
+    for (int i = 1; i <= 25; ++i) std::ofstream(root + "/A" + std::to_string(100 + i) + ".LOG") << "x";
+}
+
 // 30 scenes with scene 8 under the cursor (top_scene 3, row 5), saved as C:\KEYS.LOG; 25 more
 // logs beside it for the file picker; every printer writes a file of its own.
 struct HelpEnv : ZemraEnv {
     HelpEnv() {
+        help_logs(host.host_root);
+        prepare();
+    }
+    // On a place's directory, which holds the logs already.
+    explicit HelpEnv(const HelpPlaceDir& dir) : ZemraEnv(dir.root()) { prepare(); }
+    void prepare() {
         for (auto name : host::printer_names)
             host.printers.set_target(name,
                                      {host::PrinterKind::file, host.host_root + "/" + std::string(name) + ".out"});
         fill(30);
         z->doc.list.place(3, 5);
         std::strcpy(z->doc.current_file, "C:\\KEYS.LOG");
-        for (int i = 1; i <= 25; ++i) std::ofstream(host.host_root + "/A" + std::to_string(100 + i) + ".LOG") << "x";
         main_screen_draw(*z);
     }
     std::string state() const {
@@ -47,11 +57,16 @@ struct HelpEnv : ZemraEnv {
     }
 };
 
-HelpSnapshot main_loop_run(const std::vector<int>& keys) {
-    HelpEnv e;
-    e.keys(keys);
-    const Ran r = e.run([&] { zemra::main_loop(*e.z); });
-    return help_snapshot(e.host.display, r == Ran::returned, e.state());
+HelpSnapshot main_loop_run(const HelpPlaceDir& dir, const std::vector<int>& keys) {
+    HelpSnapshot s;
+    {
+        HelpEnv e(dir);
+        e.keys(keys);
+        const Ran r = e.run([&] { zemra::main_loop(*e.z); });
+        s = help_snapshot(e.host.display, r == Ran::returned, e.state());
+    }
+    dir.restore();
+    return s;
 }
 
 struct Reach {
@@ -71,7 +86,9 @@ std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
 class ZemraHelp : public ::testing::TestWithParam<Reach> {};
 
 TEST_P(ZemraHelp, NamesExactlyTheKeysThatActAndLeavesNoTrace) {
-    help_check_place(GetParam().place, GetParam().keys, main_loop_run);
+    const HelpPlaceDir dir(help_logs);
+    help_check_place(GetParam().place, GetParam().keys,
+                     [&](const std::vector<int>& keys) { return main_loop_run(dir, keys); });
 }
 
 // Each place of the main program, and the keys that reach it.

@@ -27,6 +27,7 @@ namespace key = host::key;
 // empty, it ends the run as a key read would (the program waits for a key it will not get).
 class QuietHost : public host::HeadlessHost {
 public:
+    using HeadlessHost::HeadlessHost;
     int quiet_polls = 0;
     bool key_waiting() override {
         if (quiet_polls > 0) {
@@ -48,7 +49,10 @@ struct ConfEnv {
     std::unique_ptr<confprog::ConfProg> p;
     int exit_code = -1;
 
-    ConfEnv() {
+    ConfEnv() { prepare(); }
+    // Drive C: is `root`, a host directory the test keeps.
+    explicit ConfEnv(const std::string& root) : h(root) { prepare(); }
+    void prepare() {
         // Every printer writes a file of its own in the host directory.
         for (auto name : host::printer_names)
             h.printers.set_target(name, {host::PrinterKind::file, h.host_root + "/" + std::string(name) + ".out"});

@@ -15,8 +15,13 @@ HeadlessHost::HeadlessHost() {
     if (!host_root.empty()) host_root = dos.drive_host_path(3);
 }
 
+HeadlessHost::HeadlessHost(const std::string& root) : owns_root_(false) {
+    dos.start(root);
+    host_root = dos.drive_host_path(3);
+}
+
 HeadlessHost::~HeadlessHost() {
-    if (host_root.empty()) return;
+    if (host_root.empty() || !owns_root_) return;
     std::error_code ec;
     std::filesystem::remove_all(host_root, ec);
 }

@@ -1,7 +1,7 @@
 // The headless host: a program runs in-process on a script of keys. When the script runs out
 // while the program waits for a key, the run ends (ScriptEnd is thrown to the test's runner).
-// Its drive C: is a fresh host directory of its own (`host_root`), removed with the host; the
-// run starts in C:\.
+// Its drive C: is a fresh host directory of its own (`host_root`), removed with the host, or a
+// directory the test gives and keeps; the run starts in C:\.
 #pragma once
 
 #include <deque>
@@ -23,6 +23,8 @@ struct Tone {
 class HeadlessHost : public Host {
 public:
     HeadlessHost();
+    // Drive C: is `root`, an existing host directory that outlives the host.
+    explicit HeadlessHost(const std::string& root);
     ~HeadlessHost() override;
     HeadlessHost(const HeadlessHost&) = delete;
     HeadlessHost& operator=(const HeadlessHost&) = delete;
@@ -98,6 +100,7 @@ private:
     static constexpr int pace_mark = -1;
     std::deque<int> pending_;
     bool after_zero_ = false;
+    bool owns_root_ = true;
 };
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // Checks a place's help window against what the keys do there: the window opens on F1 and
 // closes on ESC or F1 leaving everything as it was, every key the help names does something,
-// and every other key does nothing. A place is reached by a key script from a fresh start.
+// and every other key does nothing. A place is reached by a key script from a fresh start, on a
+// host directory that the runs at the place share.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,10 +9,15 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +35,61 @@ struct HelpSnapshot {
     bool ended = false;
     std::string state;
     bool operator==(const HelpSnapshot&) const = default;
+};
+
+// The host directory of drive C: for the runs at one place: made once with the files the place
+// needs, and put back as it was after each run (what a run added goes, what it changed or removed
+// comes back byte for byte), so that every run starts on the same files without making them anew.
+class HelpPlaceDir {
+public:
+    explicit HelpPlaceDir(const std::function<void(const std::string& root)>& fill) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(tmp && tmp[0] ? tmp : "/tmp") + "/zemra-help-XXXXXX";
+        if (!::mkdtemp(templ.data())) throw std::runtime_error("no directory for the help runs");
+        root_ = templ;
+        fill(root_);
+        for (const auto& e : std::filesystem::directory_iterator(root_)) {
+            if (!e.is_regular_file()) throw std::runtime_error("only files are put back: " + e.path().string());
+            files_[e.path().filename().string()] = read(e.path());
+        }
+    }
+    ~HelpPlaceDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(root_, ec);
+    }
+    HelpPlaceDir(const HelpPlaceDir&) = delete;
+    HelpPlaceDir& operator=(const HelpPlaceDir&) = delete;
+
+    const std::string& root() const { return root_; }
+
+    void restore() const {
+        std::set<std::string> there;
+        std::vector<std::filesystem::path> extra;
+        for (const auto& e : std::filesystem::directory_iterator(root_)) {
+            const std::string name = e.path().filename().string();
+            const auto kept = files_.find(name);
+            if (kept == files_.end() || !e.is_regular_file()) {
+                extra.push_back(e.path());
+                continue;
+            }
+            there.insert(name);
+            if (read(e.path()) != kept->second) write(e.path(), kept->second);
+        }
+        for (const auto& p : extra) std::filesystem::remove_all(p);
+        for (const auto& [name, bytes] : files_)
+            if (!there.count(name)) write(root_ + "/" + name, bytes);
+    }
+
+private:
+    static std::string read(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static void write(const std::filesystem::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    std::string root_;
+    std::map<std::string, std::string> files_;
 };
 
 // A fresh program run on a key script, and what it left.

@@ -9,6 +9,11 @@ ZemraEnv::ZemraEnv() : z(std::make_unique<zemra::Zemra>(host)) {
     zemra::main_screen_draw(*z);
 }
 
+ZemraEnv::ZemraEnv(const std::string& root) : host(root), z(std::make_unique<zemra::Zemra>(host)) {
+    zemra::startup_prepare(*z);
+    zemra::main_screen_draw(*z);
+}
+
 ProgramRun run_program(host::HeadlessHost& h, const std::vector<std::string>& args,
                        const std::function<void(zemra::Zemra&)>& started) {
     ProgramRun r;

@@ -22,6 +22,8 @@ namespace key = host::key;
 // menus built, main screen drawn) but without running the main loop.
 struct ZemraEnv {
     ZemraEnv();
+    // Drive C: is `root`, a host directory the test keeps.
+    explicit ZemraEnv(const std::string& root);
     host::HeadlessHost host;
     std::unique_ptr<zemra::Zemra> z;
 
