@@ -11,14 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "pictures/frames.h"
 #include "pictures/protocol.h"
 #include "sheet/sheet.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::puts(
-            "Usage: zemra-frames\n       zemra-frames sheet FILE... -o NAME.html  (as zemra-tool sheet)\n"
+            "Usage: zemra-frames\n       zemra-frames timecode MEDIA\n       zemra-frames sheet FILE... -o NAME.html  "
+            "(as zemra-tool sheet)\n"
             "Answers zemra's requests for pictures on standard input and output.");
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "timecode") == 0) {
+        // The media's own start time code (its "timecode" tag, also a timecode track's), on a
+        // line of its own: an empty line when it has none.
+        pictures::MediaReader media;
+        if (!media.open(argv[2])) return 1;
+        std::printf("%s\n", media.timecode_tag().c_str());
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "sheet") == 0) {

@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
     if (settings.esc_wait_ms) h.set_esc_wait(*settings.esc_wait_ms);
     host::player_configure(h, settings, std::getenv("ZEMRA_PLAYER"));
     h.media_memory.path = host::media_memory_default_path();
+    // The media's own time code where the player shows none (an MP4's timecode track) comes
+    // from the frame helper.
+    h.player.frames_helper = h.frames.program();
     if (!media.empty() && ::access(media.c_str(), R_OK) != 0) {
         std::fputs(("zemra: " + media + ": no media file to read\n").c_str(), stderr);
         return 1;

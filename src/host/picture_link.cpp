@@ -131,6 +131,8 @@ PictureLink::~PictureLink() {
         if (fd >= 0) ::close(fd);
 }
 
+std::string PictureLink::program() const { return program_.empty() ? default_program() : program_; }
+
 void PictureLink::set_program(const std::string& path) {
     std::lock_guard<std::mutex> l(mu_);
     program_ = path;

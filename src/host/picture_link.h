@@ -88,6 +88,8 @@ public:
 
     // The helper program; empty: the one beside this program (or ZEMRA_FRAMES).
     void set_program(const std::string& path);
+    // The helper program that runs: the one set, else the one beside this program.
+    std::string program() const;
     // Replaces every ask not yet sent by these (sent in their order).
     void ask(std::vector<Ask> asks);
     // An answer that came, oldest first.

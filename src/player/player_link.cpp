@@ -236,6 +236,59 @@ std::string program_on_path(const std::string& name) {
 // A private directory (0700) for the player's socket: under $XDG_RUNTIME_DIR, else $TMPDIR or /tmp,
 // named zemra-player-PID (the program's process id) so other tools find it; a directory of that
 // name that is there already is never taken: then a name of mkdtemp's.
+// The media's "timecode" tag as the frame helper reads it from the file: `HELPER timecode PATH`
+// prints it on a line of its own (an empty line when there is none). Nothing when the helper is
+// not there, fails, or takes longer than a second.
+std::optional<std::string> helper_timecode(const std::string& helper, const std::string& path) {
+    if (helper.empty() || ::access(helper.c_str(), X_OK) != 0) return std::nullopt;
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> args = {helper, "timecode", path};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int e = posix_spawn(&pid, helper.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    if (e != 0) {
+        ::close(out[0]);
+        return std::nullopt;
+    }
+    std::string got;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    bool ended = false;
+    while (!ended && got.size() < 256) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buf[128];
+        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ended = true;
+        else
+            got.append(buf, static_cast<size_t>(n));
+    }
+    ::close(out[0]);
+    if (!ended) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    const size_t line_end = got.find('\n');
+    if (!ended || line_end == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    got.resize(line_end);
+    if (got.empty()) return std::nullopt;
+    return got;
+}
+
 std::string private_dir() {
     for (const char* base : {static_cast<const char*>(std::getenv("XDG_RUNTIME_DIR")),
                              static_cast<const char*>(std::getenv("TMPDIR")), "/tmp"}) {
@@ -581,6 +634,7 @@ bool PlayerLink::frame_step(bool forward) {
 
 bool PlayerLink::open_media(const std::string& path, std::string& error) {
     error.clear();
+    file_timecode_ = helper_timecode(frames_helper, path);
     if (fd_ >= 0 || !socket_path_.empty()) {
         // A player runs (or one set by hand may): the media is loaded there, paused.
         const std::vector<PlayerReply> r =

@@ -170,6 +170,12 @@ public:
     // runs, else in a new one started for it (paused). False with `error` set when mpv can not
     // be found or started.
     bool open_media(const std::string& path, std::string& error);
+    // The media's own start time code as its file holds it (a "timecode" tag, also that of an
+    // MP4 or MOV timecode track, which the player does not report), read by the frame helper
+    // when the media is opened; nothing when it has none or the helper is not there.
+    const std::optional<std::string>& file_timecode() const { return file_timecode_; }
+    // The frame helper asked for it: ZEMRA_FRAMES, else zemra-frames beside the program.
+    std::string frames_helper;
     // The program's own mpv: its process (0: none) and the socket it listens on for other tools.
     pid_t own_pid() const { return own_pid_; }
     const std::string& own_socket() const { return own_socket_; }
@@ -237,6 +243,7 @@ private:
     bool end_set_ = false;  // play_span set the player's end
     long long key_deadline_ms_ = 0;
     PlayerReplyReader reader_;
+    std::optional<std::string> file_timecode_;
     PlayerObserved observed_;
     pid_t own_pid_ = 0;
     std::string own_dir_, own_socket_;

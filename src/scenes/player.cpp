@@ -158,11 +158,17 @@ std::optional<long> media_timecode_frames(const std::string& text, const MediaRa
            static_cast<long>(whole_below(f / mr.fps * player_frames_per_second(r) + 1e-6));
 }
 
+// The media's own start time code: as the player reports it, else as the file holds it where the
+// player shows none (an MP4's timecode track).
+const std::optional<std::string>& media_own_timecode(const host::PlayerLink& p) {
+    return p.observed().timecode ? p.observed().timecode : p.file_timecode();
+}
+
 // The start of the media in frames: its own time code when the player gives one, else the
 // host's player_start (checked at the list's rate). Nothing, after a message, when neither.
 std::optional<long> start_frames(Zemra& z) {
     host::PlayerLink& p = z.host.player;
-    if (const auto& tc = p.observed().timecode)
+    if (const auto& tc = media_own_timecode(p))
         if (const auto f = media_timecode_frames(*tc, media_rate(z), rate_of(z))) return *f;
     const host::PlayerStart& s = p.start;
     const Timecode t{static_cast<int8_t>(s.hours), static_cast<int8_t>(s.minutes), static_cast<int8_t>(s.seconds),
@@ -511,7 +517,7 @@ void player_indicator_draw(Zemra& z) {
             const MediaRate m = media_rate(z);
             const host::PlayerStart& st = p.start;
             std::optional<long> start;
-            if (o.timecode) start = media_timecode_frames(*o.timecode, m, rate_of(z));
+            if (const auto& tc = media_own_timecode(p)) start = media_timecode_frames(*tc, m, rate_of(z));
             if (!start) {
                 const Timecode s0{static_cast<int8_t>(st.hours), static_cast<int8_t>(st.minutes),
                                   static_cast<int8_t>(st.seconds), static_cast<int8_t>(st.frames)};

@@ -1,6 +1,7 @@
-// The real player: ffmpeg makes small test media (MP4 without a time code, Matroska with one) at
-// each rate, zemra starts mpv for it (no picture, no sound), and at frames a logger stops on the
-// time code taken is the label of the frame shown; a cue stops on the scene's last frame.
+// The real player: ffmpeg makes small test media (MP4 with and without a timecode track, Matroska
+// with a time code tag) at each rate, zemra starts mpv for it (no picture, no sound), and at frames
+// a logger stops on the time code taken is the label of the frame shown; a cue stops on the
+// scene's last frame.
 // Skipped without mpv or ffmpeg.
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ struct Media {
     FrameRate list;
     const char* rate;      // ffmpeg's rate
     double fps;            // the media's frames a second
-    const char* timecode;  // the tag (Matroska), or nullptr
+    const char* timecode;  // the tag (Matroska; an MP4's timecode track), or nullptr
     long start;            // the tag's frames at the list's rate
 };
 
@@ -70,6 +71,9 @@ struct RealPlayerEnv : SceneEnv {
         Z().doc.rate = rate;
         host.player.own_args = {"--no-config", "--vo=null", "--ao=null"};
         host.player.limit_ms = 2000;
+        // An MP4's time code is in a timecode track, which the player does not show: the frame
+        // helper reads it from the file.
+        host.player.frames_helper = ZM_FRAMES_HELPER;
         std::string error;
         ok = host.player.open_media(media, error);
         ok = ok && wait_until([&] {
@@ -101,6 +105,9 @@ const Media media_table[] = {
     {"25.mkv", FrameRate::fps25, "25", 25, "10:00:00:00", 25L * 36000},
     {"30.mkv", FrameRate::fps30, "30", 30, "01:00:00:00", 30L * 3600},
     {"2997df.mkv", FrameRate::fps2997df, "30000/1001", ntsc, "01:00:00;00", 107892},
+    // An MP4's time code lies in a timecode track of its own.
+    {"25tc.mp4", FrameRate::fps25, "25", 25, "10:00:00:00", 25L * 36000},
+    {"2997dftc.mp4", FrameRate::fps2997df, "30000/1001", ntsc, "01:00:00;00", 107892},
     // 29.97 media in a 30 list: frame n is the label of frame n.
     {"2997in30.mkv", FrameRate::fps30, "30000/1001", ntsc, "01:00:00;00", 108000},
 };
