@@ -426,6 +426,8 @@ EditorRedraw mark_in_command(EditorContext& c) {
     player_indicator_draw(z);
     if (!t) return EditorRedraw::nothing;
     model::SceneList& l = z.doc.list;
+    // One step of the history: the scene closed and the one begun.
+    if (!l.full()) z.doc.checkpoint({ChangeKind::typed_scene, l.count() + 1});
     if (last_scene_open(z)) {
         model::SceneRecord closed = l.scenes[l.count() - 1];
         if (!close_at(z, closed, *t)) return EditorRedraw::nothing;
@@ -461,6 +463,7 @@ EditorRedraw mark_out_command(EditorContext& c) {
     if (!t) return EditorRedraw::nothing;
     model::SceneRecord s = l.scenes[l.count() - 1];
     if (!close_at(z, s, *t)) return EditorRedraw::nothing;
+    z.doc.checkpoint({ChangeKind::edited_scene, l.count()});
     l.scenes[l.count() - 1] = s;
     z.set_modified();
     show_last(z);

@@ -468,3 +468,30 @@ TEST(PlayerKeys, PlayerStartIsCheckedAtTheListsRate) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keys that log from the picture are steps of the history like any typed scene: U takes
+// the out point back, then the scene begun.
+TEST(PlayerKeys, TheOneKeyPointsAreUndoneStepByStep) {
+    PlayerEnv env(12.5);
+    env.add(tc(0, 0, 1, 0), tc(0, 0, 2, 0), "first");
+    env.show();
+    env.editor(ks({"[", key::esc}));
+    ASSERT_EQ(env.L().count(), 2) << env.screen();
+    env.state([](FakePlayer::State& s) { s.time_pos = 14.0; });
+    env.editor(ks({"]", "two", 13, key::esc}));
+    ASSERT_EQ(timecode_text(env.L().scenes[1].out_point), "00:00:14:00") << env.screen();
+    env.editor(ks({"U"}));
+    const auto said = [&env] {
+        std::string t = env.row(25);
+        return t.erase(t.find_last_not_of(' ') + 1);
+    };
+    EXPECT_EQ(said(), " Undone: edit of scene 2.") << env.screen();
+    EXPECT_EQ(timecode_text(env.L().scenes[1].out_point), "00:00:12:15");
+    env.editor(ks({"U"}));
+    EXPECT_EQ(said(), " Undone: typed scene 2.") << env.screen();
+    EXPECT_EQ(env.L().count(), 1);
+}
+
+}  // namespace
