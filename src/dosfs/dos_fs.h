@@ -101,6 +101,10 @@ struct DosFileStamp {
     bool operator==(const DosFileStamp&) const = default;
 };
 
+// Writes all of n bytes to fd, again where a signal broke a write off: 0 when all reached it,
+// else the host's error (EIO for a write that took none). Safe in a signal handler.
+int write_whole(int fd, const char* p, size_t n);
+
 // A host path: the directory and the name with one separator between.
 std::string host_path_join(const std::string& dir, const std::string& name);
 

@@ -181,8 +181,6 @@ int unnamed_temp_link(int fd, int dir_fd, std::string& name) {
 
 }  // namespace
 
-namespace {
-
 int write_whole(int fd, const char* p, size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
@@ -196,8 +194,6 @@ int write_whole(int fd, const char* p, size_t n) {
     }
     return 0;
 }
-
-}  // namespace
 
 int replace_file_at(int dir_fd, const std::string& name, std::string_view bytes, bool sweep, bool named_temporary) {
     if (sweep) abandoned_temps_remove(dir_fd);
