@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
+#include "formats/fields.h"
 #include "tool/host_files.h"
 
 namespace tool {
@@ -30,6 +32,21 @@ std::optional<model::FrameRate> rate_option(const std::string& value) {
     if (value == "24") return model::FrameRate::fps24;
     if (value == "29.97df") return model::FrameRate::fps2997df;
     return std::nullopt;
+}
+
+std::array<ReelField, 6> reel_fields(const model::ReelInfo& ri) {
+    return {{{"ID #", zemra::field_view(ri.id_number, sizeof ri.id_number)},
+             {"Code", zemra::field_view(ri.code, sizeof ri.code)},
+             {"Project", zemra::field_view(ri.project, sizeof ri.project)},
+             {"Producer", zemra::field_view(ri.producer, sizeof ri.producer)},
+             {"Location", zemra::field_view(ri.location, sizeof ri.location)},
+             {"Client", zemra::field_view(ri.client, sizeof ri.client)}}};
+}
+
+std::string reel_date(const model::ReelInfo& ri) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d", ri.month, ri.day, ri.year);
+    return date;
 }
 
 std::optional<ReadLog> log_read(ToolIo& io, const std::string& path) {

@@ -2,11 +2,14 @@
 // program writes them, the names of the outputs, and writing an output whole.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/log_format.h"
+#include "model/reel_info.h"
 #include "model/scene.h"
 #include "tool/options.h"
 #include "tool/tool.h"
@@ -32,6 +35,15 @@ struct ReadLog {
     zemra::LogFileHeader header;
     zemra::LogFileRead read;
 };
+// The reel information's text fields in the order the reports give them, each with its label.
+struct ReelField {
+    const char* label;
+    std::string_view text;  // PC text, up to the field's end or its first NUL
+};
+std::array<ReelField, 6> reel_fields(const model::ReelInfo& ri);
+// The reel's date as the reports give it: MM/DD/YY.
+std::string reel_date(const model::ReelInfo& ri);
+
 // The file at path read whole and decoded, every whole record of it (a file may hold more
 // scenes than the program's list takes); nothing, after the error line, when it can not be
 // read or is no log or pick list.

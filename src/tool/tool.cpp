@@ -50,8 +50,6 @@ std::string trimmed(std::string s) {
 // its line.
 std::string shown(std::string_view pc) { return charset::pc_glyphs_utf8(pc); }
 
-std::string text_of(const char* f, size_t n) { return shown(zemra::field_view(f, n)); }
-
 std::string show_text(const std::string& path, const ReadLog& r) {
     const zemra::LogFile& f = r.read.file;
     std::string s;
@@ -63,18 +61,11 @@ std::string show_text(const std::string& path, const ReadLog& r) {
     const model::ReelInfo& ri = f.reel;
     auto line = [&](const char* label, const std::string& value) {
         char head[16];
-        std::snprintf(head, sizeof head, "%-10s", label);
+        std::snprintf(head, sizeof head, "%-10s", (std::string(label) + ":").c_str());
         s += trimmed(head + value) + "\n";
     };
-    line("ID #:", text_of(ri.id_number, sizeof ri.id_number));
-    line("Code:", text_of(ri.code, sizeof ri.code));
-    line("Project:", text_of(ri.project, sizeof ri.project));
-    line("Producer:", text_of(ri.producer, sizeof ri.producer));
-    line("Location:", text_of(ri.location, sizeof ri.location));
-    line("Client:", text_of(ri.client, sizeof ri.client));
-    char date[16];
-    std::snprintf(date, sizeof date, "%02d/%02d/%02d", ri.month, ri.day, ri.year);
-    line("Date:", date);
+    for (const ReelField& rf : reel_fields(ri)) line(rf.label, shown(rf.text));
+    line("Date", reel_date(ri));
     if (f.scenes.empty()) return s;
     s += "\n";
     s += f.is_log ? "  #  In           Out          Duration     Mode     Mark  Description\n"
