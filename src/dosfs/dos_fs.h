@@ -108,6 +108,10 @@ struct DosFileStamp {
 // unchanged, which no write of theirs ever did. Only the file looked at goes, should its name
 // have been given again since; whatever fails stays as it is.
 void abandoned_temps_remove(int dir_fd, std::string_view prefix);
+// Locks a temporary file just made (open on fd, named as above) for its writer. False, fd
+// closed, when another process took it for an abandoned one in the moment before: another name
+// is to be tried.
+bool temp_claim(int fd);
 // Writes all of n bytes to fd, again where a signal broke a write off: 0 when all reached it,
 // else the host's error (EIO for a write that took none). Safe in a signal handler.
 int write_whole(int fd, const char* p, size_t n);

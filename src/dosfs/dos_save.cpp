@@ -111,19 +111,7 @@ int named_temp_open(int dir_fd, std::string& name) {
         const int fd = ::openat(dir_fd, t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
-        // Another save may have taken the new file for an abandoned one in the moment before the
-        // lock: then it is gone or about to go, and another name is tried. Where the file
-        // system keeps no locks (EINVAL, ENOLCK, ENOSYS) the process number in the name stands
-        // for the lock.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
-            ::close(fd);
-            continue;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
+        if (!temp_claim(fd)) continue;
         name = t;
         return fd;
     }
@@ -145,6 +133,22 @@ int unnamed_temp_link(int fd, int dir_fd, std::string& name) {
 }
 
 }  // namespace
+
+bool temp_claim(int fd) {
+    // Another process may have taken the new file for an abandoned one in the moment before the
+    // lock: then it is gone or about to go. Where the file system keeps no locks (EINVAL,
+    // ENOLCK, ENOSYS) the process number in the name stands for the lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+        ::close(fd);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
 
 void abandoned_temps_remove(int dir_fd, std::string_view prefix) {
     const int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

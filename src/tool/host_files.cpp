@@ -28,19 +28,6 @@ std::string directory_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 // The permissions of a new file under the process's mask, read once.
 int creation_mode() {
     static const int mode = [] {
@@ -155,17 +142,8 @@ std::optional<Temp> temp_open(const std::string& dir, std::string& why) {
             why = std::strerror(errno);
             return std::nullopt;
         }
-        // Another run may have taken the new file for an abandoned one in the moment before the
-        // lock: then it is gone or going, and another name is tried.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
-            ::close(fd);
-            continue;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
+        // Another run may have taken the new file for an abandoned one: then another name is tried.
+        if (!host::temp_claim(fd)) continue;
         t.fd = fd;
         t.name = std::move(name);
         return t;
@@ -215,7 +193,7 @@ std::optional<Temp> temporary_write(const std::string& path, const Pieces& piece
     if (!t) return std::nullopt;
     int err = 0;
     const bool whole = pieces([&](std::string_view piece) {
-        if (err == 0 && !write_all(t->fd, piece.data(), piece.size())) err = errno;
+        if (err == 0) err = host::write_whole(t->fd, piece.data(), piece.size());
         return err == 0;
     });
     if (err == 0 && whole && (::fchmod(t->fd, static_cast<mode_t>(mode)) != 0 || (flush && ::fsync(t->fd) != 0)))
@@ -283,7 +261,7 @@ std::string stream_write(const std::string& path, const Pieces& pieces, bool* pi
     if (fd < 0) return std::strerror(errno);
     int err = 0;
     const bool whole = pieces([&](std::string_view piece) {
-        if (err == 0 && !write_all(fd, piece.data(), piece.size())) err = errno;
+        if (err == 0) err = host::write_whole(fd, piece.data(), piece.size());
         return err == 0;
     });
     if (::close(fd) != 0 && err == 0) err = errno;
