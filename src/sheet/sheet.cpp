@@ -274,11 +274,7 @@ std::string log_section(Sheet& sh, const std::string& path, const ReadLog& r) {
 
 int tool_sheet(const std::vector<std::string>& args, ToolIo& io) {
     const Parsed p = options_parse(args, {"-o", "--media", "--frames"}, {"--pdf", "--files"});
-    if (!p.error.empty()) return usage(io, "sheet", p.error);
-    if (p.has("--help")) {
-        io.out << sheet_help;
-        return exit_ok;
-    }
+    if (const std::optional<int> end = options_exit(io, p, "sheet", sheet_help)) return *end;
     if (p.inputs.empty()) return usage(io, "sheet", "no file given");
     const std::string* o = p.value("-o");
     if (!o || o->empty()) return usage(io, "sheet", "-o NAME.html is needed");

@@ -26,6 +26,15 @@ int usage(ToolIo& io, const std::string& sub, const std::string& text) {
     return exit_usage;
 }
 
+std::optional<int> options_exit(ToolIo& io, const Parsed& p, const std::string& sub, const char* help) {
+    if (!p.error.empty()) return usage(io, sub, p.error);
+    if (p.has("--help")) {
+        io.out << help;
+        return exit_ok;
+    }
+    return std::nullopt;
+}
+
 std::optional<model::FrameRate> rate_option(const std::string& value) {
     if (value == "30") return model::FrameRate::fps30;
     if (value == "25") return model::FrameRate::fps25;

@@ -27,6 +27,10 @@ int fail(ToolIo& io, const std::string& subject, const std::string& text);
 // "zemra-tool SUB: TEXT" and where the help is, on the error stream; exit_usage.
 int usage(ToolIo& io, const std::string& sub, const std::string& text);
 
+// A subcommand's options as they end the run before it starts: the usage line for an error in
+// them (exit_usage), the help for --help (exit_ok); nothing when the subcommand goes on.
+std::optional<int> options_exit(ToolIo& io, const Parsed& p, const std::string& sub, const char* help);
+
 // The frame rate of a --rate value: 30, 25, 24 or 29.97df; nothing for any other.
 std::optional<model::FrameRate> rate_option(const std::string& value);
 

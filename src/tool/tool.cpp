@@ -93,11 +93,7 @@ std::string show_text(const std::string& path, const ReadLog& r) {
 
 int tool_show(const std::vector<std::string>& args, ToolIo& io) {
     const Parsed p = options_parse(args, {"-o"}, {});
-    if (!p.error.empty()) return usage(io, "show", p.error);
-    if (p.has("--help")) {
-        io.out << show_help;
-        return exit_ok;
-    }
+    if (const std::optional<int> end = options_exit(io, p, "show", show_help)) return *end;
     if (p.inputs.empty()) return usage(io, "show", "no file given");
     const std::string* o = p.value("-o");
     if (o && output_spares_inputs(io, p.inputs, *o) != exit_ok) return exit_failed;
