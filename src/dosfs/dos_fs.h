@@ -101,6 +101,21 @@ struct DosFileStamp {
     bool operator==(const DosFileStamp&) const = default;
 };
 
+// Removes from the directory open on dir_fd the temporary files (named prefix, a process number,
+// a dash and six letters or digits) of writes that can no longer finish: those of processes that
+// are gone (their lock free, or where the host keeps no locks, no process of their number), and
+// those of earlier versions (prefix and six letters or digits) once they have stood ten minutes
+// unchanged, which no write of theirs ever did. Only the file looked at goes, should its name
+// have been given again since; whatever fails stays as it is.
+void abandoned_temps_remove(int dir_fd, std::string_view prefix);
+// Locks a temporary file just made (open on fd, named as above) for its writer. False, fd
+// closed, when another process took it for an abandoned one in the moment before: another name
+// is to be tried.
+bool temp_claim(int fd);
+// Writes all of n bytes to fd, again where a signal broke a write off: 0 when all reached it,
+// else the host's error (EIO for a write that took none). Safe in a signal handler.
+int write_whole(int fd, const char* p, size_t n);
+
 // A host path: the directory and the name with one separator between.
 std::string host_path_join(const std::string& dir, const std::string& name);
 

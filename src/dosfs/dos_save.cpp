@@ -29,9 +29,7 @@ namespace {
 // The start of every temporary file's name; a dot-name, so no listing ever shows it. The
 // process number and a dash follow, then six letters or digits.
 constexpr const char* temp_prefix = ".zemra-save-";
-constexpr size_t temp_prefix_size = 12;
 constexpr size_t temp_tail_size = 6;
-static_assert(std::char_traits<char>::length(temp_prefix) == temp_prefix_size);
 // Temporary files of earlier versions carry no process number (the prefix and six characters):
 // they are removed once they have stood this long unchanged, which no save of theirs ever did.
 constexpr time_t unowned_temp_age_s = 10 * 60;
@@ -65,9 +63,9 @@ bool all_alnum(const char* p, size_t n) {
 // What a directory entry's name says of it as a temporary file.
 enum class TempName { other, owned, unowned };
 
-TempName temp_name_kind(const char* name, long& pid) {
-    if (std::strncmp(name, temp_prefix, temp_prefix_size) != 0) return TempName::other;
-    const char* p = name + temp_prefix_size;
+TempName temp_name_kind(const char* name, std::string_view prefix, long& pid) {
+    if (std::strncmp(name, prefix.data(), prefix.size()) != 0) return TempName::other;
+    const char* p = name + prefix.size();
     const size_t rest = std::strlen(p);
     size_t digits = 0;
     while (digits < rest && p[digits] >= '0' && p[digits] <= '9') ++digits;
@@ -86,39 +84,6 @@ bool temp_abandoned(int fd, long pid) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EWOULDBLOCK || errno == EINTR) return false;
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
-// Removes the temporary files of saves that can no longer finish from a directory (open on
-// dir_fd): those of processes that are gone, and old ones of earlier versions. Whatever fails is
-// left as it is.
-void abandoned_temps_remove(int dir_fd) {
-    const int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (list_fd < 0) return;
-    DIR* dir = ::fdopendir(list_fd);
-    if (!dir) {
-        ::close(list_fd);
-        return;
-    }
-    for (;;) {
-        const dirent* de = ::readdir(dir);
-        if (!de) break;
-        long pid = 0;
-        const TempName kind = temp_name_kind(de->d_name, pid);
-        if (kind == TempName::other) continue;
-        const int fd = ::openat(dir_fd, de->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat open_st {};
-        bool gone = ::fstat(fd, &open_st) == 0 && S_ISREG(open_st.st_mode);
-        if (gone && kind == TempName::owned) gone = temp_abandoned(fd, pid);
-        if (gone && kind == TempName::unowned) gone = open_st.st_mtime + unowned_temp_age_s < std::time(nullptr);
-        // Only the file that was looked at goes, should the name have been given again since.
-        struct stat named_st {};
-        if (gone && ::fstatat(dir_fd, de->d_name, &named_st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named_st.st_dev == open_st.st_dev && named_st.st_ino == open_st.st_ino)
-            ::unlinkat(dir_fd, de->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
 }
 
 // The magic link through which an unnamed file open on fd is given a name.
@@ -146,19 +111,7 @@ int named_temp_open(int dir_fd, std::string& name) {
         const int fd = ::openat(dir_fd, t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return -1;
-        // Another save may have taken the new file for an abandoned one in the moment before the
-        // lock: then it is gone or about to go, and another name is tried. Where the file
-        // system keeps no locks (EINVAL, ENOLCK, ENOSYS) the process number in the name stands
-        // for the lock.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
-            ::close(fd);
-            continue;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
+        if (!temp_claim(fd)) continue;
         name = t;
         return fd;
     }
@@ -181,7 +134,51 @@ int unnamed_temp_link(int fd, int dir_fd, std::string& name) {
 
 }  // namespace
 
-namespace {
+bool temp_claim(int fd) {
+    // Another process may have taken the new file for an abandoned one in the moment before the
+    // lock: then it is gone or about to go. Where the file system keeps no locks (EINVAL,
+    // ENOLCK, ENOSYS) the process number in the name stands for the lock.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+        ::close(fd);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+void abandoned_temps_remove(int dir_fd, std::string_view prefix) {
+    const int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list_fd < 0) return;
+    DIR* dir = ::fdopendir(list_fd);
+    if (!dir) {
+        ::close(list_fd);
+        return;
+    }
+    for (;;) {
+        const dirent* de = ::readdir(dir);
+        if (!de) break;
+        long pid = 0;
+        const TempName kind = temp_name_kind(de->d_name, prefix, pid);
+        if (kind == TempName::other) continue;
+        const int fd = ::openat(dir_fd, de->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat open_st {};
+        bool gone = ::fstat(fd, &open_st) == 0 && S_ISREG(open_st.st_mode);
+        if (gone && kind == TempName::owned) gone = temp_abandoned(fd, pid);
+        if (gone && kind == TempName::unowned) gone = open_st.st_mtime + unowned_temp_age_s < std::time(nullptr);
+        // Only the file that was looked at goes, should the name have been given again since.
+        struct stat named_st {};
+        if (gone && ::fstatat(dir_fd, de->d_name, &named_st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named_st.st_dev == open_st.st_dev && named_st.st_ino == open_st.st_ino)
+            ::unlinkat(dir_fd, de->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
 
 int write_whole(int fd, const char* p, size_t n) {
     while (n > 0) {
@@ -197,10 +194,8 @@ int write_whole(int fd, const char* p, size_t n) {
     return 0;
 }
 
-}  // namespace
-
 int replace_file_at(int dir_fd, const std::string& name, std::string_view bytes, bool sweep, bool named_temporary) {
-    if (sweep) abandoned_temps_remove(dir_fd);
+    if (sweep) abandoned_temps_remove(dir_fd, temp_prefix);
     std::string temp;
     int fd = named_temporary ? -1 : unnamed_temp_open(dir_fd);
     const bool unnamed = fd >= 0;
@@ -387,7 +382,7 @@ int DosFs::create_replacing(const std::string& path) {
     } else {
         h.target_mode = creation_mode();
     }
-    abandoned_temps_remove(dir_fd);
+    abandoned_temps_remove(dir_fd, temp_prefix);
     int fd = test_named_temporaries ? -1 : unnamed_temp_open(dir_fd);
     h.unnamed = fd >= 0;
     if (fd < 0) fd = named_temp_open(dir_fd, h.temp_name);

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "charset/pc_glyphs.h"
+#include "charset/utf8.h"
 
 namespace host::cp437 {
 
@@ -20,33 +21,15 @@ int from_unicode(char32_t u) {
     return it == reverse.end() ? -1 : it->second;
 }
 
-void append_utf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (u >> 18));
-        out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
-
 std::string to_utf8(uint8_t c) {
     std::string s;
-    append_utf8(s, charset::pc_glyph(c));
+    charset::append_utf8(s, charset::pc_glyph(c));
     return s;
 }
 
 std::string to_utf8(const std::string& bytes) {
     std::string s;
-    for (unsigned char c : bytes) append_utf8(s, charset::pc_glyph(c));
+    for (unsigned char c : bytes) charset::append_utf8(s, charset::pc_glyph(c));
     return s;
 }
 

@@ -13,6 +13,5 @@ int from_unicode(char32_t u);
 // UTF-8 text of one byte, and of a whole byte string.
 std::string to_utf8(uint8_t c);
 std::string to_utf8(const std::string& bytes);
-void append_utf8(std::string& out, char32_t u);
 
 }  // namespace host::cp437

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "dosfs/dos_fs.h"
 #include "host/terminal_signals.h"
 
 namespace host {
@@ -125,21 +126,6 @@ void numbers_taken(int dir_fd, const EmergencyFile& f, bool (&taken)[emergency_l
             if (n >= emergency_first_number && n <= emergency_last_number) taken[n] = true;
         }
     }
-}
-
-// 0 when all of the bytes reached fd, else the host's error.
-int write_whole(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (w == 0) return EIO;
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return 0;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "charset/utf8.h"
 #include "host/term_info.h"
 
 namespace host {
@@ -19,24 +20,6 @@ constexpr uint8_t screen_attr = 0x07;  // light grey on black: the screen's own 
 constexpr uint32_t all_rows = (1u << screen_rows) - 1;
 constexpr uint32_t blank_key = 0x80000000u;
 constexpr uint8_t own_background = 9;  // blank class of the terminal's own background
-
-void utf8_append(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // ASCII for a letter of the line-drawing set on a terminal that has no such set.
 char line_drawing_ascii(char letter) {
@@ -260,7 +243,7 @@ void TermRenderer::load_strings() {
                 glyphs_[i] = std::string(1, line_drawing_ascii(letter));
             }
         } else {
-            utf8_append(glyphs_[i], g.ch);
+            charset::append_utf8(glyphs_[i], g.ch);
         }
         glyph_blank_[i] = !glyph_acs_[i] && glyphs_[i] == " ";
     }

@@ -293,26 +293,8 @@ int TerminalHost::Impl::console_read() {
         }
     }
     // Raw for one key, then back as it was; the whole key is taken (an extended key gives 0).
-    struct Raw {
-        Raw() {
-            termios t = g.orig;
-            t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
-            t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
-            t.c_cc[VMIN] = 1;
-            t.c_cc[VTIME] = 0;
-            tty::SignalBlock block;
-            g.prog = t;
-            g.mode = tty::console_raw;
-            tcsetattr(0, TCSANOW, &t);
-        }
-        ~Raw() {
-            tty::SignalBlock block;
-            tcsetattr(0, TCSANOW, &g.orig);
-            g.mode = tty::normal;
-        }
-        Raw(const Raw&) = delete;
-        Raw& operator=(const Raw&) = delete;
-    } raw;
+    const tty::ConsoleRaw raw(static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN),
+                              static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP));
     choose_decoding();
     parser.elapse(1000000);
     take_keys();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "charset/utf8.h"
 #include "host/term_info.h"
 #include "host/terminal_impl.h"
 #include "host/terminal_signals.h"
@@ -15,24 +16,6 @@
 namespace host {
 
 namespace {
-
-void utf8_append(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The nearest of the 256-colour palette's 6x6x6 cube and grey ramp.
 int nearest_256(uint32_t rgb) {
@@ -165,7 +148,7 @@ void TerminalHost::pictures_show(const std::vector<Picture>& pictures) {
                     const std::string sgr = colour_sgr(c.fg, c.bg, direct);
                     if (sgr != last) draw += sgr;
                     last = sgr;
-                    utf8_append(draw, c.ch);
+                    charset::append_utf8(draw, c.ch);
                 }
             }
             draw += "\x1b[0m";

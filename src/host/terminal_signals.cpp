@@ -295,4 +295,22 @@ SignalBlock::SignalBlock() {
 
 SignalBlock::~SignalBlock() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
 
+ConsoleRaw::ConsoleRaw(tcflag_t lflag_off, tcflag_t iflag_off) {
+    termios t = g.orig;
+    t.c_lflag &= ~lflag_off;
+    t.c_iflag &= ~iflag_off;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    SignalBlock block;
+    g.prog = t;
+    g.mode = console_raw;
+    tcsetattr(0, TCSANOW, &t);
+}
+
+ConsoleRaw::~ConsoleRaw() {
+    SignalBlock block;
+    tcsetattr(0, TCSANOW, &g.orig);
+    g.mode = normal;
+}
+
 }  // namespace host::tty

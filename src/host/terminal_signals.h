@@ -85,4 +85,15 @@ private:
     sigset_t old_;
 };
 
+// The terminal raw for a while, as it was before the program changed it but for the local flags
+// lflag_off and the input flags iflag_off: a byte at a time, with no wait. Back as it was at the
+// end. The signal handlers know of it (the console_raw mode).
+class ConsoleRaw {
+public:
+    ConsoleRaw(tcflag_t lflag_off, tcflag_t iflag_off);
+    ~ConsoleRaw();
+    ConsoleRaw(const ConsoleRaw&) = delete;
+    ConsoleRaw& operator=(const ConsoleRaw&) = delete;
+};
+
 }  // namespace host::tty

@@ -114,26 +114,7 @@ void TerminalHost::Impl::tell_unusable(const std::string& reason) {
 void TerminalHost::Impl::ask_terminal() {
     parser.forget_replies();
     // Raw input for the answers (never echoed), as the terminal's settings were otherwise.
-    {
-        termios t = g.orig;
-        t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
-        t.c_cc[VMIN] = 1;
-        t.c_cc[VTIME] = 0;
-        tty::SignalBlock block;
-        g.prog = t;
-        g.mode = tty::console_raw;
-        tcsetattr(0, TCSANOW, &t);
-    }
-    struct Back {
-        Back() = default;
-        Back(const Back&) = delete;
-        Back& operator=(const Back&) = delete;
-        ~Back() {
-            tty::SignalBlock block;
-            tcsetattr(0, TCSANOW, &g.orig);
-            g.mode = tty::normal;
-        }
-    } back;
+    const tty::ConsoleRaw raw(static_cast<tcflag_t>(ICANON | ECHO | ECHONL), 0);
     const std::string q = terminal_questions();
     tty::write_all(1, q.data(), q.size());
     const long long deadline = monotonic_ms() + answer_wait_ms;

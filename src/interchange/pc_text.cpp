@@ -6,7 +6,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "charset/pc_glyphs.h"
 #include "charset/plain_forms.h"
+#include "charset/utf8.h"
 #include "interchange/interchange.h"
 #include "interchange/rows.h"
 
@@ -14,40 +16,14 @@ namespace interchange {
 
 namespace {
 
-// Code page 437 from 127 up.
-constexpr char32_t upper_half[129] = {
-    0x2302, 0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF,
-    0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1,
-    0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593,
-    0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560,
-    0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518,
-    0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5,
-    0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264,
-    0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
-char32_t unicode_of(uint8_t c) { return c < 127 ? c : upper_half[c - 127]; }
-
-void append_utf8(std::string& out, char32_t u) {
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
+// Code page 437 from 127 up; below it, the byte itself.
+char32_t unicode_of(uint8_t c) { return c < 127 ? c : charset::pc_glyph(c); }
 
 // The PC byte of a character, -1 when the set lacks it.
 int pc_of(char32_t u) {
     static const std::unordered_map<char32_t, uint8_t> reverse = [] {
         std::unordered_map<char32_t, uint8_t> m;
-        for (int i = 127; i < 256; ++i) m[upper_half[i - 127]] = static_cast<uint8_t>(i);
+        for (int i = 127; i < 256; ++i) m[charset::pc_glyph(static_cast<uint8_t>(i))] = static_cast<uint8_t>(i);
         return m;
     }();
     if (u >= 1 && u < 127) return static_cast<int>(u);
@@ -104,7 +80,7 @@ void append_pc_utf8(std::string& out, std::string_view pc) {
         std::array<Utf8, 256> t{};
         for (int c = 0; c < 256; ++c) {
             std::string u;
-            append_utf8(u, unicode_of(static_cast<uint8_t>(c)));
+            charset::append_utf8(u, unicode_of(static_cast<uint8_t>(c)));
             t[c].n = static_cast<uint8_t>(u.size());
             for (size_t k = 0; k < u.size(); ++k) t[c].bytes[k] = u[k];
         }

@@ -125,6 +125,16 @@ const char* frame_rate_name(FrameRate r) {
     return "30";
 }
 
+const char* frame_rate_word(FrameRate r) {
+    switch (r) {
+        case FrameRate::fps30: return "30";
+        case FrameRate::fps25: return "25";
+        case FrameRate::fps24: return "24";
+        case FrameRate::fps2997df: return "df";
+    }
+    return "30";
+}
+
 char frames_separator(FrameRate r) { return is_drop_frame(r) ? ';' : ':'; }
 
 long timecode_frames(const Timecode& t, FrameRate r) {

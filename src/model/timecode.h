@@ -40,6 +40,8 @@ bool is_drop_frame(FrameRate r);
 long frames_per_hour(FrameRate r);
 // The rate's short name: "30", "25", "24", "29.97 DF".
 const char* frame_rate_name(FrameRate r);
+// The rate's one word, as the frame helper is asked for a frame: "30", "25", "24", "df".
+const char* frame_rate_word(FrameRate r);
 
 // The frame count of a label, from 00:00:00:00 (hours may be negative or above 23).
 long timecode_frames(const Timecode& t, FrameRate r);

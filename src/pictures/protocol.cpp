@@ -101,15 +101,7 @@ const char* kind_word(Kind k) {
     return "symbols";
 }
 
-const char* rate_word(model::FrameRate r) {
-    switch (r) {
-        case model::FrameRate::fps30: return "30";
-        case model::FrameRate::fps25: return "25";
-        case model::FrameRate::fps24: return "24";
-        case model::FrameRate::fps2997df: return "df";
-    }
-    return "30";
-}
+const char* rate_word(model::FrameRate r) { return model::frame_rate_word(r); }
 
 std::optional<std::string> request_line(const Request& r) {
     if (r.cols < 1 || r.cols > max_cells_side || r.rows < 1 || r.rows > max_cells_side || r.cell_w < 1 ||

@@ -17,16 +17,6 @@ namespace key = host::key;
 
 PicturePanel* current_panel = nullptr;
 
-const char* rate_word(model::FrameRate r) {
-    switch (r) {
-        case model::FrameRate::fps30: return "30";
-        case model::FrameRate::fps25: return "25";
-        case model::FrameRate::fps24: return "24";
-        case model::FrameRate::fps2997df: return "df";
-    }
-    return "30";
-}
-
 // The label of a frame: HH:MM:SS:FF as the helper reads it.
 std::string plain_label(const model::Timecode& t) {
     char b[32];
@@ -119,7 +109,7 @@ std::vector<host::PictureLink::Ask> asks_for(Zemra& z, const Layout& l, const mo
         a.rows = std::max(1, l.slot[i].rows);
         a.cell_w = z.host.cell_width();
         a.cell_h = z.host.cell_height();
-        a.rate = rate_word(z.doc.rate);
+        a.rate = model::frame_rate_word(z.doc.rate);
         a.label = plain_label(frames[i]);
         a.path = z.media();
         a.tag = tag + static_cast<uint64_t>(i);

@@ -234,15 +234,8 @@ std::string log_section(Sheet& sh, const std::string& path, const ReadLog& r) {
     auto row = [&](const char* label, const std::string& v) {
         s += "<tr><th>" + std::string(label) + "</th><td>" + html(v) + "</td></tr>\n";
     };
-    row("ID #", field(ri.id_number, sizeof ri.id_number));
-    row("Code", field(ri.code, sizeof ri.code));
-    row("Project", field(ri.project, sizeof ri.project));
-    row("Producer", field(ri.producer, sizeof ri.producer));
-    row("Location", field(ri.location, sizeof ri.location));
-    row("Client", field(ri.client, sizeof ri.client));
-    char date[16];
-    std::snprintf(date, sizeof date, "%02d/%02d/%02d", ri.month, ri.day, ri.year);
-    row("Date", (ri.month || ri.day || ri.year) ? date : "");
+    for (const ReelField& rf : reel_fields(ri)) row(rf.label, utf8_of(rf.text));
+    row("Date", (ri.month || ri.day || ri.year) ? reel_date(ri) : "");
     model::WideTimecode total;
     int marked = 0;
     for (const model::SceneRecord& sc : f.scenes) {
@@ -281,11 +274,7 @@ std::string log_section(Sheet& sh, const std::string& path, const ReadLog& r) {
 
 int tool_sheet(const std::vector<std::string>& args, ToolIo& io) {
     const Parsed p = options_parse(args, {"-o", "--media", "--frames"}, {"--pdf", "--files"});
-    if (!p.error.empty()) return usage(io, "sheet", p.error);
-    if (p.has("--help")) {
-        io.out << sheet_help;
-        return exit_ok;
-    }
+    if (const std::optional<int> end = options_exit(io, p, "sheet", sheet_help)) return *end;
     if (p.inputs.empty()) return usage(io, "sheet", "no file given");
     const std::string* o = p.value("-o");
     if (!o || o->empty()) return usage(io, "sheet", "-o NAME.html is needed");

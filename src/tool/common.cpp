@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <set>
 
+#include "formats/fields.h"
 #include "tool/host_files.h"
 
 namespace tool {
@@ -24,12 +26,36 @@ int usage(ToolIo& io, const std::string& sub, const std::string& text) {
     return exit_usage;
 }
 
+std::optional<int> options_exit(ToolIo& io, const Parsed& p, const std::string& sub, const char* help) {
+    if (!p.error.empty()) return usage(io, sub, p.error);
+    if (p.has("--help")) {
+        io.out << help;
+        return exit_ok;
+    }
+    return std::nullopt;
+}
+
 std::optional<model::FrameRate> rate_option(const std::string& value) {
     if (value == "30") return model::FrameRate::fps30;
     if (value == "25") return model::FrameRate::fps25;
     if (value == "24") return model::FrameRate::fps24;
     if (value == "29.97df") return model::FrameRate::fps2997df;
     return std::nullopt;
+}
+
+std::array<ReelField, 6> reel_fields(const model::ReelInfo& ri) {
+    return {{{"ID #", zemra::field_view(ri.id_number, sizeof ri.id_number)},
+             {"Code", zemra::field_view(ri.code, sizeof ri.code)},
+             {"Project", zemra::field_view(ri.project, sizeof ri.project)},
+             {"Producer", zemra::field_view(ri.producer, sizeof ri.producer)},
+             {"Location", zemra::field_view(ri.location, sizeof ri.location)},
+             {"Client", zemra::field_view(ri.client, sizeof ri.client)}}};
+}
+
+std::string reel_date(const model::ReelInfo& ri) {
+    char date[16];
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d", ri.month, ri.day, ri.year);
+    return date;
 }
 
 std::optional<ReadLog> log_read(ToolIo& io, const std::string& path) {

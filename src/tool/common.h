@@ -2,11 +2,14 @@
 // program writes them, the names of the outputs, and writing an output whole.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/log_format.h"
+#include "model/reel_info.h"
 #include "model/scene.h"
 #include "tool/options.h"
 #include "tool/tool.h"
@@ -24,6 +27,10 @@ int fail(ToolIo& io, const std::string& subject, const std::string& text);
 // "zemra-tool SUB: TEXT" and where the help is, on the error stream; exit_usage.
 int usage(ToolIo& io, const std::string& sub, const std::string& text);
 
+// A subcommand's options as they end the run before it starts: the usage line for an error in
+// them (exit_usage), the help for --help (exit_ok); nothing when the subcommand goes on.
+std::optional<int> options_exit(ToolIo& io, const Parsed& p, const std::string& sub, const char* help);
+
 // The frame rate of a --rate value: 30, 25, 24 or 29.97df; nothing for any other.
 std::optional<model::FrameRate> rate_option(const std::string& value);
 
@@ -32,6 +39,15 @@ struct ReadLog {
     zemra::LogFileHeader header;
     zemra::LogFileRead read;
 };
+// The reel information's text fields in the order the reports give them, each with its label.
+struct ReelField {
+    const char* label;
+    std::string_view text;  // PC text, up to the field's end or its first NUL
+};
+std::array<ReelField, 6> reel_fields(const model::ReelInfo& ri);
+// The reel's date as the reports give it: MM/DD/YY.
+std::string reel_date(const model::ReelInfo& ri);
+
 // The file at path read whole and decoded, every whole record of it (a file may hold more
 // scenes than the program's list takes); nothing, after the error line, when it can not be
 // read or is no log or pick list.

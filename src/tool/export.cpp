@@ -183,11 +183,7 @@ int outputs_check(ToolIo& io, const Export& job, const std::vector<std::string>&
 
 int tool_export(const std::vector<std::string>& args, ToolIo& io) {
     const Parsed p = options_parse(args, {"--format", "-o", "--film-rate"}, {"--marked", "--split", "--raw"});
-    if (!p.error.empty()) return usage(io, "export", p.error);
-    if (p.has("--help")) {
-        io.out << export_help;
-        return exit_ok;
-    }
+    if (const std::optional<int> end = options_exit(io, p, "export", export_help)) return *end;
     const std::string* f = p.value("--format");
     if (!f) return usage(io, "export", "--format is needed (csv, ale, edl or otio)");
     Format format;
@@ -263,11 +259,7 @@ int tool_export(const std::vector<std::string>& args, ToolIo& io) {
 
 int tool_import(const std::vector<std::string>& args, ToolIo& io) {
     const Parsed p = options_parse(args, {"--format", "-o", "--rate"}, {"--raw"});
-    if (!p.error.empty()) return usage(io, "import", p.error);
-    if (p.has("--help")) {
-        io.out << import_help;
-        return exit_ok;
-    }
+    if (const std::optional<int> end = options_exit(io, p, "import", import_help)) return *end;
     if (p.inputs.size() != 1) return usage(io, "import", "one file is imported at a time");
     const std::string& in = p.inputs[0];
     std::string format = p.value("--format") ? *p.value("--format") : "";

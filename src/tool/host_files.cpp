@@ -1,12 +1,10 @@
 #include "tool/host_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +15,8 @@
 #include <random>
 #include <set>
 
+#include "dosfs/dos_fs.h"
+
 namespace tool {
 
 namespace {
@@ -26,19 +26,6 @@ std::string directory_of(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
-}
-
-bool write_all(int fd, const char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
 }
 
 // The permissions of a new file under the process's mask, read once.
@@ -88,39 +75,10 @@ namespace {
 // The start of every temporary file's name: a dot-name, the process number and a dash, then six
 // letters or digits.
 constexpr char temp_prefix[] = ".zemra-tool-";
-constexpr size_t temp_prefix_size = sizeof temp_prefix - 1;
 constexpr size_t temp_tail_size = 6;
-// Those of earlier versions carry no process number: they go once they have stood this long
-// unchanged, which no write of theirs ever did.
-constexpr time_t unowned_temp_age_s = 10 * 60;
 
-bool all_alnum(const char* p, size_t n) {
-    for (size_t i = 0; i < n; ++i)
-        if (!std::isalnum(static_cast<unsigned char>(p[i]))) return false;
-    return true;
-}
-
-enum class TempName { other, owned, unowned };
-
-TempName temp_name_kind(const char* name, long& pid) {
-    if (std::strncmp(name, temp_prefix, temp_prefix_size) != 0) return TempName::other;
-    const char* p = name + temp_prefix_size;
-    const size_t rest = std::strlen(p);
-    size_t digits = 0;
-    while (digits < rest && p[digits] >= '0' && p[digits] <= '9') ++digits;
-    if (digits > 0 && digits <= 10 && p[digits] == '-' && rest == digits + 1 + temp_tail_size &&
-        all_alnum(p + digits + 1, temp_tail_size)) {
-        pid = std::strtol(p, nullptr, 10);
-        return TempName::owned;
-    }
-    if (rest == temp_tail_size && all_alnum(p, temp_tail_size)) return TempName::unowned;
-    return TempName::other;
-}
-
-// The temporary files of writes that can no longer finish removed from a directory: those of
-// processes that are gone (their lock free, or where the host keeps no locks, no process of
-// their number), and old ones of earlier versions. Once a directory in a run; whatever fails
-// stays as it is.
+// The temporary files of writes that can no longer finish removed from a directory, as a save
+// removes its own; once a directory in a run.
 void abandoned_temps_remove(const std::string& dir_path) {
     static std::mutex mutex;
     static std::set<std::string> done;
@@ -128,30 +86,10 @@ void abandoned_temps_remove(const std::string& dir_path) {
         const std::lock_guard<std::mutex> lock(mutex);
         if (!done.insert(dir_path).second) return;
     }
-    DIR* dir = ::opendir(dir_path.c_str());
-    if (!dir) return;
-    const int dfd = ::dirfd(dir);
-    while (const dirent* de = ::readdir(dir)) {
-        long pid = 0;
-        const TempName kind = temp_name_kind(de->d_name, pid);
-        if (kind == TempName::other) continue;
-        const int fd = ::openat(dfd, de->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat open_st {};
-        bool gone = ::fstat(fd, &open_st) == 0 && S_ISREG(open_st.st_mode);
-        if (gone && kind == TempName::owned) {
-            gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR && pid > 0 &&
-                                                           ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
-        }
-        if (gone && kind == TempName::unowned) gone = open_st.st_mtime + unowned_temp_age_s < std::time(nullptr);
-        // Only the file looked at goes, should the name have been given again since.
-        struct stat named_st {};
-        if (gone && ::fstatat(dfd, de->d_name, &named_st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named_st.st_dev == open_st.st_dev && named_st.st_ino == open_st.st_ino)
-            ::unlinkat(dfd, de->d_name, 0);
-        ::close(fd);
-    }
-    ::closedir(dir);
+    const int dfd = ::open(dir_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    host::abandoned_temps_remove(dfd, temp_prefix);
+    ::close(dfd);
 }
 
 std::string temp_stem() { return std::string(temp_prefix) + std::to_string(::getpid()) + "-"; }
@@ -204,17 +142,8 @@ std::optional<Temp> temp_open(const std::string& dir, std::string& why) {
             why = std::strerror(errno);
             return std::nullopt;
         }
-        // Another run may have taken the new file for an abandoned one in the moment before the
-        // lock: then it is gone or going, and another name is tried.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
-            ::close(fd);
-            continue;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
-            ::close(fd);
-            continue;
-        }
+        // Another run may have taken the new file for an abandoned one: then another name is tried.
+        if (!host::temp_claim(fd)) continue;
         t.fd = fd;
         t.name = std::move(name);
         return t;
@@ -264,7 +193,7 @@ std::optional<Temp> temporary_write(const std::string& path, const Pieces& piece
     if (!t) return std::nullopt;
     int err = 0;
     const bool whole = pieces([&](std::string_view piece) {
-        if (err == 0 && !write_all(t->fd, piece.data(), piece.size())) err = errno;
+        if (err == 0) err = host::write_whole(t->fd, piece.data(), piece.size());
         return err == 0;
     });
     if (err == 0 && whole && (::fchmod(t->fd, static_cast<mode_t>(mode)) != 0 || (flush && ::fsync(t->fd) != 0)))
@@ -332,7 +261,7 @@ std::string stream_write(const std::string& path, const Pieces& pieces, bool* pi
     if (fd < 0) return std::strerror(errno);
     int err = 0;
     const bool whole = pieces([&](std::string_view piece) {
-        if (err == 0 && !write_all(fd, piece.data(), piece.size())) err = errno;
+        if (err == 0) err = host::write_whole(fd, piece.data(), piece.size());
         return err == 0;
     });
     if (::close(fd) != 0 && err == 0) err = errno;

@@ -167,11 +167,7 @@ int tool_search(const std::vector<std::string>& args, ToolIo& io) {
     std::set<std::string> with_value = search_value_options;
     with_value.insert({"--format", "-o", "--rate"});
     const Parsed p = options_parse(args, with_value, {});
-    if (!p.error.empty()) return usage(io, "search", p.error);
-    if (p.has("--help")) {
-        io.out << search_help;
-        return exit_ok;
-    }
+    if (const std::optional<int> end = options_exit(io, p, "search", search_help)) return *end;
     if (p.inputs.size() != 1) return usage(io, "search", "one directory is searched");
     std::string why;
     std::optional<SearchSetup> setup = search_setup(p, true, &why);
@@ -223,11 +219,7 @@ int tool_report(const std::vector<std::string>& args, ToolIo& io) {
     with_value.erase("--string2");
     with_value.erase("--logic");
     const Parsed p = options_parse(args, with_value, {});
-    if (!p.error.empty()) return usage(io, "report", p.error);
-    if (p.has("--help")) {
-        io.out << report_help;
-        return exit_ok;
-    }
+    if (const std::optional<int> end = options_exit(io, p, "report", report_help)) return *end;
     if (p.inputs.size() != 1) return usage(io, "report", "one directory is reported on");
     std::string why;
     std::optional<SearchSetup> setup = search_setup(p, false, &why);

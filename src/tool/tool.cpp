@@ -50,8 +50,6 @@ std::string trimmed(std::string s) {
 // its line.
 std::string shown(std::string_view pc) { return charset::pc_glyphs_utf8(pc); }
 
-std::string text_of(const char* f, size_t n) { return shown(zemra::field_view(f, n)); }
-
 std::string show_text(const std::string& path, const ReadLog& r) {
     const zemra::LogFile& f = r.read.file;
     std::string s;
@@ -63,18 +61,11 @@ std::string show_text(const std::string& path, const ReadLog& r) {
     const model::ReelInfo& ri = f.reel;
     auto line = [&](const char* label, const std::string& value) {
         char head[16];
-        std::snprintf(head, sizeof head, "%-10s", label);
+        std::snprintf(head, sizeof head, "%-10s", (std::string(label) + ":").c_str());
         s += trimmed(head + value) + "\n";
     };
-    line("ID #:", text_of(ri.id_number, sizeof ri.id_number));
-    line("Code:", text_of(ri.code, sizeof ri.code));
-    line("Project:", text_of(ri.project, sizeof ri.project));
-    line("Producer:", text_of(ri.producer, sizeof ri.producer));
-    line("Location:", text_of(ri.location, sizeof ri.location));
-    line("Client:", text_of(ri.client, sizeof ri.client));
-    char date[16];
-    std::snprintf(date, sizeof date, "%02d/%02d/%02d", ri.month, ri.day, ri.year);
-    line("Date:", date);
+    for (const ReelField& rf : reel_fields(ri)) line(rf.label, shown(rf.text));
+    line("Date", reel_date(ri));
     if (f.scenes.empty()) return s;
     s += "\n";
     s += f.is_log ? "  #  In           Out          Duration     Mode     Mark  Description\n"
@@ -102,11 +93,7 @@ std::string show_text(const std::string& path, const ReadLog& r) {
 
 int tool_show(const std::vector<std::string>& args, ToolIo& io) {
     const Parsed p = options_parse(args, {"-o"}, {});
-    if (!p.error.empty()) return usage(io, "show", p.error);
-    if (p.has("--help")) {
-        io.out << show_help;
-        return exit_ok;
-    }
+    if (const std::optional<int> end = options_exit(io, p, "show", show_help)) return *end;
     if (p.inputs.empty()) return usage(io, "show", "no file given");
     const std::string* o = p.value("-o");
     if (o && output_spares_inputs(io, p.inputs, *o) != exit_ok) return exit_failed;
