@@ -8,7 +8,9 @@
 //   - full: the same with sizes, dates and the read-only bit (a stat per entry);
 //   - start: the program from its start to the whole title screen, C: being that directory
 //     (reading ZM.CFG there lists it).
-// Each run is printed, then the best of each. The target is under 1 s for each at 100,000 names.
+// Each run is printed, then the best and the median of each. Without a number of names it
+// measures 10,000 and then 100,000, so that the growth for ten times the names shows (a linear
+// listing grows about tenfold).
 //
 //   bench_listing_bench [number of names] [runs]
 #include <fcntl.h>
@@ -51,11 +53,12 @@ size_t list_fresh(const std::string& dir, host::FindDetail detail, std::string& 
     return n;
 }
 
-}  // namespace
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
 
-int main(int argc, char** argv) {
-    const int names = std::max(1, argc > 1 ? std::atoi(argv[1]) : 100000);
-    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 3);
+int bench_names(int names, int runs) {
     zmtest::TempDir t;
     if (t.path.empty()) {
         std::fprintf(stderr, "no temporary directory\n");
@@ -77,7 +80,7 @@ int main(int argc, char** argv) {
          ::stat(t.path.c_str(), &ds) == 0 && std::time(nullptr) - std::max(ds.st_mtime, ds.st_ctime) < 2;)
         ::usleep(100 * 1000);
 
-    double names_s = 1e9, full_s = 1e9, start_s = 1e9;
+    std::vector<double> names_s, full_s, start_s;
     for (int run = 0; run < runs; ++run) {
         std::string last;
         double n = 0, f = 0;
@@ -97,13 +100,26 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "listed %zu of %d names; start-up %s\n", listed, names, started ? "ok" : "failed");
             return 1;
         }
-        names_s = std::min(names_s, n);
-        full_s = std::min(full_s, f);
-        start_s = std::min(start_s, s);
+        names_s.push_back(n);
+        full_s.push_back(f);
+        start_s.push_back(s);
         std::printf("run %d: names %.3f s, full %.3f s, start to title %.3f s (last name %s)\n", run + 1, n, f, s,
                     last.c_str());
     }
+    const auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     std::printf("best: first listing of %d long names %.3f s (names only), %.3f s (full); start to title %.3f s\n",
-                names, names_s, full_s, start_s);
+                names, best(names_s), best(full_s), best(start_s));
+    std::printf("median: first listing of %d long names %.3f s (names only), %.3f s (full); start to title %.3f s\n",
+                names, median(names_s), median(full_s), median(start_s));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
+    if (argc > 1) return bench_names(std::max(1, std::atoi(argv[1])), runs);
+    for (const int names : {10000, 100000})
+        if (const int rc = bench_names(names, runs); rc != 0) return rc;
     return 0;
 }

@@ -666,9 +666,10 @@ std::vector<DosFs::Entry> DosFs::list_read(int drive, const std::string& host_di
     std::sort(other.begin(), other.end(), by_name);
     valid.insert(valid.end(), other.begin(), other.end());
     for (const auto& [host_name, e] : valid) {
-        std::string up = upper(std::string(host_name));
+        // A name of more than 12 bytes is no 8.3 name, upper-cased or not.
+        std::string up = host_name.size() <= 12 ? upper(std::string(host_name)) : std::string();
         std::string name;
-        if (dos_name_valid(up) && !taken.taken(up)) {
+        if (!up.empty() && dos_name_valid(up) && !taken.taken(up)) {
             taken.take(up);
             name = std::move(up);
         } else {
@@ -680,11 +681,19 @@ std::vector<DosFs::Entry> DosFs::list_read(int drive, const std::string& host_di
     for (Entry& e : out)
         if (e.dos_name.empty()) e.dos_name = kept.at(e.host_name);
     names.by_host = std::move(kept);
-    // In byte order of the DOS names: the places sorted, then the entries moved once each.
-    std::vector<std::pair<std::string_view, size_t>> place;
+    // In byte order of the DOS names: the places sorted by the names' keys (every DOS name fits
+    // one), then the entries moved once each.
+    std::vector<std::pair<DosAliases::Key, size_t>> place;
     place.reserve(out.size());
-    for (size_t i = 0; i < out.size(); ++i) place.emplace_back(out[i].dos_name, i);
-    std::sort(place.begin(), place.end(), by_name);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto key = DosAliases::key_of(out[i].dos_name);
+        if (!key) {
+            std::sort(out.begin(), out.end(), by_dos_name);
+            return out;
+        }
+        place.emplace_back(*key, i);
+    }
+    std::sort(place.begin(), place.end());
     std::vector<Entry> sorted;
     sorted.reserve(out.size());
     for (const auto& p : place) sorted.push_back(std::move(out[p.second]));

@@ -1,5 +1,7 @@
 #include "dosfs/dos_names.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace host {
@@ -8,22 +10,19 @@ namespace {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// One host name character as it goes into an alias: upper case, refused characters as "_",
-// a multi-byte UTF-8 character as one "_" (its continuation bytes give nothing).
-void alias_put(std::string& out, char c) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u >= 0x80 && u < 0xC0) return;
-    const char up = upper(c);
-    out += dos_name_char(up) ? up : '_';
-}
-
-std::string alias_clean(std::string_view part) {
-    std::string out;
+// A part of a host name as it goes into an alias, at most `limit` characters of it: upper case,
+// blanks and dots dropped, refused characters as "_", a multi-byte UTF-8 character as one "_"
+// (its continuation bytes give nothing). Returns how many characters it wrote.
+size_t alias_clean(std::string_view part, char* out, size_t limit) {
+    size_t n = 0;
     for (char c : part) {
-        if (c == ' ' || c == '.') continue;
-        alias_put(out, c);
+        if (n == limit) break;
+        const auto u = static_cast<unsigned char>(c);
+        if (c == ' ' || c == '.' || (u >= 0x80 && u < 0xC0)) continue;
+        const char up = upper(c);
+        out[n++] = dos_name_char(up) ? up : '_';
     }
-    return out;
+    return n;
 }
 
 // One field of a pattern: `width` characters, `*` fills the rest with `?`.
@@ -88,45 +87,114 @@ std::string dos_alias(std::string_view host_name, const std::unordered_set<std::
     return a.give(host_name);
 }
 
+std::optional<DosAliases::Key> DosAliases::key_of(std::string_view name) {
+    if (name.empty() || name.size() > 16) return std::nullopt;
+    Key k;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const uint64_t byte = static_cast<unsigned char>(name[i]);
+        (i < 8 ? k.hi : k.lo) |= byte << (56 - 8 * (i % 8));
+    }
+    return k;
+}
+
+size_t DosAliases::KeyHash::operator()(const Key& k) const {
+    uint64_t h = k.hi ^ (k.lo * 0x9E3779B97F4A7C15ull);  // then splitmix64's finish
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    h ^= h >> 31;
+    return static_cast<size_t>(h);
+}
+
+void DosAliases::KeySet::reserve(size_t n) {
+    if (n * 2 <= slots_.size()) return;
+    size_t cap = 16;
+    while (cap < n * 2) cap *= 2;
+    std::vector<Key> old = std::move(slots_);
+    slots_.assign(cap, Key{});
+    for (const Key& k : old)
+        if (!k.empty()) slots_[find_slot(k)] = k;
+}
+
+size_t DosAliases::KeySet::find_slot(const Key& k) const {
+    const size_t mask = slots_.size() - 1;
+    size_t i = KeyHash{}(k)&mask;
+    while (!slots_[i].empty() && !(slots_[i] == k)) i = (i + 1) & mask;
+    return i;
+}
+
+bool DosAliases::KeySet::contains(const Key& k) const { return !slots_.empty() && !slots_[find_slot(k)].empty(); }
+
+bool DosAliases::KeySet::insert(const Key& k) {
+    if ((size_ + 1) * 2 > slots_.size()) reserve(size_ + 1 < 8 ? 8 : (size_ + 1) * 2);
+    Key& slot = slots_[find_slot(k)];
+    if (!slot.empty()) return false;
+    slot = k;
+    ++size_;
+    return true;
+}
+
+void DosAliases::reserve(size_t names) { taken_.reserve(names); }
+
+bool DosAliases::insert(std::string_view name) {
+    if (const auto k = key_of(name)) return taken_.insert(*k);
+    return taken_long_.emplace(name).second;
+}
+
+bool DosAliases::taken(const std::string& name) const {
+    if (const auto k = key_of(name)) return taken_.contains(*k);
+    return taken_long_.count(name) != 0;
+}
+
+void DosAliases::take(const std::string& name) { insert(name); }
+
 std::string DosAliases::give(std::string_view host_name) {
     const size_t dot = host_name.rfind('.');
     const bool has_ext = dot != std::string_view::npos && dot > 0;
-    std::string base = alias_clean(has_ext ? host_name.substr(0, dot) : host_name);
-    std::string ext = has_ext ? alias_clean(host_name.substr(dot + 1)) : std::string();
-    if (base.empty()) base += '_';
-    if (ext.size() > 3) ext.resize(3);
+    // Only the first 6 characters of the name part ever go into an alias, and 3 of the extension.
+    char base[6], ext[3];
+    size_t base_n = alias_clean(has_ext ? host_name.substr(0, dot) : host_name, base, sizeof base);
+    const size_t ext_n = has_ext ? alias_clean(host_name.substr(dot + 1), ext, sizeof ext) : 0;
+    if (base_n == 0) base[base_n++] = '_';
     // Prefix and extension hold no control character, so the keys below are unambiguous. Every
     // family of a name is fixed by its first 6 characters and its extension: the widths whose
     // families are full are passed over at once.
-    std::string stem = base.substr(0, 6);
-    stem += '\x1f';
-    stem += ext;
-    size_t& digits = first_width_.try_emplace(std::move(stem), 1).first->second;
+    char key[16];
+    std::memcpy(key, base, base_n);
+    key[base_n] = '\x1f';
+    std::memcpy(key + base_n + 1, ext, ext_n);
+    size_t& digits = first_width_.try_emplace(*key_of({key, base_n + 1 + ext_n}), 1).first->second;
     for (;; ++digits) {
         // The numbers of `digits` digits.
         unsigned long long low = 1;
         for (size_t i = 1; i < digits; ++i) low *= 10;
         const unsigned long long high = low * 10 - 1;
         const size_t tail = digits + 1;  // "~" and the number
-        const std::string prefix = base.substr(0, tail < 8 ? 8 - tail : 0);
-        std::string family = prefix;
-        family += '\x1f';
-        family += ext;
-        family += '\x1f';
-        family += std::to_string(digits);
-        unsigned long long& next = next_.try_emplace(std::move(family), low).first->second;
+        const size_t prefix_n = std::min(base_n, tail < 8 ? 8 - tail : 0);
+        // The family: prefix, extension and the number of digits.
+        std::memcpy(key, base, prefix_n);
+        key[prefix_n] = '\x1f';
+        std::memcpy(key + prefix_n + 1, ext, ext_n);
+        key[prefix_n + 1 + ext_n] = '\x1f';
+        key[prefix_n + 2 + ext_n] = static_cast<char>(digits);
+        unsigned long long& next = next_.try_emplace(*key_of({key, prefix_n + 3 + ext_n}), low).first->second;
+        char name[40];
+        std::memcpy(name, base, prefix_n);
+        name[prefix_n] = '~';
+        char* const number = name + prefix_n + 1;
         for (; next <= high; ++next) {
-            std::string name = prefix;
-            name += '~';
-            name += std::to_string(next);
-            if (!ext.empty()) {
-                name += '.';
-                name += ext;
+            char* end = std::to_chars(number, name + sizeof name, next).ptr;
+            if (ext_n != 0) {
+                *end++ = '.';
+                std::memcpy(end, ext, ext_n);
+                end += ext_n;
             }
             ++tried_;
-            if (taken_.insert(name).second) {
+            const std::string_view candidate(name, static_cast<size_t>(end - name));
+            if (insert(candidate)) {
                 ++next;
-                return name;
+                return std::string(candidate);
             }
         }
     }

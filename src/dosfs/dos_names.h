@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace host {
 
@@ -41,21 +42,50 @@ std::string dos_alias(std::string_view host_name, const std::unordered_set<std::
 // yet known to be taken (names only ever join the taken set, so that number only grows).
 class DosAliases {
 public:
-    void reserve(size_t names) { taken_.reserve(names); }
-    bool taken(const std::string& name) const { return taken_.count(name) != 0; }
-    void take(const std::string& name) { taken_.insert(name); }
+    void reserve(size_t names);
+    bool taken(const std::string& name) const;
+    void take(const std::string& name);
     // The alias of the host name, taken.
     std::string give(std::string_view host_name);
     // How many candidate aliases were looked up in the taken names so far.
     size_t tried() const { return tried_; }
 
+    // Up to 16 bytes of a name as two big-endian words, zero-padded: two keys compare as
+    // their names do in byte order (a name holds no NUL byte).
+    struct Key {
+        uint64_t hi = 0, lo = 0;
+        bool operator==(const Key& o) const { return hi == o.hi && lo == o.lo; }
+        bool operator<(const Key& o) const { return hi < o.hi || (hi == o.hi && lo < o.lo); }
+        bool empty() const { return hi == 0 && lo == 0; }
+    };
+    // The key of a name of 1 to 16 bytes; nothing for a longer or empty one.
+    static std::optional<Key> key_of(std::string_view name);
+    struct KeyHash {
+        size_t operator()(const Key& k) const;
+    };
+
 private:
+    // An open-addressed set of keys (the empty key marks a free slot).
+    class KeySet {
+    public:
+        void reserve(size_t n);
+        bool contains(const Key& k) const;
+        bool insert(const Key& k);  // false when it was there
+
+    private:
+        size_t find_slot(const Key& k) const;
+        std::vector<Key> slots_;
+        size_t size_ = 0;
+    };
+    bool insert(std::string_view name);
+
     size_t tried_ = 0;
-    std::unordered_set<std::string> taken_;
-    std::unordered_map<std::string, unsigned long long> next_;  // family -> lowest number maybe free
+    KeySet taken_;
+    std::unordered_set<std::string> taken_long_;                 // taken names of more than 16 bytes
+    std::unordered_map<Key, unsigned long long, KeyHash> next_;  // family -> lowest number maybe free
     // The first 6 characters of a name part and its extension -> the fewest digits whose family
     // may have a free number (those of fewer digits are full).
-    std::unordered_map<std::string, size_t> first_width_;
+    std::unordered_map<Key, size_t, KeyHash> first_width_;
 };
 
 // A DOS wildcard pattern (the last component of a find path) as the 11 characters of the

@@ -329,7 +329,7 @@ TEST(DosAliasesTest, AnAliasCostsAboutOneLookupWhateverItsPrefixHolds) {
 }
 
 // The names a drive gives a directory's files are those of the first aliasing, on a first
-// listing and on later ones that keep the names given before.
+// listing and on later ones that keep the names given before, listed in byte order.
 TEST_F(DosFsTest, ADirectorysNamesAreThoseOfTheFirstAliasing) {
     d.test_settle_seconds = 0;  // every listing kept: the lookups below read each one once
     std::map<std::string, std::string> want;
@@ -349,7 +349,9 @@ TEST_F(DosFsTest, ADirectorysNamesAreThoseOfTheFirstAliasing) {
         }
         want = first_aliasing::names(hosts, want);
         std::map<std::string, std::string> got;
-        for (const std::string& dos : find_all(d, "C:\\*.*", 0)) {
+        const std::vector<std::string> listed = find_all(d, "C:\\*.*", 0);
+        EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end())) << "in byte order of the DOS names";
+        for (const std::string& dos : listed) {
             const std::string host = d.host_path("C:\\" + dos);
             ASSERT_EQ(host.rfind(c.path + "/", 0), 0u) << dos;
             got[host.substr(c.path.size() + 1)] = dos;
