@@ -20,7 +20,7 @@ void sample_scene_draw(ConfProg& p, int r, int n) {
 void palette_preview_draw(ConfProg& p) {
     Screen& s = p.scr;
     const ColourSet& c = s.colours;
-    window_clear(s, 1, 2, 80, 23, c.normal);
+    window_clear(s, list_area, c.normal);
     window_clear(s, 1, 24, 80, 24, c.marked);
 
     // The menu bar.
@@ -55,7 +55,7 @@ void snow_test_run(ConfProg& p) {
     int n = 11;
     while (!key_waiting(s)) {
         ++n;
-        window_scroll(s, 1, 2, 80, 23, ScrollDir::up, 2, s.colours.normal);
+        window_scroll(s, list_area, ScrollDir::up, 2, s.colours.normal);
         sample_scene_draw(p, 11, n);
         if (n >= 99) n = 0;
         // A short pause per scene, so that a terminal can show the movement at all.

@@ -157,7 +157,8 @@ void test_page_print(ConfProg& p) {
     if (ask_yes_no(p.scr, 0) != Answer::yes) return;
     printer_settings_sync(p);
     if (!p.printer.print_begin(p.printer_settings.printer_choice)) return;
-    if (test_block_print(p, 1, "CR") && test_block_print(p, 2, "LF") && test_block_print(p, 3, "CR/LF"))
+    if (test_block_print(p, print::line_end_cr, "CR") && test_block_print(p, print::line_end_lf, "LF") &&
+        test_block_print(p, print::line_end_cr_lf, "CR/LF"))
         p.printer.print_line("\f");
     p.printer.print_end();
 }

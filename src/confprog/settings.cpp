@@ -19,7 +19,7 @@ namespace {
 
 namespace scan = host::scan;
 
-const char* const title_text = "  Zemra 3.01 CONFIGURATION  ";
+const char* const title_text = "  Zemra " ZM_VERSION_TEXT " CONFIGURATION  ";
 const char* const labels_text =
     "Pallette:\nSnow Check:\nSound:\nPrint End-of-Line:\nPage Mode:\nLines per Page\nPage Format:\nPrinter:\nAuto "
     "Hour:";
@@ -86,20 +86,28 @@ const char* on_off(int v) { return v ? "On " : "Off"; }
 
 const char* line_end_text(int v) {
     switch (v) {
-        case 1: return "CR   ";
-        case 2: return "LF   ";
-        case 3: return "CR/LF";
+        case print::line_end_cr: return "CR   ";
+        case print::line_end_lf: return "LF   ";
+        case print::line_end_cr_lf: return "CR/LF";
         default: return "?    ";
     }
 }
 
 const char* palette_text(int palette) {
     switch (palette) {
-        case 1:
-        case 7: return "Mono";
-        case 2: return "CGA";
+        case palette_mono:
+        case palette_mono7: return "Mono";
+        case palette_cga: return "CGA";
         default: return "EGA";
     }
+}
+
+// The palette of a Video menu item, the line end of an End-of-line menu item (the first three of each).
+Palette video_item_palette(int item) {
+    return item == video_mono ? palette_mono : item == video_cga ? palette_cga : palette_ega;
+}
+print::LineEndSet line_end_item_set(int item) {
+    return item == line_end_cr ? print::line_end_cr : item == line_end_lf ? print::line_end_lf : print::line_end_cr_lf;
 }
 
 void modified(ConfProg& p) { p.settings_modified = true; }
@@ -154,7 +162,7 @@ void break_handler(ConfProg& p) {
 }
 
 bool settings_prepare(ConfProg& p) {
-    p.cfg.palette = 1;
+    p.cfg.palette = palette_mono;
     // Ctrl-Break ends the program; disk errors leave their text in the DOS layer, which this
     // program never shows.
     p.host.set_break_action(host::BreakAction::Abort);
@@ -215,10 +223,10 @@ void menu_colour_records_build(ConfProg& p) {
 
 void palette_apply(ConfProg& p, int palette) {
     switch (palette) {
-        case 1:
-        case 7: p.scr.colours = colour_set_mono(); break;
-        case 2: p.scr.colours = colour_set_cga(); break;
-        case 3: p.scr.colours = colour_set_ega(); break;
+        case palette_mono:
+        case palette_mono7: p.scr.colours = colour_set_mono(); break;
+        case palette_cga: p.scr.colours = colour_set_cga(); break;
+        case palette_ega: p.scr.colours = colour_set_ega(); break;
         default: break;
     }
     menu_colour_records_build(p);
@@ -234,7 +242,7 @@ const char* const usage_text =
     "\n"
     "F1 shows the keys of the menu where it is pressed.\n";
 
-const char* const version_text = "zemraconf 3.01\n";
+const char* const version_text = "zemraconf " ZM_VERSION_TEXT "\n";
 
 void settings_menus_build(ConfProg& p) {
     p.settings_menu = menu_make({
@@ -436,7 +444,7 @@ bool save_question(ConfProg& p) {
     question_set(p.scr, config::save_question_text);
     const Answer answer = ask_yes_no(p.scr, 0);
     if (answer == Answer::escape) return true;
-    if (answer == Answer::no) return false;
+    if (answer == Answer::no || answer == Answer::not_shown) return false;
     return config_save(p) != config::SaveResult::done;
 }
 
@@ -463,14 +471,16 @@ void video_menu_run(ConfProg& p) {
         switch (item.value_or(0)) {
             case video_mono:
             case video_cga:
-            case video_ega:
-                palette_apply(p, *item);
+            case video_ega: {
+                const Palette palette = video_item_palette(*item);
+                palette_apply(p, palette);
                 menu_colours_use(p.scr, p.submenu_colours);
-                p.cfg.palette = static_cast<int8_t>(*item);
+                p.cfg.palette = static_cast<int8_t>(palette);
                 palette_preview_draw(p);
                 popup_open(p.scr, p.video_menu, save);
                 modified(p);
                 break;
+            }
             case video_snow_on:
                 p.cfg.snow_check_on = 1;
                 p.snow_text = "On";
@@ -508,7 +518,7 @@ void line_end_menu_run(ConfProg& p) {
             case line_end_cr:
             case line_end_lf:
             case line_end_cr_lf:
-                p.cfg.line_end = static_cast<int16_t>(*r.item());
+                p.cfg.line_end = static_cast<int16_t>(line_end_item_set(*r.item()));
                 settings_values_draw(p);
                 modified(p);
                 break;

@@ -59,9 +59,12 @@ void print_file_list(Zemra& z, const std::string& path, const std::vector<std::s
 // File > Print queue: the log files matching a pattern (the directory of current_file and
 // "*.LOG", edited with the file-name prompt) loaded and printed one by one; with the search's Ask
 // on, "Print %s? (ESC to cancel)" before each (No skips it, ESC stops). Stops at a file that does
-// not load or a listing that does not finish. Gives the number of logs loaded; last_loaded is the
-// path of the last one.
-int print_queue(Zemra& z, std::string& last_loaded);
+// not load or a listing that does not finish.
+struct PrintQueueRun {
+    int loaded = 0;           // the number of logs loaded
+    std::string last_loaded;  // the path of the last one
+};
+PrintQueueRun print_queue(Zemra& z);
 // After the print queue: the list holds the last log loaded, so current_file names that file and
 // the list has no unsaved changes; when nothing was loaded the list stays what it was (and keeps
 // its unsaved changes when the save question gave them up for the queue).

@@ -13,24 +13,24 @@
 
 namespace zemra {
 
-int print_queue(Zemra& z, std::string& last_loaded) {
+PrintQueueRun print_queue(Zemra& z) {
     using namespace screen;
     char pattern[81];
     copy_field(pattern, path_directory(std::string(z.doc.current_file)) + "*.LOG");
-    if (!file_name_prompt(z, pattern)) return 0;
+    PrintQueueRun run;
+    if (!file_name_prompt(z, pattern)) return run;
     const std::string dir = path_directory(std::string(pattern));
 
-    int loaded = 0;
     host::DosFind f;
-    if (!z.host.dos.find_first(pattern, 0, f)) return 0;
+    if (!z.host.dos.find_first(pattern, 0, f)) return run;
     do {
         if (f.entry.attr & host::dos_attr::directory) continue;
         const std::string path = dir + f.entry.name;
         const std::optional<int> got = log_load(z, path.c_str());
         if (!got) break;
         const int n = *got;
-        ++loaded;
-        last_loaded = path;
+        ++run.loaded;
+        run.last_loaded = path;
         z.doc.list.reset(n);
         list_draw(z, 0);
         status_file_show(z, path.c_str());
@@ -42,11 +42,11 @@ int print_queue(Zemra& z, std::string& last_loaded) {
             question_set(z.scr, q);
             const Answer answer = ask_yes_no(z.scr, 0);
             if (answer == Answer::escape) break;
-            if (answer == Answer::no) continue;
+            if (answer == Answer::no || answer == Answer::not_shown) continue;
         }
         if (!print_scene_listing(z, 0, z.doc.list.count(), false, path)) break;
     } while (z.host.dos.find_next(f));
-    return loaded;
+    return run;
 }
 
 void print_queue_reconcile(Zemra& z, int loaded, const std::string& last_loaded, bool changes_given_up) {

@@ -26,6 +26,7 @@ constexpr PrinterChoice printer_dos = 0x40;
 using LineEndSet = uint16_t;
 constexpr LineEndSet line_end_cr = 1;
 constexpr LineEndSet line_end_lf = 2;
+constexpr LineEndSet line_end_cr_lf = line_end_cr | line_end_lf;
 constexpr LineEndSet line_end_eof = 4;
 constexpr LineEndSet line_end_max = 7;
 

@@ -36,7 +36,7 @@ void cursor_to_row(Zemra& z) { screen::cursor_put(z.scr, 1, 2 * z.doc.list.curso
 }  // namespace
 
 void list_scroll(Zemra& z, screen::ScrollDir dir) {
-    screen::window_scroll(z.scr, 1, 2, 80, 23, dir, 2, z.scr.colours.normal);
+    screen::window_scroll(z.scr, screen::list_area, dir, 2, z.scr.colours.normal);
 }
 
 void mark_toggle(Zemra& z, int index) {

@@ -32,7 +32,7 @@ constexpr int max_hours = 99;
 
 // A rejected time-code part.
 void reject_beep(Zemra& z) {
-    if (!z.prefs.flags.has(model::Preference::sound_off)) screen::tone(z.scr, 1100, 300);
+    if (!z.prefs.flags.has(model::Preference::sound_off)) screen::tone(z.scr, screen::refusal_beep);
 }
 
 void timecode_show(Zemra& z, const Timecode& t, int x, int y) {
@@ -391,6 +391,21 @@ bool trim_amount_entry(Zemra& z, Timecode& a, const Timecode* point) {
     return end == TimecodeEnd::accepted;
 }
 
+namespace {
+
+// The point a trim moves.
+enum class TrimPoint : uint8_t { in, out };
+
+// I or O; nothing on ESC.
+std::optional<TrimPoint> trim_point_ask(Zemra& z) {
+    const std::optional<int> c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
+    if (c == 1) return TrimPoint::in;
+    if (c == 2) return TrimPoint::out;
+    return std::nullopt;
+}
+
+}  // namespace
+
 void scene_trim(Zemra& z, int index) {
     if (index < 0 || index >= z.doc.list.count()) return;
     SceneRecord& s = z.doc.list.scenes[index];
@@ -398,12 +413,12 @@ void scene_trim(Zemra& z, int index) {
     z.view.selected = {index, index + 1};
     scene_draw(z, z.doc.list.cursor_row(), index);
 
-    const std::optional<int> c = screen::ask_choice(z.scr, "  In point or Out point ... or ESC", "IO\x1b");
-    if (c == 1 || c == 2) {
+    if (const std::optional<TrimPoint> which = trim_point_ask(z)) {
+        const bool in = *which == TrimPoint::in;
         z.view.entry_record = s;
-        if (trim_amount_entry(z, amount, c == 1 ? &s.in_point : &s.out_point)) {
+        if (trim_amount_entry(z, amount, in ? &s.in_point : &s.out_point)) {
             SceneRecord& er = z.view.entry_record;
-            Timecode& point = (c == 1) ? er.in_point : er.out_point;
+            Timecode& point = in ? er.in_point : er.out_point;
             if (z.prefs.entry_mode.has(model::EntryFlag::trim_add))
                 model::timecode_add(point, amount, z.doc.rate);
             else

@@ -213,7 +213,7 @@ void PicturePanel::show() {
 void picture_window(Zemra& z, int scene) {
     if (!pictures_on(z)) return;
     screen::Screen& s = z.scr;
-    const screen::ScreenWindow w{1, 2, 80, 23};
+    const screen::ScreenWindow w = screen::list_area;
     screen::SaveBuffer saved;
     screen::window_save(s, w, saved);
     const int cursor_col = z.host.display.cursor_col(), cursor_row = z.host.display.cursor_row();

@@ -204,7 +204,7 @@ bool reel_date_entry(Zemra& z, int8_t& month, int8_t& day, int8_t& year) {
         } else if (r == key::right || !r) {
             if (!rejected && p < 2) ++p;
         }
-        if (rejected && !z.prefs.flags.has(model::Preference::sound_off)) screen::tone(s, 1100, 300);
+        if (rejected && !z.prefs.flags.has(model::Preference::sound_off)) screen::tone(s, screen::refusal_beep);
         screen::cursor_put(s, x0 + 3 * p, y0);
     }
 }

@@ -219,11 +219,9 @@ Answer yes_no_in(Screen& s, ScreenWindow w, int hint_x, int question_x, const st
     // The configuration program keeps the box's save area in its own storage: it is always there.
     SaveBuffer save;
     if (!s.config_program && !save_area_take(s, save, w)) {
-        s.box_failed = true;
         message_box(s, "Out of free memory-1");
-        return Answer::no;
+        return Answer::not_shown;
     }
-    s.box_failed = false;
 
     cursor_hide(s);
     window_save(s, w, save);
@@ -272,11 +270,9 @@ std::optional<std::string> ask_line(Screen& s, const char* label, std::string_vi
     const ScreenWindow w{15, 11, 63, 14};
     SaveBuffer save;
     if (!save_area_take(s, save, w)) {
-        s.box_failed = true;
         message_box(s, "Out of free memory-2");
         return std::nullopt;
     }
-    s.box_failed = false;
 
     window_save(s, w, save);
     box_single(s, w.left, w.top, w.right, w.bottom, s.colours.dialog_frame, s.colours.box_text);

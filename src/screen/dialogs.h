@@ -49,9 +49,10 @@ void message_box(Screen& s, const char* text);
 void message_box_whole(Screen& s, const char* text);
 // The answer to a yes-or-no question.
 enum class Answer : uint8_t {
-    no,      // N, and the answer when the box can't be shown
-    yes,     // Y or ENTER
-    escape,  // ESC
+    no,         // N
+    yes,        // Y or ENTER
+    escape,     // ESC
+    not_shown,  // no answer: the box could not be shown (no memory for its save area)
 };
 
 // Asks question_text; row 0 is the default row 20.

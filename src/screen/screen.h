@@ -41,6 +41,9 @@ struct ScreenWindow {
     int16_t left, top, right, bottom;
 };
 
+// The scene list's window: rows 2 to 23 between the menu bar and the status line.
+inline constexpr ScreenWindow list_area{1, 2, 80, 23};
+
 // A saved rectangle: its cells, two bytes each, row by row.
 using SaveBuffer = std::vector<uint16_t>;
 
@@ -140,9 +143,6 @@ struct Screen {
     char question_text[81] = {};
     std::vector<uint8_t> exit_keys;  // scan codes that end any menu
     bool config_program = false;     // the configuration program's variants of the dialogues
-    // Set by ask_yes_no and ask_line when their box could not be shown (no memory for the save
-    // area), cleared when it could: lets a caller tell "no" from "not asked".
-    bool box_failed = false;
     // Bytes the dialogue boxes may take for their save areas; a test lowers it to see how the
     // program carries on when memory is short.
     size_t save_area_room = static_cast<size_t>(-1);
@@ -197,8 +197,14 @@ int cursor_y(const Screen& s);
 // --- rectangles ---
 void screen_clear(Screen& s, uint8_t attr);
 void window_clear(Screen& s, int left, int top, int right, int bottom, uint8_t attr);
+inline void window_clear(Screen& s, const ScreenWindow& w, uint8_t attr) {
+    window_clear(s, w.left, w.top, w.right, w.bottom, attr);
+}
 enum class ScrollDir { up, down };
 void window_scroll(Screen& s, int left, int top, int right, int bottom, ScrollDir dir, int lines, uint8_t attr);
+inline void window_scroll(Screen& s, const ScreenWindow& w, ScrollDir dir, int lines, uint8_t attr) {
+    window_scroll(s, w.left, w.top, w.right, w.bottom, dir, lines, attr);
+}
 void window_save(Screen& s, const ScreenWindow& w, SaveBuffer& buf);
 void window_restore(Screen& s, const ScreenWindow& w, const SaveBuffer& buf);
 
@@ -226,6 +232,12 @@ void row_buffer_mark_hot(std::array<uint16_t, screen_cols>& buf, uint8_t attr, i
 
 // --- speaker and time ---
 void tone(Screen& s, int hz, int ms);
+struct Beep {
+    int hz, ms;
+};
+// The beep of a refused entry (a time-code part out of range).
+inline constexpr Beep refusal_beep{1100, 300};
+inline void tone(Screen& s, Beep b) { tone(s, b.hz, b.ms); }
 void delay_ms(Screen& s, int ms);
 
 }  // namespace screen

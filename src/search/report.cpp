@@ -22,7 +22,9 @@ public:
 
     bool asks_before_each_file() const override { return z_.search.flags.has(model::SearchFlag::ask); }
     FileChoice file_offered(const std::string& name) override {
-        return file_offer_ask(z_, "Report on ", name, escaped_);
+        const FileChoice c = file_offer_ask(z_, "Report on ", name);
+        if (c == FileChoice::stop) escaped_ = true;
+        return c;
     }
     void reported(const std::string& path, const ReportEntry& e) override {
         if (!output_line(z_, out_, report_block_first(path, e))) return;

@@ -27,7 +27,11 @@ public:
     bool asks_before_each_file() const override { return z_.search.flags.has(model::SearchFlag::ask); }
     // While the files being read ahead are not in yet, the screen still reaches the terminal.
     void waiting() override { tick(); }
-    FileChoice file_offered(const std::string& name) override { return file_offer_ask(z_, "Search ", name, escaped_); }
+    FileChoice file_offered(const std::string& name) override {
+        const FileChoice c = file_offer_ask(z_, "Search ", name);
+        if (c == FileChoice::stop) escaped_ = true;
+        return c;
+    }
     // The banner names the log being searched whenever the screen can be seen: it is drawn
     // before the screen reaches the terminal, before a question or message, and at the end,
     // not for every log.
@@ -161,14 +165,11 @@ ScanStep file_failure_show(Zemra& z, FileScan error) {
     return ScanStep::go_on;
 }
 
-FileChoice file_offer_ask(Zemra& z, const char* verb, const std::string& name, bool& escaped) {
+FileChoice file_offer_ask(Zemra& z, const char* verb, const std::string& name) {
     if (!z.search.flags.has(model::SearchFlag::ask)) return FileChoice::search;
     screen::question_set(z.scr, verb + name + "?");
     const screen::Answer a = screen::ask_yes_no(z.scr, 0);
-    if (a == screen::Answer::escape) {
-        escaped = true;
-        return FileChoice::stop;
-    }
+    if (a == screen::Answer::escape) return FileChoice::stop;
     return a == screen::Answer::yes ? FileChoice::search : FileChoice::pass_over;
 }
 
@@ -181,7 +182,7 @@ std::optional<int> search_run(Zemra& z) {
     }
     if (p.search_string1[0] == 0) return std::nullopt;
     const std::string pattern = search_pattern(p);
-    screen::window_clear(s, 1, 2, 80, 23, s.colours.normal);
+    screen::window_clear(s, screen::list_area, s.colours.normal);
     ListSink sink(z);
     SearchTest test(p, search_match_options(z.search.flags));
     test.rate = z.doc.rate;

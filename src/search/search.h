@@ -15,9 +15,9 @@
 namespace zemra {
 
 // The file the search or the report offers next, with Ask on: verb, name and "?" (for example
-// "Search C:\\A.LOG?") asked Y/N/ESC; Y searches it, N passes it over, ESC stops and sets escaped. With
+// "Search C:\\A.LOG?") asked Y/N/ESC; Y searches it, N passes it over, ESC stops. With
 // Ask off every file is searched, without a question.
-FileChoice file_offer_ask(Zemra& z, const char* verb, const std::string& name, bool& escaped);
+FileChoice file_offer_ask(Zemra& z, const char* verb, const std::string& name);
 // A file the search or the report could not open or read to its end, told the user: a failed
 // open as log_open_read answers one (the disk error's text kept, the message shown), and the
 // scan stops; a failed read "Error reading file.", and the scan goes on with the next file.

@@ -34,13 +34,23 @@ void current_file_rename(Zemra& z, const char* name) {
     copy_field(z.doc.current_file, dir + name);
 }
 
+// The scenes a command takes.
+enum class WhichScenes : uint8_t { all, marked };
+
+// A or M; nothing on ESC.
+std::optional<WhichScenes> which_scenes_ask(Screen& s) {
+    const std::optional<int> c = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
+    cursor_hide(s);
+    if (c == 1) return WhichScenes::all;
+    if (c == 2) return WhichScenes::marked;
+    return std::nullopt;
+}
+
 // Editor > Read file: all or only the marked scenes of a file the user picks, after the list.
 void read_file(Zemra& z, PopupMenu& m) {
     Screen& s = z.scr;
-    const std::optional<int> c = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
-    cursor_hide(s);
-    if (c == 1 || c == 2) {
-        if (c == 1)
+    if (const std::optional<WhichScenes> which = which_scenes_ask(s)) {
+        if (*which == WhichScenes::all)
             z.prefs.flags.clear(model::Preference::marked_only);
         else
             z.prefs.flags.set(model::Preference::marked_only);
@@ -191,8 +201,8 @@ MenuExit file_commands(Zemra& z) {
     auto item = [&](int r) {
         switch (r) {
             case file_new:
-                if (save_before_leaving(z)) {
-                    window_clear(s, 1, 2, 80, 23, s.colours.normal);
+                if (save_before_leaving(z) != Leaving::stay) {
+                    window_clear(s, list_area, s.colours.normal);
                     z.doc.list.clear();
                     z.prefs.timecode_hour = 0;
                     guard_release(z);
@@ -207,8 +217,9 @@ MenuExit file_commands(Zemra& z) {
                 return MenuAnswer::stay;
             case file_load: {
                 // A No to the save question gives the changes up only for a load that happens.
-                bool given_up = false;
-                if (!save_before_leaving(z, &given_up)) return MenuAnswer::stay;
+                const Leaving leaving = save_before_leaving(z);
+                if (leaving == Leaving::stay) return MenuAnswer::stay;
+                const bool given_up = leaving == Leaving::go_changes_given_up;
                 // A file open in another program that is not to be opened read-only goes back
                 // to the picker.
                 std::optional<std::string> path;
@@ -250,11 +261,10 @@ MenuExit file_commands(Zemra& z) {
             case file_save: log_save_command(z, z.doc.list.count()); return MenuAnswer::stay;
             case file_text_output:
             case file_merge_output: {
-                const std::optional<int> choice = ask_choice(s, "  All scenes or Marked scenes ... or ESC", "AM");
-                cursor_hide(s);
-                if (choice != 1 && choice != 2) return MenuAnswer::stay;
+                const std::optional<WhichScenes> which = which_scenes_ask(s);
+                if (!which) return MenuAnswer::stay;
                 model::Preferences options;
-                options.set(model::Preference::marked_only, choice == 2);
+                options.set(model::Preference::marked_only, *which == WhichScenes::marked);
                 if (r == file_text_output)
                     text_output(z, z.doc.list.count(), options);
                 else
@@ -264,13 +274,13 @@ MenuExit file_commands(Zemra& z) {
             case file_quit:  // the main loop asks the save question and ends
                 return MenuAnswer::quit;
             case file_print_queue: {
-                bool given_up = false;
-                if (!save_before_leaving(z, &given_up)) return MenuAnswer::stay;
+                const Leaving leaving = save_before_leaving(z);
+                if (leaving == Leaving::stay) return MenuAnswer::stay;
+                const bool given_up = leaving == Leaving::go_changes_given_up;
                 popup_close(s, m, z.view.pulldown_save);
-                std::string last;
-                const int loaded = print_queue(z, last);
+                const PrintQueueRun run = print_queue(z);
                 prompt_show(s, prompt_menu_level);
-                print_queue_reconcile(z, loaded, last, given_up);
+                print_queue_reconcile(z, run.loaded, run.last_loaded, given_up);
                 popup_open(s, m, z.view.pulldown_save);
                 return MenuAnswer::stay;
             }
@@ -310,8 +320,9 @@ MenuExit search_commands(Zemra& z) {
         switch (r) {
             case search_search: {
                 // A No to the save question gives the changes up only for a search that happens.
-                bool given_up = false;
-                if (!save_before_leaving(z, &given_up)) break;
+                const Leaving leaving = save_before_leaving(z);
+                if (leaving == Leaving::stay) break;
+                const bool given_up = leaving == Leaving::go_changes_given_up;
                 popup_close(s, m, z.view.pulldown_save);
                 // The search's list in place of this one is one step: undone, this list comes
                 // back with its name.

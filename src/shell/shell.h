@@ -45,9 +45,13 @@ bool startup_prepare(Zemra& z);
 void title_screen_show(Zemra& z);
 void main_screen_draw(Zemra& z);
 void main_loop(Zemra& z);
-// True when the list may be dropped: nothing unsaved, saved on Yes, or given up on No (then
-// *given_up is set, so that a caller that drops nothing after all can mark it unsaved again).
-bool save_before_leaving(Zemra& z, bool* given_up = nullptr);
+// What the save question before the list is dropped decided.
+enum class Leaving : uint8_t {
+    stay,                 // ESC, a save that failed, or a question that could not be shown
+    go,                   // nothing unsaved, or saved on Yes
+    go_changes_given_up,  // No: a caller that drops nothing after all marks the list unsaved again
+};
+Leaving save_before_leaving(Zemra& z);
 [[noreturn]] void program_end(Zemra& z, int code);
 
 // --- "ZM.CFG" ---

@@ -59,7 +59,7 @@ const char* const usage_text =
     "\n"
     "F1 shows the keys of the place where it is pressed.\n";
 
-const char* const version_text = "zemra 3.01\n";
+const char* const version_text = "zemra " ZM_VERSION_TEXT "\n";
 
 namespace {
 
@@ -186,13 +186,13 @@ void title_screen_show(Zemra& z) {
     centred("Professional", 10, s.colours.marked);
     centred("Video  Library", 11, s.colours.marked);
     centred("Management", 12, s.colours.marked);
-    centred("Version 3.01", 22, normal);
+    centred("Version " ZM_VERSION_TEXT, 22, normal);
     centred("Press any key to continue...", 16, normal);
 }
 
 void main_screen_draw(Zemra& z) {
     Screen& s = z.scr;
-    window_clear(s, 1, 2, 80, 23, s.colours.normal);
+    window_clear(s, list_area, s.colours.normal);
     window_clear(s, 1, 24, 80, 24, s.colours.marked);
     menu_bar_show(s);
     prompt_show(s, prompt_menu_level);
@@ -223,7 +223,7 @@ void main_loop(Zemra& z) {
 
         switch (way) {
             case MenuExit::quit:
-                if (save_before_leaving(z)) return;
+                if (save_before_leaving(z) != Leaving::stay) return;
                 prompt_show(s, prompt_menu_level);
                 break;
             case MenuExit::next: z.view.menu_index = z.view.menu_index == menus ? 1 : z.view.menu_index + 1; break;
@@ -241,23 +241,20 @@ void main_loop(Zemra& z) {
     }
 }
 
-bool save_before_leaving(Zemra& z, bool* given_up) {
-    if (given_up) *given_up = false;
-    if (!z.modified()) return true;
+Leaving save_before_leaving(Zemra& z) {
+    if (!z.modified()) return Leaving::go;
     std::snprintf(z.scr.question_text, sizeof z.scr.question_text, "Save %s?",
                   z.doc.current_file + path_file_name(z.doc.current_file));
-    const Answer answer = ask_yes_no(z.scr, 0);
-    // A question that could not be shown is no answer: the list stays.
-    if (z.scr.box_failed) return false;
-    if (answer == Answer::escape) return false;
-    if (answer == Answer::no) {
-        z.clear_modified();
-        if (given_up) *given_up = true;
-        return true;
+    switch (ask_yes_no(z.scr, 0)) {
+        // A question that could not be shown is no answer: the list stays.
+        case Answer::not_shown:
+        case Answer::escape: return Leaving::stay;
+        case Answer::no: z.clear_modified(); return Leaving::go_changes_given_up;
+        case Answer::yes: break;
     }
-    if (!log_save_command(z, z.doc.list.count())) return false;
+    if (!log_save_command(z, z.doc.list.count())) return Leaving::stay;
     z.clear_modified();
-    return true;
+    return Leaving::go;
 }
 
 void program_end(Zemra& z, int code) {

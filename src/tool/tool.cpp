@@ -11,7 +11,7 @@
 
 namespace tool {
 
-const char* const tool_version = "zemra-tool 3.01";
+const char* const tool_version = "zemra-tool " ZM_VERSION_TEXT;
 
 namespace {
 

@@ -37,7 +37,13 @@ struct QueueEnv : LogEnv {
     int queue(const std::vector<int>& k, std::string& last) {
         keys(k);
         int loaded = -1;
-        EXPECT_EQ(run([&] { loaded = zemra::print_queue(Z(), last); }), Ran::returned) << screen();
+        EXPECT_EQ(run([&] {
+                      const zemra::PrintQueueRun queued = zemra::print_queue(Z());
+                      loaded = queued.loaded;
+                      last = queued.last_loaded;
+                  }),
+                  Ran::returned)
+            << screen();
         return loaded;
     }
     std::string out_path;

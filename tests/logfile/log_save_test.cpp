@@ -338,7 +338,9 @@ TEST(LogSave, AFileChangedOnDiskSinceItWasLoadedOrSavedIsReplacedOnlyOnYes) {
                         switch (w.way) {
                             case Way::file_save: zemra::log_save_command(e.Z(), e.L().count()); break;
                             case Way::quick_save: zemra::log_quick_save(e.Z()); break;
-                            case Way::before_leaving: left = zemra::save_before_leaving(e.Z()); break;
+                            case Way::before_leaving:
+                                left = zemra::save_before_leaving(e.Z()) != zemra::Leaving::stay;
+                                break;
                         }
                     };
                     e.keys(w.to_question);

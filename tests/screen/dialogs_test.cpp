@@ -502,13 +502,12 @@ TEST_F(ScreenTest, MenuTitleMarkAndMenuBarShow) {
 }
 
 }  // namespace
-TEST_F(ScreenTest, NoRoomForASaveAreaShowsTheMessageAndAnswersNo) {
+TEST_F(ScreenTest, NoRoomForASaveAreaShowsTheMessageAndGivesNoAnswer) {
     s.save_area_room = 0;
     screen::question_set(s, "Save A.LOG?");
     h.push_keys({'y', 'y'});  // the first closes the message box; yes/no never asks
     const Cells before = cells();
-    EXPECT_EQ(screen::ask_yes_no(s, 0), screen::Answer::no);
-    EXPECT_TRUE(s.box_failed);
+    EXPECT_EQ(screen::ask_yes_no(s, 0), screen::Answer::not_shown);
     EXPECT_EQ(cells(), before);
     EXPECT_EQ(screen::ask_line(s, "Label:", "ABC", 5), std::nullopt);
     EXPECT_FALSE(h.key_waiting());

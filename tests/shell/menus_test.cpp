@@ -205,12 +205,12 @@ TEST(QuitQuestion, ModifiedListAsksAndEscKeepsTheProgram) {
     e.z->set_modified();
     bool leave = true;
     e.keys({key::esc});
-    e.run([&] { leave = zemra::save_before_leaving(*e.z); });
+    e.run([&] { leave = zemra::save_before_leaving(*e.z) != zemra::Leaving::stay; });
     EXPECT_FALSE(leave);
     EXPECT_TRUE(e.z->modified());
 
     e.keys({'n'});
-    e.run([&] { leave = zemra::save_before_leaving(*e.z); });
+    e.run([&] { leave = zemra::save_before_leaving(*e.z) != zemra::Leaving::stay; });
     EXPECT_TRUE(leave);
     EXPECT_FALSE(e.z->modified());
 }
@@ -250,7 +250,7 @@ TEST(QuitQuestion, AYesWhoseSaveFailsKeepsTheList) {
     e.host.dos.test_fail_nth(host::DosFaultOp::write, 2, ENOSPC);
     bool leave = true;
     e.keys({key::enter, key::enter, 'x', key::enter, ' '});  // Yes, C:\, X, the message
-    e.run([&] { leave = zemra::save_before_leaving(*e.z); });
+    e.run([&] { leave = zemra::save_before_leaving(*e.z) != zemra::Leaving::stay; });
     EXPECT_FALSE(leave);
     EXPECT_TRUE(e.z->modified());
     EXPECT_FALSE(std::filesystem::exists(e.host.host_root + "/X.LOG"));
@@ -263,7 +263,7 @@ TEST(QuitQuestion, AQuestionThatCannotBeShownKeepsTheList) {
     e.z->scr.save_area_room = 0;
     bool leave = true;
     e.keys({' '});  // closes the "Out of free memory-1" message
-    e.run([&] { leave = zemra::save_before_leaving(*e.z); });
+    e.run([&] { leave = zemra::save_before_leaving(*e.z) != zemra::Leaving::stay; });
     EXPECT_FALSE(leave);
     EXPECT_TRUE(e.z->modified());
 }
