@@ -311,9 +311,10 @@ TEST(Lock, OfProgramsTakingOverAStaleLockAtOnceExactlyOneHoldsIt) {
         GuardEnv e;
         e.put("REEL1.LOG", image(1).bytes());
         e.put_text(".REEL1.LOG.zemra-lock", host::lock_encode({"gone", host::this_host(), dead_pid(), 0}));
-        int go[2], told[2];
+        int go[2], told[2], done[2];
         ASSERT_EQ(::pipe(go), 0);
         ASSERT_EQ(::pipe(told), 0);
+        ASSERT_EQ(::pipe(done), 0);
         constexpr int racers = 5;
         pid_t kids[racers];
         for (pid_t& k : kids) {
@@ -321,6 +322,7 @@ TEST(Lock, OfProgramsTakingOverAStaleLockAtOnceExactlyOneHoldsIt) {
             if (k == 0) {
                 char ch;
                 ::close(go[1]);
+                ::close(done[1]);
                 (void)::read(go[0], &ch, 1);
                 // A loser is asked about the winner's lock and answers N.
                 e.host.push_keys_paced({'n'});
@@ -328,18 +330,21 @@ TEST(Lock, OfProgramsTakingOverAStaleLockAtOnceExactlyOneHoldsIt) {
                 e.run([&] { g = zemra::guard_open(e.Z(), "C:\\REEL1.LOG"); });
                 const char won = g.lock_dir ? 'w' : 'l';
                 (void)::write(told[1], &won, 1);
-                // The winner keeps its lock (and its process) until the others are done.
-                if (g.lock_dir) (void)::read(go[0], &ch, 1);
+                // The winner keeps its lock (and its process) until every racer has answered:
+                // a winner gone early would leave a stale lock for a slow one to take over.
+                if (g.lock_dir) (void)::read(done[0], &ch, 1);
                 _exit(0);
             }
         }
         ::close(go[0]);
         ::close(told[1]);
+        ::close(done[0]);
         ::close(go[1]);  // all of them go at once
         int winners = 0;
         char c;
         for (int i = 0; i < racers && ::read(told[0], &c, 1) == 1; ++i) winners += c == 'w';
         ::close(told[0]);
+        ::close(done[1]);  // every racer has answered: the winner may go
         for (const pid_t k : kids) ::waitpid(k, nullptr, 0);
         EXPECT_EQ(winners, 1) << "round " << round;
     }
