@@ -220,16 +220,20 @@ long media_frame_of(const Timecode& label, FrameRate r, long media_start_frames)
     return timecode_frames(label, r) - media_start_frames;
 }
 
-std::optional<long> media_start_frames_of(const std::string& tag, FrameRate r) {
+std::optional<Timecode> media_timecode_tag_read(const std::string& tag) {
     int h = 0, m = 0, s = 0, f = 0;
     char sep = 0;
     int used = 0;
     if (std::sscanf(tag.c_str(), "%2d:%2d:%2d%c%2d%n", &h, &m, &s, &sep, &f, &used) != 5) return std::nullopt;
     if (static_cast<size_t>(used) != tag.size() || (sep != ':' && sep != ';' && sep != '.')) return std::nullopt;
-    if (h < 0 || h > 99 || m < 0 || m >= 60 || s < 0 || s >= 60 || f < 0 || f >= frames_per_second(r))
-        return std::nullopt;
-    const Timecode t{static_cast<int8_t>(h), static_cast<int8_t>(m), static_cast<int8_t>(s), static_cast<int8_t>(f)};
-    return timecode_frames(timecode_label_fixed(t, r), r);
+    if (h < 0 || h > 99 || m < 0 || m >= 60 || s < 0 || s >= 60 || f < 0) return std::nullopt;
+    return Timecode{static_cast<int8_t>(h), static_cast<int8_t>(m), static_cast<int8_t>(s), static_cast<int8_t>(f)};
+}
+
+std::optional<long> media_start_frames_of(const std::string& tag, FrameRate r) {
+    const std::optional<Timecode> t = media_timecode_tag_read(tag);
+    if (!t || t->frames >= frames_per_second(r)) return std::nullopt;
+    return timecode_frames(timecode_label_fixed(*t, r), r);
 }
 
 }  // namespace model

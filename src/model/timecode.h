@@ -69,6 +69,9 @@ long media_frame_of(const Timecode& label, FrameRate r, long media_start_frames)
 // A media file's start time code (its "timecode" tag: "HH:MM:SS:FF", or ';' or '.' before the
 // frames) as a frame count at the log's rate; nothing when the text is no such time code.
 std::optional<long> media_start_frames_of(const std::string& tag, FrameRate r);
+// A media's "timecode" tag as its four numbers: "HH:MM:SS:FF" (or ";" or "." before the frames),
+// minutes and seconds below 60; the frames are not checked against a rate. Nothing otherwise.
+std::optional<Timecode> media_timecode_tag_read(const std::string& tag);
 
 // Wide totals of the durations: hours are not limited to 8 bits.
 struct WideTimecode {

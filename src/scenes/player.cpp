@@ -141,13 +141,10 @@ double media_seconds_of_list(const MediaRate& m, double list_rate, long frames) 
 // list: its label at the list's rate when the media goes frame for frame with the list, else
 // its seconds at the list's rate and its frames by real time.
 std::optional<long> media_timecode_frames(const std::string& text, const MediaRate& mr, FrameRate r) {
-    int h = 0, m = 0, s = 0, f = 0;
-    char sep = 0;
-    int used = 0;
-    if (std::sscanf(text.c_str(), "%2d:%2d:%2d%c%2d%n", &h, &m, &s, &sep, &f, &used) != 5) return std::nullopt;
-    if (static_cast<size_t>(used) != text.size() || (sep != ':' && sep != ';' && sep != '.')) return std::nullopt;
-    if (h < 0 || h > 99 || m < 0 || m >= 60 || s < 0 || s >= 60 || f < 0) return std::nullopt;
-    const Timecode t{static_cast<int8_t>(h), static_cast<int8_t>(m), static_cast<int8_t>(s), static_cast<int8_t>(f)};
+    const std::optional<Timecode> read = model::media_timecode_tag_read(text);
+    if (!read) return std::nullopt;
+    const Timecode t = *read;
+    const int f = t.frames;
     if (mr.frame_for_frame) {
         if (f >= model::frames_per_second(r) || !model::timecode_label_exists(t, r)) return std::nullopt;
         return model::timecode_frames(t, r);

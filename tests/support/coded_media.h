@@ -11,7 +11,8 @@
 
 namespace coded_media {
 
-struct Spec {
+// The media to make.
+struct Media {
     const char* rate;      // ffmpeg's frame rate: "25", "30000/1001"
     int frames;            // how many
     const char* timecode;  // the start time code tag ("" for none)
@@ -20,7 +21,7 @@ struct Spec {
 inline bool ffmpeg_there() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
 
 // Makes the media at path; false when ffmpeg failed.
-inline bool make(const std::string& path, const Spec& s) {
+inline bool make(const std::string& path, const Media& s) {
     std::string cmd = std::string("ffmpeg -v error -y -f lavfi -i \"color=black:s=64x48:r=") + s.rate +
                       ",format=rgb24,geq=r='mod(N\\,16)*16+8':g='mod(floor(N/16)\\,16)*16+8':b='mod(floor(N/256)"
                       "\\,16)*16+8'\" -frames:v " +
