@@ -27,8 +27,7 @@
 #include "formats/log_format.h"
 #include "model/reel_info.h"
 #include "model/scene.h"
-
-extern char** environ;
+#include "program_run.h"
 
 namespace {
 
@@ -54,38 +53,10 @@ void write_file(const std::string& path, const std::string& b) {
     std::ofstream(path, std::ios::binary).write(b.data(), static_cast<std::streamsize>(b.size()));
 }
 
-struct Usage {
-    int code = -1;
-    double cpu_s = 0;     // user and system
-    long max_rss_kb = 0;  // the peak resident memory
-};
+using benchrun::Usage;
 
 // The program on the arguments, standard output and error to /dev/null.
-Usage run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int e = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (e != 0) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], std::strerror(e));
-        std::exit(1);
-    }
-    int status = 0;
-    rusage ru{};
-    wait4(pid, &status, 0, &ru);
-    Usage u;
-    u.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    u.cpu_s = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-              static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-    u.max_rss_kb = ru.ru_maxrss;
-    return u;
-}
+Usage run(std::vector<std::string> args) { return benchrun::program_run(std::move(args), true); }
 
 Usage best_of(int runs, const std::vector<std::string>& args, const std::string& clear) {
     Usage best;

@@ -23,8 +23,7 @@
 #include "formats/log_format.h"
 #include "model/reel_info.h"
 #include "model/scene.h"
-
-extern char** environ;
+#include "program_run.h"
 
 namespace {
 
@@ -60,25 +59,8 @@ std::string log_bytes(int n, int scenes) {
     return zemra::log_file_bytes(f, {{0x0B, 0x0C, 0x0E}, {}, true});
 }
 
-// The program on the arguments, standard output and error to /dev/null; its exit code.
-int run(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int e = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (e != 0) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], std::strerror(e));
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// The program on the arguments, standard output to /dev/null; its exit code.
+int run(std::vector<std::string> args) { return benchrun::program_run(std::move(args), false).code; }
 
 }  // namespace
 
